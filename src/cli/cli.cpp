@@ -1,0 +1,47 @@
+#include "cli/cli.hpp"
+
+#include <fmt/core.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cli/commands.hpp"
+
+namespace korvessa::cli {
+
+int run(int argc, char** argv) {
+  CLI::App app{"Korvessa Zidazir: one product description, upload-ready kits for every platform",
+               "korvessa"};
+  app.set_version_flag("--version", "Korvessa Zidazir 1.0.0");
+  app.require_subcommand(0, 1);
+
+  Action action;
+  register_commands(app, action);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    fmt::print(stderr, "korvessa: {}\n", what.empty() ? e.get_name() : what);
+    return k_exit_usage;
+  }
+  if (!action) {
+    std::fputs(app.help().c_str(), stdout);
+    return k_exit_ok;
+  }
+  try {
+    return action();
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "korvessa: {}\n", e.what());
+    return k_exit_failure;
+  }
+}
+
+}  // namespace korvessa::cli

@@ -1,0 +1,21 @@
+#pragma once
+// The command-line tool. Each subcommand lives in its own cmd_<name>.cpp and is added to the
+// application by its registration function, listed in cli.cpp.
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+namespace korvessa::cli {
+
+// Exit statuses: 0 done, 1 the input or the work failed, 2 the command line was wrong.
+inline constexpr int k_exit_ok = 0;
+inline constexpr int k_exit_failure = 1;
+inline constexpr int k_exit_usage = 2;
+
+// A subcommand's action, run after parsing; returns the exit status.
+using Action = std::function<int()>;
+
+// Runs the tool on `argv`; returns the exit status.
+int run(int argc, char** argv);
+
+}  // namespace korvessa::cli

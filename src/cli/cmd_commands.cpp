@@ -1,0 +1,11 @@
+#include "cli/commands.hpp"
+
+namespace korvessa::cli {
+
+void register_commands(CLI::App& app, Action& action) {
+  // Subcommands register here, one line each.
+  (void)app;
+  (void)action;
+}
+
+}  // namespace korvessa::cli

@@ -1,0 +1,12 @@
+#pragma once
+// Registration of every subcommand. Each sets `action` from its callback when chosen.
+
+#include "cli/cli.hpp"
+
+namespace korvessa::cli {
+
+void register_commands(CLI::App& app, Action& action);
+
+// One function per subcommand file (cmd_<name>.cpp); add a line to commands.cpp for each.
+
+}  // namespace korvessa::cli

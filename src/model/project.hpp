@@ -1,0 +1,64 @@
+#pragma once
+// The project record: one product described once, the platforms it is prepared for, its
+// sales languages, images and editing state.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/json.hpp"
+
+namespace korvessa::model {
+
+struct ProductInfo {
+  std::string name, title, summary, target, included, keywords, license;
+  std::string brand_name, brand_tone, website;
+  // Category field key -> text, in the order stored.
+  std::vector<std::pair<std::string, std::string>> extra;
+
+  // Keys this record does not name, kept and written back unchanged.
+  support::Json unknown = support::Json::object();
+};
+
+struct ProjectImage {
+  std::string id;
+  std::string name;
+  std::string data_url;
+  std::vector<std::string> roles;
+  std::string media_type;
+
+  support::Json unknown = support::Json::object();
+
+  [[nodiscard]] bool is_video() const { return media_type.rfind("video", 0) == 0; }
+};
+
+struct Project {
+  std::string id;
+  std::string name;
+  std::string created_at;
+  std::string updated_at;
+  std::string app_language;
+  std::string output_language;
+  std::optional<std::string> sales_language_selection;
+  std::optional<std::string> translation_provider_id;
+  std::string group;
+  std::string scope_mode;
+  std::string active_platform_id;
+  std::vector<std::string> selected_platform_ids;
+  std::vector<std::string> favorite_platform_ids;
+  std::string category_id;
+  std::string subcategory;
+  ProductInfo product;
+  std::vector<ProjectImage> images;
+  std::vector<std::string> locked_fields;
+  int step = 0;
+  std::optional<bool> project_name_edited;
+
+  // Keys this record does not name, kept and written back unchanged; and which named keys
+  // were absent when read, so that absent stays absent on writing.
+  support::Json unknown = support::Json::object();
+  std::vector<std::string> absent_keys;
+};
+
+}  // namespace korvessa::model
