@@ -12,7 +12,7 @@ struct DataUrl {
   std::string mime_type;  // lower-cased, "text/plain" when absent
   std::string params;     // the text between the MIME type and the comma or ";base64"
   bool base64 = false;
-  std::string bytes;      // the decoded content
+  std::string bytes;  // the decoded content
 };
 
 // Parses a data URL. Base64 content ignores ASCII white space; percent-encoded content is

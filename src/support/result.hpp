@@ -48,8 +48,8 @@ inline Error make_error(ErrorCategory category, std::string message) {
 }  // namespace korvessa
 
 // Passes an Error up from an expression of type Result<...>.
-#define KORVESSA_TRY(expr)                            \
-  do {                                                \
-    auto&& korvessa_try_result_ = (expr);             \
+#define KORVESSA_TRY(expr)                                               \
+  do {                                                                   \
+    auto&& korvessa_try_result_ = (expr);                                \
     if (!korvessa_try_result_.ok()) return korvessa_try_result_.error(); \
   } while (false)

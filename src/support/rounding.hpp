@@ -3,6 +3,7 @@
 // (2.5 -> 3, -2.5 -> -2, -333.5 -> -333).
 
 #include <cmath>
+#include <limits>
 
 namespace korvessa::support {
 
@@ -13,8 +14,13 @@ namespace korvessa::support {
   return r;
 }
 
+// NaN gives 0 and values beyond the range of long long are clamped, so no input is undefined.
 [[nodiscard]] inline long long round_half_up_int(double x) {
-  return static_cast<long long>(round_half_up(x));
+  if (std::isnan(x)) return 0;
+  const double r = round_half_up(x);
+  if (r >= 9223372036854775807.0) return std::numeric_limits<long long>::max();
+  if (r <= -9223372036854775808.0) return std::numeric_limits<long long>::min();
+  return static_cast<long long>(r);
 }
 
 }  // namespace korvessa::support

@@ -42,6 +42,10 @@ namespace korvessa::support {
 // Trims and replaces every run of white space (ECMAScript `\s`) with one ASCII space.
 [[nodiscard]] std::string collapse_spaces(std::string_view s);
 
+// Text that keeps its line structure: CR LF becomes LF, every run of spaces and tabs one
+// space, both ends trimmed; `fallback` when nothing is left ("  a \t b\r\n" -> "a b").
+[[nodiscard]] std::string clean_text(std::string_view s, std::string_view fallback = "-");
+
 // True when `c` (a code point) is ECMAScript white space or a line terminator (`\s`).
 [[nodiscard]] bool is_js_space(char32_t c);
 

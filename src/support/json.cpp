@@ -1,0 +1,281 @@
+#include "support/json.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/utf8.hpp"
+
+namespace korvessa::support {
+
+namespace {
+
+// Number::toString: the shortest digits that read back as the same double, laid out as
+// plain decimal for exponents up to 21 and as d.ddde±n beyond.
+void write_double(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  if (v == 0) {  // also -0
+    out += '0';
+    return;
+  }
+  if (v < 0) {
+    out += '-';
+    v = -v;
+  }
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t e_pos = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_pos)) {
+    if (c != '.') digits += c;
+  }
+  const int exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // position of the decimal point after the first n digits
+  if (k <= n && n <= 21) {
+    out += digits;
+    out.append(static_cast<std::size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out.append(digits, 0, static_cast<std::size_t>(n));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-n), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += n - 1 >= 0 ? '+' : '-';
+    out += std::to_string(std::abs(n - 1));
+  }
+}
+
+constexpr std::int64_t k_max_safe = (std::int64_t{1} << 53);
+
+void write_integer(std::string& out, std::int64_t v) {
+  if (v > -k_max_safe && v < k_max_safe) {
+    out += std::to_string(v);
+  } else {
+    write_double(out, static_cast<double>(v));  // what a JavaScript number holds
+  }
+}
+
+void write_unsigned(std::string& out, std::uint64_t v) {
+  if (v < static_cast<std::uint64_t>(k_max_safe)) {
+    out += std::to_string(v);
+  } else {
+    write_double(out, static_cast<double>(v));
+  }
+}
+
+void write_hex4(std::string& out, unsigned v) {
+  static constexpr char k_hex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += k_hex[(v >> shift) & 0xF];
+}
+
+// JSON.stringify's string form. Surrogate code points (WTF-8) print as \udxxx escapes, as
+// JavaScript prints lone surrogates; other invalid bytes become U+FFFD.
+void write_string(std::string& out, std::string_view s) {
+  out += '"';
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        default:
+          if (c < 0x20) {
+            write_hex4(out, c);
+          } else {
+            out += static_cast<char>(c);
+          }
+      }
+      ++i;
+      continue;
+    }
+    const auto d = detail::decode_utf8(s, i, /*allow_surrogates=*/true);
+    if (!d.valid) {
+      detail::append_utf8(out, detail::k_replacement);
+    } else if (d.code_point >= 0xD800 && d.code_point <= 0xDFFF) {
+      write_hex4(out, d.code_point);
+    } else {
+      out.append(s.substr(i, d.size));
+    }
+    i += d.size;
+  }
+  out += '"';
+}
+
+void newline(std::string& out, int indent, int level) {
+  if (indent <= 0) return;
+  out += '\n';
+  out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(level), ' ');
+}
+
+void write_value(std::string& out, const Json& v, int indent, int level) {
+  switch (v.type()) {
+    case Json::value_t::object: {
+      if (v.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : v.items()) {
+        if (!first) out += ',';
+        first = false;
+        newline(out, indent, level + 1);
+        write_string(out, key);
+        out += indent > 0 ? ": " : ":";
+        write_value(out, item, indent, level + 1);
+      }
+      newline(out, indent, level);
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      if (v.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ',';
+        first = false;
+        newline(out, indent, level + 1);
+        write_value(out, item, indent, level + 1);
+      }
+      newline(out, indent, level);
+      out += ']';
+      return;
+    }
+    case Json::value_t::string:
+      write_string(out, v.get_ref<const std::string&>());
+      return;
+    case Json::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::number_integer:
+      write_integer(out, v.get<std::int64_t>());
+      return;
+    case Json::value_t::number_unsigned:
+      write_unsigned(out, v.get<std::uint64_t>());
+      return;
+    case Json::value_t::number_float:
+      write_double(out, v.get<double>());
+      return;
+    case Json::value_t::null:
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      out += "null";
+      return;
+  }
+}
+
+// Deepest array/object nesting of `text`, counted without parsing; stops early once
+// `limit` is passed so that hostile input costs no more than one scan.
+int nesting_depth(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > limit) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+std::string stringify(const Json& value, int indent) {
+  std::string out;
+  write_value(out, value, indent < 0 ? 0 : (indent > 10 ? 10 : indent), 0);
+  return out;
+}
+
+Result<Json> parse_json(std::string_view text, int max_depth) {
+  if (nesting_depth(text, max_depth) > max_depth) {
+    return make_error(ErrorCategory::decode,
+                      "JSON nested deeper than " + std::to_string(max_depth) + " levels");
+  }
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const Json::exception& e) {
+    std::string message = e.what();
+    // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
+    if (const auto pos = message.find("] ");
+        message.starts_with("[json.") && pos != std::string::npos) {
+      message.erase(0, pos + 2);
+    }
+    return make_error(ErrorCategory::decode, "invalid JSON: " + message);
+  } catch (const std::exception& e) {
+    return make_error(ErrorCategory::decode, std::string("invalid JSON: ") + e.what());
+  }
+}
+
+const Json* find(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(std::string(key));
+  if (it == object.end()) return nullptr;
+  return &*it;
+}
+
+std::string get_string(const Json& object, std::string_view key, std::string_view fallback) {
+  const Json* v = find(object, key);
+  if (v == nullptr || !v->is_string()) return std::string(fallback);
+  return v->get<std::string>();
+}
+
+bool has_string(const Json& object, std::string_view key) {
+  const Json* v = find(object, key);
+  return v != nullptr && v->is_string();
+}
+
+}  // namespace korvessa::support
