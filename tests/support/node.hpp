@@ -1,0 +1,80 @@
+#pragma once
+// Runs JavaScript expressions through node and returns their results, so that helpers which
+// must behave like the web view's JavaScript can be compared with the real thing.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvessa::support::testing {
+
+inline constexpr const char* k_node = "/usr/bin/node";
+
+inline bool node_available() { return ::access(k_node, X_OK) == 0; }
+
+inline std::string hex(std::string_view bytes) {
+  static constexpr char k_hex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : bytes) {
+    out += k_hex[static_cast<unsigned char>(c) >> 4];
+    out += k_hex[static_cast<unsigned char>(c) & 0xF];
+  }
+  return out;
+}
+
+inline std::string unhex(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    out += static_cast<char>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16));
+  }
+  return out;
+}
+
+// A JavaScript expression for the UTF-8 text `s` (decoded in node, so any byte survives).
+inline std::string js_text(std::string_view s) { return "U('" + hex(s) + "')"; }
+
+// Evaluates each expression (which must give a string) and returns the results as UTF-8.
+// Runs with TZ=UTC so that time functions agree with the program's UTC times.
+inline std::vector<std::string> node_eval(const std::vector<std::string>& expressions) {
+  const std::string path =
+      ::testing::TempDir() + "korvessa_node_" + std::to_string(::getpid()) + ".js";
+  {
+    std::ofstream script(path);
+    script << "const U = h => Buffer.from(h, 'hex').toString('utf8');\n"
+              "const out = [];\n";
+    for (const auto& e : expressions) {
+      script << "out.push(Buffer.from(String(" << e << "), 'utf8').toString('hex'));\n";
+    }
+    script << "process.stdout.write(out.join('\\n') + '\\n');\n";
+  }
+  std::vector<std::string> results;
+  FILE* pipe = ::popen(("TZ=UTC " + std::string(k_node) + " " + path).c_str(), "r");
+  if (pipe == nullptr) return results;
+  std::string line;
+  char buf[4096];
+  std::string all;
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) all.append(buf, n);
+  ::pclose(pipe);
+  std::remove(path.c_str());
+  std::size_t start = 0;
+  while (start < all.size()) {
+    const std::size_t end = all.find('\n', start);
+    results.push_back(unhex(all.substr(start, end - start)));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return results;
+}
+
+}  // namespace korvessa::support::testing
+
+#define KORVESSA_REQUIRE_NODE()                                                            \
+  do {                                                                                     \
+    if (!::korvessa::support::testing::node_available()) GTEST_SKIP() << "node not found"; \
+  } while (false)
