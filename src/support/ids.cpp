@@ -2,9 +2,11 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -46,20 +48,53 @@ std::string random_uuid_v4() {
   return out;
 }
 
-std::string fallback_id(std::string_view prefix, EpochMs now, double fraction) {
+namespace {
+
+// The digits after the point of `fraction` in base 36, as Number.prototype.toString(36)
+// writes them: digits stop once they identify the double, and the last one is rounded.
+// Empty when the rounding carries into the integer part.
+std::string base36_fraction_digits(double fraction) {
   static constexpr char k_digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  constexpr int k_radix = 36;
+  std::string out;
+  double delta = 0.5 * (std::nextafter(fraction, 2.0) - fraction);
+  delta = std::max(std::nextafter(0.0, 1.0), delta);
+  if (fraction < delta) return out;
+  do {
+    fraction *= k_radix;
+    delta *= k_radix;
+    const int digit = static_cast<int>(fraction);
+    out += k_digits[digit];
+    fraction -= digit;
+    if (fraction > 0.5 || (fraction == 0.5 && (digit & 1))) {
+      if (fraction + delta > 1) {
+        // Round up, carrying through trailing 'z's.
+        while (true) {
+          if (out.empty()) return out;  // carried into the integer part
+          const char c = out.back();
+          out.pop_back();
+          const int d = c > '9' ? c - 'a' + 10 : c - '0';
+          if (d + 1 < k_radix) {
+            out += k_digits[d + 1];
+            break;
+          }
+        }
+        break;
+      }
+    }
+  } while (fraction >= delta);
+  return out;
+}
+
+}  // namespace
+
+std::string fallback_id(std::string_view prefix, EpochMs now, double fraction) {
   std::string out(prefix);
   out += '-';
   out += to_base36(now);
   out += '-';
   if (!(fraction > 0.0 && fraction < 1.0)) return out;  // zero or nonsense: no random part
-  // The first base-36 digits after the point, as (fraction).toString(36) writes them.
-  for (int k = 0; k < 8 && fraction > 0.0; ++k) {
-    fraction *= 36;
-    const int digit = static_cast<int>(fraction);
-    out += k_digits[digit];
-    fraction -= digit;
-  }
+  out += base36_fraction_digits(fraction).substr(0, 8);
   return out;
 }
 

@@ -128,6 +128,16 @@ void write_string(std::string& out, std::string_view s) {
     if (!d.valid) {
       detail::append_utf8(out, detail::k_replacement);
     } else if (d.code_point >= 0xD800 && d.code_point <= 0xDFFF) {
+      // A high and a low surrogate encoded one after the other still make one character.
+      if (d.code_point <= 0xDBFF && i + d.size < s.size()) {
+        const auto next = detail::decode_utf8(s, i + d.size, /*allow_surrogates=*/true);
+        if (next.valid && next.code_point >= 0xDC00 && next.code_point <= 0xDFFF) {
+          detail::append_utf8(
+              out, 0x10000 + ((d.code_point - 0xD800) << 10) + (next.code_point - 0xDC00));
+          i += d.size + next.size;
+          continue;
+        }
+      }
       write_hex4(out, d.code_point);
     } else {
       out.append(s.substr(i, d.size));

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -38,6 +40,15 @@ inline std::string unhex(std::string_view text) {
 // A JavaScript expression for the UTF-8 text `s` (decoded in node, so any byte survives).
 inline std::string js_text(std::string_view s) { return "U('" + hex(s) + "')"; }
 
+// A JavaScript expression for exactly the double `v`.
+inline std::string js_double(double v) {
+  unsigned char bytes[8];
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<unsigned char>(bits >> (56 - 8 * k));
+  return "D('" + hex(std::string_view(reinterpret_cast<const char*>(bytes), 8)) + "')";
+}
+
 // Evaluates each expression (which must give a string) and returns the results as UTF-8.
 // Runs with TZ=UTC so that time functions agree with the program's UTC times.
 inline std::vector<std::string> node_eval(const std::vector<std::string>& expressions) {
@@ -46,6 +57,7 @@ inline std::vector<std::string> node_eval(const std::vector<std::string>& expres
   {
     std::ofstream script(path);
     script << "const U = h => Buffer.from(h, 'hex').toString('utf8');\n"
+              "const D = h => Buffer.from(h, 'hex').readDoubleBE(0);\n"
               "const out = [];\n";
     for (const auto& e : expressions) {
       script << "out.push(Buffer.from(String(" << e << "), 'utf8').toString('hex'));\n";
