@@ -1,0 +1,29 @@
+#include "shell/file_shelf.hpp"
+
+#include <algorithm>
+
+#include "shell/http.hpp"
+#include "shell/token.hpp"
+
+namespace korvessa::shell {
+
+FileShelf::FileShelf(std::size_t capacity) : m_capacity(std::max<std::size_t>(capacity, 1)) {}
+
+std::string FileShelf::offer(FileOffer file) {
+  std::string id = random_hex(12);
+  std::string path = "/files/" + id + "/" + percent_encode(file.name);
+  std::lock_guard lock(m_mutex);
+  m_entries.push_back({id, std::make_shared<const FileOffer>(std::move(file))});
+  while (m_entries.size() > m_capacity) m_entries.pop_front();
+  return path;
+}
+
+std::shared_ptr<const FileOffer> FileShelf::find(std::string_view id) const {
+  std::lock_guard lock(m_mutex);
+  for (const auto& entry : m_entries) {
+    if (same_secret(entry.id, id)) return entry.file;
+  }
+  return nullptr;
+}
+
+}  // namespace korvessa::shell
