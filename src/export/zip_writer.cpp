@@ -1,0 +1,336 @@
+#include "export/zip_writer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <random>
+
+namespace korvessa::export_ {
+
+namespace {
+
+constexpr std::uint32_t k_local_signature = 0x04034b50;
+constexpr std::uint32_t k_central_signature = 0x02014b50;
+constexpr std::uint32_t k_end_signature = 0x06054b50;
+constexpr std::uint32_t k_zip64_end_signature = 0x06064b50;
+constexpr std::uint32_t k_zip64_locator_signature = 0x07064b50;
+constexpr std::uint16_t k_zip64_extra_id = 0x0001;
+constexpr std::uint16_t k_unicode_path_extra_id = 0x7075;
+constexpr std::uint16_t k_flag_utf8 = 1u << 11;
+constexpr std::uint16_t k_version_stored = 10;
+constexpr std::uint16_t k_version_directory = 20;
+constexpr std::uint16_t k_version_zip64 = 45;
+constexpr std::uint32_t k_dos_attribute_directory = 0x10;
+constexpr std::uint32_t k_max32 = 0xffffffffu;
+constexpr std::uint16_t k_max16 = 0xffffu;
+constexpr std::size_t k_buffer_size = 1u << 20;
+
+void put16(std::string& out, std::uint16_t v) {
+  out.push_back(char(v & 0xff));
+  out.push_back(char(v >> 8));
+}
+void put32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
+}
+void put64(std::string& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
+}
+
+bool is_ascii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// The Info-ZIP Unicode Path field: version 1, the CRC-32 of the header's name field, the
+// UTF-8 name. Empty for plain ASCII names, which need none.
+std::string unicode_path_extra(std::string_view name) {
+  std::string extra;
+  if (is_ascii(name)) return extra;
+  put16(extra, k_unicode_path_extra_id);
+  put16(extra, std::uint16_t(5 + name.size()));
+  extra.push_back(1);
+  put32(extra, crc32(name));
+  extra.append(name);
+  return extra;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+}  // namespace
+
+DosTime dos_time_utc(support::EpochMs ms) {
+  // 1980-01-01 and 2107-12-31 23:59:58 UTC, the range the fields can hold.
+  constexpr std::int64_t k_first = 315532800;
+  constexpr std::int64_t k_last = 4354819198;
+  std::int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  if (seconds < k_first) seconds = k_first;
+  if (seconds > k_last) seconds = k_last;
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  DosTime out;
+  out.time = std::uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  out.date = std::uint16_t(((tm.tm_year + 1900 - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  return out;
+}
+
+std::uint32_t crc32(std::string_view bytes, std::uint32_t crc) {
+  return static_cast<std::uint32_t>(
+      ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+Result<std::unique_ptr<ZipWriter>> ZipWriter::create(const std::filesystem::path& destination) {
+  std::filesystem::path folder = destination.parent_path();
+  if (folder.empty()) folder = ".";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(random()));
+    std::filesystem::path temporary = folder / ("." + destination.filename().string() + suffix);
+    // 0666 so the finished archive gets the permissions the user's umask asks for.
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return std::unique_ptr<ZipWriter>(new ZipWriter(fd, temporary, destination));
+    if (errno != EEXIST) break;
+  }
+  return make_error(ErrorCategory::io,
+                    "cannot create a file in " + folder.string() + ": " + errno_text());
+}
+
+ZipWriter::ZipWriter(int fd, std::filesystem::path temporary, std::filesystem::path destination)
+    : m_fd(fd), m_temporary(std::move(temporary)), m_destination(std::move(destination)) {
+  m_buffer.reserve(k_buffer_size);
+}
+
+ZipWriter::~ZipWriter() {
+  if (m_fd >= 0) ::close(m_fd);
+  if (!m_finished) {
+    std::error_code ignored;
+    std::filesystem::remove(m_temporary, ignored);
+  }
+}
+
+Status ZipWriter::fail(std::string message) {
+  m_failed = true;
+  return make_error(ErrorCategory::io, std::move(message));
+}
+
+Status ZipWriter::flush_buffer() {
+  std::size_t done = 0;
+  while (done < m_buffer.size()) {
+    ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot write " + m_temporary.string() + ": " + errno_text());
+    }
+    done += std::size_t(n);
+  }
+  m_buffer.clear();
+  return Ok{};
+}
+
+Status ZipWriter::put(std::string_view bytes) {
+  m_offset += bytes.size();
+  if (m_buffer.size() + bytes.size() <= k_buffer_size) {
+    m_buffer.append(bytes);
+    return Ok{};
+  }
+  KORVESSA_TRY(flush_buffer());
+  if (bytes.size() < k_buffer_size) {
+    m_buffer.append(bytes);
+    return Ok{};
+  }
+  m_buffer.assign(bytes);
+  Status status = flush_buffer();
+  m_buffer.reserve(k_buffer_size);
+  return status;
+}
+
+Status ZipWriter::begin_entry(std::string_view name, std::uint64_t size, std::uint32_t crc,
+                              DosTime time, bool directory) {
+  if (m_failed || m_finished) return make_error(ErrorCategory::internal, "archive is closed");
+  std::string unicode = unicode_path_extra(name);
+  if (name.empty() || name.size() + unicode.size() + 20 > k_max16) {
+    return fail("archive entry name is empty or too long: " + std::string(name));
+  }
+  Entry entry{std::string(name), crc, size, m_offset, time, directory};
+  bool zip64 = size >= k_max32;
+
+  std::string header;
+  header.reserve(30 + name.size() * 2 + 40);
+  put32(header, k_local_signature);
+  put16(header, zip64 ? k_version_zip64 : directory ? k_version_directory : k_version_stored);
+  put16(header, unicode.empty() ? 0 : k_flag_utf8);
+  put16(header, 0);  // stored
+  put16(header, time.time);
+  put16(header, time.date);
+  put32(header, crc);
+  put32(header, zip64 ? k_max32 : std::uint32_t(size));
+  put32(header, zip64 ? k_max32 : std::uint32_t(size));
+  put16(header, std::uint16_t(name.size()));
+  put16(header, std::uint16_t(unicode.size() + (zip64 ? 20 : 0)));
+  header.append(name);
+  if (zip64) {
+    put16(header, k_zip64_extra_id);
+    put16(header, 16);
+    put64(header, size);
+    put64(header, size);
+  }
+  header.append(unicode);
+  m_entries.push_back(std::move(entry));
+  return put(header);
+}
+
+Status ZipWriter::add_directory(std::string_view name, DosTime time) {
+  return begin_entry(name, 0, 0, time, true);
+}
+
+Status ZipWriter::add_file(std::string_view name, std::string_view bytes, DosTime time) {
+  KORVESSA_TRY(begin_entry(name, bytes.size(), crc32(bytes), time, false));
+  return put(bytes);
+}
+
+Status ZipWriter::add_file_copy(std::string_view name, int fd, std::uint64_t offset,
+                                std::uint64_t size, std::uint32_t crc, DosTime time) {
+  KORVESSA_TRY(begin_entry(name, size, crc, time, false));
+  KORVESSA_TRY(flush_buffer());
+  loff_t in = static_cast<loff_t>(offset);
+  std::uint64_t left = size;
+  // The kernel copies between the files without passing the bytes through this process;
+  // file systems that cannot do that get a plain read and write loop.
+  while (left > 0) {
+    ssize_t n = ::copy_file_range(fd, &in, m_fd, nullptr, left, 0);
+    if (n > 0) {
+      left -= std::uint64_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return fail("picture data ended early while writing " + std::string(name));
+    break;
+  }
+  std::string chunk;
+  while (left > 0) {
+    chunk.resize(std::size_t(std::min<std::uint64_t>(left, k_buffer_size)));
+    ssize_t n = ::pread(fd, chunk.data(), chunk.size(), in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("cannot read picture data for " + std::string(name));
+    in += n;
+    left -= std::uint64_t(n);
+    m_buffer.assign(chunk.data(), std::size_t(n));
+    KORVESSA_TRY(flush_buffer());
+  }
+  m_offset += size;
+  return Ok{};
+}
+
+Status ZipWriter::finish(Replace replace) {
+  if (m_failed || m_finished) return make_error(ErrorCategory::internal, "archive is closed");
+  const std::uint64_t central_start = m_offset;
+  for (const Entry& e : m_entries) {
+    bool big_size = e.size >= k_max32;
+    bool big_offset = e.header_offset >= k_max32;
+    std::string zip64;
+    if (big_size || big_offset) {
+      std::string data;
+      if (big_size) {
+        put64(data, e.size);
+        put64(data, e.size);
+      }
+      if (big_offset) put64(data, e.header_offset);
+      put16(zip64, k_zip64_extra_id);
+      put16(zip64, std::uint16_t(data.size()));
+      zip64 += data;
+    }
+    std::string unicode = unicode_path_extra(e.name);
+    std::uint16_t version = !zip64.empty() ? k_version_zip64
+                            : e.directory  ? k_version_directory
+                                           : k_version_stored;
+    std::string header;
+    put32(header, k_central_signature);
+    put16(header, version);  // made by: upper byte 0 is DOS
+    put16(header, version);
+    put16(header, unicode.empty() ? 0 : k_flag_utf8);
+    put16(header, 0);
+    put16(header, e.time.time);
+    put16(header, e.time.date);
+    put32(header, e.crc);
+    put32(header, big_size ? k_max32 : std::uint32_t(e.size));
+    put32(header, big_size ? k_max32 : std::uint32_t(e.size));
+    put16(header, std::uint16_t(e.name.size()));
+    put16(header, std::uint16_t(zip64.size() + unicode.size()));
+    put16(header, 0);  // comment length
+    put16(header, 0);  // disk
+    put16(header, 0);  // internal attributes
+    put32(header, e.directory ? k_dos_attribute_directory : 0);
+    put32(header, big_offset ? k_max32 : std::uint32_t(e.header_offset));
+    header += e.name;
+    header += zip64;
+    header += unicode;
+    KORVESSA_TRY(put(header));
+  }
+  const std::uint64_t central_size = m_offset - central_start;
+  const std::uint64_t count = m_entries.size();
+  std::string tail;
+  if (count >= k_max16 || central_size >= k_max32 || central_start >= k_max32) {
+    const std::uint64_t zip64_end = m_offset;
+    put32(tail, k_zip64_end_signature);
+    put64(tail, 44);
+    put16(tail, k_version_zip64);
+    put16(tail, k_version_zip64);
+    put32(tail, 0);
+    put32(tail, 0);
+    put64(tail, count);
+    put64(tail, count);
+    put64(tail, central_size);
+    put64(tail, central_start);
+    put32(tail, k_zip64_locator_signature);
+    put32(tail, 0);
+    put64(tail, zip64_end);
+    put32(tail, 1);
+  }
+  put32(tail, k_end_signature);
+  put16(tail, 0);
+  put16(tail, 0);
+  put16(tail, std::uint16_t(std::min<std::uint64_t>(count, k_max16)));
+  put16(tail, std::uint16_t(std::min<std::uint64_t>(count, k_max16)));
+  put32(tail, std::uint32_t(std::min<std::uint64_t>(central_size, k_max32)));
+  put32(tail, std::uint32_t(std::min<std::uint64_t>(central_start, k_max32)));
+  put16(tail, 0);  // no comment
+  KORVESSA_TRY(put(tail));
+  KORVESSA_TRY(flush_buffer());
+  // No fsync: the rename already guarantees that a crash of this process never leaves a
+  // partial archive under the final name, and forcing a few hundred megabytes to disk would
+  // cost seconds on every export, as a browser's download does not.
+  if (::close(m_fd) != 0) {
+    m_fd = -1;
+    return fail("cannot write " + m_temporary.string() + ": " + errno_text());
+  }
+  m_fd = -1;
+
+  int moved = 0;
+  if (replace == Replace::yes) {
+    moved = std::rename(m_temporary.c_str(), m_destination.c_str());
+  } else {
+    moved = ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_destination.c_str(),
+                        RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) {
+      // File systems without no-replace renames: a hard link fails the same way on an
+      // existing name.
+      moved = ::link(m_temporary.c_str(), m_destination.c_str());
+      if (moved == 0) ::unlink(m_temporary.c_str());
+    }
+  }
+  if (moved != 0) {
+    return fail("cannot write " + m_destination.string() + ": " + errno_text());
+  }
+  m_finished = true;
+  return Ok{};
+}
+
+}  // namespace korvessa::export_
