@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include "support/utf8.hpp"
 
@@ -214,33 +216,115 @@ void write_value(std::string& out, const Json& v, int indent, int level) {
   }
 }
 
-// Deepest array/object nesting of `text`, counted without parsing; stops early once
-// `limit` is passed so that hostile input costs no more than one scan.
-int nesting_depth(std::string_view text, int limit) {
-  int depth = 0;
-  int deepest = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > deepest) deepest = depth;
-      if (deepest > limit) return deepest;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
+// Builds the document from parser events. Objects append their members directly and look
+// keys up through an index once they grow, so that wide objects parse in linear time (the
+// ordered map alone searches linearly on every insert); a repeated key keeps its first place
+// and takes the last value, as JSON.parse does. Nesting beyond the limit stops the parse
+// before anything deeper is built.
+class Builder final : public nlohmann::json_sax<Json> {
+ public:
+  explicit Builder(int max_depth) : m_max_depth(max_depth) {}
+
+  bool null() override { return value(Json()); }
+  bool boolean(bool v) override { return value(Json(v)); }
+  bool number_integer(number_integer_t v) override { return value(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return value(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return value(Json(v)); }
+  bool string(string_t& v) override { return value(Json(std::move(v))); }
+  bool binary(binary_t&) override { return value(Json()); }
+
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool key(string_t& k) override {
+    m_key = std::move(k);
+    return true;
   }
-  return deepest;
-}
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    std::string message = e.what();
+    // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
+    if (const auto pos = message.find("] ");
+        message.starts_with("[json.") && pos != std::string::npos) {
+      message.erase(0, pos + 2);
+    }
+    if (m_error.empty()) m_error = "invalid JSON: " + message;
+    return false;
+  }
+
+  Json& root() { return m_root; }
+  [[nodiscard]] const std::string& error() const { return m_error; }
+
+ private:
+  static constexpr std::size_t k_index_from = 16;  // members before an object gets an index
+
+  struct Open {
+    Json* value;
+    std::unordered_map<std::string, std::size_t> index;
+  };
+
+  bool value(Json v) {
+    add(std::move(v));
+    return true;
+  }
+
+  Json* add(Json v) {
+    if (m_stack.empty()) {
+      m_root = std::move(v);
+      return &m_root;
+    }
+    Open& top = m_stack.back();
+    if (top.value->is_array()) {
+      top.value->get_ref<Json::array_t&>().push_back(std::move(v));
+      return &top.value->get_ref<Json::array_t&>().back();
+    }
+    Json::object_t::Container& members = top.value->get_ref<Json::object_t&>();
+    if (const auto at = find_member(top, members); at < members.size()) {
+      members[at].second = std::move(v);
+      return &members[at].second;
+    }
+    members.emplace_back(m_key, std::move(v));
+    if (!top.index.empty()) {
+      top.index.emplace(m_key, members.size() - 1);
+    } else if (members.size() >= k_index_from) {
+      for (std::size_t i = 0; i < members.size(); ++i) top.index.emplace(members[i].first, i);
+    }
+    return &members.back().second;
+  }
+
+  std::size_t find_member(const Open& top, const Json::object_t::Container& members) const {
+    if (!top.index.empty()) {
+      const auto it = top.index.find(m_key);
+      return it == top.index.end() ? members.size() : it->second;
+    }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (members[i].first == m_key) return i;
+    }
+    return members.size();
+  }
+
+  bool open(Json container) {
+    if (static_cast<int>(m_stack.size()) >= m_max_depth) {
+      m_error = "JSON nested deeper than " + std::to_string(m_max_depth) + " levels";
+      return false;
+    }
+    Json* slot = add(std::move(container));
+    m_stack.push_back(Open{slot, {}});
+    return true;
+  }
+
+  bool close() {
+    m_stack.pop_back();
+    return true;
+  }
+
+  int m_max_depth;
+  Json m_root;
+  std::vector<Open> m_stack;
+  std::string m_key;
+  std::string m_error;
+};
 
 }  // namespace
 
@@ -251,23 +335,18 @@ std::string stringify(const Json& value, int indent) {
 }
 
 Result<Json> parse_json(std::string_view text, int max_depth) {
-  if (nesting_depth(text, max_depth) > max_depth) {
-    return make_error(ErrorCategory::decode,
-                      "JSON nested deeper than " + std::to_string(max_depth) + " levels");
-  }
+  Builder builder(max_depth);
   try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    std::string message = e.what();
-    // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
-    if (const auto pos = message.find("] ");
-        message.starts_with("[json.") && pos != std::string::npos) {
-      message.erase(0, pos + 2);
+    const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json,
+                                    /*strict=*/true);
+    if (!ok || !builder.error().empty()) {
+      return make_error(ErrorCategory::decode,
+                        builder.error().empty() ? "invalid JSON" : builder.error());
     }
-    return make_error(ErrorCategory::decode, "invalid JSON: " + message);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // out of memory
     return make_error(ErrorCategory::decode, std::string("invalid JSON: ") + e.what());
   }
+  return std::move(builder.root());
 }
 
 const Json* find(const Json& object, std::string_view key) {

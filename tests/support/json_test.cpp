@@ -127,7 +127,12 @@ TEST(ParseJson, ErrorsAreValuesThatNameTheProblem) {
       {"nul", "invalid literal"},
       {"1e400", "number overflow"},  // JavaScript reads Infinity, which no writer produces
       {std::string(100000, '['), "nested deeper than 256 levels"},
-      {std::string(300, '{'), "nested deeper than 256 levels"},
+      {[] {
+         std::string t;
+         for (int k = 0; k < 300; ++k) t += "{\"a\":";
+         return t;
+       }(),
+       "nested deeper than 256 levels"},
   };
   for (const auto& c : cases) {
     const auto r = parse_json(c.text);
@@ -163,6 +168,21 @@ TEST(ParseJson, KeepsKeyOrderAndRoundTrips) {
   const auto dup = parse_json("{\"a\":1,\"b\":2,\"a\":3}");
   ASSERT_TRUE(dup.ok());
   EXPECT_EQ(stringify(*dup, 0), "{\"a\":3,\"b\":2}");
+  // The same in a wide object, where keys are found through an index.
+  std::string wide = "{";
+  std::string expected = "{";
+  for (int k = 0; k < 40; ++k) {
+    wide += "\"k" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+    expected += std::string(k > 0 ? "," : "") + "\"k" + std::to_string(k) + "\":" +
+                std::to_string(k == 3    ? -3
+                               : k == 39 ? -39
+                                         : k);
+  }
+  wide += "\"k3\":-3,\"k39\":-39}";
+  expected += "}";
+  const auto w = parse_json(wide);
+  ASSERT_TRUE(w.ok());
+  EXPECT_EQ(stringify(*w, 0), expected);
 }
 
 TEST(JsonReads, MissingOrMistypedValuesAreAbsent) {
