@@ -10,7 +10,7 @@ namespace korvessa::support {
 
 struct DataUrl {
   std::string mime_type;  // lower-cased, "text/plain" when absent
-  std::string params;     // the text between the MIME type and the comma or ";base64"
+  std::string params;     // between the MIME type and the comma or ";base64": ";charset=utf-8"
   bool base64 = false;
   std::string bytes;  // the decoded content
 };

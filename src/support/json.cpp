@@ -326,6 +326,62 @@ class Builder final : public nlohmann::json_sax<Json> {
   std::string m_error;
 };
 
+int hex4(std::string_view t, std::size_t at) {
+  if (at + 4 > t.size()) return -1;
+  int v = 0;
+  for (std::size_t k = at; k < at + 4; ++k) {
+    const char c = t[k];
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// JSON.parse accepts "\ud800" escapes that pair with nothing (JSON.stringify writes them for
+// a string cut inside an emoji), but they have no UTF-8 form. Each such escape becomes
+// "\ufffd", six characters for six, so error positions stay true. Empty when the text needs
+// no change.
+std::string replace_lone_surrogate_escapes(std::string_view t) {
+  std::string fixed;
+  bool in_string = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (!in_string) {
+      in_string = c == '"';
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+      continue;
+    }
+    if (c != '\\' || i + 1 >= t.size()) continue;
+    if (t[i + 1] != 'u') {
+      ++i;  // a two-character escape
+      continue;
+    }
+    const int v = hex4(t, i + 2);
+    if (v < 0xD800 || v > 0xDFFF) {
+      i += 1;
+      continue;
+    }
+    if (v <= 0xDBFF && i + 11 < t.size() && t[i + 6] == '\\' && t[i + 7] == 'u') {
+      const int low = hex4(t, i + 8);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        i += 11;  // a proper pair
+        continue;
+      }
+    }
+    if (fixed.empty()) fixed.assign(t);
+    fixed.replace(i, 6, "\\ufffd");
+    i += 5;
+  }
+  return fixed;
+}
+
 }  // namespace
 
 std::string stringify(const Json& value, int indent) {
@@ -335,6 +391,8 @@ std::string stringify(const Json& value, int indent) {
 }
 
 Result<Json> parse_json(std::string_view text, int max_depth) {
+  const std::string fixed = replace_lone_surrogate_escapes(text);
+  if (!fixed.empty()) text = fixed;
   Builder builder(max_depth);
   try {
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json,

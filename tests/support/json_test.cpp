@@ -123,7 +123,6 @@ TEST(ParseJson, ErrorsAreValuesThatNameTheProblem) {
       {"[1] x", "expected end of input"},
       {"{'a':1}", "invalid literal"},
       {"\"a\xff\"", "ill-formed UTF-8"},
-      {"\"\\ud800\"", "surrogate"},
       {"nul", "invalid literal"},
       {"1e400", "number overflow"},  // JavaScript reads Infinity, which no writer produces
       {std::string(100000, '['), "nested deeper than 256 levels"},
@@ -183,6 +182,35 @@ TEST(ParseJson, KeepsKeyOrderAndRoundTrips) {
   const auto w = parse_json(wide);
   ASSERT_TRUE(w.ok());
   EXPECT_EQ(stringify(*w, 0), expected);
+}
+
+TEST(ParseJson, LoneSurrogateEscapesBecomeReplacementCharacters) {
+  struct Case {
+    std::string text;
+    std::string value;
+  };
+  const Case cases[] = {
+      {R"("\ud800")", "\uFFFD"},
+      {R"("a\uD83D")", "a\uFFFD"},  // an emoji cut after its first half
+      {R"("\udc00x")", "\uFFFDx"},
+      {R"("\ud83d\ude00")", "😀"},
+      {R"("\ud83d\ud83d\ude00")", "\uFFFD😀"},
+      {R"("\\ud800")", "\\ud800"},  // an escaped backslash, then plain text
+      {R"({"\udfff":"\"\ud800"})", ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse_json(c.text);
+    ASSERT_TRUE(r.ok()) << c.text << ": " << r.error().message;
+    if (r->is_object()) {
+      EXPECT_EQ(get_string(*r, "\uFFFD"), "\"\uFFFD");
+    } else {
+      EXPECT_EQ(r->get<std::string>(), c.value) << c.text;
+    }
+  }
+  // The replacement keeps the length, so positions in messages still point at the fault.
+  const auto bad = parse_json(R"(["\ud800", x])");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().message.find("column 12"), std::string::npos) << bad.error().message;
 }
 
 TEST(JsonReads, MissingOrMistypedValuesAreAbsent) {
