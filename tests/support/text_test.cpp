@@ -337,17 +337,23 @@ TEST(NodeDifferential, TrimAndCollapse) {
       "  ",
       "Çiçek\u3000\u3000posteri ",
       "\u202Fn\u205F",
+      "a \r\n\t b\r\r\n",
+      " \t\r\n",
+      "x\t\t y\n\n z \u00A0",
   };
   std::vector<std::string> exprs;
   for (const auto& s : inputs) {
     exprs.push_back(js_text(s) + ".trim()");
     exprs.push_back(js_text(s) + ".replace(/\\s+/g, ' ').trim()");
+    exprs.push_back("((t) => t || '-')(" + js_text(s) +
+                    ".replace(/\\r\\n/g, '\\n').replace(/[ \\t]+/g, ' ').trim())");
   }
   const auto js = node_eval(exprs);
   ASSERT_EQ(js.size(), exprs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    EXPECT_EQ(trim(inputs[i]), js[2 * i]) << testing::hex(inputs[i]);
-    EXPECT_EQ(collapse_spaces(inputs[i]), js[2 * i + 1]) << testing::hex(inputs[i]);
+    EXPECT_EQ(trim(inputs[i]), js[3 * i]) << testing::hex(inputs[i]);
+    EXPECT_EQ(collapse_spaces(inputs[i]), js[3 * i + 1]) << testing::hex(inputs[i]);
+    EXPECT_EQ(clean_text(inputs[i]), js[3 * i + 2]) << testing::hex(inputs[i]);
   }
 }
 
