@@ -8,5 +8,6 @@ namespace korvessa::cli {
 void register_commands(CLI::App& app, Action& action);
 
 // One function per subcommand file (cmd_<name>.cpp); add a line to commands.cpp for each.
+void register_serve(CLI::App& app, Action& action);
 
 }  // namespace korvessa::cli

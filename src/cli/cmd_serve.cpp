@@ -1,0 +1,31 @@
+#include <memory>
+#include <string>
+
+#include "cli/commands.hpp"
+#include "shell/hosts.hpp"
+
+namespace korvessa::cli {
+
+void register_serve(CLI::App& app, Action& action) {
+  struct Options {
+    int port = 0;
+    std::string data_dir;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* serve = app.add_subcommand(
+      "serve", "Serve the interface to a browser on this computer (127.0.0.1 only)");
+  serve->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
+      ->check(CLI::Range(0, 65535));
+  serve->add_option("--data-dir", options->data_dir, "Folder that holds the local store");
+  serve->callback([&action, options] {
+    action = [options] {
+      shell::ServeOptions serve_options;
+      serve_options.port = options->port;
+      shell::HostOptions host;
+      if (!options->data_dir.empty()) host.data_dir = options->data_dir;
+      return shell::run_serve(serve_options, std::move(host));
+    };
+  });
+}
+
+}  // namespace korvessa::cli

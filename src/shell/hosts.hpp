@@ -1,0 +1,36 @@
+#pragma once
+// Entry points of the two hosts, as the command line starts them.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "shell/http.hpp"
+#include "shell/serve_host.hpp"
+
+namespace korvessa::shell {
+
+struct HostOptions {
+  std::optional<std::filesystem::path> data_dir;  // --data-dir, when given
+  // Builds the application core for the host; empty means core_api_factory().
+  ApiFactory api;
+};
+
+// The folder the core keeps its store in: `flag` when given, else $KORVESSA_DATA_DIR, else
+// $XDG_DATA_HOME/korvessa-zidazir, else ~/.local/share/korvessa-zidazir.
+[[nodiscard]] std::filesystem::path resolve_data_dir(
+    const std::optional<std::filesystem::path>& flag);
+
+// The factory of the application core that the hosts carry. Empty while the executable is
+// built without a core; the hosts then serve the interface files and answer API calls 503.
+[[nodiscard]] ApiFactory core_api_factory();
+
+// `korvessa serve`: prints the address to open, serves until SIGINT or SIGTERM. Returns the
+// exit status.
+int run_serve(const ServeOptions& serve, HostOptions host);
+
+// `korvessa` without a subcommand: the desktop window. Returns the exit status; 101 when the
+// application context cannot be built.
+int run_desktop(HostOptions host);
+
+}  // namespace korvessa::shell
