@@ -20,7 +20,8 @@ namespace korvessa::catalogue {
 [[nodiscard]] const PlatformProfile& platform_or_first(std::string_view id);
 
 // `name` for `lang`, else English, else Turkish.
-[[nodiscard]] const std::string& profile_name(const PlatformProfile& profile, std::string_view lang);
+[[nodiscard]] const std::string& profile_name(const PlatformProfile& profile,
+                                              std::string_view lang);
 
 // Display label of a platform group.
 [[nodiscard]] const LocalizedText& group_label(std::string_view group);

@@ -34,7 +34,8 @@ struct LocalizedList {
 inline constexpr std::string_view k_groups[] = {"marketplace", "social", "software", "website"};
 
 struct ImageSlot {
-  std::string role;  // productMain, cover, gallery, thumbnail, banner, post, story, reelCover, pin, video
+  std::string
+      role;  // productMain, cover, gallery, thumbnail, banner, post, story, reelCover, pin, video
   int min = 0;
   int max = 0;
   LocalizedText label;

@@ -5,8 +5,8 @@ namespace korvessa::cli {
 void register_commands(CLI::App& app, Action& action) {
   // Subcommands register here, one line each.
   register_serve(app, action);
-  (void)app;
-  (void)action;
+  register_platforms(app, action);
+  register_categories(app, action);
 }
 
 }  // namespace korvessa::cli

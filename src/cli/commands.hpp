@@ -9,5 +9,7 @@ void register_commands(CLI::App& app, Action& action);
 
 // One function per subcommand file (cmd_<name>.cpp); add a line to commands.cpp for each.
 void register_serve(CLI::App& app, Action& action);
+void register_platforms(CLI::App& app, Action& action);
+void register_categories(CLI::App& app, Action& action);
 
 }  // namespace korvessa::cli
