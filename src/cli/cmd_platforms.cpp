@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <memory>
+#include <string>
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/catalogue_json.hpp"
@@ -24,8 +25,9 @@ int print_platforms(bool as_json) {
     return k_exit_ok;
   }
   for (const catalogue::PlatformProfile& p : profiles) {
-    fmt::print("{:<18} {:<21} {:<12} title {}/{}  tags {}/{}\n", p.id, p.name.en, p.group,
-               p.title_max, p.title_safe, p.tag_max, p.tag_safe);
+    const std::string title = fmt::format("{}/{}", p.title_max, p.title_safe);
+    fmt::print("{:<18} {:<21} {:<12} title {:<8} tags {}/{}\n", p.id, p.name.en, p.group, title,
+               p.tag_max, p.tag_safe);
   }
   return k_exit_ok;
 }

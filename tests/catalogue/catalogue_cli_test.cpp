@@ -1,0 +1,101 @@
+// Runs the built program's platforms and categories subcommands.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "support/json.hpp"
+
+namespace korvessa {
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the program with `args` (already quoted for the shell); stderr goes to a file.
+ProgramRun run(const std::string& args) {
+  const std::string err_path = ::testing::TempDir() + "catalogue_cli_stderr.txt";
+  const std::string command =
+      std::string("'") + KORVESSA_BINARY + "' " + args + " 2>'" + err_path + "'";
+  ProgramRun result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (FILE* err = fopen(err_path.c_str(), "rb")) {
+    while ((n = fread(buffer.data(), 1, buffer.size(), err)) > 0)
+      result.err.append(buffer.data(), n);
+    fclose(err);
+  }
+  return result;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CatalogueCli, PlatformsOneLinePerProfile) {
+  const ProgramRun r = run("platforms");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 36u);
+  EXPECT_EQ(lines.front().rfind("alibaba ", 0), 0u) << lines.front();
+  EXPECT_NE(lines.front().find("Alibaba"), std::string::npos);
+  EXPECT_NE(lines.front().find("marketplace"), std::string::npos);
+  EXPECT_NE(lines[7].find("129"), std::string::npos) << "etsy with its safe title: " << lines[7];
+  EXPECT_EQ(lines.back().rfind("youtube ", 0), 0u);
+}
+
+TEST(CatalogueCli, JsonForms) {
+  struct Case {
+    const char* args;
+    std::size_t count;
+    const char* first_id;
+  };
+  for (const Case& c :
+       {Case{"platforms --json", 36, "alibaba"}, Case{"categories --json", 11, "digital"}}) {
+    const ProgramRun r = run(c.args);
+    ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+    auto parsed = support::parse_json(r.out);
+    ASSERT_TRUE(parsed.ok()) << c.args;
+    ASSERT_TRUE(parsed->is_array());
+    EXPECT_EQ(parsed->size(), c.count) << c.args;
+    EXPECT_EQ((*parsed)[0]["id"], c.first_id);
+    EXPECT_EQ(support::stringify(*parsed) + "\n", r.out) << "two-space JSON ending in a newline";
+  }
+}
+
+TEST(CatalogueCli, CategoriesOneLinePerCategory) {
+  const ProgramRun r = run("categories");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines.front().rfind("digital ", 0), 0u);
+  EXPECT_NE(lines.front().find("fileType"), std::string::npos);
+  EXPECT_NE(lines.front().find("compatibility"), std::string::npos);
+}
+
+TEST(CatalogueCli, UsageErrorsExitTwoWithOneLine) {
+  for (const char* args : {"platforms --jsn", "categories extra", "platfroms"}) {
+    const ProgramRun r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_TRUE(r.out.empty()) << args;
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << args << ": " << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace korvessa
