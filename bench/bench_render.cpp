@@ -1,0 +1,245 @@
+// Rendering photo-like pictures to platform slots, each beside its floor: the same picture
+// decoded with libjpeg-turbo, resampled with the same separable Lanczos3 and encoded with
+// libjpeg-turbo or libpng directly, with every buffer reused and nothing else done.
+//
+//   build/bench_render --benchmark_min_time=2
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "images/codec.hpp"
+#include "images/render.hpp"
+#include "images/resample.hpp"
+
+namespace {
+
+using namespace korvessa;
+using namespace korvessa::images;
+
+// A 1000x750 picture with smooth shapes, edges and sensor-like noise, stored as intake
+// stores pictures (JPEG quality 76).
+const std::string& photo_jpeg() {
+  static const std::string bytes = [] {
+    constexpr int w = 1000, h = 750;
+    PixelBuffer px{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 6.0);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double fx = x / double(w), fy = y / double(h);
+        double r = 120 + 90 * std::sin(fx * 7.1 + fy * 2.3) + 30 * std::cos(fy * 23.0);
+        double g = 110 + 80 * std::cos(fx * 4.7 - fy * 5.9) + 25 * std::sin(fx * 31.0 * fy);
+        double b = 100 + 70 * std::sin((fx + fy) * 9.3) + 40 * ((x / 90 + y / 70) % 2);
+        const double cx = x - 620.0, cy = y - 360.0;
+        if (cx * cx + cy * cy < 170.0 * 170.0) r = 240 - fy * 80, g = 200 - fx * 60, b = 60;
+        auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
+        p[0] = std::uint8_t(std::clamp(r + noise(rng), 0.0, 255.0));
+        p[1] = std::uint8_t(std::clamp(g + noise(rng), 0.0, 255.0));
+        p[2] = std::uint8_t(std::clamp(b + noise(rng), 0.0, 255.0));
+      }
+    }
+    auto encoded = encode_image(px.view(), OutputFormat::jpg, 76);
+    if (!encoded) std::abort();
+    return encoded.value();
+  }();
+  return bytes;
+}
+
+catalogue::ImageSlot make_slot(std::string role, int width, int height, std::string format,
+                               std::string fit, double max_mb) {
+  catalogue::ImageSlot slot;
+  slot.role = std::move(role);
+  slot.min = 0;
+  slot.max = 1;
+  slot.preset = std::to_string(width) + "x" + std::to_string(height);
+  slot.width = width;
+  slot.height = height;
+  slot.format = std::move(format);
+  slot.fit = std::move(fit);
+  slot.max_mb = max_mb;
+  return slot;
+}
+
+const catalogue::ImageSlot& slot_for(int which) {
+  static const catalogue::ImageSlot slots[] = {
+      make_slot("cover", 2000, 2000, "jpg", "cover", 2),
+      make_slot("productMain", 2000, 2000, "jpg", "contain", 2),
+      make_slot("story", 1080, 1920, "jpg", "cover", 2),
+      make_slot("cover", 512, 512, "png", "contain", 1),
+  };
+  return slots[which];
+}
+
+// --- the renderer as the export calls it: decode once, render for the slot ---
+
+void BM_Render(benchmark::State& state) {
+  const auto& slot = slot_for(int(state.range(0)));
+  const std::string& jpeg = photo_jpeg();
+  DecodedImage source;
+  RenderWorkspace workspace;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    if (!decode_image_into(jpeg, source).ok()) state.SkipWithError("decode failed");
+    auto rendered = render_for_slot(source, "photo.jpg", slot, "en", workspace);
+    if (!rendered) state.SkipWithError("render failed");
+    bytes = rendered->bytes.size();
+    benchmark::DoNotOptimize(rendered->bytes.data());
+  }
+  state.counters["output_kb"] = double(bytes) / 1024.0;
+}
+
+// --- the floor: libjpeg-turbo decode, the same Lanczos3, libjpeg-turbo/libpng encode ---
+
+void floor_decode(const std::string& jpeg, PixelBuffer& out) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  out.width = int(cinfo.output_width);
+  out.height = int(cinfo.output_height);
+  out.rgb.resize(out.stride() * std::size_t(out.height));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out.rgb.data() + out.stride() * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+}
+
+std::size_t floor_encode_jpeg(const PixelBuffer& px, std::vector<unsigned char>& buffer) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = buffer.data();
+  unsigned long size = buffer.size();
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = JDIMENSION(px.width);
+  cinfo.image_height = JDIMENSION(px.height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 92, TRUE);  // defaults are 4:2:0
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<unsigned char*>(px.rgb.data()) + px.stride() * cinfo.next_scanline;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  if (out != buffer.data()) {  // grew beyond the reused buffer
+    std::free(out);
+  }
+  return size;
+}
+
+std::size_t floor_encode_png(const PixelBuffer& px) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(px.width);
+  image.height = png_uint_32(px.height);
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, px.rgb.data(), 0, nullptr);
+  static thread_local std::vector<unsigned char> out;
+  if (out.size() < size) out.resize(size);
+  png_image_write_to_memory(&image, out.data(), &size, 0, px.rgb.data(), 0, nullptr);
+  return size;
+}
+
+void BM_Floor(benchmark::State& state) {
+  const auto& slot = slot_for(int(state.range(0)));
+  const std::string& jpeg = photo_jpeg();
+  const Size target = target_size(slot);
+  const FitMode fit = fit_mode(slot);
+  PixelBuffer source;
+  PixelBuffer canvas{target.width, target.height,
+                     std::vector<std::uint8_t>(std::size_t(target.width) * target.height * 3)};
+  ResampleWorkspace workspace;
+  std::vector<unsigned char> jpeg_out(8u << 20);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    floor_decode(jpeg, source);
+    const Placement p = placement(source.width, source.height, target.width, target.height, fit);
+    const int x0 = std::max(0, p.x), y0 = std::max(0, p.y);
+    const int x1 = std::min(target.width, p.x + p.width);
+    const int y1 = std::min(target.height, p.y + p.height);
+    MutableImageView window{canvas.rgb.data() + canvas.stride() * y0 + std::size_t(x0) * 3, x1 - x0,
+                            y1 - y0, canvas.stride()};
+    resample_lanczos3(source.view(), p.width, p.height, x0 - p.x, y0 - p.y, window, workspace);
+    bytes = output_format(slot) == OutputFormat::png ? floor_encode_png(canvas)
+                                                     : floor_encode_jpeg(canvas, jpeg_out);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["output_kb"] = double(bytes) / 1024.0;
+}
+
+// --- the parts on their own ---
+
+void BM_Resample(benchmark::State& state) {
+  const auto& slot = slot_for(int(state.range(0)));
+  PixelBuffer source;
+  floor_decode(photo_jpeg(), source);
+  const Size target = target_size(slot);
+  const Placement p =
+      placement(source.width, source.height, target.width, target.height, fit_mode(slot));
+  const int x0 = std::max(0, p.x), y0 = std::max(0, p.y);
+  const int x1 = std::min(target.width, p.x + p.width);
+  const int y1 = std::min(target.height, p.y + p.height);
+  PixelBuffer canvas{target.width, target.height,
+                     std::vector<std::uint8_t>(std::size_t(target.width) * target.height * 3)};
+  ResampleWorkspace workspace;
+  for (auto _ : state) {
+    MutableImageView window{canvas.rgb.data() + canvas.stride() * y0 + std::size_t(x0) * 3, x1 - x0,
+                            y1 - y0, canvas.stride()};
+    resample_lanczos3(source.view(), p.width, p.height, x0 - p.x, y0 - p.y, window, workspace);
+    benchmark::DoNotOptimize(canvas.rgb.data());
+  }
+}
+
+void BM_DecodeLibvips(benchmark::State& state) {
+  DecodedImage out;
+  for (auto _ : state) {
+    if (!decode_image_into(photo_jpeg(), out).ok()) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.rgb.data());
+  }
+}
+
+void BM_DecodeFloor(benchmark::State& state) {
+  PixelBuffer out;
+  for (auto _ : state) {
+    floor_decode(photo_jpeg(), out);
+    benchmark::DoNotOptimize(out.rgb.data());
+  }
+}
+
+void slot_names(benchmark::internal::Benchmark* b) {
+  b->ArgName("slot");
+  // 0: 2000x2000 cover JPEG, 1: 2000x2000 contain JPEG, 2: 1080x1920 cover JPEG,
+  // 3: 512x512 contain PNG
+  for (int i = 0; i < 4; ++i) b->Arg(i);
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Render)->Apply(slot_names);
+BENCHMARK(BM_Floor)->Apply(slot_names);
+BENCHMARK(BM_Resample)->Apply(slot_names);
+BENCHMARK(BM_DecodeLibvips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,186 @@
+#include "images/codec.hpp"
+
+#include <webp/encode.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include <vips/vips8>
+
+#include "support/data_url.hpp"
+
+namespace korvessa::images {
+namespace {
+
+// Loaders allowed to read untrusted data: the formats a web view shows. The others
+// (ImageMagick, PDF, FITS, raw, CSV, matrix, vips...) are blocked; some of them read
+// further files or have a large attack surface.
+constexpr std::array k_allowed_loaders = {
+    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadWebp", "VipsForeignLoadNsgif",
+    "VipsForeignLoadSvg",  "VipsForeignLoadTiff", "VipsForeignLoadHeif", "VipsForeignLoadJxl",
+};
+
+// Starts the image library once per process, thread-safely. Its operation cache is turned
+// off (every decode is of new data) and each operation runs on the calling thread's worker
+// only: callers parallelise across pictures.
+const Status& library_ready() {
+  static const Status status = []() -> Status {
+    if (VIPS_INIT("korvessa") != 0) {
+      std::string message = vips_error_buffer();
+      vips_error_clear();
+      return make_error(ErrorCategory::internal, "image library failed to start: " + message);
+    }
+    vips_cache_set_max(0);
+    vips_concurrency_set(1);
+    vips_operation_block_set("VipsForeignLoad", TRUE);
+    for (const char* name : k_allowed_loaders) vips_operation_block_set(name, FALSE);
+    return Ok{};
+  }();
+  return status;
+}
+
+Error too_large(std::string what) {
+  return make_error(ErrorCategory::invalid_input, "picture too large: " + std::move(what));
+}
+
+Error not_a_picture() {
+  vips_error_clear();
+  return make_error(ErrorCategory::decode, "not a readable picture");
+}
+
+struct GObjectUnref {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+
+// Converts a freshly loaded picture to upright, opaque, 8-bit sRGB with three bands.
+vips::VImage to_srgb_opaque(vips::VImage image) {
+  using vips::VImage;
+  image = image.autorot();
+  bool converted = false;
+  if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+    try {
+      image = image.icc_transform(
+          "srgb", VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_PERCEPTUAL));
+      converted = true;
+    } catch (const vips::VError&) {
+      vips_error_clear();  // an unusable profile: convert as if there were none
+    }
+  }
+  if (!converted && image.interpretation() != VIPS_INTERPRETATION_sRGB) {
+    try {
+      image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    } catch (const vips::VError&) {
+      vips_error_clear();  // an unknown colour space: take the bands as they are
+    }
+  }
+  if (image.has_alpha()) {
+    image = image.flatten(VImage::option()->set("background", std::vector<double>{255, 255, 255}));
+  }
+  if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+  if (image.bands() < 3) {
+    image = image.extract_band(0).bandjoin({image.extract_band(0), image.extract_band(0)});
+  } else if (image.bands() > 3) {
+    image = image.extract_band(0, VImage::option()->set("n", 3));
+  }
+  return image;
+}
+
+}  // namespace
+
+Status decode_image_into(std::string_view bytes, DecodedImage& out) {
+  KORVESSA_TRY(library_ready());
+  if (bytes.size() > k_max_file_bytes) return too_large("file over 200 MB");
+  try {
+    // Loading reads the header only; pixels are computed when the picture is written below.
+    vips::VImage image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
+    const std::int64_t width = image.width();
+    const std::int64_t height = image.height();
+    if (width > k_max_side || height > k_max_side) return too_large("a side over 16384 pixels");
+    if (width * height > k_max_pixels) return too_large("over 100 megapixels");
+
+    image = to_srgb_opaque(image);
+    out.width = image.width();
+    out.height = image.height();
+    const std::size_t size = out.stride() * std::size_t(out.height);
+    out.rgb.resize(size);
+    std::unique_ptr<VipsImage, GObjectUnref> target(vips_image_new_from_memory(
+        out.rgb.data(), size, out.width, out.height, k_channels, VIPS_FORMAT_UCHAR));
+    if (!target || vips_image_write(image.get_image(), target.get()) != 0) return not_a_picture();
+    return Ok{};
+  } catch (const vips::VError&) {
+    return not_a_picture();
+  }
+}
+
+Result<DecodedImage> decode_image(std::string_view bytes) {
+  DecodedImage image;
+  KORVESSA_TRY(decode_image_into(bytes, image));
+  return image;
+}
+
+Result<DecodedImage> decode_data_url(std::string_view data_url) {
+  auto parsed = support::parse_data_url(data_url);
+  if (!parsed) return make_error(ErrorCategory::decode, "not a readable picture: bad data URL");
+  return decode_image(parsed->bytes);
+}
+
+Result<std::string> encode_image(ImageView pixels, OutputFormat format, int quality) {
+  KORVESSA_TRY(library_ready());
+  if (pixels.width <= 0 || pixels.height <= 0)
+    return make_error(ErrorCategory::invalid_input, "cannot encode an empty picture");
+  const std::size_t packed = std::size_t(pixels.width) * k_channels;
+  std::vector<std::uint8_t> copy;
+  const std::uint8_t* data = pixels.data;
+  if (pixels.stride != packed) {
+    copy.resize(packed * std::size_t(pixels.height));
+    for (int y = 0; y < pixels.height; ++y)
+      std::memcpy(copy.data() + packed * std::size_t(y), pixels.row(y), packed);
+    data = copy.data();
+  }
+  using vips::VImage;
+  try {
+    VImage image = VImage::new_from_memory(const_cast<std::uint8_t*>(data),
+                                           packed * std::size_t(pixels.height), pixels.width,
+                                           pixels.height, k_channels, VIPS_FORMAT_UCHAR)
+                       .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    switch (format) {
+      case OutputFormat::jpg:
+        image.write_to_buffer(".jpg", &buffer, &length,
+                              VImage::option()
+                                  ->set("Q", quality)
+                                  ->set("strip", true)
+                                  ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON));
+        break;
+      case OutputFormat::webp: {
+        // libwebp directly: the image library's WebP writer adds an EXIF block even when
+        // told to strip metadata.
+        std::uint8_t* output = nullptr;
+        const std::size_t size =
+            WebPEncodeRGB(data, pixels.width, pixels.height, int(packed), float(quality), &output);
+        if (size == 0)
+          return make_error(ErrorCategory::internal, "encoding failed: WebP encoder refused");
+        std::string bytes(reinterpret_cast<const char*>(output), size);
+        WebPFree(output);
+        return bytes;
+      }
+      case OutputFormat::png:
+        image.write_to_buffer(".png", &buffer, &length,
+                              VImage::option()
+                                  ->set("compression", 6)
+                                  ->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL)
+                                  ->set("strip", true));
+        break;
+    }
+    std::string bytes(static_cast<const char*>(buffer), length);
+    g_free(buffer);
+    return bytes;
+  } catch (const vips::VError& e) {
+    vips_error_clear();
+    return make_error(ErrorCategory::internal, std::string("encoding failed: ") + e.what());
+  }
+}
+
+}  // namespace korvessa::images

@@ -1,0 +1,86 @@
+#include "images/intake.hpp"
+
+#include <algorithm>
+
+#include "images/codec.hpp"
+#include "images/resample.hpp"
+#include "support/data_url.hpp"
+#include "support/rounding.hpp"
+
+namespace korvessa::images {
+namespace {
+
+// A file reader names content without a type this way.
+constexpr std::string_view k_unknown_mime = "application/octet-stream";
+
+std::string as_read(const PickedFile& file) {
+  return support::build_data_url_base64(file.mime_type.empty() ? k_unknown_mime : file.mime_type,
+                                        file.bytes);
+}
+
+}  // namespace
+
+Result<std::string> read_media_file(const PickedFile& file, int longest_side) {
+  if (file.bytes.size() > k_max_file_bytes)
+    return make_error(ErrorCategory::invalid_input, "file over 200 MB: " + file.name);
+  if (file.mime_type.rfind("image/", 0) != 0) return as_read(file);
+
+  auto decoded = decode_image(file.bytes);
+  if (!decoded) {
+    if (decoded.error().category == ErrorCategory::invalid_input) return decoded.error();
+    return as_read(file);
+  }
+  const DecodedImage& source = *decoded;
+  const double scale =
+      std::min({double(longest_side) / source.width, double(longest_side) / source.height, 1.0});
+  const int width = int(std::max(1LL, support::round_half_up_int(source.width * scale)));
+  const int height = int(std::max(1LL, support::round_half_up_int(source.height * scale)));
+
+  Result<std::string> jpeg = std::string();
+  if (width == source.width && height == source.height) {
+    jpeg = encode_image(source.view(), OutputFormat::jpg, k_intake_quality);
+  } else {
+    PixelBuffer reduced{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
+    ResampleWorkspace workspace;
+    resample_lanczos3(source.view(), width, height, 0, 0, reduced.mutable_view(), workspace);
+    jpeg = encode_image(reduced.view(), OutputFormat::jpg, k_intake_quality);
+  }
+  if (!jpeg) return jpeg.error();
+  return support::build_data_url_base64("image/jpeg", *jpeg);
+}
+
+ReadFiles read_picked_files(std::span<const PickedFile> files, support::IdGenerator& ids) {
+  ReadFiles out;
+  for (const PickedFile& file : files.first(std::min(files.size(), k_max_files_per_pick))) {
+    auto data_url = read_media_file(file);
+    if (!data_url) {
+      out.message = std::string(k_unreadable_message) + file.name;
+      continue;
+    }
+    model::ProjectImage image;
+    image.id = ids.generate("dp");
+    image.name = file.name;
+    image.data_url = std::move(data_url.value());
+    image.roles = {std::string(k_gallery_role)};
+    image.media_type = file.mime_type;
+    out.images.push_back(std::move(image));
+  }
+  return out;
+}
+
+AddedFiles add_files(const model::Project& project, std::span<const PickedFile> files,
+                     PlatformList platforms, support::IdGenerator& ids) {
+  ReadFiles read = read_picked_files(files, ids);
+  AddedFiles out;
+  out.message = std::move(read.message);
+  if (read.images.empty()) {
+    out.project = project;
+    return out;
+  }
+  out.changed = true;
+  out.first_new_id = read.images.front().id;
+  out.project = append_images(project, std::move(read.images), platforms);
+  return out;
+}
+
+}  // namespace korvessa::images

@@ -1,0 +1,127 @@
+#include "images/intake.hpp"
+
+#include <gtest/gtest.h>
+
+#include "images/codec.hpp"
+#include "support/data_url.hpp"
+#include "test_pictures.hpp"
+
+namespace korvessa::images {
+namespace {
+
+using testing::at;
+using testing::near;
+
+PickedFile picture_file(std::string name, std::string mime, int width, int height,
+                        OutputFormat format = OutputFormat::png) {
+  auto px = testing::solid(width, height, {30, 120, 220});
+  return {std::move(name), std::move(mime), encode_image(px.view(), format, 95).value()};
+}
+
+support::DataUrl parsed(const std::string& url) {
+  auto p = support::parse_data_url(url);
+  EXPECT_TRUE(p.ok()) << url.substr(0, 60);
+  return p.ok() ? *p : support::DataUrl{};
+}
+
+TEST(ReadMediaFile, ReducesPicturesToJpegOfAtMost1000Pixels) {
+  struct Case {
+    int width, height;
+    int stored_width, stored_height;
+  };
+  const Case cases[] = {
+      {4000, 3000, 1000, 750}, {800, 600, 800, 600},     {3000, 500, 1000, 167},
+      {500, 3000, 167, 1000},  {1000, 1000, 1000, 1000}, {5000, 2, 1000, 1},
+  };
+  for (const auto& c : cases) {
+    const auto file = picture_file("p.png", "image/png", c.width, c.height);
+    auto url = read_media_file(file);
+    ASSERT_TRUE(url.ok()) << url.error().message;
+    const auto data = parsed(*url);
+    EXPECT_EQ(data.mime_type, "image/jpeg");
+    EXPECT_EQ(data.bytes.substr(0, 3), "\xff\xd8\xff");
+    auto stored = decode_image(data.bytes);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->width, c.stored_width) << c.width << "x" << c.height;
+    EXPECT_EQ(stored->height, c.stored_height) << c.width << "x" << c.height;
+    EXPECT_TRUE(near(at(*stored, 0, 0), {30, 120, 220}, 6)) << c.width << "x" << c.height;
+  }
+}
+
+TEST(ReadMediaFile, TransparencyTurnsWhiteAndMetadataIsDropped) {
+  auto url = read_media_file({"logo.png", "image/png", testing::fixture("transparent.png")});
+  ASSERT_TRUE(url.ok());
+  auto logo = decode_image(parsed(*url).bytes);
+  ASSERT_TRUE(logo.ok());
+  EXPECT_TRUE(near(at(*logo, 17, 5), {255, 255, 255}, 4)) << at(*logo, 17, 5);
+  EXPECT_TRUE(near(at(*logo, 2, 5), {255, 0, 0}, 40)) << at(*logo, 2, 5);
+
+  // An upright copy of an EXIF-rotated photo, with no EXIF block left.
+  url = read_media_file({"phone.jpg", "image/jpeg", testing::fixture("orientation-6.jpg")});
+  ASSERT_TRUE(url.ok());
+  const auto bytes = parsed(*url).bytes;
+  EXPECT_EQ(bytes.find("Exif"), std::string::npos);
+  auto photo = decode_image(bytes);
+  ASSERT_TRUE(photo.ok());
+  EXPECT_EQ(photo->width, 20);
+  EXPECT_EQ(photo->height, 40);
+}
+
+TEST(ReadMediaFile, StoresOtherFilesAndUndecodablePicturesAsRead) {
+  struct Case {
+    PickedFile file;
+    std::string_view mime;
+  };
+  const std::string video(
+      "\0\0\0\x18"
+      "ftypmp42 video bytes",
+      24);
+  const Case cases[] = {
+      {{"clip.mp4", "video/mp4", video}, "video/mp4"},
+      {{"notes.txt", "text/plain", "hello"}, "text/plain"},
+      {{"blob", "", "xyz"}, "application/octet-stream"},
+      {{"broken.png", "image/png", "not a png at all"}, "image/png"},
+      {{"page.svg", "image/svg+xml", "<svg"}, "image/svg+xml"},
+  };
+  for (const auto& c : cases) {
+    auto url = read_media_file(c.file);
+    ASSERT_TRUE(url.ok()) << c.file.name;
+    const auto data = parsed(*url);
+    EXPECT_EQ(data.mime_type, c.mime) << c.file.name;
+    EXPECT_EQ(data.bytes, c.file.bytes) << c.file.name;
+  }
+}
+
+TEST(ReadPickedFiles, TakesTheFirst50AndReportsUnreadableFiles) {
+  std::vector<PickedFile> files;
+  for (int i = 0; i < 60; ++i)
+    files.push_back({"f" + std::to_string(i) + ".txt", "text/plain", "x"});
+  support::SequenceIdGenerator ids;
+  auto read = read_picked_files(files, ids);
+  ASSERT_EQ(read.images.size(), 50u);
+  EXPECT_EQ(read.images.front().name, "f0.txt");
+  EXPECT_EQ(read.images.back().name, "f49.txt");
+  EXPECT_EQ(read.message, "");
+
+  // A decompression bomb among good files: refused, named, the others still read.
+  const std::string bomb = "<svg xmlns='http://www.w3.org/2000/svg' width='16385' height='10'/>";
+  std::vector<PickedFile> pick{picture_file("a.png", "image/png", 10, 10),
+                               {"bomb1.svg", "image/svg+xml", bomb},
+                               {"clip.mp4", "video/mp4", "vvvv"},
+                               {"bomb2.svg", "image/svg+xml", bomb}};
+  read = read_picked_files(pick, ids);
+  ASSERT_EQ(read.images.size(), 2u);
+  EXPECT_EQ(read.message, "Bazı dosyalar okunamadı: bomb2.svg");
+  const auto& a = read.images[0];
+  EXPECT_EQ(a.name, "a.png");
+  EXPECT_EQ(a.media_type, "image/png");  // the picked type, although the data is now JPEG
+  EXPECT_EQ(a.roles, std::vector<std::string>{"gallery"});
+  EXPECT_EQ(a.data_url.rfind("data:image/jpeg;base64,", 0), 0u);
+  EXPECT_FALSE(a.id.empty());
+  EXPECT_NE(a.id, read.images[1].id);
+  EXPECT_EQ(read.images[1].media_type, "video/mp4");
+  EXPECT_TRUE(read.images[1].is_video());
+}
+
+}  // namespace
+}  // namespace korvessa::images
