@@ -399,14 +399,20 @@ const std::vector<std::string>* seeds_for(const catalogue::ProductCategory& cate
   return nullptr;
 }
 
-// Keeps the first spelling of every item (Turkish-rules case-insensitive), white space
-// collapsed and empty items dropped.
+// Keeps the first spelling of every item, white space collapsed and empty items dropped. An
+// item repeats an earlier one when their lower case by Turkish rules is the same ("İzmir" and
+// "izmir"), and also when it is the same by English rules: Turkish rules alone lower
+// "Instagram" to "ınstagram" and would keep it beside the platform id "instagram".
 class KeywordList {
  public:
   void add(std::string_view item) {
     std::string collapsed = support::collapse_spaces(item);
     if (collapsed.empty()) return;
-    if (!m_seen.insert(support::to_lower_tr(collapsed)).second) return;
+    std::string turkish = support::to_lower_tr(collapsed);
+    std::string english = support::to_lower_en(collapsed);
+    if (m_seen.contains(turkish) || m_seen.contains(english)) return;
+    m_seen.insert(std::move(turkish));
+    m_seen.insert(std::move(english));
     m_items.push_back(std::move(collapsed));
   }
 
