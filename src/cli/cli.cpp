@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/commands.hpp"
+#include "shell/hosts.hpp"
 
 namespace korvessa::cli {
 
@@ -15,6 +16,7 @@ int run(int argc, char** argv) {
                "korvessa"};
   app.set_version_flag("--version", "Korvessa Zidazir 1.0.0");
   app.require_subcommand(0, 1);
+  app.footer("Without a subcommand, korvessa opens the desktop window.");
 
   Action action;
   register_commands(app, action);
@@ -32,10 +34,7 @@ int run(int argc, char** argv) {
     fmt::print(stderr, "korvessa: {}\n", what.empty() ? e.get_name() : what);
     return k_exit_usage;
   }
-  if (!action) {
-    std::fputs(app.help().c_str(), stdout);
-    return k_exit_ok;
-  }
+  if (!action) return shell::run_desktop({}, argc > 0 ? 1 : 0, argv);
   try {
     return action();
   } catch (const std::exception& e) {

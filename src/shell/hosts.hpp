@@ -29,8 +29,9 @@ struct HostOptions {
 // exit status.
 int run_serve(const ServeOptions& serve, HostOptions host);
 
-// `korvessa` without a subcommand: the desktop window. Returns the exit status; 101 when the
-// application context cannot be built.
-int run_desktop(HostOptions host);
+// `korvessa` without a subcommand: the desktop window. `argc` and `argv` go to the toolkit.
+// Returns the exit status: 101 when the application context cannot be built, 1 when there
+// is no display (with a line on stderr that suggests `korvessa serve`) or the window fails.
+int run_desktop(HostOptions host, int argc, char** argv);
 
 }  // namespace korvessa::shell

@@ -1,0 +1,150 @@
+// The desktop host's start-up and the toolkit-free half of its window.
+
+#include <fmt/core.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "shell/bridge.hpp"
+#include "shell/downloads.hpp"
+#include "shell/file_shelf.hpp"
+#include "shell/hosts.hpp"
+#include "shell/native_host.hpp"
+#include "shell/resources.hpp"
+#include "shell/router.hpp"
+
+namespace korvessa::shell {
+
+namespace {
+
+constexpr int k_exit_context_failed = 101;
+constexpr std::size_t k_context_stack = 8u << 20;
+
+// Everything the window needs, built before it opens.
+struct Context {
+  WindowSpec window;
+  FileShelf files;
+  std::unique_ptr<ApiHandler> core;
+  std::unique_ptr<Router> router;
+};
+
+Status build_context(Context& context, const HostOptions& host) {
+  std::filesystem::path data_dir = resolve_data_dir(host.data_dir);
+  context.window.web_data_dir = data_dir / "webview";
+  context.window.web_cache_dir = data_dir / "webview-cache";
+  std::error_code ec;
+  for (const auto& dir : {context.window.web_data_dir, context.window.web_cache_dir}) {
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+      return make_error(ErrorCategory::io,
+                        fmt::format("cannot create the folder {}: {}", dir.string(), ec.message()));
+    }
+  }
+  // The start page must be there and intact, or the window would stay empty.
+  Result<std::string> start = ResourceTable::builtin().read(context.window.start_path);
+  if (!start) return start.error();
+
+  ApiFactory factory = host.api ? host.api : core_api_factory();
+  if (factory) {
+    ApiContext api_context{data_dir, context.files};
+    Result<std::unique_ptr<ApiHandler>> core = factory(api_context);
+    if (!core) return core.error();
+    context.core = std::move(core).value();
+  }
+  context.router =
+      std::make_unique<Router>(ResourceTable::builtin(), context.files, context.core.get());
+  return Ok{};
+}
+
+// Builds the context on a thread with an 8 MiB stack and waits for it. nullopt when the
+// thread could not be started.
+std::optional<Status> build_context_on_large_stack(Context& context, const HostOptions& host) {
+  struct Job {
+    Context& context;
+    const HostOptions& host;
+    Status status = Ok{};
+  } job{context, host};
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return std::nullopt;
+  pthread_attr_setstacksize(&attributes, k_context_stack);
+  pthread_t thread;
+  int started = pthread_create(
+      &thread, &attributes,
+      [](void* data) -> void* {
+        auto* job = static_cast<Job*>(data);
+        try {
+          job->status = build_context(job->context, job->host);
+        } catch (const std::exception& e) {
+          job->status = make_error(ErrorCategory::internal, e.what());
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) return std::nullopt;
+  pthread_join(thread, nullptr);
+  return job.status;
+}
+
+class Services : public DesktopServices {
+ public:
+  Services(Router& router, NativeHost& native) : m_router(router), m_native(native) {}
+
+  HttpResponse serve(const HttpRequest& request) override { return m_router.handle(request); }
+
+  Result<support::Json> invoke(std::string_view command, const support::Json& args) override {
+    return invoke_bridge(command, args, [this](std::string_view address) {
+      return m_native.open_external(address);
+    });
+  }
+
+  std::optional<std::string> leave_warning() override { return m_router.leave_warning(); }
+
+  std::filesystem::path save_path(const std::filesystem::path& downloads,
+                                  std::string_view suggested_name) override {
+    return free_download_path(
+        downloads, safe_download_name(suggested_name), [](const std::filesystem::path& p) {
+          std::error_code ec;
+          return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+        });
+  }
+
+ private:
+  Router& m_router;
+  NativeHost& m_native;
+};
+
+}  // namespace
+
+int run_desktop(HostOptions host, int argc, char** argv) {
+  Context context;
+  std::optional<Status> built = build_context_on_large_stack(context, host);
+  if (!built) {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    return k_exit_context_failed;
+  }
+  if (!built->ok()) {
+    fmt::print(stderr, "korvessa: cannot start the desktop app: {}\n", built->error().message);
+    return k_exit_context_failed;
+  }
+
+  std::unique_ptr<NativeHost> native = make_native_host();
+  if (!native->open_display(argc, argv)) {
+    fmt::print(stderr,
+               "korvessa: no display is available for the window; run `korvessa serve` and open "
+               "the printed address in a browser\n");
+    return 1;
+  }
+  Services services(*context.router, *native);
+  Result<int> status = native->run(context.window, services);
+  if (!status) {
+    fmt::print(stderr, "error while running Korvessa Zidazir desktop app: {}\n",
+               status.error().message);
+    return 1;
+  }
+  return *status;
+}
+
+}  // namespace korvessa::shell

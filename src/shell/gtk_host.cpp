@@ -1,0 +1,550 @@
+// The desktop window on Linux: GTK 3 with a WebKitGTK web view.
+//
+// The page comes from the application scheme "korvessa://app/...", answered by the shared
+// router on a worker thread; nothing else of the file system is reachable. The bridge is a
+// script message handler with replies. Navigation away from the scheme and new windows go to
+// the system's default handler when the address is one the bridge accepts, and nowhere
+// otherwise. Downloads land in the XDG download folder (else ~/Downloads) under a free name.
+//
+// KORVESSA_SELFTEST_DIR, when set, turns the window into its own test: it waits until the
+// page has drawn, exercises the bridge and a download, writes screenshot.png and report.json
+// into that folder and quits. Opening addresses is then only recorded.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/bridge.hpp"
+#include "shell/native_host.hpp"
+#include "shell/resources.hpp"
+
+namespace korvessa::shell {
+
+namespace {
+
+constexpr const char* k_scheme = "korvessa";
+constexpr const char* k_origin = "korvessa://app";
+constexpr const char* k_message_handler = "korvessa";
+
+// Owns one GObject reference.
+template <typename T>
+class GObjectPtr {
+ public:
+  GObjectPtr() = default;
+  explicit GObjectPtr(T* object) : m_object(object) {}
+  ~GObjectPtr() {
+    if (m_object) g_object_unref(m_object);
+  }
+  GObjectPtr(const GObjectPtr&) = delete;
+  GObjectPtr& operator=(const GObjectPtr&) = delete;
+  T* get() const { return m_object; }
+
+ private:
+  T* m_object = nullptr;
+};
+
+struct GFreeDeleter {
+  void operator()(void* p) const { g_free(p); }
+};
+using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
+
+std::filesystem::path downloads_folder() {
+  const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  std::filesystem::path folder = xdg && *xdg
+                                     ? std::filesystem::path(xdg)
+                                     : std::filesystem::path(g_get_home_dir()) / "Downloads";
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  return folder;
+}
+
+// ---------------------------------------------------------------------------------------
+// The application scheme
+
+struct SchemeJob {
+  DesktopServices* services;
+  HttpRequest request;
+  HttpResponse response;
+};
+
+HttpRequest scheme_request(WebKitURISchemeRequest* request) {
+  HttpRequest out;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  out.method = method && *method ? method : "GET";
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+  if (uri) {
+    out.path = percent_decode(g_uri_get_path(uri));
+    if (out.path.empty()) out.path.push_back('/');
+    if (const char* query = g_uri_get_query(uri)) out.query = query;
+    g_uri_unref(uri);
+  }
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer data) {
+          static_cast<Headers*>(data)->emplace_back(name, value);
+        },
+        &out.headers);
+  }
+  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+    char buffer[64 * 1024];
+    gssize n;
+    while ((n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+      out.body.append(buffer, static_cast<std::size_t>(n));
+    }
+    g_object_unref(body);
+  }
+  return out;
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse& response) {
+  auto* body = new std::string(std::move(response.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  WebKitURISchemeResponse* out =
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes)));
+  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_status(out, static_cast<guint>(response.status), nullptr);
+  if (!response.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(out, response.content_type.c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  if (!response.download_name.empty()) {
+    soup_message_headers_append(headers, "Content-Disposition",
+                                content_disposition(response.download_name).c_str());
+  }
+  if (!response.content_type.empty()) {
+    soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(out, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, out);
+  g_object_unref(out);
+}
+
+// Requests are answered on a worker thread, so that a long API call (an export) does not
+// stop the window from drawing; the answer is handed back on the main thread.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* job = new SchemeJob{static_cast<DesktopServices*>(data), scheme_request(request), {}};
+  GTask* task = g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer user) {
+        auto* request = static_cast<WebKitURISchemeRequest*>(user);
+        auto* job = static_cast<SchemeJob*>(g_task_get_task_data(G_TASK(result)));
+        finish_scheme_request(request, job->response);
+        g_object_unref(request);
+      },
+      g_object_ref(request));
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<SchemeJob*>(p); });
+  g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* job = static_cast<SchemeJob*>(data);
+    job->response = job->services->serve(job->request);
+    g_task_return_boolean(task, TRUE);
+  });
+  g_object_unref(task);
+}
+
+// ---------------------------------------------------------------------------------------
+// The window
+
+class GtkHost;
+
+struct SelfTest {
+  std::filesystem::path folder;
+  std::vector<std::string> opened;
+  int active_downloads = 0;
+  std::vector<std::string> saved;
+  std::string page_report = "null";
+  int min_width = 0;
+  int min_height = 0;
+  bool started = false;
+  int ticks = 0;
+};
+
+class GtkHost : public NativeHost {
+ public:
+  bool open_display(int& argc, char**& argv) override { return gtk_init_check(&argc, &argv); }
+
+  Status open_external(std::string_view address) override {
+    if (m_self_test) {
+      m_self_test->opened.emplace_back(address);
+      return Ok{};
+    }
+    GError* error = nullptr;
+    std::string uri(address);
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+      std::string message = error ? error->message : "no application opens this address";
+      g_clear_error(&error);
+      return make_error(ErrorCategory::io, "cannot open the address: " + message);
+    }
+    return Ok{};
+  }
+
+  Result<int> run(const WindowSpec& spec, DesktopServices& services) override;
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer data);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer data);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
+                             gpointer data);
+  static void on_download_started(WebKitWebContext*, WebKitDownload*, gpointer data);
+  static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                    gpointer data);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data);
+
+  // Opens `uri` outside the window when the bridge would; otherwise does nothing.
+  void hand_to_system(const char* uri) {
+    if (uri && check_open_address(uri).ok()) (void)open_external(uri);
+  }
+
+  void set_icon(const WindowSpec& spec);
+  void start_self_test();
+  void finish_self_test();
+
+  DesktopServices* m_services = nullptr;
+  GtkWidget* m_window = nullptr;
+  WebKitWebView* m_view = nullptr;
+  int m_status = 0;
+  std::optional<std::string> m_failure;
+  std::unique_ptr<SelfTest> m_self_test;
+};
+
+gboolean GtkHost::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkHost*>(data);
+  std::optional<std::string> warning = self->m_services->leave_warning();
+  if (!warning) return FALSE;
+  GtkWidget* dialog =
+      gtk_message_dialog_new(GTK_WINDOW(self->m_window), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                             GTK_BUTTONS_OK_CANCEL, "%s", warning->c_str());
+  int answer = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return answer == GTK_RESPONSE_OK ? FALSE : TRUE;  // TRUE keeps the window open
+}
+
+gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<GtkHost*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(navigation);
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      std::string_view address = uri ? uri : "";
+      bool own = address.starts_with(k_origin) || address.starts_with("about:") ||
+                 address.starts_with("blob:korvessa://") || address.starts_with("data:");
+      if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+      }
+      if (webkit_navigation_action_is_user_gesture(action) ||
+          type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        self->hand_to_system(uri);
+      }
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+      SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+      const char* disposition =
+          headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+      bool attachment = disposition && g_str_has_prefix(disposition, "attachment");
+      if (attachment ||
+          !webkit_response_policy_decision_is_mime_type_supported(response_decision)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// window.open and links to new windows: never a second web view.
+GtkWidget* GtkHost::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<GtkHost*>(data);
+  self->hand_to_system(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return nullptr;
+}
+
+gboolean GtkHost::on_message(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<GtkHost*>(data);
+  GCharPtr json(jsc_value_to_json(value, 0));
+  Result<support::Json> message = support::parse_json(json ? json.get() : "null");
+  if (!message || !message->is_object()) {
+    webkit_script_message_reply_return_error_message(reply, "malformed bridge call");
+    return TRUE;
+  }
+  std::string command = support::get_string(*message, "command");
+  const support::Json* args = support::find(*message, "args");
+  Result<support::Json> result =
+      self->m_services->invoke(command, args ? *args : support::Json::object());
+  if (!result) {
+    webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
+    return TRUE;
+  }
+  std::string text = support::stringify(*result, 0);
+  JSCValue* answer = jsc_value_new_from_json(jsc_value_get_context(value), text.c_str());
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
+void GtkHost::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  auto* self = static_cast<GtkHost*>(data);
+  webkit_download_set_allow_overwrite(download, FALSE);
+  g_signal_connect(
+      download, "decide-destination",
+      G_CALLBACK(+[](WebKitDownload* download, gchar* suggested, gpointer data) -> gboolean {
+        auto* self = static_cast<GtkHost*>(data);
+        std::filesystem::path target =
+            self->m_services->save_path(downloads_folder(), suggested ? suggested : "");
+        GCharPtr uri(g_filename_to_uri(target.c_str(), nullptr, nullptr));
+        if (uri) webkit_download_set_destination(download, uri.get());
+        if (self->m_self_test) self->m_self_test->saved.push_back(target.string());
+        return TRUE;
+      }),
+      self);
+  if (self->m_self_test) {
+    ++self->m_self_test->active_downloads;
+    auto done = +[](WebKitDownload*, gpointer data) {
+      auto* self = static_cast<GtkHost*>(data);
+      --self->m_self_test->active_downloads;
+    };
+    g_signal_connect(download, "finished", G_CALLBACK(done), self);
+  }
+}
+
+void GtkHost::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                    gpointer data) {
+  auto* self = static_cast<GtkHost*>(data);
+  self->m_failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "the page ran out of memory"
+                        : "the page's process stopped";
+  gtk_main_quit();
+}
+
+void GtkHost::set_icon(const WindowSpec& spec) {
+  Result<std::string> svg = ResourceTable::builtin().read(spec.icon_svg_path.string());
+  if (!svg) return;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("svg", nullptr));
+  if (!loader.get()) return;  // no SVG loader installed: the toolkit's default icon stays
+  gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(svg->data()), svg->size(),
+                          nullptr);
+  if (gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader.get())) {
+      gtk_window_set_icon(GTK_WINDOW(m_window), icon);
+    }
+  }
+}
+
+Result<int> GtkHost::run(const WindowSpec& spec, DesktopServices& services) {
+  m_services = &services;
+  if (const char* folder = std::getenv("KORVESSA_SELFTEST_DIR"); folder && *folder) {
+    m_self_test = std::make_unique<SelfTest>();
+    m_self_test->folder = folder;
+  }
+
+  GObjectPtr<WebKitWebsiteDataManager> data(
+      webkit_website_data_manager_new("base-data-directory", spec.web_data_dir.c_str(),
+                                      "base-cache-directory", spec.web_cache_dir.c_str(), nullptr));
+  GObjectPtr<WebKitWebContext> context(
+      webkit_web_context_new_with_website_data_manager(data.get()));
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(context.get(), k_scheme, on_scheme_request, &services,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, k_scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, k_scheme);
+  g_signal_connect(context.get(), "download-started", G_CALLBACK(on_download_started), this);
+
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  std::string script = bridge_script(k_message_handler);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content.get(), user_script);
+  webkit_user_script_unref(user_script);
+  g_signal_connect(content.get(), "script-message-with-reply-received::korvessa",
+                   G_CALLBACK(on_message), this);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+          content.get(), k_message_handler, nullptr)) {
+    return make_error(ErrorCategory::internal, "cannot install the bridge");
+  }
+
+  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                        "user-content-manager", content.get(), nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_process_terminated), this);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
+
+  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(m_window, spec.label.c_str());
+  gtk_window_set_role(GTK_WINDOW(m_window), spec.label.c_str());
+  gtk_window_set_title(GTK_WINDOW(m_window), spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(m_window), spec.width, spec.height);
+  gtk_window_set_position(GTK_WINDOW(m_window), GTK_WIN_POS_CENTER);
+  // The web view's size request is the window's minimum, enforced by GTK itself.
+  gtk_widget_set_size_request(GTK_WIDGET(m_view), spec.min_width, spec.min_height);
+  set_icon(spec);
+  gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+  g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(m_window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  std::string start = std::string(k_origin) + spec.start_path;
+  webkit_web_view_load_uri(m_view, start.c_str());
+  gtk_widget_show_all(m_window);
+  if (m_self_test) {
+    g_timeout_add_seconds(
+        90,
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkHost*>(data);
+          self->m_failure = "the self-test timed out";
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  gtk_main();
+  if (m_failure) return make_error(ErrorCategory::internal, *m_failure);
+  return m_status;
+}
+
+void GtkHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<GtkHost*>(data);
+  if (event == WEBKIT_LOAD_FINISHED && self->m_self_test && !self->m_self_test->started) {
+    self->m_self_test->started = true;
+    self->start_self_test();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Self-test
+
+constexpr const char* k_self_test_script = R"js(
+const root = document.getElementById("root");
+for (let i = 0; i < 300 && !(root && root.childElementCount > 0); i++) {
+  await new Promise((resolve) => setTimeout(resolve, 100));
+}
+await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+const host = window.__KORVESSA_HOST__;
+const attempt = async (command, args) => {
+  try { await host.invoke(command, args); return "accepted"; }
+  catch (error) { return "refused: " + (error && error.message ? error.message : String(error)); }
+};
+const open = {};
+for (const address of ["https://example.com/hub", "file:///etc/passwd", "javascript:alert(1)",
+                       "korvessa://app/index.html", "/relative", ""]) {
+  open[address] = host ? await attempt("plugin:shell|open", { path: address }) : "no bridge";
+}
+const unknown = host ? await attempt("plugin:shell|execute", { program: "sh" }) : "no bridge";
+const link = document.createElement("a");
+link.href = "mailto:team@example.com";
+link.target = "_blank";
+document.body.append(link);
+link.click();
+link.remove();
+const download = document.createElement("a");
+download.href = URL.createObjectURL(new Blob(["PK-test"], { type: "application/zip" }));
+download.download = "pack.zip";
+document.body.append(download);
+download.click();
+download.remove();
+const api = await fetch("/api/view").then((r) => r.status).catch((e) => "failed: " + e);
+const inApp = await fetch("/workspace/1").then((r) => r.text()).then((t) => t.includes('id="root"'));
+let storage;
+try { localStorage.setItem("korvessa.selftest", "kept"); storage = localStorage.getItem("korvessa.selftest"); }
+catch (error) { storage = "failed: " + error; }
+return { drawn: !!root && root.childElementCount > 0, title: document.title,
+         hasBridge: !!host && typeof host.invoke === "function", open, unknown, api, inApp,
+         storage, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
+)js";
+
+void GtkHost::start_self_test() {
+  webkit_web_view_call_async_javascript_function(
+      m_view, k_self_test_script, -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        auto* self = static_cast<GtkHost*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &error);
+        if (value) {
+          GCharPtr json(jsc_value_to_json(value, 0));
+          if (json) self->m_self_test->page_report = json.get();
+          g_object_unref(value);
+        } else {
+          self->m_self_test->page_report =
+              support::stringify(support::Json{{"error", error ? error->message : "?"}}, 0);
+          g_clear_error(&error);
+        }
+        // The screenshot: what the display shows of the window.
+        GdkWindow* window = gtk_widget_get_window(self->m_window);
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                     gdk_window_get_height(window));
+        if (shot) {
+          std::string file = (self->m_self_test->folder / "screenshot.png").string();
+          gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr);
+          g_object_unref(shot);
+        }
+        // Then try to shrink the window below its minimum.
+        gtk_window_resize(GTK_WINDOW(self->m_window), 200, 200);
+        g_timeout_add(
+            100,
+            +[](gpointer data) -> gboolean {
+              auto* self = static_cast<GtkHost*>(data);
+              // Give the resize a moment, and the download up to ten seconds.
+              SelfTest& test = *self->m_self_test;
+              ++test.ticks;
+              if ((test.ticks < 8 || test.active_downloads > 0) && test.ticks < 100) {
+                return G_SOURCE_CONTINUE;
+              }
+              gtk_window_get_size(GTK_WINDOW(self->m_window), &self->m_self_test->min_width,
+                                  &self->m_self_test->min_height);
+              self->finish_self_test();
+              return G_SOURCE_REMOVE;
+            },
+            self);
+      },
+      this);
+}
+
+void GtkHost::finish_self_test() {
+  support::Json report;
+  Result<support::Json> page = support::parse_json(m_self_test->page_report);
+  report["page"] = page ? *page : support::Json(m_self_test->page_report);
+  report["windowTitle"] = gtk_window_get_title(GTK_WINDOW(m_window));
+  report["windowName"] = gtk_widget_get_name(m_window);
+  report["shrunkTo"] = {m_self_test->min_width, m_self_test->min_height};
+  report["opened"] = m_self_test->opened;
+  report["saved"] = m_self_test->saved;
+  report["downloadsPending"] = m_self_test->active_downloads;
+  std::string text = support::stringify(report);
+  std::string file = (m_self_test->folder / "report.json").string();
+  g_file_set_contents(file.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr);
+  m_status = 0;
+  gtk_widget_destroy(m_window);
+}
+
+}  // namespace
+
+std::unique_ptr<NativeHost> make_native_host() { return std::make_unique<GtkHost>(); }
+
+}  // namespace korvessa::shell

@@ -1,0 +1,65 @@
+#pragma once
+// The platform half of the desktop host: one window with a web view. Everything the window
+// does that is not tied to a toolkit sits behind DesktopServices; a NativeHost implements
+// the window, the application scheme, the system's open handler, downloads and the close
+// guard for one toolkit (gtk_host.cpp: GTK 3 and WebKitGTK; a WebView2 host would be a
+// second one). No toolkit type appears here.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/http.hpp"
+#include "support/json.hpp"
+#include "support/result.hpp"
+
+namespace korvessa::shell {
+
+struct WindowSpec {
+  std::string label = "main";
+  std::string title = "Korvessa Zidazir";
+  int width = 1180;  // logical pixels
+  int height = 820;
+  int min_width = 390;
+  int min_height = 640;
+  std::string start_path = "/index.html";
+  std::filesystem::path icon_svg_path = "/icon.svg";  // a built-in resource
+  // The web view keeps its page storage and cache here.
+  std::filesystem::path web_data_dir;
+  std::filesystem::path web_cache_dir;
+};
+
+// What the window asks of the shell. Called on the toolkit's main thread unless noted.
+class DesktopServices {
+ public:
+  virtual ~DesktopServices() = default;
+  // Answers a request to the application scheme. Safe to call from any thread.
+  [[nodiscard]] virtual HttpResponse serve(const HttpRequest& request) = 0;
+  // Runs a bridge call from the page.
+  [[nodiscard]] virtual Result<support::Json> invoke(std::string_view command,
+                                                     const support::Json& args) = 0;
+  // The text to confirm before the window closes, or nullopt when closing is safe.
+  [[nodiscard]] virtual std::optional<std::string> leave_warning() = 0;
+  // Where a download the page starts with the suggested name is saved, in `downloads`.
+  [[nodiscard]] virtual std::filesystem::path save_path(const std::filesystem::path& downloads,
+                                                        std::string_view suggested_name) = 0;
+};
+
+class NativeHost {
+ public:
+  virtual ~NativeHost() = default;
+  // Connects to the display; false when there is none.
+  [[nodiscard]] virtual bool open_display(int& argc, char**& argv) = 0;
+  // Creates the window, loads the start page and runs until the window closes. Returns the
+  // exit status; an Error when the window could not run.
+  [[nodiscard]] virtual Result<int> run(const WindowSpec& window, DesktopServices& services) = 0;
+  // Opens `address` with the system's default handler (already checked by the bridge).
+  [[nodiscard]] virtual Status open_external(std::string_view address) = 0;
+};
+
+// The host for this platform.
+[[nodiscard]] std::unique_ptr<NativeHost> make_native_host();
+
+}  // namespace korvessa::shell
