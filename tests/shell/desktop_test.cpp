@@ -1,0 +1,166 @@
+// The desktop window as a user starts it (`korvessa` without a subcommand), under a virtual
+// X display. The window's self-test mode waits until the page has drawn, exercises the
+// bridge and a download, and leaves a screenshot and a report behind.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "support/json.hpp"
+
+namespace korvessa {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `command` through the shell with `home` as the user's home and its XDG folders, the
+// variables in `unset` removed and the assignments in `set` added.
+Outcome run_as_user(const fs::path& home, const std::string& unset, const std::string& set,
+                    const std::string& command) {
+  fs::create_directories(home);
+  std::string line = "cd '" + home.string() + "' && env -u KORVESSA_DATA_DIR " + unset + " HOME='" +
+                     home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() +
+                     "' XDG_DATA_HOME='" + (home / ".local/share").string() + "' XDG_CACHE_HOME='" +
+                     (home / ".cache").string() + "' " + set + " " + command + " 2>'" +
+                     (home / "stderr.txt").string() + "' >/dev/null";
+  int status = std::system(line.c_str());
+  Outcome run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = slurp(home / "stderr.txt");
+  return run;
+}
+
+fs::path fresh_home(const std::string& name) {
+  fs::path home = fs::path(::testing::TempDir()) / ("korvessa-desktop-" + name);
+  fs::remove_all(home);
+  fs::create_directories(home);
+  return home;
+}
+
+TEST(DesktopWindow, DrawsTheInterfaceAndCarriesBridgeAndDownloads) {
+  ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
+      << "xvfb-run is missing: scripts/bootstrap installs it (package xvfb)";
+  const fs::path home = fresh_home("window");
+  // Downloads go to the XDG download folder; one file of the same name is there already.
+  const fs::path downloads = home / "İndirilenler";
+  fs::create_directories(downloads);
+  fs::create_directories(home / ".config");
+  std::ofstream(home / ".config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n";
+  std::ofstream(downloads / "pack.zip") << "older pack";
+  const fs::path out = home / "selftest";
+  fs::create_directories(out);
+
+  Outcome run = run_as_user(
+      home, "", "KORVESSA_SELFTEST_DIR='" + out.string() + "'",
+      std::string("timeout 150 xvfb-run -a -s '-screen 0 1280x1024x24' ") + KORVESSA_BINARY);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  Result<support::Json> parsed = support::parse_json(slurp(out / "report.json"));
+  ASSERT_TRUE(parsed.ok()) << slurp(out / "report.json");
+  const support::Json& report = *parsed;
+  SCOPED_TRACE(report.dump(2));
+  const support::Json& page = report["page"];
+
+  // The window.
+  EXPECT_EQ(report["windowTitle"], "Korvessa Zidazir");
+  EXPECT_EQ(report["windowName"], "main");
+  EXPECT_EQ(page["innerWidth"], 1180);
+  EXPECT_EQ(page["innerHeight"], 820);
+  EXPECT_EQ(report["shrunkTo"], support::Json::array({390, 640})) << "minimum size not kept";
+
+  // The page came from the application scheme and drew itself.
+  EXPECT_EQ(page["drawn"], true);
+  EXPECT_EQ(page["title"], "Korvessa® Zidazir");
+  EXPECT_EQ(page["inApp"], true) << "an unknown path must give the start page";
+  EXPECT_EQ(page["storage"], "kept");
+
+  // The bridge: http(s) goes to the system, everything else is refused before it.
+  EXPECT_EQ(page["hasBridge"], true);
+  const support::Json& open = page["open"];
+  EXPECT_EQ(open["https://example.com/hub"], "accepted");
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)",
+                              "korvessa://app/index.html", "/relative", ""}) {
+    ASSERT_TRUE(open[refused].is_string()) << refused;
+    EXPECT_TRUE(open[refused].get<std::string>().starts_with("refused: address refused"))
+        << refused;
+  }
+  EXPECT_EQ(page["unknown"], "refused: unknown command \"plugin:shell|execute\"");
+  // The mailto link with a new-window target went the same way as the bridge call.
+  EXPECT_EQ(report["opened"],
+            support::Json::array({"https://example.com/hub", "mailto:team@example.com"}));
+
+  // The download landed next to the older file without replacing it.
+  EXPECT_EQ(report["downloadsPending"], 0);
+  EXPECT_EQ(report["saved"], support::Json::array({(downloads / "pack (1).zip").string()}));
+  EXPECT_EQ(slurp(downloads / "pack (1).zip"), "PK-test");
+  EXPECT_EQ(slurp(downloads / "pack.zip"), "older pack");
+
+  // The screenshot shows a drawn page: the window's size, light text on the dark look.
+  GError* error = nullptr;
+  GdkPixbuf* shot = gdk_pixbuf_new_from_file((out / "screenshot.png").c_str(), &error);
+  ASSERT_NE(shot, nullptr) << (error ? error->message : "");
+  const int width = gdk_pixbuf_get_width(shot);
+  const int height = gdk_pixbuf_get_height(shot);
+  EXPECT_EQ(width, 1180);
+  EXPECT_EQ(height, 820);
+  const int channels = gdk_pixbuf_get_n_channels(shot);
+  const int stride = gdk_pixbuf_get_rowstride(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  std::map<unsigned, int> colours;
+  long light = 0, dark = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      ++colours[(p[0] << 16) | (p[1] << 8) | p[2]];
+      int luma = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+      if (luma > 200) ++light;
+      if (luma < 60) ++dark;
+    }
+  }
+  g_object_unref(shot);
+  int most = 0;
+  for (const auto& [colour, count] : colours) most = std::max(most, count);
+  EXPECT_GT(colours.size(), 20u) << "a flat screenshot";
+  EXPECT_LT(most, width * height * 9 / 10) << "one colour fills the window";
+  EXPECT_GT(light, 200) << "no text drawn";
+  EXPECT_GT(dark, width * height / 4) << "the dark look is missing";
+}
+
+TEST(DesktopWindow, WithoutADisplaySuggestsServe) {
+  const fs::path home = fresh_home("no-display");
+  Outcome run = run_as_user(home, "-u DISPLAY -u WAYLAND_DISPLAY", "", KORVESSA_BINARY);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "korvessa: no display is available for the window; run `korvessa serve` and open the "
+            "printed address in a browser\n");
+}
+
+TEST(DesktopWindow, AContextThatCannotBeBuiltExitsWith101) {
+  const fs::path home = fresh_home("bad-data-dir");
+  std::ofstream(home / "not-a-folder") << "x";
+  Outcome run = run_as_user(
+      home, "", "KORVESSA_DATA_DIR='" + (home / "not-a-folder").string() + "'", KORVESSA_BINARY);
+  EXPECT_EQ(run.status, 101);
+  EXPECT_TRUE(
+      run.err.starts_with("korvessa: cannot start the desktop app: cannot create the folder"))
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+}  // namespace
+}  // namespace korvessa
