@@ -1,7 +1,8 @@
 #include <fmt/core.h>
-#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -12,6 +13,11 @@
 #include "shell/router.hpp"
 
 namespace korvessa::shell {
+
+namespace {
+// Written by the signal handler, read by the watcher thread.
+int g_stop_pipe[2] = {-1, -1};
+}  // namespace
 
 std::filesystem::path resolve_data_dir(const std::optional<std::filesystem::path>& flag) {
   if (flag && !flag->empty()) return *flag;
@@ -40,21 +46,32 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
   Router router(ResourceTable::builtin(), files, core.get());
   ServeHost server(router, serve);
 
-  // SIGINT and SIGTERM go to one waiting thread, which stops the server; every other thread,
-  // the server's pool included, starts with them blocked.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
   if (Status bound = server.bind(); !bound) {
     fmt::print(stderr, "korvessa: {}\n", bound.error().message);
     return 1;
   }
-  std::thread waiter([&server, stop_signals] {
-    int signal = 0;
-    sigwait(&stop_signals, &signal);
+
+  // SIGINT and SIGTERM write a byte into a pipe; a watcher thread reads it and stops the
+  // server. A handler, unlike a blocked-signal mask, covers threads that libraries started
+  // before main.
+  if (pipe(g_stop_pipe) != 0) {
+    fmt::print(stderr, "korvessa: cannot create a pipe\n");
+    return 1;
+  }
+  struct sigaction action = {};
+  action.sa_handler = [](int) {
+    char byte = 1;
+    (void)!write(g_stop_pipe[1], &byte, 1);
+  };
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  struct sigaction old_int, old_term;
+  sigaction(SIGINT, &action, &old_int);
+  sigaction(SIGTERM, &action, &old_term);
+  std::thread watcher([&server] {
+    char byte;
+    while (read(g_stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+    }
     server.stop();
   });
 
@@ -62,8 +79,14 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
   fmt::print("Open that address in a browser on this computer. Press Ctrl+C to stop.\n");
   std::fflush(stdout);
   server.run();
-  pthread_kill(waiter.native_handle(), SIGTERM);  // releases the waiter if no signal came
-  waiter.join();
+
+  char byte = 0;
+  (void)!write(g_stop_pipe[1], &byte, 1);  // releases the watcher if no signal came
+  watcher.join();
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  close(g_stop_pipe[0]);
+  close(g_stop_pipe[1]);
   return 0;
 }
 
