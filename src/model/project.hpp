@@ -17,8 +17,10 @@ struct ProductInfo {
   // Category field key -> text, in the order stored.
   std::vector<std::pair<std::string, std::string>> extra;
 
-  // Keys this record does not name, kept and written back unchanged.
+  // Keys this record does not name, kept and written back unchanged; and which named keys
+  // were absent (or of the wrong type) when read, so that absent stays absent on writing.
   support::Json unknown = support::Json::object();
+  std::vector<std::string> absent_keys;
 };
 
 struct ProjectImage {
@@ -29,6 +31,7 @@ struct ProjectImage {
   std::string media_type;
 
   support::Json unknown = support::Json::object();
+  std::vector<std::string> absent_keys;
 
   [[nodiscard]] bool is_video() const { return media_type.rfind("video", 0) == 0; }
 };

@@ -1,0 +1,98 @@
+#include "model/project_file.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "model/build_settings.hpp"
+#include "model/project_json.hpp"
+#include "model/project_ops.hpp"
+#include "support/text.hpp"
+
+namespace korvessa::model {
+
+using support::Json;
+
+Json project_file_json(const Project& project, std::string_view sales_selection,
+                       support::EpochMs exported_at) {
+  Project exported = project;
+  exported.sales_language_selection = std::string(sales_selection);
+  Json out = Json::object();
+  out["app"] = k_app_name;
+  out["fileType"] = k_project_file_type;
+  out["version"] = k_file_format_version;
+  out["exportedAt"] = support::iso_utc_ms(exported_at);
+  out["project"] = to_json(exported);
+  return out;
+}
+
+std::string project_file_content(const Project& project, std::string_view sales_selection,
+                                 support::EpochMs exported_at) {
+  return support::stringify(project_file_json(project, sales_selection, exported_at));
+}
+
+Json backup_json(std::span<const Project> projects, support::EpochMs exported_at) {
+  Json list = Json::array();
+  for (const Project& project : projects) list.push_back(to_json(project));
+  Json out = Json::object();
+  out["app"] = k_app_name;
+  out["version"] = k_file_format_version;
+  out["exportedAt"] = support::iso_utc_ms(exported_at);
+  out["fileType"] = k_backup_file_type;
+  out["release"] = k_file_format_version;
+  out["projects"] = std::move(list);
+  return out;
+}
+
+std::string backup_content(std::span<const Project> projects, support::EpochMs exported_at) {
+  return support::stringify(backup_json(projects, exported_at));
+}
+
+ImportOutcome import_project(std::string_view text, std::string_view interface_lang,
+                             support::IdGenerator& ids, const support::Clock& clock) {
+  ImportOutcome outcome;
+  auto unreadable = [&](std::string detail) {
+    outcome.status = ImportStatus::unreadable;
+    outcome.message = std::string(k_import_unreadable_message);
+    outcome.detail = std::move(detail);
+    return outcome;
+  };
+  if (text.size() > k_max_project_file_bytes) {
+    return unreadable(
+        fmt::format("the file is larger than {} MiB", k_max_project_file_bytes >> 20));
+  }
+  // Read as UTF-8 text decodes it: a byte-order mark is dropped and stray bytes become
+  // U+FFFD instead of spoiling the whole file.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  auto parsed = support::parse_json(text, k_max_project_json_depth);
+  if (!parsed) {
+    std::string repaired = support::to_utf8(support::to_utf32(text));
+    if (repaired != text) parsed = support::parse_json(repaired, k_max_project_json_depth);
+  }
+  if (!parsed) return unreadable(parsed.error().message);
+
+  const Json& root = *parsed;
+  const Json* candidate = &root;
+  if (root.is_object()) {
+    if (auto it = root.find("project"); it != root.end()) candidate = &*it;
+  }
+  const Json* id = nullptr;
+  if (candidate->is_object()) {
+    if (auto it = candidate->find("id"); it != candidate->end()) id = &*it;
+  }
+  if (!id || !id->is_string() || id->get_ref<const std::string&>().empty()) {
+    outcome.status = ImportStatus::ignored;
+    outcome.detail = "the file holds no project with an id";
+    return outcome;
+  }
+
+  const support::EpochMs now = clock.now_ms();
+  Project project = complete_with_defaults(project_from_json(*candidate), interface_lang, now);
+  project.id = generate_id(ids);
+  project.updated_at = support::iso_utc_ms(now);
+  outcome.status = ImportStatus::imported;
+  outcome.project = std::move(project);
+  return outcome;
+}
+
+}  // namespace korvessa::model

@@ -1,0 +1,59 @@
+#pragma once
+// The two files that carry projects outside the local store: the project file written into
+// every export archive (and read back by import), and the backup of the whole project list.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/project.hpp"
+#include "support/ids.hpp"
+#include "support/json.hpp"
+#include "support/time.hpp"
+
+namespace korvessa::model {
+
+// The alert shown, in both interface languages, when an imported file is not JSON.
+inline constexpr std::string_view k_import_unreadable_message = "Proje dosyası okunamadı.";
+
+// The project file object: `app`, `fileType`, `version`, `exportedAt`, then `project` whole
+// with `salesLanguageSelection` set to `sales_selection`.
+[[nodiscard]] support::Json project_file_json(const Project& project,
+                                              std::string_view sales_selection,
+                                              support::EpochMs exported_at);
+// The same, pretty-printed as the file holds it.
+[[nodiscard]] std::string project_file_content(const Project& project,
+                                               std::string_view sales_selection,
+                                               support::EpochMs exported_at);
+
+// The backup object: `app`, `version`, `exportedAt`, `fileType`, `release`, then `projects`
+// in list order.
+[[nodiscard]] support::Json backup_json(std::span<const Project> projects,
+                                        support::EpochMs exported_at);
+[[nodiscard]] std::string backup_content(std::span<const Project> projects,
+                                         support::EpochMs exported_at);
+
+// What importing a file leads to.
+enum class ImportStatus {
+  imported,    // `project` holds the new project
+  unreadable,  // the text is not JSON (or too large or too deep to read): show the alert
+  ignored,     // parsable, but no non-empty project id: nothing happens, nothing is shown
+};
+
+struct ImportOutcome {
+  ImportStatus status = ImportStatus::ignored;
+  std::optional<Project> project;
+  // For `unreadable`: the alert text. `detail` names what went wrong for logs and the CLI.
+  std::string message;
+  std::string detail;
+};
+
+// Reads a project file or a bare project object as a new project: a fresh id from `ids`,
+// `updatedAt` = now, every other field as stored, named fields that are missing completed
+// with the values of a new project for `interface_lang`. Saving (with its normalisation) and
+// the interface-language sync are the caller's. Never throws.
+[[nodiscard]] ImportOutcome import_project(std::string_view text, std::string_view interface_lang,
+                                           support::IdGenerator& ids, const support::Clock& clock);
+
+}  // namespace korvessa::model

@@ -1,0 +1,273 @@
+#include "model/project_json.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korvessa::model {
+namespace {
+
+using support::Json;
+
+template <std::size_t N>
+bool is_named(const std::string_view (&keys)[N], std::string_view key) {
+  return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
+bool contains(const std::vector<std::string>& list, std::string_view key) {
+  return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+// Reads named keys of one JSON object, noting each one that is missing or mistyped.
+class Reader {
+ public:
+  Reader(const Json& object, std::vector<std::string>& absent)
+      : m_object(object), m_absent(absent) {}
+
+  [[nodiscard]] const Json* find(std::string_view key) const {
+    if (!m_object.is_object()) return nullptr;
+    auto it = m_object.find(std::string(key));
+    return it == m_object.end() ? nullptr : &*it;
+  }
+
+  // The value at `key` when `accept` holds for it; otherwise notes the key as absent.
+  template <typename Accept>
+  const Json* take(std::string_view key, Accept accept) {
+    const Json* v = find(key);
+    if (v && accept(*v)) return v;
+    m_absent.emplace_back(key);
+    return nullptr;
+  }
+
+  std::string text(std::string_view key) {
+    const Json* v = take(key, [](const Json& j) { return j.is_string(); });
+    return v ? v->get<std::string>() : std::string();
+  }
+
+  std::optional<std::string> optional_text(std::string_view key) const {
+    const Json* v = find(key);
+    if (v && v->is_string()) return v->get<std::string>();
+    return std::nullopt;
+  }
+
+  // A list of texts; items that are not texts are dropped.
+  std::vector<std::string> texts(std::string_view key) {
+    std::vector<std::string> out;
+    if (const Json* v = take(key, [](const Json& j) { return j.is_array(); })) {
+      for (const Json& item : *v) {
+        if (item.is_string()) out.push_back(item.get<std::string>());
+      }
+    }
+    return out;
+  }
+
+ private:
+  const Json& m_object;
+  std::vector<std::string>& m_absent;
+};
+
+template <std::size_t N>
+Json unknown_keys(const Json& object, const std::string_view (&named)[N]) {
+  Json out = Json::object();
+  if (!object.is_object()) return out;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (!is_named(named, it.key())) out[it.key()] = it.value();
+  }
+  return out;
+}
+
+std::optional<int> as_int(const Json& v) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) {
+      auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+      return static_cast<int>(u);
+    }
+    auto i = v.get<std::int64_t>();
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<int>(i);
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (std::isfinite(d) && std::trunc(d) == d && d >= std::numeric_limits<int>::min() &&
+        d <= std::numeric_limits<int>::max()) {
+      return static_cast<int>(d);
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes named keys, leaving out those read as absent whose field still holds the default.
+class Writer {
+ public:
+  explicit Writer(const std::vector<std::string>& absent) : m_absent(absent) {}
+
+  void put(std::string_view key, Json value, bool is_default) {
+    if (is_default && contains(m_absent, key)) return;
+    m_out[std::string(key)] = std::move(value);
+  }
+  void text(std::string_view key, const std::string& value) { put(key, value, value.empty()); }
+  void texts(std::string_view key, const std::vector<std::string>& values) {
+    put(key, Json(values), values.empty());
+  }
+  Json finish(const Json& unknown) && {
+    if (unknown.is_object()) {
+      for (auto it = unknown.begin(); it != unknown.end(); ++it) {
+        if (!m_out.contains(it.key())) m_out[it.key()] = it.value();
+      }
+    }
+    return std::move(m_out);
+  }
+
+ private:
+  const std::vector<std::string>& m_absent;
+  Json m_out = Json::object();
+};
+
+bool is_blank(const ProductInfo& p) {
+  return p.name.empty() && p.title.empty() && p.summary.empty() && p.target.empty() &&
+         p.included.empty() && p.keywords.empty() && p.license.empty() && p.brand_name.empty() &&
+         p.brand_tone.empty() && p.website.empty() && p.extra.empty() &&
+         (!p.unknown.is_object() || p.unknown.empty());
+}
+
+}  // namespace
+
+ProductInfo product_from_json(const Json& value) {
+  ProductInfo p;
+  Reader r(value, p.absent_keys);
+  p.name = r.text("name");
+  p.title = r.text("title");
+  p.summary = r.text("summary");
+  p.target = r.text("target");
+  p.included = r.text("included");
+  p.keywords = r.text("keywords");
+  p.license = r.text("license");
+  p.brand_name = r.text("brandName");
+  p.brand_tone = r.text("brandTone");
+  p.website = r.text("website");
+  if (const Json* extra = r.take("extra", [](const Json& j) { return j.is_object(); })) {
+    for (auto it = extra->begin(); it != extra->end(); ++it) {
+      if (it.value().is_string()) p.extra.emplace_back(it.key(), it.value().get<std::string>());
+    }
+  }
+  p.unknown = unknown_keys(value, k_product_keys);
+  return p;
+}
+
+ProjectImage image_from_json(const Json& value) {
+  ProjectImage image;
+  Reader r(value, image.absent_keys);
+  image.id = r.text("id");
+  image.name = r.text("name");
+  image.data_url = r.text("dataUrl");
+  image.roles = r.texts("roles");
+  image.media_type = r.text("mediaType");
+  image.unknown = unknown_keys(value, k_image_keys);
+  return image;
+}
+
+Project project_from_json(const Json& value) {
+  Project p;
+  Reader r(value, p.absent_keys);
+  p.id = r.text("id");
+  p.name = r.text("name");
+  p.created_at = r.text("createdAt");
+  p.updated_at = r.text("updatedAt");
+  p.app_language = r.text("appLanguage");
+  p.output_language = r.text("outputLanguage");
+  p.sales_language_selection = r.optional_text("salesLanguageSelection");
+  p.translation_provider_id = r.optional_text("translationProviderId");
+  p.group = r.text("group");
+  p.scope_mode = r.text("scopeMode");
+  p.active_platform_id = r.text("activePlatformId");
+  p.selected_platform_ids = r.texts("selectedPlatformIds");
+  p.favorite_platform_ids = r.texts("favoritePlatformIds");
+  p.category_id = r.text("categoryId");
+  p.subcategory = r.text("subcategory");
+  if (const Json* product = r.take("product", [](const Json& j) { return j.is_object(); })) {
+    p.product = product_from_json(*product);
+  }
+  if (const Json* images = r.take("images", [](const Json& j) { return j.is_array(); })) {
+    for (const Json& item : *images) {
+      if (item.is_object()) p.images.push_back(image_from_json(item));
+    }
+  }
+  p.locked_fields = r.texts("lockedFields");
+  const Json* step = r.find("step");
+  std::optional<int> step_value = step ? as_int(*step) : std::nullopt;
+  if (step_value) {
+    p.step = *step_value;
+  } else {
+    p.absent_keys.emplace_back("step");
+  }
+  if (const Json* edited = r.find("projectNameEdited"); edited && edited->is_boolean()) {
+    p.project_name_edited = edited->get<bool>();
+  }
+  p.unknown = unknown_keys(value, k_project_keys);
+  return p;
+}
+
+Json to_json(const ProductInfo& p) {
+  Writer w(p.absent_keys);
+  w.text("name", p.name);
+  w.text("title", p.title);
+  w.text("summary", p.summary);
+  w.text("target", p.target);
+  w.text("included", p.included);
+  w.text("keywords", p.keywords);
+  w.text("license", p.license);
+  w.text("brandName", p.brand_name);
+  w.text("brandTone", p.brand_tone);
+  w.text("website", p.website);
+  Json extra = Json::object();
+  for (const auto& [key, text] : p.extra) extra[key] = text;
+  w.put("extra", std::move(extra), p.extra.empty());
+  return std::move(w).finish(p.unknown);
+}
+
+Json to_json(const ProjectImage& image) {
+  Writer w(image.absent_keys);
+  w.text("id", image.id);
+  w.text("name", image.name);
+  w.text("dataUrl", image.data_url);
+  w.texts("roles", image.roles);
+  w.text("mediaType", image.media_type);
+  return std::move(w).finish(image.unknown);
+}
+
+Json to_json(const Project& p) {
+  Writer w(p.absent_keys);
+  w.text("id", p.id);
+  w.text("name", p.name);
+  w.text("createdAt", p.created_at);
+  w.text("updatedAt", p.updated_at);
+  w.text("appLanguage", p.app_language);
+  w.text("outputLanguage", p.output_language);
+  if (p.sales_language_selection)
+    w.put("salesLanguageSelection", *p.sales_language_selection, false);
+  if (p.translation_provider_id) w.put("translationProviderId", *p.translation_provider_id, false);
+  w.text("group", p.group);
+  w.text("scopeMode", p.scope_mode);
+  w.text("activePlatformId", p.active_platform_id);
+  w.texts("selectedPlatformIds", p.selected_platform_ids);
+  w.texts("favoritePlatformIds", p.favorite_platform_ids);
+  w.text("categoryId", p.category_id);
+  w.text("subcategory", p.subcategory);
+  w.put("product", to_json(p.product), is_blank(p.product));
+  Json images = Json::array();
+  for (const ProjectImage& image : p.images) images.push_back(to_json(image));
+  w.put("images", std::move(images), p.images.empty());
+  w.texts("lockedFields", p.locked_fields);
+  w.put("step", p.step, p.step == 0);
+  if (p.project_name_edited) w.put("projectNameEdited", *p.project_name_edited, false);
+  return std::move(w).finish(p.unknown);
+}
+
+}  // namespace korvessa::model

@@ -1,0 +1,276 @@
+#include "review/readiness.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "catalogue/catalogue.hpp"
+#include "model/project_ops.hpp"
+#include "support/rounding.hpp"
+#include "support/text.hpp"
+
+namespace korvessa::review {
+namespace {
+
+using catalogue::PlatformProfile;
+
+struct Messages {
+  std::string_view platform_missing, other_profile, title_missing, title_short, title_long,
+      summary_missing, summary_short, tags_low, file_info_missing, images_missing, role_missing;
+};
+
+// clang-format off
+constexpr Messages k_messages_tr = {
+    "Platform seçilmedi.",
+    "Diğer platform genel profildir. Net skor için gerçek platform seçin.",
+    "Başlık veya ürün adı eksik.",
+    "Başlık kısa kalıyor. İlk kelimelerde ürün faydasını daha net gösterin.",
+    "Başlık güvenli sınırı aşıyor. Platforma yapıştırırken kırpılabilir.",
+    "Kısa açıklama eksik.",
+    "Kısa açıklama ürünün ne olduğunu yeterince anlatmıyor.",
+    "Anahtar kelime / etiket sayısı düşük.",
+    "Paket içeriği veya kullanım bilgisi eksik.",
+    "Görsel eklenmedi.",
+    "{platform}: {role} eksik. Görsel yükleyip \"{role}\" rolünü seçin.",
+};
+constexpr Messages k_messages_en = {
+    "No platform selected.",
+    "Other platform is a generic profile. Choose a real platform for a precise score.",
+    "Title or product name is missing.",
+    "Title is short. Put the product benefit into the first words.",
+    "Title exceeds the safe limit and may be truncated on the platform.",
+    "Short description is missing.",
+    "Short description does not explain the product clearly enough.",
+    "Keyword / tag count is low.",
+    "Package content or usage information is missing.",
+    "No image added.",
+    "{platform}: {role} is missing. Upload an image and select the \"{role}\" role.",
+};
+// clang-format on
+
+constexpr int k_error_points = 18;
+constexpr int k_warning_points = 9;
+constexpr int k_info_points = 4;
+// A title shorter than this share of the safe title length reads as too short.
+constexpr double k_short_title_share = 0.35;
+// A trimmed short description below this many UTF-16 units reads as too short.
+constexpr std::size_t k_min_summary_length = 35;
+
+// Replaces every "{word}" in `text` with the value given for it; a word without a value
+// becomes empty.
+std::string fill(std::string_view text,
+                 std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '{') {
+      std::size_t close = text.find('}', i + 1);
+      if (close != std::string_view::npos) {
+        std::string_view word = text.substr(i + 1, close - i - 1);
+        bool is_word = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        if (is_word) {
+          for (const auto& [key, value] : values) {
+            if (key == word) {
+              out += value;
+              break;
+            }
+          }
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+class IssueList {
+ public:
+  void add(ReadinessIssue issue) {
+    bool seen = std::any_of(m_issues.begin(), m_issues.end(), [&](const ReadinessIssue& other) {
+      return other.code == issue.code && other.platform_id == issue.platform_id &&
+             other.message == issue.message;
+    });
+    if (!seen) m_issues.push_back(std::move(issue));
+  }
+  void add(std::string_view scope, std::string_view severity, std::string_view code,
+           std::string message, int step) {
+    add(ReadinessIssue{std::string(scope), std::string(severity), std::string(code),
+                       std::move(message), step, std::nullopt});
+  }
+  std::vector<ReadinessIssue> take() && { return std::move(m_issues); }
+
+ private:
+  std::vector<ReadinessIssue> m_issues;
+};
+
+int points(std::string_view severity) {
+  if (severity == "error") return k_error_points;
+  if (severity == "warning") return k_warning_points;
+  if (severity == "info") return k_info_points;
+  return 0;
+}
+
+}  // namespace
+
+ReadinessReport review_readiness(const model::Project& project,
+                                 std::span<const PlatformProfile* const> profiles) {
+  const std::string_view lang = project.app_language == "tr" ? "tr" : "en";
+  const Messages& text = lang == "tr" ? k_messages_tr : k_messages_en;
+  const model::ProductInfo& product = project.product;
+  IssueList issues;
+
+  // The smallest safe values among the profiles; none when the scope is empty.
+  std::optional<int> safe_title, safe_tags;
+  for (const PlatformProfile* profile : profiles) {
+    safe_title = std::min(safe_title.value_or(profile->title_safe), profile->title_safe);
+    safe_tags = std::min(safe_tags.value_or(profile->tag_safe), profile->tag_safe);
+  }
+
+  if (profiles.empty()) {
+    issues.add("platform", "error", "platform-missing", std::string(text.platform_missing), 0);
+  }
+  if (std::any_of(profiles.begin(), profiles.end(),
+                  [](const PlatformProfile* p) { return p->id.starts_with("other-"); })) {
+    issues.add("platform", "info", "generic-platform-profile", std::string(text.other_profile), 0);
+  }
+
+  // A title of spaces counts as given, so the name is not consulted and the title is missing.
+  const std::string& title = product.title.empty() ? product.name : product.title;
+  if (support::trim(title).empty()) {
+    issues.add("product", "error", "title-missing", std::string(text.title_missing), 1);
+  } else if (safe_title) {
+    const auto length = static_cast<double>(support::utf16_length(title));
+    if (length < std::floor(k_short_title_share * *safe_title)) {
+      issues.add("product", "warning", "title-too-short", std::string(text.title_short), 1);
+    } else if (length > *safe_title) {
+      issues.add("product", "warning", "title-safe-limit", std::string(text.title_long), 1);
+    }
+  }
+
+  const std::string summary = support::trim(product.summary);
+  if (summary.empty()) {
+    issues.add("product", "error", "summary-missing", std::string(text.summary_missing), 1);
+  } else if (support::utf16_length(summary) < k_min_summary_length) {
+    issues.add("product", "warning", "summary-too-short", std::string(text.summary_short), 1);
+  }
+
+  if (safe_tags) {
+    const auto count = static_cast<long long>(model::keyword_items(product.keywords).size());
+    if (count < *safe_tags) {
+      issues.add("product", "warning", "tags-low",
+                 std::string(text.tags_low) + " (" + std::to_string(count) + "/" +
+                     std::to_string(*safe_tags) + ")",
+                 1);
+    }
+  }
+  if (support::trim(product.included).empty()) {
+    issues.add("files", "warning", "package-content-missing", std::string(text.file_info_missing),
+               1);
+  }
+  if (project.images.empty()) {
+    issues.add("images", "error", "images-missing", std::string(text.images_missing), 2);
+  }
+
+  for (const PlatformProfile* profile : profiles) {
+    for (const catalogue::ImageSlot& slot : profile->slots) {
+      const auto holders = std::count_if(
+          project.images.begin(), project.images.end(), [&](const model::ProjectImage& image) {
+            return std::find(image.roles.begin(), image.roles.end(), slot.role) !=
+                   image.roles.end();
+          });
+      if (holders >= slot.min) continue;
+      const std::string& platform_name = catalogue::profile_name(*profile, lang);
+      const std::string& role_label = slot.label.get(lang);
+      issues.add(ReadinessIssue{
+          "images", "error", "missing-role-" + slot.role,
+          fill(text.role_missing, {{"platform", platform_name}, {"role", role_label}}), 2,
+          profile->id});
+    }
+  }
+
+  ReadinessReport report;
+  report.issues = std::move(issues).take();
+  for (const ReadinessIssue& issue : report.issues) report.warnings.push_back(issue.message);
+  report.sections = section_scores(report.issues);
+  report.score = overall_score(report.sections);
+  return report;
+}
+
+ReadinessSections section_scores(std::span<const ReadinessIssue> issues) {
+  long long platform = 0, product = 0, images = 0, files = 0;
+  for (const ReadinessIssue& issue : issues) {
+    const int p = points(issue.severity);
+    if (issue.scope == "platform") platform += p;
+    if (issue.scope == "product") product += p;
+    if (issue.scope == "images") images += p;
+    if (issue.scope == "files") files += p;
+  }
+  auto score = [](long long taken) { return static_cast<int>(std::max(0LL, 100 - taken)); };
+  return {score(platform), score(product), score(images), score(files)};
+}
+
+int overall_score(const ReadinessSections& s) {
+  const double weighted = 0.22 * s.platform + 0.34 * s.product + 0.31 * s.images + 0.13 * s.files;
+  return static_cast<int>(std::clamp<long long>(support::round_half_up_int(weighted), 0, 100));
+}
+
+std::string_view readiness_level_key(int score) {
+  if (score >= 86) return "ready";
+  if (score >= 66) return "improve";
+  return "weak";
+}
+
+std::string_view readiness_level_text(int score, std::string_view lang) {
+  const std::string_view key = readiness_level_key(score);
+  const bool tr = lang == "tr";
+  if (key == "ready") return tr ? "Hazır" : "Ready";
+  if (key == "improve") return tr ? "İyileştirilebilir" : "Can improve";
+  return tr ? "Eksik var" : "Needs work";
+}
+
+ReadinessView readiness_view(const model::Project& project,
+                             std::span<const PlatformProfile* const> profiles) {
+  ReadinessReport report = review_readiness(project, profiles);
+  return ReadinessView{report.score,
+                       report.sections.platform,
+                       report.sections.product,
+                       report.sections.images,
+                       report.sections.files,
+                       std::move(report.warnings),
+                       std::move(report.issues)};
+}
+
+support::Json to_json(const ReadinessIssue& issue) {
+  support::Json out = support::Json::object();
+  out["scope"] = issue.scope;
+  out["severity"] = issue.severity;
+  out["code"] = issue.code;
+  out["message"] = issue.message;
+  out["targetStep"] = issue.target_step;
+  if (issue.platform_id) out["platformId"] = *issue.platform_id;
+  return out;
+}
+
+support::Json to_json(const ReadinessReport& report) {
+  support::Json out = support::Json::object();
+  out["score"] = report.score;
+  out["warnings"] = report.warnings;
+  support::Json issues = support::Json::array();
+  for (const ReadinessIssue& issue : report.issues) issues.push_back(to_json(issue));
+  out["issues"] = std::move(issues);
+  support::Json sections = support::Json::object();
+  sections["platform"] = report.sections.platform;
+  sections["product"] = report.sections.product;
+  sections["images"] = report.sections.images;
+  sections["files"] = report.sections.files;
+  out["sections"] = std::move(sections);
+  return out;
+}
+
+}  // namespace korvessa::review
