@@ -7,6 +7,8 @@ void register_commands(CLI::App& app, Action& action) {
   register_serve(app, action);
   register_platforms(app, action);
   register_categories(app, action);
+  register_demo(app, action);
+  register_review(app, action);
 }
 
 }  // namespace korvessa::cli

@@ -11,5 +11,7 @@ void register_commands(CLI::App& app, Action& action);
 void register_serve(CLI::App& app, Action& action);
 void register_platforms(CLI::App& app, Action& action);
 void register_categories(CLI::App& app, Action& action);
+void register_demo(CLI::App& app, Action& action);
+void register_review(CLI::App& app, Action& action);
 
 }  // namespace korvessa::cli

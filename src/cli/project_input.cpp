@@ -1,0 +1,78 @@
+#include "cli/project_input.hpp"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "model/build_settings.hpp"
+#include "model/project_file.hpp"
+
+namespace korvessa::cli {
+namespace {
+
+// Reads at most `limit` + 1 bytes, so that an oversized input is seen without holding it all.
+Result<std::string> read_bounded(std::istream& in, std::size_t limit) {
+  std::string text;
+  char buffer[1 << 16];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > limit) {
+      return make_error(ErrorCategory::invalid_input,
+                        fmt::format("larger than {} MiB", limit >> 20));
+    }
+  }
+  if (in.bad()) return make_error(ErrorCategory::io, std::strerror(errno));
+  return text;
+}
+
+}  // namespace
+
+Result<model::Project> read_project_input(std::string_view path, std::string_view interface_lang,
+                                          support::IdGenerator& ids,
+                                          const support::Clock& clock) {
+  const std::string shown = path == "-" ? std::string("standard input") : fmt::format("'{}'", path);
+  Result<std::string> text = make_error(ErrorCategory::io, "");
+  if (path == "-") {
+    text = read_bounded(std::cin, model::k_max_project_file_bytes);
+  } else {
+    std::ifstream file{std::string(path), std::ios::binary};
+    if (!file) {
+      return make_error(ErrorCategory::io,
+                        fmt::format("cannot read {}: {}", shown, std::strerror(errno)));
+    }
+    text = read_bounded(file, model::k_max_project_file_bytes);
+  }
+  if (!text) {
+    return make_error(text.error().category,
+                      fmt::format("cannot read {}: {}", shown, text.error().message));
+  }
+
+  model::ImportOutcome outcome = model::import_project(*text, interface_lang, ids, clock);
+  switch (outcome.status) {
+    case model::ImportStatus::imported:
+      return std::move(*outcome.project);
+    case model::ImportStatus::unreadable:
+      return make_error(ErrorCategory::decode,
+                        fmt::format("{}: {} ({})", shown, outcome.message, outcome.detail));
+    case model::ImportStatus::ignored:
+      break;
+  }
+  return make_error(ErrorCategory::invalid_input,
+                    fmt::format("{} holds no project with an id", shown));
+}
+
+std::unique_ptr<support::Clock> make_command_clock() {
+  if (auto fixed = support::source_date_epoch_ms()) {
+    return std::make_unique<support::FixedClock>(*fixed);
+  }
+  return std::make_unique<support::SystemClock>();
+}
+
+}  // namespace korvessa::cli

@@ -1,0 +1,28 @@
+#pragma once
+// Shared by the subcommands that take a project FILE argument.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/project.hpp"
+#include "support/ids.hpp"
+#include "support/result.hpp"
+#include "support/time.hpp"
+
+namespace korvessa::cli {
+
+// Reads `path` ("-" for standard input) as a project file or a bare project object with the
+// import rules: a fresh id, `updatedAt` now, missing fields completed with the values of a
+// new project for `interface_lang`. Errors carry one line naming the file and the fault
+// ("cannot read 'a.json': No such file or directory", "'a.json': Proje dosyası okunamadı.
+// (invalid JSON: ...)", "'a.json' holds no project with an id").
+[[nodiscard]] Result<model::Project> read_project_input(std::string_view path,
+                                                        std::string_view interface_lang,
+                                                        support::IdGenerator& ids,
+                                                        const support::Clock& clock);
+
+// The clock of a command: fixed at SOURCE_DATE_EPOCH when that is set, else the system clock.
+[[nodiscard]] std::unique_ptr<support::Clock> make_command_clock();
+
+}  // namespace korvessa::cli

@@ -1,0 +1,222 @@
+#include "model/project_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/project_json.hpp"
+#include "model/project_ops.hpp"
+#include "support/json.hpp"
+
+namespace korvessa::model {
+namespace {
+
+using support::Json;
+
+constexpr support::EpochMs k_created = 1'800'000'000'000;  // 2027-01-15T08:00:00.000Z
+constexpr support::EpochMs k_later = 1'800'000'061'234;    // 2027-01-15T08:01:01.234Z
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+TEST(ProjectFile, ContentIsTheHeaderThenTheProjectWithTheExportedSelection) {
+  support::FixedClock clock(k_created);
+  support::SequenceIdGenerator ids;
+  Project p = make_new_project("tr", ids, clock);
+  p.product.title = "Çay \"Bardağı\"";
+  p.unknown["custom"] = Json::array({1, 2});
+
+  EXPECT_EQ(project_file_content(p, "all", k_later), R"({
+  "app": "Korvessa Zidazir",
+  "fileType": "kpublish-project",
+  "version": "S61",
+  "exportedAt": "2027-01-15T08:01:01.234Z",
+  "project": {
+    "id": "dp-test-1",
+    "name": "Yeni Proje",
+    "createdAt": "2027-01-15T08:00:00.000Z",
+    "updatedAt": "2027-01-15T08:00:00.000Z",
+    "appLanguage": "tr",
+    "outputLanguage": "en",
+    "salesLanguageSelection": "all",
+    "translationProviderId": "offline-manual-review",
+    "group": "marketplace",
+    "scopeMode": "single",
+    "activePlatformId": "etsy",
+    "selectedPlatformIds": [],
+    "favoritePlatformIds": [],
+    "categoryId": "digital",
+    "subcategory": "Planner",
+    "product": {
+      "name": "",
+      "title": "Çay \"Bardağı\"",
+      "summary": "",
+      "target": "",
+      "included": "",
+      "keywords": "",
+      "license": "",
+      "brandName": "",
+      "brandTone": "",
+      "website": "",
+      "extra": {}
+    },
+    "images": [],
+    "lockedFields": [],
+    "step": 0,
+    "custom": [
+      1,
+      2
+    ]
+  }
+})");
+}
+
+TEST(ProjectFile, DemoCarriesItsSelectionAndFullCoverUrl) {
+  support::FixedClock clock(k_created);
+  const Project demo = make_demo_project(clock);
+  auto parsed = support::parse_json(project_file_content(demo, "en", k_later));
+  ASSERT_TRUE(parsed.ok());
+  const Json& project = (*parsed)["project"];
+  EXPECT_EQ(project["salesLanguageSelection"], "en");
+  EXPECT_FALSE(project.contains("translationProviderId"));
+  EXPECT_EQ(project["images"][0]["dataUrl"], demo_cover_data_url());
+}
+
+TEST(Backup, ListsItsHeaderInItsOwnOrderAndEveryProjectInListOrder) {
+  support::FixedClock clock(k_created);
+  support::SequenceIdGenerator ids;
+  std::vector<Project> projects = {make_new_project("en", ids, clock), make_demo_project(clock)};
+  const std::string text = backup_content(projects, k_later);
+  auto parsed = support::parse_json(text);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(keys_of(*parsed), (std::vector<std::string>{"app", "version", "exportedAt",
+                                                        "fileType", "release", "projects"}));
+  EXPECT_EQ((*parsed)["app"], "Korvessa Zidazir");
+  EXPECT_EQ((*parsed)["version"], "S61");
+  EXPECT_EQ((*parsed)["release"], "S61");
+  EXPECT_EQ((*parsed)["fileType"], "kpublish-backup");
+  EXPECT_EQ((*parsed)["exportedAt"], "2027-01-15T08:01:01.234Z");
+  ASSERT_EQ((*parsed)["projects"].size(), 2u);
+  EXPECT_EQ((*parsed)["projects"][0], to_json(projects[0]));
+  EXPECT_EQ((*parsed)["projects"][1], to_json(projects[1]));
+  EXPECT_TRUE(text.starts_with("{\n  \"app\": \"Korvessa Zidazir\",\n  \"version\": \"S61\","));
+  EXPECT_FALSE(text.ends_with("\n"));
+}
+
+class Import : public ::testing::Test {
+ protected:
+  ImportOutcome run(std::string_view text, std::string_view lang = "en") {
+    return import_project(text, lang, m_ids, m_clock);
+  }
+  support::FixedClock m_clock{k_later};
+  support::SequenceIdGenerator m_ids;
+};
+
+TEST_F(Import, TextThatIsNotJsonGivesTheAlert) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string deep_project = R"({"project": {"id": "p", "x": )" + std::string(200, '[') +
+                                   std::string(200, ']') + "}}";
+  for (std::string_view text : {std::string_view(""), std::string_view("{\"id\": \"p\""),
+                                std::string_view("not json"), std::string_view(deep),
+                                std::string_view(deep_project)}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const ImportOutcome outcome = run(text);
+    EXPECT_EQ(outcome.status, ImportStatus::unreadable);
+    EXPECT_EQ(outcome.message, "Proje dosyası okunamadı.");
+    EXPECT_FALSE(outcome.detail.empty());
+    EXPECT_FALSE(outcome.project.has_value());
+  }
+  EXPECT_NE(run(deep).detail.find("deeper"), std::string::npos);
+}
+
+TEST_F(Import, InputWithoutAProjectIdIsIgnoredSilently) {
+  support::FixedClock clock(k_created);
+  const std::vector<Project> list = {make_demo_project(clock)};
+  const std::string backup = backup_content(list, k_created);
+  for (std::string_view text :
+       {std::string_view("{}"), std::string_view("[]"), std::string_view("null"),
+        std::string_view(R"({"id": ""})"), std::string_view(R"({"id": 12})"),
+        std::string_view(R"({"project": {"name": "no id"}, "id": "outer"})"),
+        std::string_view(R"({"project": "p1"})"), std::string_view(backup)}) {
+    SCOPED_TRACE(text.substr(0, 60));
+    const ImportOutcome outcome = run(text);
+    EXPECT_EQ(outcome.status, ImportStatus::ignored);
+    EXPECT_TRUE(outcome.message.empty());
+    EXPECT_FALSE(outcome.project.has_value());
+  }
+}
+
+TEST_F(Import, ProjectFileBecomesANewProjectWithEverythingElseKept) {
+  support::FixedClock clock(k_created);
+  Project original = make_demo_project(clock);
+  original.step = 2;
+  original.unknown["archived"] = false;
+  const std::string file = project_file_content(original, "all", k_created);
+
+  const ImportOutcome first = run(file);
+  ASSERT_EQ(first.status, ImportStatus::imported);
+  const Project& p = *first.project;
+  EXPECT_EQ(p.id, "dp-test-1");
+  EXPECT_EQ(p.updated_at, "2027-01-15T08:01:01.234Z");
+  EXPECT_EQ(p.created_at, "2027-01-15T08:00:00.000Z");
+  EXPECT_EQ(p.sales_language_selection, "all");
+  // Everything but the id, the update time and the exported selection is as it was.
+  Project expected = original;
+  expected.id = p.id;
+  expected.updated_at = p.updated_at;
+  expected.sales_language_selection = "all";
+  EXPECT_EQ(to_json(p), to_json(expected));
+
+  const ImportOutcome second = run(file);
+  ASSERT_EQ(second.status, ImportStatus::imported);
+  EXPECT_NE(second.project->id, p.id);
+}
+
+TEST_F(Import, BareProjectWithByteOrderMarkAndStrayBytesImports) {
+  const std::string text = "\xEF\xBB\xBF{\"id\": \"p1\", \"name\": \"Lamp \xFF\", \"step\": 1}";
+  const ImportOutcome outcome = run(text);
+  ASSERT_EQ(outcome.status, ImportStatus::imported);
+  EXPECT_EQ(outcome.project->name, "Lamp \uFFFD");
+  EXPECT_EQ(outcome.project->step, 1);
+}
+
+TEST_F(Import, MissingFieldsAreCompletedWithNewProjectValues) {
+  const ImportOutcome outcome =
+      run(R"({"id": "p1", "outputLanguage": "es", "group": 3, "images": [{"id": "i"}],
+             "product": {"title": "Lamp"}, "extra": "kept"})",
+          "tr");
+  ASSERT_EQ(outcome.status, ImportStatus::imported);
+  const Project& p = *outcome.project;
+  EXPECT_EQ(p.name, "Yeni Proje");
+  EXPECT_EQ(p.created_at, "2027-01-15T08:01:01.234Z");
+  EXPECT_EQ(p.app_language, "tr");
+  EXPECT_EQ(p.group, "marketplace");
+  EXPECT_EQ(p.scope_mode, "single");
+  EXPECT_EQ(p.active_platform_id, "etsy");
+  EXPECT_EQ(p.category_id, "digital");
+  EXPECT_EQ(p.subcategory, "Planner");
+  EXPECT_EQ(p.product.title, "Lamp");
+  const Json json = to_json(p);
+  for (std::string_view key : {"selectedPlatformIds", "favoritePlatformIds", "lockedFields",
+                               "step", "product", "images"}) {
+    EXPECT_TRUE(json.contains(std::string(key))) << key;
+  }
+  EXPECT_EQ(json["product"]["summary"], "");
+  EXPECT_EQ(json["product"]["extra"], Json::object());
+  EXPECT_EQ(json["images"][0]["roles"], Json::array());
+  EXPECT_EQ(json["extra"], "kept");
+  EXPECT_FALSE(json.contains("projectNameEdited"));
+
+  // The selection comes from the project's own output language when it is saved, not from
+  // the new-project default.
+  const Project saved = normalize_for_save(p, k_later);
+  EXPECT_EQ(saved.sales_language_selection, "es");
+  EXPECT_EQ(saved.translation_provider_id, "offline-manual-review");
+}
+
+}  // namespace
+}  // namespace korvessa::model
