@@ -35,8 +35,7 @@ Result<std::string> read_bounded(std::istream& in, std::size_t limit) {
 }  // namespace
 
 Result<model::Project> read_project_input(std::string_view path, std::string_view interface_lang,
-                                          support::IdGenerator& ids,
-                                          const support::Clock& clock) {
+                                          support::IdGenerator& ids, const support::Clock& clock) {
   const std::string shown = path == "-" ? std::string("standard input") : fmt::format("'{}'", path);
   Result<std::string> text = make_error(ErrorCategory::io, "");
   if (path == "-") {

@@ -93,8 +93,8 @@ TEST(Backup, ListsItsHeaderInItsOwnOrderAndEveryProjectInListOrder) {
   const std::string text = backup_content(projects, k_later);
   auto parsed = support::parse_json(text);
   ASSERT_TRUE(parsed.ok());
-  EXPECT_EQ(keys_of(*parsed), (std::vector<std::string>{"app", "version", "exportedAt",
-                                                        "fileType", "release", "projects"}));
+  EXPECT_EQ(keys_of(*parsed), (std::vector<std::string>{"app", "version", "exportedAt", "fileType",
+                                                        "release", "projects"}));
   EXPECT_EQ((*parsed)["app"], "Korvessa Zidazir");
   EXPECT_EQ((*parsed)["version"], "S61");
   EXPECT_EQ((*parsed)["release"], "S61");
@@ -118,11 +118,11 @@ class Import : public ::testing::Test {
 
 TEST_F(Import, TextThatIsNotJsonGivesTheAlert) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  const std::string deep_project = R"({"project": {"id": "p", "x": )" + std::string(200, '[') +
-                                   std::string(200, ']') + "}}";
-  for (std::string_view text : {std::string_view(""), std::string_view("{\"id\": \"p\""),
-                                std::string_view("not json"), std::string_view(deep),
-                                std::string_view(deep_project)}) {
+  const std::string deep_project =
+      R"({"project": {"id": "p", "x": )" + std::string(200, '[') + std::string(200, ']') + "}}";
+  for (std::string_view text :
+       {std::string_view(""), std::string_view("{\"id\": \"p\""), std::string_view("not json"),
+        std::string_view(deep), std::string_view(deep_project)}) {
     SCOPED_TRACE(text.substr(0, 40));
     const ImportOutcome outcome = run(text);
     EXPECT_EQ(outcome.status, ImportStatus::unreadable);
@@ -201,8 +201,8 @@ TEST_F(Import, MissingFieldsAreCompletedWithNewProjectValues) {
   EXPECT_EQ(p.subcategory, "Planner");
   EXPECT_EQ(p.product.title, "Lamp");
   const Json json = to_json(p);
-  for (std::string_view key : {"selectedPlatformIds", "favoritePlatformIds", "lockedFields",
-                               "step", "product", "images"}) {
+  for (std::string_view key : {"selectedPlatformIds", "favoritePlatformIds", "lockedFields", "step",
+                               "product", "images"}) {
     EXPECT_TRUE(json.contains(std::string(key))) << key;
   }
   EXPECT_EQ(json["product"]["summary"], "");

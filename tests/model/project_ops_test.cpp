@@ -1,10 +1,10 @@
 #include "model/project_ops.hpp"
 
 #include <gtest/gtest.h>
-#include <vips/vips8>
 
 #include <string>
 #include <vector>
+#include <vips/vips8>
 
 #include "model/build_settings.hpp"
 #include "model/project_json.hpp"
@@ -97,9 +97,9 @@ TEST(DemoProject, HoldsTheDemoRecord) {
   EXPECT_EQ(p.subcategory, "Printable");
   EXPECT_EQ(p.product.title, "Korvessa Zidazir Demo Pack | Upload Ready Product Kit");
   EXPECT_EQ(p.product.website, k_maker_web_address);
-  EXPECT_EQ(p.product.extra,
-            (std::vector<std::pair<std::string, std::string>>{
-                {"format", "ZIP + TXT + Images"}, {"size", "Digital publishing preparation demo"}}));
+  EXPECT_EQ(p.product.extra, (std::vector<std::pair<std::string, std::string>>{
+                                 {"format", "ZIP + TXT + Images"},
+                                 {"size", "Digital publishing preparation demo"}}));
   ASSERT_EQ(p.images.size(), 1u);
   EXPECT_EQ(p.images[0].id, "demo-cover");
   EXPECT_EQ(p.images[0].name, "korvessa-publish-demo-cover.svg");
@@ -132,9 +132,9 @@ TEST(DemoProject, CoverRendersAsDescribed) {
   ASSERT_EQ(VIPS_INIT("model_test"), 0);
   auto decoded = support::parse_data_url(demo_cover_data_url());
   ASSERT_TRUE(decoded.ok());
-  vips::VImage image = vips::VImage::new_from_buffer(decoded->bytes.data(),
-                                                     decoded->bytes.size(), "")
-                           .colourspace(VIPS_INTERPRETATION_sRGB);
+  vips::VImage image =
+      vips::VImage::new_from_buffer(decoded->bytes.data(), decoded->bytes.size(), "")
+          .colourspace(VIPS_INTERPRETATION_sRGB);
   ASSERT_EQ(image.width(), 1200);
   ASSERT_EQ(image.height(), 1200);
   ASSERT_EQ(image.bands(), 4);
@@ -260,8 +260,8 @@ TEST(SalesSelection, EffectiveSelectionFallsBackToOutputLanguageThenTurkish) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {"all", "es", "all"},          {"ar", "es", "ar"},        {"", "es", "es"},
-      {std::nullopt, "hi", "hi"},    {std::nullopt, "", "tr"},  {"", "", "tr"},
+      {"all", "es", "all"},       {"ar", "es", "ar"},       {"", "es", "es"},
+      {std::nullopt, "hi", "hi"}, {std::nullopt, "", "tr"}, {"", "", "tr"},
   };
   for (const Case& c : cases) {
     Project p;
@@ -280,19 +280,44 @@ TEST(PlatformScope, FollowsGroupAndModeInPlatformListOrder) {
   };
   const Case cases[] = {
       {"single", "marketplace", "single", "etsy", {}, {}, {"etsy"}},
-      {"single, active from another group", "marketplace", "single", "instagram", {}, {},
+      {"single, active from another group",
+       "marketplace",
+       "single",
+       "instagram",
+       {},
+       {},
        {"alibaba"}},
       {"single, unknown active", "software", "single", "nope", {}, {}, {"appStore"}},
       {"unknown mode acts as single", "website", "grid", "wix", {"webflow"}, {}, {"wix"}},
-      {"selected keeps list order", "marketplace", "selected", "etsy",
-       {"trendyol", "etsy", "amazon", "instagram"}, {}, {"amazon", "etsy", "trendyol"}},
+      {"selected keeps list order",
+       "marketplace",
+       "selected",
+       "etsy",
+       {"trendyol", "etsy", "amazon", "instagram"},
+       {},
+       {"amazon", "etsy", "trendyol"}},
       {"selected, nothing ticked", "marketplace", "selected", "etsy", {}, {"etsy"}, {}},
-      {"favorites keep list order", "social", "favorites", "x", {}, {"youtube", "facebook"},
+      {"favorites keep list order",
+       "social",
+       "favorites",
+       "x",
+       {},
+       {"youtube", "facebook"},
        {"facebook", "youtube"}},
-      {"all", "social", "all", "x", {}, {},
+      {"all",
+       "social",
+       "all",
+       "x",
+       {},
+       {},
        {"facebook", "instagram", "linkedin", "other-social", "pinterest", "threads", "tiktok", "x",
         "youtube"}},
-      {"all, website", "website", "all", "", {}, {},
+      {"all, website",
+       "website",
+       "all",
+       "",
+       {},
+       {},
        {"other-website", "squarespace", "webflow", "wix", "wordpress"}},
       {"unknown group", "print", "single", "etsy", {}, {}, {}},
       {"unknown group, all", "", "all", "etsy", {}, {}, {}},

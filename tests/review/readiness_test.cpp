@@ -38,8 +38,9 @@ model::Project complete_project() {
   p.app_language = "en";
   p.product.title = std::string(50, 't');
   p.product.summary = std::string(60, 's');
-  p.product.keywords = "k1,k2,k3,k4,k5,k6,k7,k8,k9,k10,k11,k12,k13,k14,k15,k16,k17,k18,k19,k20,"
-                       "k21,k22,k23,k24,k25,k26,k27,k28,k29,k30";
+  p.product.keywords =
+      "k1,k2,k3,k4,k5,k6,k7,k8,k9,k10,k11,k12,k13,k14,k15,k16,k17,k18,k19,k20,"
+      "k21,k22,k23,k24,k25,k26,k27,k28,k29,k30";
   p.product.included = "Files";
   p.images = {image({"cover", "gallery", "productMain", "post", "pin", "banner", "thumbnail"})};
   return p;
@@ -214,16 +215,26 @@ TEST(Readiness, ImagesAndMissingRoles) {
       {"no image at all", {"etsy"}, {}, {"images-missing", "missing-role-cover"}},
       {"cover and gallery satisfy Etsy", {"etsy"}, {image({"cover", "gallery"})}, {}},
       {"image without roles", {"etsy"}, {image({})}, {"missing-role-cover"}},
-      {"Google Play wants two screenshots", {"googlePlay"},
-       {image({"cover", "banner", "gallery"})}, {"missing-role-gallery"}},
-      {"two screenshots are enough", {"googlePlay"},
-       {image({"cover", "banner", "gallery"}), image({"gallery"})}, {}},
-      {"a role listed twice in one image counts once", {"googlePlay"},
-       {image({"cover", "banner", "gallery", "gallery"})}, {"missing-role-gallery"}},
+      {"Google Play wants two screenshots",
+       {"googlePlay"},
+       {image({"cover", "banner", "gallery"})},
+       {"missing-role-gallery"}},
+      {"two screenshots are enough",
+       {"googlePlay"},
+       {image({"cover", "banner", "gallery"}), image({"gallery"})},
+       {}},
+      {"a role listed twice in one image counts once",
+       {"googlePlay"},
+       {image({"cover", "banner", "gallery", "gallery"})},
+       {"missing-role-gallery"}},
       {"a video fills a video slot", {"tiktok"}, {video}, {}},
-      {"profiles in order, slots in order", {"amazon", "etsy"}, {image({"gallery"})},
+      {"profiles in order, slots in order",
+       {"amazon", "etsy"},
+       {image({"gallery"})},
        {"missing-role-productMain", "missing-role-cover"}},
-      {"the same profile twice reports once", {"etsy", "etsy"}, {image({"gallery"})},
+      {"the same profile twice reports once",
+       {"etsy", "etsy"},
+       {image({"gallery"})},
        {"missing-role-cover"}},
       {"generic profiles require nothing", {"other-marketplace"}, {image({})}, {}},
   };
@@ -306,10 +317,8 @@ TEST(Score, SectionsTakeSeverityPointsAndNeverGoNegative) {
     return ReadinessIssue{std::move(scope), std::move(severity), "c", "m", 0, std::nullopt};
   };
   EXPECT_EQ(section_scores({}).images, 100);
-  const std::vector<ReadinessIssue> mixed = {issue("platform", "info"),
-                                             issue("product", "warning"),
-                                             issue("product", "error"),
-                                             issue("files", "warning"),
+  const std::vector<ReadinessIssue> mixed = {issue("platform", "info"), issue("product", "warning"),
+                                             issue("product", "error"), issue("files", "warning"),
                                              issue("images", "error")};
   const ReadinessSections s = section_scores(mixed);
   EXPECT_EQ(s.platform, 96);

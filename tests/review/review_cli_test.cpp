@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
   int status = -1;
   std::string out, err;
 };
@@ -44,11 +44,11 @@ class Cli : public ::testing::Test {
   }
 
   // Runs the tool with `args` (shell words), standard input from `stdin_file` when given.
-  Run run(const std::string& args, const std::string& stdin_file = "/dev/null") const {
+  Outcome run(const std::string& args, const std::string& stdin_file = "/dev/null") const {
     const std::string command = "SOURCE_DATE_EPOCH=1800000000 '" + std::string(KORVESSA_BINARY) +
-                                "' " + args + " <'" + stdin_file + "' >'" + path("out") +
-                                "' 2>'" + path("err") + "'";
-    Run r;
+                                "' " + args + " <'" + stdin_file + "' >'" + path("out") + "' 2>'" +
+                                path("err") + "'";
+    Outcome r;
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = read(path("out"));
@@ -63,7 +63,7 @@ class Cli : public ::testing::Test {
   }
 
   std::string demo_file() const {
-    const Run r = run("demo");
+    const Outcome r = run("demo");
     EXPECT_EQ(r.status, 0) << r.err;
     write("demo.kpublish", r.out);
     return path("demo.kpublish");
@@ -73,7 +73,7 @@ class Cli : public ::testing::Test {
 };
 
 TEST_F(Cli, DemoWritesAProjectFileAtTheSourceDateEpoch) {
-  const Run r = run("demo");
+  const Outcome r = run("demo");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.err.empty());
   EXPECT_FALSE(r.out.ends_with("\n"));
@@ -96,30 +96,28 @@ TEST_F(Cli, DemoWritesAProjectFileAtTheSourceDateEpoch) {
 // The demo is the worked score example: Amazon and Etsy in scope, a 53-unit title, seven
 // keywords and one image in the cover, gallery and post roles.
 TEST_F(Cli, ReviewOfTheDemoFromStandardInput) {
-  const Run r = run("review - --json", demo_file());
+  const Outcome r = run("review - --json", demo_file());
   ASSERT_EQ(r.status, 0) << r.err;
   const auto report = json(r.out);
   EXPECT_EQ(report["score"], 91);
   EXPECT_EQ(report["sections"], json(R"({"platform": 100, "product": 91, "images": 82,
                                           "files": 100})"));
-  EXPECT_EQ(report["warnings"],
-            json(R"(["Anahtar kelime / etiket sayısı düşük. (7/10)",
-                     "Amazon: Ana ürün eksik. Görsel yükleyip \"Ana ürün\" rolünü seçin."])"));
+  EXPECT_EQ(report["warnings"], json(R"j(["Anahtar kelime / etiket sayısı düşük. (7/10)",
+                     "Amazon: Ana ürün eksik. Görsel yükleyip \"Ana ürün\" rolünü seçin."])j"));
   EXPECT_EQ(report["issues"][1]["platformId"], "amazon");
 
-  const Run text = run("review '" + demo_file() + "'");
+  const Outcome text = run("review '" + demo_file() + "'");
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.out.find("Yayın Hazırlık Skoru: 91/100 — Hazır"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Amazon, Etsy"), std::string::npos) << text.out;
 
-  const Run english = run("review --app-lang en '" + demo_file() + "'");
-  EXPECT_NE(english.out.find("Zidazir Score: 91/100 — Ready"), std::string::npos)
-      << english.out;
+  const Outcome english = run("review --app-lang en '" + demo_file() + "'");
+  EXPECT_NE(english.out.find("Zidazir Score: 91/100 — Ready"), std::string::npos) << english.out;
   EXPECT_NE(english.out.find("Keyword / tag count is low. (7/10)"), std::string::npos);
 }
 
 TEST_F(Cli, ReviewAgainstGivenPlatformsInPlatformListOrder) {
-  const Run r = run("review --json --app-lang en --platforms googlePlay,amazon " + demo_file());
+  const Outcome r = run("review --json --app-lang en --platforms googlePlay,amazon " + demo_file());
   ASSERT_EQ(r.status, 0) << r.err;
   const auto report = json(r.out);
   std::vector<std::string> roles;
@@ -137,7 +135,7 @@ TEST_F(Cli, ReviewAgainstGivenPlatformsInPlatformListOrder) {
 TEST_F(Cli, BareProjectJsonIsReviewedLikeAProjectFile) {
   write("bare.json", R"({"id": "p", "appLanguage": "en", "group": "social", "scopeMode": "all",
                          "product": {"title": "x"}})");
-  const Run r = run("review --json " + path("bare.json"));
+  const Outcome r = run("review --json " + path("bare.json"));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto report = json(r.out);
   EXPECT_EQ(report["issues"][0]["code"], "generic-platform-profile");
@@ -164,7 +162,7 @@ TEST_F(Cli, FailuresGiveOneLineAndTheirExitStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Run r = run(c.args);
+    const Outcome r = run(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
