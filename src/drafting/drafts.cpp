@@ -717,6 +717,18 @@ ListingDraft sales_draft_for_language(const model::Project& project, std::string
   return draft;
 }
 
+ListingDraft workspace_sales_language_draft(const model::Project& project,
+                                            std::string_view subcategory, std::string_view language,
+                                            std::string_view interface_language) {
+  const catalogue::ProductCategory& category = catalogue::find_category(project.category_id);
+  const std::string_view ui = interface_language == "en" ? "en" : "tr";
+  const std::string label = catalogue::short_category_label(category, ui);
+  const std::vector<std::string>* seeds = category.keyword_seeds.find(ui);
+  if (!seeds || seeds->empty()) seeds = &category.keyword_seeds.en;
+  return sales_language_draft(first_non_empty({project.product.name, subcategory, label}), label,
+                              subcategory, *seeds, project.product.brand_name, language);
+}
+
 std::string draft_hint(std::string_view interface_language) {
   return std::string(k_draft_hint.in(interface_language == "en"));
 }

@@ -100,6 +100,16 @@ inline constexpr std::string_view k_industries[] = {
 [[nodiscard]] ListingDraft sales_draft_for_language(const model::Project& project,
                                                     std::string_view language);
 
+// The draft the workspace writes when the sales language is set to `language`: the project's
+// category (the first for an unknown id), the given `subcategory`, the product name (else the
+// subcategory, else the category's short label in `interface_language`), the short label as
+// category text, the category's keyword seeds for the interface language (else English) and
+// the product's brand.
+[[nodiscard]] ListingDraft workspace_sales_language_draft(const model::Project& project,
+                                                          std::string_view subcategory,
+                                                          std::string_view language,
+                                                          std::string_view interface_language);
+
 // Tooltip of the Suggest buttons in the interface language.
 [[nodiscard]] std::string draft_hint(std::string_view interface_language);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "catalogue/catalogue.hpp"
 #include "drafting/sales_languages.hpp"
 #include "support/text.hpp"
 
@@ -48,6 +49,12 @@ constexpr std::string_view k_runtime_safety_rules[] = {
 
 constexpr std::string_view k_expected_fields[] = {
     "title", "summary", "target", "included", "keywords", "license", "localizationNotes", "warnings",
+};
+
+constexpr std::string_view k_dry_run_instructions[] = {
+    "S76K dry run: build adapter/provider result only.",
+    "Do not send a live provider request from the UI.",
+    "Keep KPS adapter boundary intact.",
 };
 
 constexpr std::string_view k_offline_notes[] = {
@@ -198,6 +205,28 @@ TranslationProvider find_provider(std::string_view id) {
 
 std::future<TranslationResult> translate_with_provider(const TranslationRequest& request) {
   return find_provider(request.provider_id).translate(request);
+}
+
+TranslationRequest dry_run_request(const model::Project& project) {
+  const model::ProductInfo& product = project.product;
+  const catalogue::PlatformProfile& platform =
+      catalogue::platform_or_first(project.active_platform_id);
+  TranslationRequest request;
+  request.provider_id = project.translation_provider_id && !project.translation_provider_id->empty()
+                            ? *project.translation_provider_id
+                            : std::string(k_offline_provider_id);
+  request.source_language = "auto";
+  request.target_language = project.output_language;
+  request.product_name = product.name;
+  request.brand_name = product.brand_name;
+  request.platform_name = platform.name.en.empty() ? platform.id : platform.name.en;
+  request.category_name = catalogue::find_category(project.category_id).id;
+  request.fields = {product.title,    product.summary,  product.target,
+                    product.included, product.keywords, product.license};
+  for (std::string_view instruction : k_dry_run_instructions) {
+    request.instructions.emplace_back(instruction);
+  }
+  return request;
 }
 
 support::Json ai_message_pair(const TranslationRequest& request, std::string_view mode) {

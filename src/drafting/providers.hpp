@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/project.hpp"
 #include "support/json.hpp"
 
 namespace korvessa::drafting {
@@ -72,6 +73,12 @@ inline constexpr std::string_view k_offline_provider_id = "offline-manual-review
 // find_provider(request.provider_id).translate(request). The only way screens reach a provider.
 [[nodiscard]] std::future<TranslationResult> translate_with_provider(
     const TranslationRequest& request);
+
+// The request of the provider card's dry run for `project`: its provider (offline when none),
+// source "auto", target = outputLanguage, the product's name, brand and six texts, the English
+// name (else the id) of the platform in focus, the id of its category (the first category for
+// an unknown id) and the three dry-run instructions.
+[[nodiscard]] TranslationRequest dry_run_request(const model::Project& project);
 
 // The message pair an OpenAI review request would carry (version "S76I"); never sent.
 [[nodiscard]] support::Json ai_message_pair(const TranslationRequest& request,

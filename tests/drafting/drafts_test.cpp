@@ -371,6 +371,31 @@ TEST(SalesDraftForLanguage, SeedsAndItemsAreBounded) {
   EXPECT_EQ(draft.keywords, "Ajanda, digital, kw1, kw2, kw3, kw4, kw5, kw6, kw7, kw8, kw9, kw10");
 }
 
+TEST(SalesLanguageDraft, WorkspaceInputs) {
+  model::Project project = project_with("en", "pet", "Cat");
+  project.product.brand_name = "Duva";
+  ListingDraft draft = workspace_sales_language_draft(project, "Cat", "es", "en");
+  EXPECT_EQ(draft.title, "Cat | Paquete listo para publicar");
+  EXPECT_EQ(draft.keywords, "Cat, Pet, Duva, dog, collar, tag");
+
+  // Turkish interface: the Turkish short label and seeds, carried through the dictionaries.
+  project.product.brand_name = "";
+  draft = workspace_sales_language_draft(project, "Kedi", "es", "tr");
+  EXPECT_EQ(draft.title, "gato | Paquete listo para publicar");
+  EXPECT_EQ(draft.included,
+            "Títulos, descripciones, palabras clave, guía visual y notas de control para Evcil "
+            "Hayvan");
+  EXPECT_EQ(draft.keywords, "gato, Evcil Hayvan, perro, placa para mascota, etiqueta");
+
+  // The product's own name wins; an unknown category is the first one (digital).
+  project.product.name = "Kupa Tasarımı";
+  project.category_id = "nope";
+  draft = workspace_sales_language_draft(project, "", "en", "en");
+  EXPECT_EQ(draft.title, "mug design | Zidazir-Ready Product Pack");
+  EXPECT_EQ(draft.keywords,
+            "mug design, Digital, digital download, printable, planner, template, PDF");
+}
+
 TEST(Drafts, HintAndJson) {
   EXPECT_EQ(draft_hint("en"),
             "Creates an offline draft based on category, industry and platform limits. It is not "

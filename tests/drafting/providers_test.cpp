@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.hpp"
+
 namespace korvessa::drafting {
 namespace {
 
@@ -115,6 +117,44 @@ TEST(Providers, EveryAdapterAnswersAtOnceWithTheFieldsUnchanged) {
       EXPECT_EQ(result.notes, c.notes);
     }
   }
+}
+
+TEST(Providers, DryRunRequestOfAProject) {
+  model::Project project;
+  project.translation_provider_id = "deepl";
+  project.output_language = "es";
+  project.active_platform_id = "googlePlay";
+  project.category_id = "digital-product";  // unknown: the first category
+  project.product.name = "Budget Planner";
+  project.product.brand_name = "Duva";
+  project.product.title = "Title";
+  project.product.license = "Personal use";
+  TranslationRequest request = dry_run_request(project);
+  EXPECT_EQ(request.provider_id, "deepl");
+  EXPECT_EQ(request.source_language, "auto");
+  EXPECT_EQ(request.target_language, "es");
+  EXPECT_EQ(request.platform_name, "Google Play");
+  EXPECT_EQ(request.category_name, "digital");
+  EXPECT_EQ(request.product_name, "Budget Planner");
+  EXPECT_EQ(request.brand_name, "Duva");
+  EXPECT_EQ(request.fields, (TranslationFields{"Title", "", "", "", "", "Personal use"}));
+  EXPECT_EQ(request.instructions,
+            (std::vector<std::string>{"S76K dry run: build adapter/provider result only.",
+                                      "Do not send a live provider request from the UI.",
+                                      "Keep KPS adapter boundary intact."}));
+  TranslationResult result = translate_with_provider(request).get();
+  EXPECT_EQ(result.provider_id, "deepl");
+  EXPECT_EQ(result.issues[0].message,
+            "DeepL provider is not configured yet. Offline draft fields were preserved.");
+
+  project.translation_provider_id.reset();
+  project.active_platform_id = "nowhere";
+  request = dry_run_request(project);
+  EXPECT_EQ(request.provider_id, "offline-manual-review");
+  EXPECT_EQ(request.platform_name, catalogue::platform_list()[0].name.en);
+  project.translation_provider_id = "unknown";
+  EXPECT_EQ(translate_with_provider(dry_run_request(project)).get().issues[0].code,
+            "OFFLINE_DRAFT_ONLY");
 }
 
 TEST(AiContract, MessagePairUserMessage) {

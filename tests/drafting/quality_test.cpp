@@ -174,10 +174,17 @@ TEST(QualityCheck, TurkishLeftovers) {
     bool leftovers;
   };
   const Text texts[] = {
-      {"urun", true},    {"URUN listesi", true},  {"word-kedi.", true}, {"kedi2", true},
-      {"kedisi", false}, {"Sticker pack", false}, {"KEDI", false},  // Turkish rules lower it to
-                                                                    // "kedı", not the word
-      {"Çay", true},     {"İstanbul", true},      {"", false},
+      {"urun", true},
+      {"URUN listesi", true},
+      {"word-kedi.", true},
+      {"kedi2", true},
+      {"kedisi", false},
+      {"Sticker pack", false},
+      {"KEDI", false},  // Turkish rules lower it to
+                        // "kedı", not the word
+      {"Çay", true},
+      {"İstanbul", true},
+      {"", false},
   };
   for (const Text& t : texts) EXPECT_EQ(has_turkish_leftovers(t.text), t.leftovers) << t.text;
 }
