@@ -9,6 +9,8 @@ void register_commands(CLI::App& app, Action& action) {
   register_categories(app, action);
   register_demo(app, action);
   register_review(app, action);
+  register_draft(app, action);
+  register_quality(app, action);
 }
 
 }  // namespace korvessa::cli

@@ -13,5 +13,7 @@ void register_platforms(CLI::App& app, Action& action);
 void register_categories(CLI::App& app, Action& action);
 void register_demo(CLI::App& app, Action& action);
 void register_review(CLI::App& app, Action& action);
+void register_draft(CLI::App& app, Action& action);
+void register_quality(CLI::App& app, Action& action);
 
 }  // namespace korvessa::cli

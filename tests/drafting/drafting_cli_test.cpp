@@ -1,0 +1,225 @@
+// The draft and quality commands, run as a user runs them.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/json.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvessa::support::Json;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// An English project for Etsy in the digital category: the budget planner of the examples.
+constexpr std::string_view k_planner_project = R"({
+  "id": "planner-1",
+  "name": "Budget Planner",
+  "appLanguage": "en",
+  "outputLanguage": "en",
+  "salesLanguageSelection": "en",
+  "group": "marketplace",
+  "scopeMode": "single",
+  "activePlatformId": "etsy",
+  "categoryId": "digital",
+  "subcategory": "Planner",
+  "product": {
+    "name": "Budget Planner",
+    "title": "",
+    "summary": "Plan every month\r\nwith  clear pages.",
+    "keywords": "budget, planner"
+  }
+})";
+
+class DraftingCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() /
+            ("korvessa-drafting-cli-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_dir);
+    write("planner.json", k_planner_project);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  std::string path(std::string_view name) const { return (m_dir / name).string(); }
+
+  void write(std::string_view name, std::string_view text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+
+  static std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  Outcome run(const std::string& args) const {
+    const std::string command = "SOURCE_DATE_EPOCH=1800000000 '" + std::string(KORVESSA_BINARY) +
+                                "' " + args + " </dev/null >'" + path("out") + "' 2>'" +
+                                path("err") + "'";
+    Outcome r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = read(path("out"));
+    r.err = read(path("err"));
+    return r;
+  }
+
+  Json json_of(const Outcome& r) const {
+    auto parsed = korvessa::support::parse_json(r.out);
+    EXPECT_TRUE(parsed.ok()) << r.out;
+    return parsed.ok() ? *parsed : Json();
+  }
+
+  static std::vector<std::string> keys(const Json& json) {
+    std::vector<std::string> out;
+    for (const auto& item : json.items()) out.push_back(item.key());
+    return out;
+  }
+
+  fs::path m_dir;
+};
+
+TEST_F(DraftingCli, CategoryDraftOfTheProjectScope) {
+  const Outcome r = run("draft '" + path("planner.json") + "' --category --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json draft = json_of(r);
+  EXPECT_EQ(keys(draft), (std::vector<std::string>{"name", "title", "summary", "target", "included",
+                                                   "keywords", "license"}));
+  EXPECT_EQ(draft["title"], "Budget Planner | Printable Planner Sales Pack");
+  EXPECT_EQ(draft["keywords"],
+            "Budget Planner, Planner, Digital Product, digital download, printable, template, "
+            "pdf, printable planner, daily planner, weekly planner, organization, productivity, "
+            "etsy");
+}
+
+TEST_F(DraftingCli, CategoryDraftForGivenPlatforms) {
+  Outcome r = run("draft '" + path("planner.json") + "' --category --platforms googlePlay --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string keywords = json_of(r)["keywords"];
+  EXPECT_EQ(std::count(keywords.begin(), keywords.end(), ','), 7);  // the tag cap of 8
+
+  r = run("draft '" + path("planner.json") + "' --category --platforms etsy,nowhere");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("nowhere"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(DraftingCli, SalesLanguageDrafts) {
+  Outcome r = run("draft '" + path("planner.json") + "' --lang en --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Json draft = json_of(r);
+  EXPECT_EQ(keys(draft),
+            (std::vector<std::string>{"language", "title", "summary", "target", "included",
+                                      "keywords", "license", "reviewRequired"}));
+  // The project's own language shows the user's texts, cleaned.
+  EXPECT_EQ(draft["language"], "en");
+  EXPECT_EQ(draft["title"], "Budget Planner");
+  EXPECT_EQ(draft["summary"], "Plan every month\nwith clear pages.");
+  EXPECT_EQ(draft["keywords"], "budget, planner");
+  EXPECT_EQ(draft["reviewRequired"], true);
+
+  r = run("draft '" + path("planner.json") + "' --lang Chinese --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  draft = json_of(r);
+  EXPECT_EQ(draft["language"], "zh");
+  // "Planner" is a phrase of the dictionary but not a word of it: inside a longer name it stays.
+  EXPECT_EQ(draft["title"], "Budget Planner | 可发布产品包");
+  EXPECT_EQ(draft["license"], "发布前请清楚说明个人和商业使用条款。");
+
+  r = run("draft '" + path("planner.json") + "' --lang es");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("title: Budget Planner | Paquete listo para publicar\n"), std::string::npos)
+      << r.out;
+}
+
+TEST_F(DraftingCli, DraftUsageAndInputErrors) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string message_part;
+  };
+  const std::string file = "'" + path("planner.json") + "'";
+  const Case cases[] = {
+      {"draft " + file, 2, "--lang"},
+      {"draft " + file + " --lang en --category", 2, ""},
+      {"draft " + file + " --lang klingon", 2, "klingon"},
+      {"draft " + file + " --lang en --platforms etsy", 2, ""},
+      {"draft '" + path("missing.json") + "' --lang en", 1, "missing.json"},
+      {"quality '" + path("missing.json") + "'", 1, "missing.json"},
+      {"quality " + file + " --app-lang de", 2, ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.args;
+    EXPECT_FALSE(r.err.empty()) << c.args;
+    EXPECT_NE(r.err.find(c.message_part), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(DraftingCli, QualityReport) {
+  Outcome r = run("quality '" + path("planner.json") + "' --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Json report = json_of(r);
+  EXPECT_EQ(report["language"], "en");
+  EXPECT_EQ(report["uiLanguage"], "en");
+  EXPECT_EQ(report["title"], "EN translation quality check");
+  // Empty title: required fields fail, title length warns; short summary and two keywords
+  // warn too, and the offline notice always does.
+  EXPECT_EQ(report["score"], 100 - 25 - 4 * 8);
+  EXPECT_EQ(report["status"], "warning");
+
+  r = run("quality '" + path("planner.json") + "' --lang ar --app-lang tr --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  report = json_of(r);
+  EXPECT_EQ(report["language"], "ar");
+  EXPECT_EQ(report["uiLanguage"], "tr");
+  EXPECT_EQ(report["title"], "AR çeviri kalite kontrolü");
+  EXPECT_EQ(report["checks"][5]["id"], "target-script");
+
+  r = run("quality '" + path("planner.json") + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("EN translation quality check: 43/100 (warning)\n", 0), 0u) << r.out;
+}
+
+TEST_F(DraftingCli, QualityFollowsTheFieldLanguage) {
+  std::string project(k_planner_project);
+  project.replace(project.find(R"("salesLanguageSelection": "en")"),
+                  std::string_view(R"("salesLanguageSelection": "en")").size(),
+                  R"("salesLanguageSelection": "all")");
+  project.replace(project.find(R"("outputLanguage": "en")"),
+                  std::string_view(R"("outputLanguage": "en")").size(),
+                  R"("outputLanguage": "hi")");
+  write("all.json", project);
+  // With all sales languages selected the check follows the interface language.
+  Outcome r = run("quality '" + path("all.json") + "' --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_of(r)["language"], "en");
+  r = run("quality '" + path("all.json") + "' --app-lang tr --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_of(r)["language"], "tr");
+
+  project.replace(project.find(R"("salesLanguageSelection": "all")"),
+                  std::string_view(R"("salesLanguageSelection": "all")").size(),
+                  R"("salesLanguageSelection": "hi")");
+  write("hindi.json", project);
+  r = run("quality '" + path("hindi.json") + "' --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_of(r)["language"], "hi");
+}
+
+}  // namespace
