@@ -59,7 +59,10 @@ struct Project {
   std::optional<bool> project_name_edited;
 
   // Keys this record does not name, kept and written back unchanged; and which named keys
-  // were absent when read, so that absent stays absent on writing.
+  // were absent (or of the wrong type) when read, so that absent stays absent on writing:
+  // such a key is left out while its field still holds the default (model/project_json.hpp).
+  // `salesLanguageSelection`, `translationProviderId` and `projectNameEdited` show absence
+  // through their optional instead.
   support::Json unknown = support::Json::object();
   std::vector<std::string> absent_keys;
 };
