@@ -10,7 +10,9 @@
 // page has drawn, exercises the bridge and a download, writes screenshot.png and report.json
 // into that folder and quits. Opening addresses is then only recorded.
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -163,6 +165,7 @@ struct SelfTest {
   std::string page_report = "null";
   int min_width = 0;
   int min_height = 0;
+  std::optional<std::string> close_warning;
   bool started = false;
   int ticks = 0;
 };
@@ -189,6 +192,8 @@ class GtkHost : public NativeHost {
   Result<int> run(const WindowSpec& spec, DesktopServices& services) override;
 
  private:
+  // Whether the window may close now: asks the core, and the user when work is unsaved.
+  bool may_close();
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer data);
@@ -199,6 +204,11 @@ class GtkHost : public NativeHost {
   static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                     gpointer data);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data);
+
+  // Saves a file the core offered ("korvessa://app/files/...") into the Downloads folder.
+  // WebKitGTK cannot turn a navigation on a custom scheme into a download, so the host
+  // answers the address itself and writes the file.
+  void save_offered_file(std::string_view uri);
 
   // Opens `uri` outside the window when the bridge would; otherwise does nothing.
   void hand_to_system(const char* uri) {
@@ -217,16 +227,24 @@ class GtkHost : public NativeHost {
   std::unique_ptr<SelfTest> m_self_test;
 };
 
-gboolean GtkHost::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* self = static_cast<GtkHost*>(data);
-  std::optional<std::string> warning = self->m_services->leave_warning();
-  if (!warning) return FALSE;
+bool GtkHost::may_close() {
+  std::optional<std::string> warning = m_services->leave_warning();
+  if (!warning) return true;
+  if (m_self_test) {
+    // A test cannot press buttons: it records the question and stays.
+    m_self_test->close_warning = *warning;
+    return false;
+  }
   GtkWidget* dialog =
-      gtk_message_dialog_new(GTK_WINDOW(self->m_window), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+      gtk_message_dialog_new(GTK_WINDOW(m_window), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
                              GTK_BUTTONS_OK_CANCEL, "%s", warning->c_str());
   int answer = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
-  return answer == GTK_RESPONSE_OK ? FALSE : TRUE;  // TRUE keeps the window open
+  return answer == GTK_RESPONSE_OK;
+}
+
+gboolean GtkHost::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  return static_cast<GtkHost*>(data)->may_close() ? FALSE : TRUE;  // TRUE keeps the window
 }
 
 gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -242,6 +260,11 @@ gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
       std::string_view address = uri ? uri : "";
       bool own = address.starts_with(k_origin) || address.starts_with("about:") ||
                  address.starts_with("blob:korvessa://") || address.starts_with("data:");
+      if (address.starts_with(std::string(k_origin) + "/files/")) {
+        webkit_policy_decision_ignore(decision);
+        self->save_offered_file(address);
+        return TRUE;
+      }
       if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) {
         webkit_policy_decision_use(decision);
         return TRUE;
@@ -275,7 +298,12 @@ gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
 // window.open and links to new windows: never a second web view.
 GtkWidget* GtkHost::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   auto* self = static_cast<GtkHost*>(data);
-  self->hand_to_system(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri && std::string_view(uri).starts_with(std::string(k_origin) + "/files/")) {
+    self->save_offered_file(uri);
+  } else {
+    self->hand_to_system(uri);
+  }
   return nullptr;
 }
 
@@ -335,6 +363,29 @@ void GtkHost::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationR
                         ? "the page ran out of memory"
                         : "the page's process stopped";
   gtk_main_quit();
+}
+
+void GtkHost::save_offered_file(std::string_view uri) {
+  HttpRequest request;
+  request.path = percent_decode(uri.substr(std::string_view(k_origin).size()));
+  HttpResponse response = m_services->serve(request);
+  if (response.status != 200 || response.download_name.empty()) return;
+  std::filesystem::path target = m_services->save_path(downloads_folder(), response.download_name);
+  // O_EXCL: a file that appeared meanwhile is never replaced.
+  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  std::string_view rest = response.body;
+  while (!rest.empty()) {
+    ssize_t n = write(fd, rest.data(), rest.size());
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  close(fd);
+  if (!rest.empty()) {
+    std::filesystem::remove(target);  // no partial file left as if it were complete
+    return;
+  }
+  if (m_self_test) m_self_test->saved.push_back(target.string());
 }
 
 void GtkHost::set_icon(const WindowSpec& spec) {
@@ -469,12 +520,31 @@ document.body.append(download);
 download.click();
 download.remove();
 const api = await fetch("/api/view").then((r) => r.status).catch((e) => "failed: " + e);
-const inApp = await fetch("/workspace/1").then((r) => r.text()).then((t) => t.includes('id="root"'));
+const sent = "ğüş 🦆 " + "x".repeat(200000);
+const echo = await fetch("/api/echo?lang=en", { method: "POST", body: sent,
+                                                headers: { "Content-Type": "text/plain" } })
+  .then(async (r) => ({ status: r.status, type: r.headers.get("Content-Type"),
+                        same: (await r.text()) === "POST /api/echo lang=en " + sent }))
+  .catch((e) => ({ failed: String(e) }));
+
+const inApp = await fetch("/workspace/1").then((r) => r.text())
+  .then((t) => t.includes('id="root"')).catch((e) => "failed: " + e);
 let storage;
 try { localStorage.setItem("korvessa.selftest", "kept"); storage = localStorage.getItem("korvessa.selftest"); }
 catch (error) { storage = "failed: " + error; }
+// Last, because following a link cancels the page's loads still under way: a file the core
+// hands over, opened as an ordinary link, arrives as an attachment.
+const offer = await fetch("/api/offer", { method: "POST" })
+  .then((r) => (r.ok ? r.json() : null)).catch(() => null);
+if (offer && offer.url) {
+  const file = document.createElement("a");
+  file.href = offer.url;
+  document.body.append(file);
+  file.click();
+  file.remove();
+}
 return { drawn: !!root && root.childElementCount > 0, title: document.title,
-         hasBridge: !!host && typeof host.invoke === "function", open, unknown, api, inApp,
+         hasBridge: !!host && typeof host.invoke === "function", open, unknown, api, echo, inApp,
          storage, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
 )js";
 
@@ -513,7 +583,7 @@ void GtkHost::start_self_test() {
               // Give the resize a moment, and the download up to ten seconds.
               SelfTest& test = *self->m_self_test;
               ++test.ticks;
-              if ((test.ticks < 8 || test.active_downloads > 0) && test.ticks < 100) {
+              if ((test.ticks < 10 || test.active_downloads > 0) && test.ticks < 100) {
                 return G_SOURCE_CONTINUE;
               }
               gtk_window_get_size(GTK_WINDOW(self->m_window), &self->m_self_test->min_width,
@@ -536,6 +606,9 @@ void GtkHost::finish_self_test() {
   report["opened"] = m_self_test->opened;
   report["saved"] = m_self_test->saved;
   report["downloadsPending"] = m_self_test->active_downloads;
+  report["closeAllowed"] = may_close();
+  report["closeWarning"] =
+      m_self_test->close_warning ? support::Json(*m_self_test->close_warning) : support::Json();
   std::string text = support::stringify(report);
   std::string file = (m_self_test->folder / "report.json").string();
   g_file_set_contents(file.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "support/json.hpp"
 
@@ -52,27 +53,50 @@ fs::path fresh_home(const std::string& name) {
   return home;
 }
 
-TEST(DesktopWindow, DrawsTheInterfaceAndCarriesBridgeAndDownloads) {
-  ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
+struct WindowRun {
+  fs::path home;
+  fs::path downloads;
+  fs::path out;
+  support::Json report;
+};
+
+// Starts `binary` as the desktop window under a virtual display in self-test mode, with an
+// XDG download folder that already holds a "pack.zip".
+WindowRun run_window(const std::string& name, const std::string& binary) {
+  EXPECT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
       << "xvfb-run is missing: scripts/bootstrap installs it (package xvfb)";
-  const fs::path home = fresh_home("window");
-  // Downloads go to the XDG download folder; one file of the same name is there already.
-  const fs::path downloads = home / "İndirilenler";
-  fs::create_directories(downloads);
-  fs::create_directories(home / ".config");
-  std::ofstream(home / ".config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n";
-  std::ofstream(downloads / "pack.zip") << "older pack";
-  const fs::path out = home / "selftest";
-  fs::create_directories(out);
+  WindowRun run;
+  run.home = fresh_home(name);
+  run.downloads = run.home / "İndirilenler";
+  fs::create_directories(run.downloads);
+  fs::create_directories(run.home / ".config");
+  std::ofstream(run.home / ".config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n";
+  std::ofstream(run.downloads / "pack.zip") << "older pack";
+  run.out = run.home / "selftest";
+  fs::create_directories(run.out);
 
-  Outcome run = run_as_user(
-      home, "", "KORVESSA_SELFTEST_DIR='" + out.string() + "'",
-      std::string("timeout 150 xvfb-run -a -s '-screen 0 1280x1024x24' ") + KORVESSA_BINARY);
-  ASSERT_EQ(run.status, 0) << run.err;
+  Outcome outcome = run_as_user(run.home, "", "KORVESSA_SELFTEST_DIR='" + run.out.string() + "'",
+                                "timeout 150 xvfb-run -a -s '-screen 0 1280x1024x24' " + binary);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  Result<support::Json> parsed = support::parse_json(slurp(run.out / "report.json"));
+  EXPECT_TRUE(parsed.ok()) << slurp(run.out / "report.json");
+  if (parsed) run.report = *parsed;
+  return run;
+}
 
-  Result<support::Json> parsed = support::parse_json(slurp(out / "report.json"));
-  ASSERT_TRUE(parsed.ok()) << slurp(out / "report.json");
-  const support::Json& report = *parsed;
+std::vector<std::string> sorted_strings(const support::Json& array) {
+  std::vector<std::string> out;
+  for (const auto& item : array) out.push_back(item.get<std::string>());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(DesktopWindow, DrawsTheInterfaceAndCarriesBridgeAndDownloads) {
+  WindowRun run = run_window("window", KORVESSA_BINARY);
+  ASSERT_TRUE(run.report.is_object());
+  const support::Json& report = run.report;
+  const fs::path& downloads = run.downloads;
+  const fs::path& out = run.out;
   SCOPED_TRACE(report.dump(2));
   const support::Json& page = report["page"];
 
@@ -103,6 +127,12 @@ TEST(DesktopWindow, DrawsTheInterfaceAndCarriesBridgeAndDownloads) {
   // The mailto link with a new-window target went the same way as the bridge call.
   EXPECT_EQ(report["opened"],
             support::Json::array({"https://example.com/hub", "mailto:team@example.com"}));
+
+  // Without a core the API answers 503, and closing needs no confirmation.
+  EXPECT_EQ(page["api"], 503);
+  EXPECT_EQ(page["echo"]["status"], 503);
+  EXPECT_EQ(report["closeAllowed"], true);
+  EXPECT_TRUE(report["closeWarning"].is_null());
 
   // The download landed next to the older file without replacing it.
   EXPECT_EQ(report["downloadsPending"], 0);
@@ -139,6 +169,26 @@ TEST(DesktopWindow, DrawsTheInterfaceAndCarriesBridgeAndDownloads) {
   EXPECT_LT(most, width * height * 9 / 10) << "one colour fills the window";
   EXPECT_GT(light, 200) << "no text drawn";
   EXPECT_GT(dark, width * height / 4) << "the dark look is missing";
+}
+
+// With a core attached (a stand-in that echoes, offers a file and has unsaved work).
+TEST(DesktopWindow, CarriesTheCoreAndAsksBeforeClosingUnsavedWork) {
+  WindowRun run = run_window("probe", KORVESSA_WINDOW_PROBE);
+  ASSERT_TRUE(run.report.is_object());
+  SCOPED_TRACE(run.report.dump(2));
+  const support::Json& echo = run.report["page"]["echo"];
+  EXPECT_EQ(echo["status"], 200);
+  EXPECT_EQ(echo["type"], "text/plain; charset=utf-8");
+  EXPECT_EQ(echo["same"], true) << "method, path, query or body changed on the way";
+
+  // The file the core handed over was saved under its own name, beside the page's download.
+  EXPECT_EQ(sorted_strings(run.report["saved"]),
+            (std::vector<std::string>{(run.downloads / "offered ürün.zip").string(),
+                                      (run.downloads / "pack (1).zip").string()}));
+  EXPECT_EQ(slurp(run.downloads / "offered ürün.zip"), "PK-offered");
+
+  EXPECT_EQ(run.report["closeAllowed"], false);
+  EXPECT_EQ(run.report["closeWarning"], "Kaydedilmemiş değişiklikler var.");
 }
 
 TEST(DesktopWindow, WithoutADisplaySuggestsServe) {
