@@ -62,7 +62,9 @@ struct WindowRun {
 
 // Starts `binary` as the desktop window under a virtual display in self-test mode, with an
 // XDG download folder that already holds a "pack.zip".
-WindowRun run_window(const std::string& name, const std::string& binary) {
+// `display` is the first X display number to try: each test starts from its own, because
+// ctest may run them at once and xvfb-run's search for a free number is not atomic.
+WindowRun run_window(const std::string& name, const std::string& binary, int display) {
   EXPECT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
       << "xvfb-run is missing: scripts/bootstrap installs it (package xvfb)";
   WindowRun run;
@@ -76,7 +78,8 @@ WindowRun run_window(const std::string& name, const std::string& binary) {
   fs::create_directories(run.out);
 
   Outcome outcome = run_as_user(run.home, "", "KORVESSA_SELFTEST_DIR='" + run.out.string() + "'",
-                                "timeout 150 xvfb-run -a -s '-screen 0 1280x1024x24' " + binary);
+                                "timeout 150 xvfb-run -a -n " + std::to_string(display) +
+                                    " -s '-screen 0 1280x1024x24' " + binary);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   Result<support::Json> parsed = support::parse_json(slurp(run.out / "report.json"));
   EXPECT_TRUE(parsed.ok()) << slurp(run.out / "report.json");
@@ -92,7 +95,7 @@ std::vector<std::string> sorted_strings(const support::Json& array) {
 }
 
 TEST(DesktopWindow, DrawsTheInterfaceAndCarriesBridgeAndDownloads) {
-  WindowRun run = run_window("window", KORVESSA_BINARY);
+  WindowRun run = run_window("window", KORVESSA_BINARY, 170);
   ASSERT_TRUE(run.report.is_object());
   const support::Json& report = run.report;
   const fs::path& downloads = run.downloads;
@@ -173,7 +176,7 @@ TEST(DesktopWindow, DrawsTheInterfaceAndCarriesBridgeAndDownloads) {
 
 // With a core attached (a stand-in that echoes, offers a file and has unsaved work).
 TEST(DesktopWindow, CarriesTheCoreAndAsksBeforeClosingUnsavedWork) {
-  WindowRun run = run_window("probe", KORVESSA_WINDOW_PROBE);
+  WindowRun run = run_window("probe", KORVESSA_WINDOW_PROBE, 190);
   ASSERT_TRUE(run.report.is_object());
   SCOPED_TRACE(run.report.dump(2));
   const support::Json& echo = run.report["page"]["echo"];
