@@ -1,0 +1,27 @@
+#pragma once
+// Where the local store lives: one SQLite file in the user's data folder.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "store/sqlite_store.hpp"
+#include "support/result.hpp"
+
+namespace korvessa::store {
+
+inline constexpr std::string_view k_data_folder_name = "korvessa-zidazir";
+inline constexpr std::string_view k_store_file_name = "local-store.sqlite3";
+
+// The data folder: `override_dir` when given (the --data-dir option), else the
+// KORVESSA_DATA_DIR environment value, else $XDG_DATA_HOME/korvessa-zidazir, else
+// $HOME/.local/share/korvessa-zidazir.
+[[nodiscard]] std::filesystem::path data_dir(
+    const std::optional<std::filesystem::path>& override_dir = std::nullopt);
+
+// Opens (creating the folder and file when needed) the store in `dir`.
+[[nodiscard]] Result<std::unique_ptr<SqliteStore>> open_store_in(const std::filesystem::path& dir,
+                                                                 SqliteOptions options = {});
+
+}  // namespace korvessa::store

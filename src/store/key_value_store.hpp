@@ -1,0 +1,105 @@
+#pragma once
+// The local store: a persistent map from key to text. Two implementations: SqliteStore keeps
+// one file in the user's data folder, MemoryStore serves tests.
+//
+// Besides plain get/set/remove, the store offers row-wise writes of the two big arrays (the
+// project list and the version history), so that one save writes only what it changed. Their
+// meaning is always that of the plain form: reading the key gives the same compact JSON text
+// as if the whole array had been written with set().
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/project.hpp"
+#include "support/json.hpp"
+#include "support/result.hpp"
+
+namespace korvessa::store {
+
+// Projects of the in-memory list are shared and never changed in place: an edit makes a new
+// copy. A store may therefore recognise an unchanged project by its address.
+using ProjectPtr = std::shared_ptr<const model::Project>;
+
+// The short form of one version-history entry: everything but the snapshot.
+struct HistorySummary {
+  std::string id;
+  std::string project_id;
+  std::string at;
+  std::string label;
+};
+
+class KeyValueStore {
+ public:
+  virtual ~KeyValueStore() = default;
+
+  // The text under `key`; empty when the key is missing or cannot be read.
+  [[nodiscard]] virtual std::optional<std::string> get(std::string_view key) = 0;
+  // Stores `value` under `key`. Refused with ErrorCategory::full when the store is full; a
+  // refused or failed write changes nothing.
+  [[nodiscard]] virtual Status set(std::string_view key, std::string_view value) = 0;
+  [[nodiscard]] virtual Status remove(std::string_view key) = 0;
+
+  // Groups the writes until commit() into one atomic step: after a crash the store holds
+  // all of them or none. A failed write inside the group is undone alone; commit() fails
+  // (and undoes everything) when the group as a whole cannot be kept.
+  [[nodiscard]] virtual Status begin() = 0;
+  [[nodiscard]] virtual Status commit() = 0;
+  virtual void rollback() = 0;
+
+  // Writes `projects` under `key` as a compact JSON array of the projects.
+  [[nodiscard]] virtual Status set_projects(std::string_view key,
+                                            std::span<const ProjectPtr> projects);
+
+  // Tells the store that `projects`, in order, are what was just read from `key`, so that a
+  // following set_projects() need not write them again. A hint; the default ignores it.
+  virtual void adopt_projects(std::string_view key, std::span<const ProjectPtr> projects) {}
+
+  // Puts `entry` (a JSON object with `projectId` and `at`) in front of the array under `key`,
+  // after dropping the elements with the same `projectId` and `at`, and keeps the first
+  // `cap` elements. A value that is missing or is not a JSON array counts as empty.
+  [[nodiscard]] virtual Status prepend_entry(std::string_view key, const support::Json& entry,
+                                             std::size_t cap);
+
+  // The entries of the array under `key` without their snapshots, in stored order, only
+  // those of `project_id` when given. A value that is not a JSON array gives none.
+  [[nodiscard]] virtual std::vector<HistorySummary> entry_summaries(
+      std::string_view key, std::optional<std::string_view> project_id);
+};
+
+// A store held in memory, with an optional quota on the total size of keys and values (in
+// bytes), like a web view's page storage.
+class MemoryStore final : public KeyValueStore {
+ public:
+  explicit MemoryStore(std::optional<std::size_t> quota_bytes = std::nullopt)
+      : m_quota(quota_bytes) {}
+
+  [[nodiscard]] std::optional<std::string> get(std::string_view key) override;
+  [[nodiscard]] Status set(std::string_view key, std::string_view value) override;
+  [[nodiscard]] Status remove(std::string_view key) override;
+  [[nodiscard]] Status begin() override;
+  [[nodiscard]] Status commit() override;
+  void rollback() override;
+
+  void set_quota(std::optional<std::size_t> quota_bytes) { m_quota = quota_bytes; }
+  // Makes every following write fail with ErrorCategory::io until called with `false`.
+  void fail_writes(bool fail) { m_fail_writes = fail; }
+  [[nodiscard]] std::size_t size_bytes() const { return m_size; }
+  [[nodiscard]] std::size_t write_count() const { return m_writes; }
+
+ private:
+  std::map<std::string, std::string, std::less<>> m_values;
+  std::size_t m_size = 0;
+  std::optional<std::size_t> m_quota;
+  bool m_fail_writes = false;
+  std::size_t m_writes = 0;
+  std::optional<std::pair<std::map<std::string, std::string, std::less<>>, std::size_t>>
+      m_saved;  // the state at begin(), for rollback()
+};
+
+}  // namespace korvessa::store

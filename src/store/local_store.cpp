@@ -1,0 +1,258 @@
+#include "store/local_store.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "model/project_json.hpp"
+#include "model/project_ops.hpp"
+#include "support/text.hpp"
+
+namespace korvessa::store {
+
+namespace {
+
+// Longer than `limit` characters, counted as the interface counts them (UTF-16 units).
+bool longer_than(const std::string& text, std::size_t limit) {
+  return text.size() > limit && support::utf16_length(text) > limit;
+}
+
+bool has_image_longer_than(const model::Project& project, std::size_t limit) {
+  return std::any_of(project.images.begin(), project.images.end(),
+                     [&](const model::ProjectImage& image) { return longer_than(image.data_url, limit); });
+}
+
+model::Project without_images_longer_than(model::Project project, std::size_t limit) {
+  for (auto& image : project.images) {
+    if (longer_than(image.data_url, limit)) image.data_url.clear();
+  }
+  return project;
+}
+
+support::Json string_array(const std::vector<std::string>& items) {
+  support::Json out = support::Json::array();
+  for (const auto& item : items) out.push_back(item);
+  return out;
+}
+
+std::vector<std::string> read_string_array(const support::Json& object, std::string_view key) {
+  std::vector<std::string> out;
+  const support::Json* value = support::find(object, key);
+  if (!value || !value->is_array()) return out;
+  for (const auto& item : *value) {
+    if (item.is_string()) out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+}  // namespace
+
+support::Json to_json(const ExportRecord& record) {
+  support::Json out = support::Json::object();
+  out["id"] = record.id;
+  out["projectId"] = record.project_id;
+  out["at"] = record.at;
+  out["fileName"] = record.file_name;
+  out["platforms"] = string_array(record.platforms);
+  if (record.score) out["score"] = *record.score;
+  out["appLanguage"] = record.app_language;
+  out["outputLanguage"] = record.output_language;
+  out["salesLanguageSelection"] = record.sales_language_selection;
+  out["salesLanguages"] = string_array(record.sales_languages);
+  out["packageSummary"] = string_array(record.package_summary);
+  return out;
+}
+
+ExportRecord export_record_from_json(const support::Json& value) {
+  ExportRecord record;
+  if (!value.is_object()) return record;
+  record.id = support::get_string(value, "id");
+  record.project_id = support::get_string(value, "projectId");
+  record.at = support::get_string(value, "at");
+  record.file_name = support::get_string(value, "fileName");
+  record.platforms = read_string_array(value, "platforms");
+  if (const support::Json* score = support::find(value, "score"); score && score->is_number()) {
+    record.score = score->get<double>();
+  }
+  record.app_language = support::get_string(value, "appLanguage");
+  record.output_language = support::get_string(value, "outputLanguage");
+  record.sales_language_selection = support::get_string(value, "salesLanguageSelection");
+  record.sales_languages = read_string_array(value, "salesLanguages");
+  record.package_summary = read_string_array(value, "packageSummary");
+  return record;
+}
+
+ProjectList load_projects(KeyValueStore& store, const support::Clock& clock,
+                          support::IdGenerator& ids) {
+  if (auto text = store.get(k_projects_key)) {
+    auto parsed = support::parse_json(*text);
+    if (parsed.ok() && parsed->is_array() && !parsed->empty()) {
+      ProjectList list;
+      list.reserve(parsed->size());
+      for (const auto& value : *parsed) {
+        list.push_back(std::make_shared<const model::Project>(model::project_from_json(value)));
+      }
+      store.adopt_projects(k_projects_key, list);
+      return list;
+    }
+  }
+  ProjectList list{std::make_shared<const model::Project>(model::make_demo_project(clock))};
+  (void)write_projects(store, list);
+  add_history_entry(store, *list.front(), k_label_demo_created, clock, ids);
+  return list;
+}
+
+ProjectList reduced_projects(std::span<const ProjectPtr> projects) {
+  ProjectList out;
+  const std::size_t count = std::min(projects.size(), k_reduced_project_count);
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (has_image_longer_than(*projects[i], k_reduced_image_chars)) {
+      out.push_back(std::make_shared<const model::Project>(
+          without_images_longer_than(*projects[i], k_reduced_image_chars)));
+    } else {
+      out.push_back(projects[i]);
+    }
+  }
+  return out;
+}
+
+Status write_projects(KeyValueStore& store, std::span<const ProjectPtr> projects) {
+  Status full = store.set_projects(k_projects_key, projects);
+  if (full.ok()) return full;
+  const ProjectList reduced = reduced_projects(projects);
+  return store.set_projects(k_projects_key, reduced);
+}
+
+model::Project snapshot_of(const model::Project& project) {
+  return without_images_longer_than(project, k_snapshot_image_chars);
+}
+
+void add_history_entry(KeyValueStore& store, const model::Project& project, std::string_view label,
+                       const support::Clock& clock, support::IdGenerator& ids) {
+  support::Json entry = support::Json::object();
+  entry["id"] = model::generate_id(ids);
+  entry["projectId"] = project.id;
+  entry["at"] = support::iso_utc_ms(clock.now_ms());
+  entry["label"] = std::string(label);
+  entry["snapshot"] = model::to_json(snapshot_of(project));
+  (void)store.prepend_entry(k_history_key, entry, k_max_history_entries);
+}
+
+std::vector<HistorySummary> read_history(KeyValueStore& store,
+                                         std::optional<std::string_view> project_id) {
+  return store.entry_summaries(k_history_key, project_id);
+}
+
+Status add_export_record(KeyValueStore& store, const ExportRecord& record) {
+  support::Json records = support::Json::array();
+  records.push_back(to_json(record));
+  if (auto text = store.get(k_exports_key)) {
+    auto parsed = support::parse_json(*text);
+    if (parsed.ok() && parsed->is_array()) {
+      for (auto& old : *parsed) {
+        if (records.size() >= k_max_export_records) break;
+        records.push_back(std::move(old));
+      }
+    }
+  }
+  return store.set(k_exports_key, support::stringify(records, 0));
+}
+
+std::vector<ExportRecord> read_export_records(KeyValueStore& store) {
+  std::vector<ExportRecord> out;
+  auto text = store.get(k_exports_key);
+  if (!text) return out;
+  auto parsed = support::parse_json(*text);
+  if (!parsed.ok() || !parsed->is_array()) return out;
+  for (const auto& value : *parsed) out.push_back(export_record_from_json(value));
+  return out;
+}
+
+void write_session(KeyValueStore& store, const std::optional<std::string>& project_id,
+                   std::string_view screen, const support::Clock& clock) {
+  support::Json session = support::Json::object();
+  session["projectId"] = project_id ? support::Json(*project_id) : support::Json(nullptr);
+  session["screen"] = std::string(screen);
+  session["at"] = support::iso_utc_ms(clock.now_ms());
+  (void)store.set(k_session_key, support::stringify(session, 0));
+}
+
+SessionRecord read_session(KeyValueStore& store) {
+  SessionRecord session;
+  auto text = store.get(k_session_key);
+  if (!text) return session;
+  auto parsed = support::parse_json(*text);
+  if (!parsed.ok() || !parsed->is_object()) return session;
+  if (support::has_string(*parsed, "projectId")) {
+    session.project_id = support::get_string(*parsed, "projectId");
+  }
+  session.screen = support::get_string(*parsed, "screen") == "work" ? "work" : "home";
+  session.at = support::get_string(*parsed, "at");
+  return session;
+}
+
+std::string normalize_interface_language(std::string_view code) {
+  return code == "en" ? "en" : "tr";
+}
+
+std::string read_interface_language(KeyValueStore& store) {
+  static constexpr std::string_view k_accepted[] = {"tr", "en", "zh", "hi", "es", "ar"};
+  auto stored = store.get(k_language_key);
+  if (!stored) return "tr";
+  const bool accepted = std::find(std::begin(k_accepted), std::end(k_accepted), *stored) !=
+                        std::end(k_accepted);
+  return normalize_interface_language(accepted ? *stored : "tr");
+}
+
+void write_interface_language(KeyValueStore& store, std::string_view code) {
+  (void)store.set(k_language_key, code);
+}
+
+Autosave::Outcome Autosave::save_project(ProjectList& list, model::Project project, Manual manual,
+                                         std::string_view label) {
+  const support::EpochMs now = m_clock.now_ms();
+  Outcome outcome;
+  outcome.project = std::make_shared<const model::Project>(model::normalize_for_save(std::move(project), now));
+
+  ProjectList next;
+  next.reserve(std::min(list.size() + 1, k_max_projects));
+  next.push_back(outcome.project);
+  for (const auto& other : list) {
+    if (next.size() >= k_max_projects) break;
+    if (other->id != outcome.project->id) next.push_back(other);
+  }
+  list = std::move(next);
+
+  const bool history_due = manual == Manual::yes || !m_last_history_ms ||
+                           now - *m_last_history_ms > k_history_interval_ms;
+  std::string history_label(label);
+  if (history_label.empty()) {
+    history_label = manual == Manual::yes ? k_label_manual_save : k_label_autosave;
+  }
+
+  // The list, the session and the snapshot go in as one transaction; when the list does
+  // not fit, the whole step is tried again with the reduced list.
+  auto attempt = [&](std::span<const ProjectPtr> projects) -> Status {
+    const bool grouped = m_store.begin().ok();
+    Status written = m_store.set_projects(k_projects_key, projects);
+    if (!written.ok()) {
+      if (grouped) m_store.rollback();
+      return written;
+    }
+    write_session(m_store, outcome.project->id, "work", m_clock);
+    if (history_due) add_history_entry(m_store, *outcome.project, history_label, m_clock, m_ids);
+    return grouped ? m_store.commit() : Status(Ok{});
+  };
+
+  Status done = attempt(list);
+  if (!done.ok()) {
+    const ProjectList reduced = reduced_projects(list);
+    done = attempt(reduced);
+  }
+  if (history_due) m_last_history_ms = now;
+  outcome.saved = done.ok();
+  if (!done.ok()) outcome.error = done.error().message;
+  return outcome;
+}
+
+}  // namespace korvessa::store

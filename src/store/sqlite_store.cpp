@@ -1,0 +1,738 @@
+#include "store/sqlite_store.hpp"
+
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <random>
+#include <unordered_map>
+#include <utility>
+
+#include "model/project_json.hpp"
+
+namespace korvessa::store {
+
+namespace {
+
+// Strings at least this long are stored once, by content, and shared between rows.
+constexpr std::size_t k_blob_min_bytes = 4096;
+
+constexpr std::string_view k_schema = R"sql(
+CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS arrays(key TEXT PRIMARY KEY, items TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS items(
+  id INTEGER PRIMARY KEY,
+  key TEXT NOT NULL,
+  entry_id TEXT, project_id TEXT, at TEXT, label TEXT,
+  body TEXT NOT NULL,
+  slots TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS items_entry ON items(key, project_id, at);
+CREATE TABLE IF NOT EXISTS blobs(hash TEXT PRIMARY KEY, text TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS blob_refs(item INTEGER NOT NULL, hash TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS blob_refs_item ON blob_refs(item);
+CREATE INDEX IF NOT EXISTS blob_refs_hash ON blob_refs(hash);
+)sql";
+
+Error sqlite_error(sqlite3* db, int rc, std::string_view what) {
+  const int primary = rc & 0xff;
+  const auto category = primary == SQLITE_FULL ? ErrorCategory::full : ErrorCategory::io;
+  std::string message(what);
+  message += ": ";
+  message += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (primary == SQLITE_FULL) message = "the store is full (" + message + ")";
+  return make_error(category, std::move(message));
+}
+
+std::string sha256_hex(std::string_view data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
+  static constexpr char k_hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    out += k_hex[digest[i] >> 4];
+    out += k_hex[digest[i] & 0xf];
+  }
+  return out;
+}
+
+// A prepared statement, reset after each use.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, std::string_view sql) : m_db(db) {
+    sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                       &m_stmt, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(m_stmt); }
+  Statement(Statement&& other) noexcept
+      : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
+  Statement& operator=(Statement&& other) noexcept {
+    std::swap(m_db, other.m_db);
+    std::swap(m_stmt, other.m_stmt);
+    return *this;
+  }
+
+  [[nodiscard]] bool valid() const { return m_stmt != nullptr; }
+  Statement& bind(int index, std::string_view text) {
+    sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    return *this;
+  }
+  Statement& bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(m_stmt, index, value);
+    return *this;
+  }
+  Statement& bind_optional(int index, const std::optional<std::string>& text) {
+    if (text) {
+      sqlite3_bind_text(m_stmt, index, text->data(), static_cast<int>(text->size()),
+                        SQLITE_TRANSIENT);
+      return *this;
+    }
+    sqlite3_bind_null(m_stmt, index);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() { return sqlite3_step(m_stmt); }
+  void reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+  }
+  [[nodiscard]] std::string_view text(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+             : std::string_view();
+  }
+  [[nodiscard]] bool is_null(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+  }
+  [[nodiscard]] std::int64_t integer(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+  }
+
+ private:
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Resets a statement when leaving a scope.
+struct ResetGuard {
+  Statement& statement;
+  ~ResetGuard() { statement.reset(); }
+};
+
+std::string join_ids(const std::vector<std::int64_t>& ids) {
+  std::string out;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) out += ',';
+    out += std::to_string(ids[i]);
+  }
+  return out;
+}
+
+std::vector<std::int64_t> split_ids(std::string_view text) {
+  std::vector<std::int64_t> out;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view piece = text.substr(0, comma);
+    std::int64_t value = 0;
+    std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    out.push_back(value);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
+std::optional<std::string> string_member(const support::Json& object, std::string_view key) {
+  const support::Json* value = support::find(object, key);
+  if (value && value->is_string()) return value->get<std::string>();
+  return std::nullopt;
+}
+
+// An array element ready for its row: compact JSON text with the large strings cut out,
+// and where each goes back.
+struct SplitElement {
+  std::string body;
+  std::string slots;  // "offset:hash,offset:hash"
+  std::vector<std::string> hashes;
+  std::vector<std::string> contents;  // the large strings, for blobs not yet stored
+};
+
+// Finds the large image data URLs of an element: `images[i].dataUrl` of a project, or of the
+// `snapshot` of a history entry.
+std::vector<support::Json*> large_image_strings(support::Json& element) {
+  std::vector<support::Json*> out;
+  support::Json* holder = &element;
+  if (auto it = element.find("snapshot"); it != element.end() && it->is_object()) holder = &*it;
+  if (!holder->is_object()) return out;
+  auto images = holder->find("images");
+  if (images == holder->end() || !images->is_array()) return out;
+  for (auto& image : *images) {
+    if (!image.is_object()) continue;
+    auto data = image.find("dataUrl");
+    if (data != image.end() && data->is_string() &&
+        data->get_ref<const std::string&>().size() >= k_blob_min_bytes) {
+      out.push_back(&*data);
+    }
+  }
+  return out;
+}
+
+std::string random_nonce() {
+  std::random_device device;
+  std::uniform_int_distribution<std::uint64_t> dist;
+  std::uint64_t value = dist(device);
+  static constexpr char k_hex[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 16; ++i) {
+    out += k_hex[value & 0xf];
+    value >>= 4;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct SqliteStore::Impl {
+  sqlite3* db = nullptr;
+  std::string nonce = random_nonce();
+  bool in_transaction = false;
+  int savepoint_depth = 0;
+
+  // The project list as last written, by address, so that an unchanged project costs
+  // nothing. Valid only while it matches the file.
+  struct CachedProject {
+    ProjectPtr project;
+    std::int64_t item = 0;
+    std::vector<std::string> image_hashes;  // per image index; empty when held inline
+  };
+  struct ProjectCache {
+    std::string key;
+    std::vector<CachedProject> entries;
+    bool valid = false;
+  };
+  ProjectCache cache;
+  std::optional<ProjectCache> cache_at_begin;
+
+  Statement get_kv, set_kv, delete_kv, get_array, set_array, delete_array, get_item,
+      insert_item, delete_item, item_refs, delete_refs, insert_ref, blob_text, has_blob,
+      insert_blob, delete_orphan, find_entry, item_summary;
+
+  ~Impl() {
+    get_kv = {};  // statements go before the connection
+    set_kv = {};
+    delete_kv = {};
+    get_array = {};
+    set_array = {};
+    delete_array = {};
+    get_item = {};
+    insert_item = {};
+    delete_item = {};
+    item_refs = {};
+    delete_refs = {};
+    insert_ref = {};
+    blob_text = {};
+    has_blob = {};
+    insert_blob = {};
+    delete_orphan = {};
+    find_entry = {};
+    item_summary = {};
+    if (db) sqlite3_close_v2(db);
+  }
+
+  Status exec(std::string_view sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK) return sqlite_error(db, rc, "store");
+    return Ok{};
+  }
+
+  Status prepare() {
+    struct Def {
+      Statement* statement;
+      std::string_view sql;
+    };
+    // clang-format off
+    const Def defs[] = {
+        {&get_kv,        "SELECT value FROM kv WHERE key = ?1"},
+        {&set_kv,        "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&delete_kv,     "DELETE FROM kv WHERE key = ?1"},
+        {&get_array,     "SELECT items FROM arrays WHERE key = ?1"},
+        {&set_array,     "INSERT INTO arrays(key, items) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET items = excluded.items"},
+        {&delete_array,  "DELETE FROM arrays WHERE key = ?1"},
+        {&get_item,      "SELECT body, slots FROM items WHERE id = ?1"},
+        {&insert_item,   "INSERT INTO items(key, entry_id, project_id, at, label, body, slots) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"},
+        {&delete_item,   "DELETE FROM items WHERE id = ?1"},
+        {&item_refs,     "SELECT hash FROM blob_refs WHERE item = ?1"},
+        {&delete_refs,   "DELETE FROM blob_refs WHERE item = ?1"},
+        {&insert_ref,    "INSERT INTO blob_refs(item, hash) VALUES(?1, ?2)"},
+        {&blob_text,     "SELECT text FROM blobs WHERE hash = ?1"},
+        {&has_blob,      "SELECT 1 FROM blobs WHERE hash = ?1"},
+        {&insert_blob,   "INSERT OR IGNORE INTO blobs(hash, text) VALUES(?1, ?2)"},
+        {&delete_orphan, "DELETE FROM blobs WHERE hash = ?1 AND NOT EXISTS (SELECT 1 FROM blob_refs WHERE hash = ?1)"},
+        {&find_entry,    "SELECT id FROM items WHERE key = ?1 AND project_id = ?2 AND at = ?3"},
+        {&item_summary,  "SELECT entry_id, project_id, at, label FROM items WHERE id = ?1"},
+    };
+    // clang-format on
+    for (const auto& def : defs) {
+      *def.statement = Statement(db, def.sql);
+      if (!def.statement->valid()) return sqlite_error(db, SQLITE_ERROR, "store: preparing");
+    }
+    return Ok{};
+  }
+
+  // Runs `work` as one atomic step: its own transaction outside begin()/commit(), a
+  // savepoint inside, so that a failed write is undone alone.
+  template <typename Work>
+  Status atomically(Work&& work) {
+    const bool own = !in_transaction;
+    const std::string savepoint = "w" + std::to_string(savepoint_depth);
+    KORVESSA_TRY(exec(own ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepoint));
+    ++savepoint_depth;
+    const ProjectCache saved_cache = cache;
+    Status result = work();
+    --savepoint_depth;
+    if (result.ok()) {
+      Status done = exec(own ? std::string("COMMIT") : "RELEASE " + savepoint);
+      if (done.ok()) return result;
+      result = done;
+    }
+    cache = saved_cache;
+    if (sqlite3_get_autocommit(db)) {
+      // SQLite gave up the whole transaction (it may do so when the disk is full).
+      if (!own) cache.valid = false;
+      return result;
+    }
+    (void)exec(own ? std::string("ROLLBACK") : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
+    return result;
+  }
+
+  Status step_done(Statement& statement, std::string_view what) {
+    ResetGuard guard{statement};
+    const int rc = statement.step();
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return sqlite_error(db, rc, what);
+    return Ok{};
+  }
+
+  std::optional<std::string> kv_value(std::string_view key) {
+    ResetGuard guard{get_kv};
+    get_kv.bind(1, key);
+    if (get_kv.step() != SQLITE_ROW) return std::nullopt;
+    return std::string(get_kv.text(0));
+  }
+
+  std::optional<std::vector<std::int64_t>> array_items(std::string_view key) {
+    ResetGuard guard{get_array};
+    get_array.bind(1, key);
+    if (get_array.step() != SQLITE_ROW) return std::nullopt;
+    return split_ids(get_array.text(0));
+  }
+
+  // Appends the JSON text of item `id` to `out`; false when it cannot be rebuilt.
+  bool append_item(std::int64_t id, std::string& out) {
+    std::string body, slots;
+    {
+      ResetGuard guard{get_item};
+      get_item.bind(1, id);
+      if (get_item.step() != SQLITE_ROW) return false;
+      body = get_item.text(0);
+      slots = get_item.text(1);
+    }
+    std::size_t position = 0;
+    std::string_view rest = slots;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view slot = rest.substr(0, comma);
+      const std::size_t colon = slot.find(':');
+      std::size_t offset = 0;
+      std::from_chars(slot.data(), slot.data() + colon, offset);
+      if (colon == std::string_view::npos || offset < position || offset > body.size()) return false;
+      out.append(body, position, offset - position);
+      position = offset;
+      ResetGuard guard{blob_text};
+      blob_text.bind(1, slot.substr(colon + 1));
+      if (blob_text.step() != SQLITE_ROW) return false;
+      out += blob_text.text(0);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    out.append(body, position);
+    return true;
+  }
+
+  std::optional<std::string> read(std::string_view key) {
+    if (auto ids = array_items(key)) {
+      std::string out = "[";
+      for (std::size_t i = 0; i < ids->size(); ++i) {
+        if (i > 0) out += ',';
+        if (!append_item((*ids)[i], out)) return std::nullopt;
+      }
+      out += ']';
+      return out;
+    }
+    return kv_value(key);
+  }
+
+  // Splits `element` for its row. `known_hash(i, content)` may name the hash of the i-th
+  // large string without hashing it again.
+  template <typename KnownHash>
+  SplitElement split(support::Json element, KnownHash&& known_hash) {
+    SplitElement out;
+    std::vector<support::Json*> large = large_image_strings(element);
+    std::vector<std::string> sentinels;
+    for (std::size_t i = 0; i < large.size(); ++i) {
+      out.contents.push_back(std::move(large[i]->get_ref<std::string&>()));
+      std::string marker = "\x01kz:" + nonce + ":" + std::to_string(i) + "\x01";
+      sentinels.push_back(support::stringify(support::Json(marker), 0));
+      *large[i] = std::move(marker);
+    }
+    std::string text = support::stringify(element, 0);
+    // Locate each marker; a marker that is not found exactly once (it cannot happen unless a
+    // text holds this run's nonce) keeps every string inline.
+    std::vector<std::pair<std::size_t, std::size_t>> found;  // position, index
+    for (std::size_t i = 0; i < sentinels.size(); ++i) {
+      const std::size_t at = text.find(sentinels[i]);
+      if (at == std::string::npos || text.find(sentinels[i], at + 1) != std::string::npos) {
+        for (std::size_t k = 0; k < large.size(); ++k) *large[k] = std::move(out.contents[k]);
+        return SplitElement{support::stringify(element, 0), {}, {}, {}};
+      }
+      found.emplace_back(at, i);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> hashes(large.size());
+    std::size_t position = 0;
+    for (const auto& [at, index] : found) {
+      out.body.append(text, position, at - position);
+      std::optional<std::string> hash = known_hash(index, out.contents[index]);
+      hashes[index] = hash ? std::move(*hash) : sha256_hex(out.contents[index]);
+      if (!out.slots.empty()) out.slots += ',';
+      out.slots += std::to_string(out.body.size());
+      out.slots += ':';
+      out.slots += hashes[index];
+      position = at + sentinels[index].size();
+    }
+    out.body.append(text, position);
+    out.hashes = std::move(hashes);
+    return out;
+  }
+
+  // Stores an element row; returns its id.
+  Result<std::int64_t> insert_element(std::string_view key, const support::Json& columns,
+                                      const SplitElement& element) {
+    for (std::size_t i = 0; i < element.hashes.size(); ++i) {
+      bool present = false;
+      {
+        ResetGuard guard{has_blob};
+        has_blob.bind(1, element.hashes[i]);
+        present = has_blob.step() == SQLITE_ROW;
+      }
+      if (!present) {
+        const std::string text = support::stringify(support::Json(element.contents[i]), 0);
+        insert_blob.bind(1, element.hashes[i]).bind(2, text);
+        KORVESSA_TRY(step_done(insert_blob, "store: writing an image"));
+      }
+    }
+    insert_item.bind(1, key)
+        .bind_optional(2, string_member(columns, "id"))
+        .bind_optional(3, string_member(columns, "projectId"))
+        .bind_optional(4, string_member(columns, "at"))
+        .bind_optional(5, string_member(columns, "label"))
+        .bind(6, element.body)
+        .bind(7, element.slots);
+    KORVESSA_TRY(step_done(insert_item, "store: writing"));
+    const std::int64_t id = sqlite3_last_insert_rowid(db);
+    for (const auto& hash : element.hashes) {
+      insert_ref.bind(1, id).bind(2, hash);
+      KORVESSA_TRY(step_done(insert_ref, "store: writing"));
+    }
+    return id;
+  }
+
+  // Deletes element rows, then the blobs no row refers to any more.
+  Status delete_elements(const std::vector<std::int64_t>& ids) {
+    std::vector<std::string> hashes;
+    for (std::int64_t id : ids) {
+      {
+        ResetGuard guard{item_refs};
+        item_refs.bind(1, id);
+        while (item_refs.step() == SQLITE_ROW) hashes.emplace_back(item_refs.text(0));
+      }
+      delete_refs.bind(1, id);
+      KORVESSA_TRY(step_done(delete_refs, "store: deleting"));
+      delete_item.bind(1, id);
+      KORVESSA_TRY(step_done(delete_item, "store: deleting"));
+    }
+    std::sort(hashes.begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+    for (const auto& hash : hashes) {
+      delete_orphan.bind(1, hash);
+      KORVESSA_TRY(step_done(delete_orphan, "store: deleting"));
+    }
+    return Ok{};
+  }
+
+  // Removes both forms of `key`.
+  Status drop_key(std::string_view key) {
+    if (cache.key == key) cache = {};
+    if (auto ids = array_items(key)) {
+      KORVESSA_TRY(delete_elements(*ids));
+      delete_array.bind(1, key);
+      KORVESSA_TRY(step_done(delete_array, "store: deleting"));
+    }
+    delete_kv.bind(1, key);
+    return step_done(delete_kv, "store: deleting");
+  }
+
+  Status write_order(std::string_view key, const std::vector<std::int64_t>& ids) {
+    const std::string items = join_ids(ids);
+    set_array.bind(1, key).bind(2, items);
+    return step_done(set_array, "store: writing");
+  }
+
+  // A hash for `content` if a cached project of `project_id` holds the same string.
+  std::optional<std::string> cached_hash(std::string_view project_id, std::size_t index_hint,
+                                         const std::string& content) {
+    for (const auto& entry : cache.entries) {
+      if (entry.project->id != project_id) continue;
+      const auto& images = entry.project->images;
+      auto matches = [&](std::size_t i) {
+        return i < images.size() && i < entry.image_hashes.size() &&
+               !entry.image_hashes[i].empty() && images[i].data_url == content;
+      };
+      if (matches(index_hint)) return entry.image_hashes[index_hint];
+      for (std::size_t i = 0; i < images.size(); ++i) {
+        if (matches(i)) return entry.image_hashes[i];
+      }
+    }
+    return std::nullopt;
+  }
+
+  Status write_projects(std::string_view key, std::span<const ProjectPtr> projects) {
+    std::vector<std::int64_t> stale;
+    if (!cache.valid || cache.key != key) {
+      // Start from nothing known: every row of the key goes.
+      if (auto ids = array_items(key)) stale = *ids;
+      delete_kv.bind(1, key);
+      KORVESSA_TRY(step_done(delete_kv, "store: writing"));
+      cache = ProjectCache{std::string(key), {}, true};
+    }
+    std::unordered_map<const model::Project*, std::size_t> by_address;
+    for (std::size_t i = 0; i < cache.entries.size(); ++i) {
+      by_address.emplace(cache.entries[i].project.get(), i);
+    }
+    std::vector<bool> kept(cache.entries.size(), false);
+    std::vector<CachedProject> next;
+    next.reserve(projects.size());
+    for (const auto& project : projects) {
+      auto hit = by_address.find(project.get());
+      if (hit != by_address.end() && !kept[hit->second]) {
+        kept[hit->second] = true;
+        next.push_back(cache.entries[hit->second]);
+        continue;
+      }
+      const model::Project& p = *project;
+      SplitElement element = split(model::to_json(p), [&](std::size_t index, const std::string& content) {
+        return cached_hash(p.id, index, content);
+      });
+      support::Json columns = support::Json::object();
+      columns["projectId"] = p.id;
+      auto id = insert_element(key, columns, element);
+      if (!id.ok()) return id.error();
+      CachedProject entry{project, *id, {}};
+      // Remember which image holds which stored string, by content.
+      entry.image_hashes.resize(p.images.size());
+      for (std::size_t i = 0; i < p.images.size(); ++i) {
+        for (std::size_t k = 0; k < element.contents.size(); ++k) {
+          if (element.contents[k] == p.images[i].data_url) {
+            entry.image_hashes[i] = element.hashes[k];
+            break;
+          }
+        }
+      }
+      next.push_back(std::move(entry));
+    }
+    for (std::size_t i = 0; i < cache.entries.size(); ++i) {
+      if (!kept[i]) stale.push_back(cache.entries[i].item);
+    }
+    KORVESSA_TRY(delete_elements(stale));
+    std::vector<std::int64_t> order;
+    order.reserve(next.size());
+    for (const auto& entry : next) order.push_back(entry.item);
+    KORVESSA_TRY(write_order(key, order));
+    cache.entries = std::move(next);
+    return Ok{};
+  }
+
+  Status prepend(std::string_view key, const support::Json& entry, std::size_t cap) {
+    std::vector<std::int64_t> ids;
+    if (auto existing = array_items(key)) {
+      ids = std::move(*existing);
+    } else if (auto raw = kv_value(key)) {
+      // A plain value becomes rows; one that is not an array counts as empty.
+      delete_kv.bind(1, key);
+      KORVESSA_TRY(step_done(delete_kv, "store: writing"));
+      auto parsed = support::parse_json(*raw);
+      if (parsed.ok() && parsed->is_array()) {
+        for (auto& old : *parsed) {
+          if (ids.size() >= cap) break;
+          const support::Json columns = old.is_object() ? old : support::Json::object();
+          auto id = insert_element(key, columns, split(std::move(old), [](std::size_t, const std::string&) {
+                                     return std::optional<std::string>();
+                                   }));
+          if (!id.ok()) return id.error();
+          ids.push_back(*id);
+        }
+      }
+    }
+    if (cache.key == key) cache = {};
+    // Entries of the same project and time go.
+    std::vector<std::int64_t> stale;
+    const auto project_id = string_member(entry, "projectId");
+    const auto at = string_member(entry, "at");
+    if (project_id && at) {
+      ResetGuard guard{find_entry};
+      find_entry.bind(1, key).bind(2, *project_id).bind(3, *at);
+      while (find_entry.step() == SQLITE_ROW) stale.push_back(find_entry.integer(0));
+    }
+    std::vector<std::int64_t> order;
+    const std::string snapshot_owner = project_id.value_or("");
+    auto id = insert_element(
+        key, entry, split(entry, [&](std::size_t index, const std::string& content) {
+          return cached_hash(snapshot_owner, index, content);
+        }));
+    if (!id.ok()) return id.error();
+    order.push_back(*id);
+    for (std::int64_t old : ids) {
+      if (std::find(stale.begin(), stale.end(), old) != stale.end()) continue;
+      if (order.size() < cap) {
+        order.push_back(old);
+      } else {
+        stale.push_back(old);
+      }
+    }
+    KORVESSA_TRY(delete_elements(stale));
+    return write_order(key, order);
+  }
+};
+
+SqliteStore::SqliteStore(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
+SqliteStore::~SqliteStore() = default;
+
+Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::path& file,
+                                                       SqliteOptions options) {
+  auto impl = std::make_unique<Impl>();
+  const int rc = sqlite3_open_v2(file.c_str(), &impl->db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    Error error = sqlite_error(impl->db, rc, "cannot open the store " + file.string());
+    return error;
+  }
+  sqlite3_busy_timeout(impl->db, 5000);
+  sqlite3_extended_result_codes(impl->db, 1);
+  // WAL keeps every commit atomic across a crash; NORMAL syncs at checkpoints only, which
+  // may lose the last saves on power loss but never leaves a damaged file.
+  KORVESSA_TRY(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"));
+  KORVESSA_TRY(impl->exec(k_schema));
+  if (options.quota_bytes) {
+    const std::size_t pages = std::max<std::size_t>(*options.quota_bytes / 4096, 1);
+    KORVESSA_TRY(impl->exec("PRAGMA max_page_count=" + std::to_string(pages)));
+  }
+  KORVESSA_TRY(impl->prepare());
+  return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(impl)));
+}
+
+std::optional<std::string> SqliteStore::get(std::string_view key) { return m->read(key); }
+
+Status SqliteStore::set(std::string_view key, std::string_view value) {
+  return m->atomically([&]() -> Status {
+    KORVESSA_TRY(m->drop_key(key));
+    m->set_kv.bind(1, key).bind(2, value);
+    return m->step_done(m->set_kv, "store: writing");
+  });
+}
+
+Status SqliteStore::remove(std::string_view key) {
+  return m->atomically([&]() { return m->drop_key(key); });
+}
+
+Status SqliteStore::begin() {
+  if (m->in_transaction) return make_error(ErrorCategory::internal, "store: already in a transaction");
+  KORVESSA_TRY(m->exec("BEGIN IMMEDIATE"));
+  m->in_transaction = true;
+  m->cache_at_begin = m->cache;
+  return Ok{};
+}
+
+Status SqliteStore::commit() {
+  if (!m->in_transaction) return make_error(ErrorCategory::internal, "store: no transaction");
+  if (sqlite3_get_autocommit(m->db)) {
+    rollback();
+    return make_error(ErrorCategory::full, "the store gave up the transaction");
+  }
+  Status done = m->exec("COMMIT");
+  if (!done.ok()) {
+    rollback();
+    return done;
+  }
+  m->in_transaction = false;
+  m->cache_at_begin.reset();
+  return Ok{};
+}
+
+void SqliteStore::rollback() {
+  if (!m->in_transaction) return;
+  if (!sqlite3_get_autocommit(m->db)) (void)m->exec("ROLLBACK");
+  m->in_transaction = false;
+  if (m->cache_at_begin) m->cache = std::move(*m->cache_at_begin);
+  m->cache_at_begin.reset();
+}
+
+Status SqliteStore::set_projects(std::string_view key, std::span<const ProjectPtr> projects) {
+  return m->atomically([&]() { return m->write_projects(key, projects); });
+}
+
+void SqliteStore::adopt_projects(std::string_view key, std::span<const ProjectPtr> projects) {
+  auto ids = m->array_items(key);
+  if (!ids || ids->size() != projects.size()) return;
+  Impl::ProjectCache cache{std::string(key), {}, true};
+  for (std::size_t i = 0; i < projects.size(); ++i) {
+    // Image hashes stay unknown: the first change of a project hashes its images once.
+    cache.entries.push_back({projects[i], (*ids)[i], {}});
+  }
+  m->cache = std::move(cache);
+}
+
+Status SqliteStore::prepend_entry(std::string_view key, const support::Json& entry,
+                                  std::size_t cap) {
+  return m->atomically([&]() { return m->prepend(key, entry, cap); });
+}
+
+std::vector<HistorySummary> SqliteStore::entry_summaries(
+    std::string_view key, std::optional<std::string_view> project_id) {
+  auto ids = m->array_items(key);
+  if (!ids) return KeyValueStore::entry_summaries(key, project_id);
+  std::vector<HistorySummary> out;
+  for (std::int64_t id : *ids) {
+    ResetGuard guard{m->item_summary};
+    m->item_summary.bind(1, id);
+    if (m->item_summary.step() != SQLITE_ROW) continue;
+    const bool has_project = !m->item_summary.is_null(1);
+    HistorySummary summary{std::string(m->item_summary.text(0)), std::string(m->item_summary.text(1)),
+                           std::string(m->item_summary.text(2)), std::string(m->item_summary.text(3))};
+    if (project_id && (!has_project || summary.project_id != *project_id)) continue;
+    out.push_back(std::move(summary));
+  }
+  return out;
+}
+
+std::size_t SqliteStore::blob_count() {
+  Statement count(m->db, "SELECT count(*) FROM blobs");
+  if (count.step() != SQLITE_ROW) return 0;
+  return static_cast<std::size_t>(count.integer(0));
+}
+
+}  // namespace korvessa::store

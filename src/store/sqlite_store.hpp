@@ -1,0 +1,60 @@
+#pragma once
+// The local store in one SQLite file. Plain keys are rows of a key-value table. The project
+// list and the version history are kept one row per element, with every large image data
+// URL stored once by its SHA-256 and shared by all rows that hold it, so that a save writes
+// the one project it changed and not the whole list. Reading a key always yields the same
+// compact JSON text that a plain write of the whole array would have stored.
+//
+// The file is in WAL mode; every write (or group of writes between begin() and commit())
+// is one transaction, so a crash at any moment leaves the old or the new state. A full disk,
+// and the optional quota, refuse writes with ErrorCategory::full.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "store/key_value_store.hpp"
+
+namespace korvessa::store {
+
+struct SqliteOptions {
+  // Largest size of the database file in bytes; writes that would grow it further fail as
+  // "full". Unlimited when absent.
+  std::optional<std::size_t> quota_bytes;
+};
+
+class SqliteStore final : public KeyValueStore {
+ public:
+  // Opens or creates the store at `file` (its folder must exist).
+  [[nodiscard]] static Result<std::unique_ptr<SqliteStore>> open(const std::filesystem::path& file,
+                                                                 SqliteOptions options = {});
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  [[nodiscard]] std::optional<std::string> get(std::string_view key) override;
+  [[nodiscard]] Status set(std::string_view key, std::string_view value) override;
+  [[nodiscard]] Status remove(std::string_view key) override;
+  [[nodiscard]] Status begin() override;
+  [[nodiscard]] Status commit() override;
+  void rollback() override;
+
+  [[nodiscard]] Status set_projects(std::string_view key,
+                                    std::span<const ProjectPtr> projects) override;
+  void adopt_projects(std::string_view key, std::span<const ProjectPtr> projects) override;
+  [[nodiscard]] Status prepend_entry(std::string_view key, const support::Json& entry,
+                                     std::size_t cap) override;
+  [[nodiscard]] std::vector<HistorySummary> entry_summaries(
+      std::string_view key, std::optional<std::string_view> project_id) override;
+
+  // Number of distinct large strings held (for tests of the sharing).
+  [[nodiscard]] std::size_t blob_count();
+
+ private:
+  struct Impl;
+  explicit SqliteStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> m;
+};
+
+}  // namespace korvessa::store
