@@ -40,7 +40,8 @@ Status KeyValueStore::prepend_entry(std::string_view key, const support::Json& e
       }
     }
   }
-  if (entries.size() > cap) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(cap), entries.end());
+  if (entries.size() > cap)
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(cap), entries.end());
   return set(key, support::stringify(entries, 0));
 }
 
@@ -53,9 +54,11 @@ std::vector<HistorySummary> KeyValueStore::entry_summaries(
   if (!parsed.ok() || !parsed->is_array()) return out;
   for (const auto& entry : *parsed) {
     if (!entry.is_object()) continue;
-    HistorySummary summary{support::get_string(entry, "id"), support::get_string(entry, "projectId"),
+    HistorySummary summary{support::get_string(entry, "id"),
+                           support::get_string(entry, "projectId"),
                            support::get_string(entry, "at"), support::get_string(entry, "label")};
-    if (project_id && (!support::has_string(entry, "projectId") || summary.project_id != *project_id))
+    if (project_id &&
+        (!support::has_string(entry, "projectId") || summary.project_id != *project_id))
       continue;
     out.push_back(std::move(summary));
   }

@@ -17,8 +17,9 @@ bool longer_than(const std::string& text, std::size_t limit) {
 }
 
 bool has_image_longer_than(const model::Project& project, std::size_t limit) {
-  return std::any_of(project.images.begin(), project.images.end(),
-                     [&](const model::ProjectImage& image) { return longer_than(image.data_url, limit); });
+  return std::any_of(
+      project.images.begin(), project.images.end(),
+      [&](const model::ProjectImage& image) { return longer_than(image.data_url, limit); });
 }
 
 model::Project without_images_longer_than(model::Project project, std::size_t limit) {
@@ -199,8 +200,8 @@ std::string read_interface_language(KeyValueStore& store) {
   static constexpr std::string_view k_accepted[] = {"tr", "en", "zh", "hi", "es", "ar"};
   auto stored = store.get(k_language_key);
   if (!stored) return "tr";
-  const bool accepted = std::find(std::begin(k_accepted), std::end(k_accepted), *stored) !=
-                        std::end(k_accepted);
+  const bool accepted =
+      std::find(std::begin(k_accepted), std::end(k_accepted), *stored) != std::end(k_accepted);
   return normalize_interface_language(accepted ? *stored : "tr");
 }
 
@@ -212,7 +213,8 @@ Autosave::Outcome Autosave::save_project(ProjectList& list, model::Project proje
                                          std::string_view label) {
   const support::EpochMs now = m_clock.now_ms();
   Outcome outcome;
-  outcome.project = std::make_shared<const model::Project>(model::normalize_for_save(std::move(project), now));
+  outcome.project =
+      std::make_shared<const model::Project>(model::normalize_for_save(std::move(project), now));
 
   ProjectList next;
   next.reserve(std::min(list.size() + 1, k_max_projects));

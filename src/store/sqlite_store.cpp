@@ -216,9 +216,9 @@ struct SqliteStore::Impl {
   ProjectCache cache;
   std::optional<ProjectCache> cache_at_begin;
 
-  Statement get_kv, set_kv, delete_kv, get_array, set_array, delete_array, get_item,
-      insert_item, delete_item, item_refs, delete_refs, insert_ref, blob_text, has_blob,
-      insert_blob, delete_orphan, find_entry, item_summary;
+  Statement get_kv, set_kv, delete_kv, get_array, set_array, delete_array, get_item, insert_item,
+      delete_item, item_refs, delete_refs, insert_ref, blob_text, has_blob, insert_blob,
+      delete_orphan, find_entry, item_summary;
 
   ~Impl() {
     get_kv = {};  // statements go before the connection
@@ -306,7 +306,8 @@ struct SqliteStore::Impl {
       if (!own) cache.valid = false;
       return result;
     }
-    (void)exec(own ? std::string("ROLLBACK") : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
+    (void)exec(own ? std::string("ROLLBACK")
+                   : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
     return result;
   }
 
@@ -349,7 +350,8 @@ struct SqliteStore::Impl {
       const std::size_t colon = slot.find(':');
       std::size_t offset = 0;
       std::from_chars(slot.data(), slot.data() + colon, offset);
-      if (colon == std::string_view::npos || offset < position || offset > body.size()) return false;
+      if (colon == std::string_view::npos || offset < position || offset > body.size())
+        return false;
       out.append(body, position, offset - position);
       position = offset;
       ResetGuard guard{blob_text};
@@ -534,9 +536,10 @@ struct SqliteStore::Impl {
         continue;
       }
       const model::Project& p = *project;
-      SplitElement element = split(model::to_json(p), [&](std::size_t index, const std::string& content) {
-        return cached_hash(p.id, index, content);
-      });
+      SplitElement element =
+          split(model::to_json(p), [&](std::size_t index, const std::string& content) {
+            return cached_hash(p.id, index, content);
+          });
       support::Json columns = support::Json::object();
       columns["projectId"] = p.id;
       auto id = insert_element(key, columns, element);
@@ -579,7 +582,8 @@ struct SqliteStore::Impl {
         for (auto& old : *parsed) {
           if (ids.size() >= cap) break;
           const support::Json columns = old.is_object() ? old : support::Json::object();
-          auto id = insert_element(key, columns, split(std::move(old), [](std::size_t, const std::string&) {
+          auto id = insert_element(key, columns,
+                                   split(std::move(old), [](std::size_t, const std::string&) {
                                      return std::optional<std::string>();
                                    }));
           if (!id.ok()) return id.error();
@@ -599,10 +603,10 @@ struct SqliteStore::Impl {
     }
     std::vector<std::int64_t> order;
     const std::string snapshot_owner = project_id.value_or("");
-    auto id = insert_element(
-        key, entry, split(entry, [&](std::size_t index, const std::string& content) {
-          return cached_hash(snapshot_owner, index, content);
-        }));
+    auto id =
+        insert_element(key, entry, split(entry, [&](std::size_t index, const std::string& content) {
+                         return cached_hash(snapshot_owner, index, content);
+                       }));
     if (!id.ok()) return id.error();
     order.push_back(*id);
     for (std::int64_t old : ids) {
@@ -624,9 +628,9 @@ SqliteStore::~SqliteStore() = default;
 Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::path& file,
                                                        SqliteOptions options) {
   auto impl = std::make_unique<Impl>();
-  const int rc = sqlite3_open_v2(file.c_str(), &impl->db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &impl->db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     Error error = sqlite_error(impl->db, rc, "cannot open the store " + file.string());
     return error;
@@ -660,7 +664,8 @@ Status SqliteStore::remove(std::string_view key) {
 }
 
 Status SqliteStore::begin() {
-  if (m->in_transaction) return make_error(ErrorCategory::internal, "store: already in a transaction");
+  if (m->in_transaction)
+    return make_error(ErrorCategory::internal, "store: already in a transaction");
   KORVESSA_TRY(m->exec("BEGIN IMMEDIATE"));
   m->in_transaction = true;
   m->cache_at_begin = m->cache;
@@ -721,8 +726,9 @@ std::vector<HistorySummary> SqliteStore::entry_summaries(
     m->item_summary.bind(1, id);
     if (m->item_summary.step() != SQLITE_ROW) continue;
     const bool has_project = !m->item_summary.is_null(1);
-    HistorySummary summary{std::string(m->item_summary.text(0)), std::string(m->item_summary.text(1)),
-                           std::string(m->item_summary.text(2)), std::string(m->item_summary.text(3))};
+    HistorySummary summary{
+        std::string(m->item_summary.text(0)), std::string(m->item_summary.text(1)),
+        std::string(m->item_summary.text(2)), std::string(m->item_summary.text(3))};
     if (project_id && (!has_project || summary.project_id != *project_id)) continue;
     out.push_back(std::move(summary));
   }

@@ -156,9 +156,14 @@ TEST_P(LocalStoreTest, SnapshotsAreThrottledToOnePerNinetySecondsExceptManualSav
       {89000, Manual::no, "", {"autosave"}},  // exactly 90 s after the snapshot: not more
       {1, Manual::no, "language sync open", {"language sync open", "autosave"}},
       {10, Manual::yes, "", {"manual save", "language sync open", "autosave"}},
-      {10, Manual::yes, "manual save", {"manual save", "manual save", "language sync open", "autosave"}},
+      {10,
+       Manual::yes,
+       "manual save",
+       {"manual save", "manual save", "language sync open", "autosave"}},
       {89990, Manual::no, "", {"manual save", "manual save", "language sync open", "autosave"}},
-      {11, Manual::no, "global language sync",
+      {11,
+       Manual::no,
+       "global language sync",
        {"global language sync", "manual save", "manual save", "language sync open", "autosave"}},
   };
   model::Project project = make_project("p", "P");
@@ -336,8 +341,17 @@ TEST_P(LocalStoreTest, ExportLogKeepsTheNewestHundred) {
 }
 
 TEST(ExportRecordJson, KeysInTheirOrder) {
-  ExportRecord record{"id1", "p1", "2026-01-02T03:04:05.006Z", "pack.zip", {"etsy", "amazon"}, 87,
-                      "tr", "en", "all", {"tr", "en"}, {"sales=all", "folders=TR/EN"}};
+  ExportRecord record{"id1",
+                      "p1",
+                      "2026-01-02T03:04:05.006Z",
+                      "pack.zip",
+                      {"etsy", "amazon"},
+                      87,
+                      "tr",
+                      "en",
+                      "all",
+                      {"tr", "en"},
+                      {"sales=all", "folders=TR/EN"}};
   EXPECT_EQ(support::stringify(to_json(record), 0),
             R"({"id":"id1","projectId":"p1","at":"2026-01-02T03:04:05.006Z","fileName":"pack.zip",)"
             R"("platforms":["etsy","amazon"],"score":87,"appLanguage":"tr","outputLanguage":"en",)"
@@ -350,7 +364,10 @@ TEST(ExportRecordJson, KeysInTheirOrder) {
 
 TEST_P(LocalStoreTest, ArchiveAndDeleteKeepHistoryAndExportRecords) {
   ASSERT_TRUE(save(make_project("gone", "G"), Manual::yes).saved);
-  ASSERT_TRUE(add_export_record(*m_store, ExportRecord{.id = "e", .project_id = "gone"}).ok());
+  ExportRecord record;
+  record.id = "e";
+  record.project_id = "gone";
+  ASSERT_TRUE(add_export_record(*m_store, record).ok());
   ASSERT_TRUE(write_projects(*m_store, ProjectList{}).ok());
   EXPECT_EQ(stored(k_projects_key), Json::array());
   EXPECT_EQ(history_labels("gone"), std::vector<std::string>{"manual save"});

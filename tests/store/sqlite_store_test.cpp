@@ -29,7 +29,8 @@ class StoreTest : public ::testing::TestWithParam<Kind> {
 
   void reopen(SqliteOptions options = {}) {
     if (GetParam() == Kind::memory) {
-      if (!m_store) m_store = std::make_unique<MemoryStore>(options.quota_bytes);
+      if (!m_store) m_store = std::make_unique<MemoryStore>();
+      static_cast<MemoryStore&>(*m_store).set_quota(options.quota_bytes);
       return;
     }
     m_store.reset();
@@ -108,9 +109,13 @@ TEST_P(StoreTest, PlainWriteReplacesRowsAndBack) {
 }
 
 Json entry(std::string id, std::string project, std::string at, std::string data_url = "") {
-  Json snapshot = model::to_json(*project_ptr(project, "P", data_url.empty() ? std::vector<std::string>{}
-                                                                              : std::vector<std::string>{data_url}));
-  return Json{{"id", id}, {"projectId", project}, {"at", at}, {"label", "autosave"},
+  Json snapshot = model::to_json(*project_ptr(
+      project, "P",
+      data_url.empty() ? std::vector<std::string>{} : std::vector<std::string>{data_url}));
+  return Json{{"id", id},
+              {"projectId", project},
+              {"at", at},
+              {"label", "autosave"},
               {"snapshot", snapshot}};
 }
 
@@ -121,8 +126,8 @@ TEST_P(StoreTest, PrependedEntriesReplaceSameProjectAndTimeAndStopAtTheCap) {
   ASSERT_TRUE(store().prepend_entry("h", entry("3", "p", "t1", image), 3).ok());  // replaces 1
   ASSERT_TRUE(store().prepend_entry("h", entry("4", "p", "t2"), 3).ok());
   ASSERT_TRUE(store().prepend_entry("h", entry("5", "p", "t3"), 3).ok());  // 2 falls off
-  const Json expected = Json::array({entry("5", "p", "t3"), entry("4", "p", "t2"),
-                                     entry("3", "p", "t1", image)});
+  const Json expected =
+      Json::array({entry("5", "p", "t3"), entry("4", "p", "t2"), entry("3", "p", "t1", image)});
   EXPECT_EQ(store().get("h"), support::stringify(expected, 0));
 
   auto ids = [](const std::vector<HistorySummary>& summaries) {
@@ -145,7 +150,9 @@ TEST_P(StoreTest, PrependStartsFromAPlainValueOrFromNothing) {
       {"missing", std::nullopt, {"new"}},
       {"not json", "[{", {"new"}},
       {"not an array", R"({"id":"x"})", {"new"}},
-      {"array of odd things", R"([1,{"id":"old","projectId":"p","at":"t0"},"s"])", {"new", "", "old", ""}},
+      {"array of odd things",
+       R"([1,{"id":"old","projectId":"p","at":"t0"},"s"])",
+       {"new", "", "old", ""}},
       {"same project and time dropped", R"([{"id":"old","projectId":"p","at":"t9"}])", {"new"}},
   };
   for (const auto& c : cases) {
@@ -306,8 +313,9 @@ TEST_F(SqliteOnly, AWriterKilledMidSaveLeavesTheOldOrTheNewState) {
         const std::string name = "v" + std::to_string(round * 100000 + v);
         ProjectList list;
         for (int i = 0; i < 6; ++i) {
-          list.push_back(project_ptr("p" + std::to_string(i), name,
-                                     {big_data_url(name.back(), 120000), big_data_url('a' + i, 8000 + v % 50)}));
+          list.push_back(project_ptr(
+              "p" + std::to_string(i), name,
+              {big_data_url(name.back(), 120000), big_data_url('a' + i, 8000 + v % 50)}));
         }
         if (!store.begin().ok()) _exit(4);
         if (!store.set_projects("list", list).ok()) _exit(5);

@@ -74,7 +74,8 @@ inline model::Project make_project(std::string id, std::string name,
 
 inline ProjectPtr project_ptr(std::string id, std::string name,
                               const std::vector<std::string>& data_urls = {}) {
-  return std::make_shared<const model::Project>(make_project(std::move(id), std::move(name), data_urls));
+  return std::make_shared<const model::Project>(
+      make_project(std::move(id), std::move(name), data_urls));
 }
 
 // What a plain write of the whole list stores.
