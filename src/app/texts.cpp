@@ -1,0 +1,137 @@
+#include "app/texts.hpp"
+
+#include <algorithm>
+
+namespace korvessa::app {
+
+namespace {
+
+// clang-format off
+constexpr TextEntry k_texts[] = {
+    {"title",             "Korvessa Zidazir", "Korvessa Zidazir"},
+    {"slogan",            "Bir kez hazırla. Her yerde yayınla.", "Prepare once. Zidazir everywhere."},
+    {"newProject",        "Yeni Proje", "New Project"},
+    {"recent",            "Son Projeler", "Recent Projects"},
+    {"noProject",         "Henüz proje yok.", "No projects yet."},
+    {"showAll",           "Tümünü göster", "Show all"},
+    {"sortName",          "Ada göre", "Sort by name"},
+    {"sortDate",          "Tarihe göre", "Sort by date"},
+    {"update",            "Aç / güncelle", "Open / update"},
+    {"archive",           "Arşivle", "Archive"},
+    {"delete",            "Sil", "Delete"},
+    {"actions",           "İşlem", "Actions"},
+    {"menu",              "Menü", "Menu"},
+    {"backup",            "Yedek al", "Backup"},
+    {"import",            "Proje içe aktar", "Import project"},
+    {"platform",          "Platform", "Platform"},
+    {"product",           "Ürün Bilgisi", "Product Info"},
+    {"images",            "Görseller", "Images"},
+    {"preview",           "Önizleme ve Dışa Aktar", "Preview & Export"},
+    {"back",              "Geri", "Back"},
+    {"next",              "İleri", "Next"},
+    {"outputLang",        "Satış dili modu", "Sales language mode"},
+    {"scope",             "Kapsam", "Scope"},
+    {"single",            "Tek", "Single"},
+    {"favorites",         "Favoriler", "Favorites"},
+    {"selected",          "Seçtiklerim", "Selected"},
+    {"all",               "Tümü", "All"},
+    {"selectedPlatforms", "Hazırlanacak platformlar", "Platforms to prepare"},
+    {"commonLimit",       "Ortak güvenli limit", "Common safe limit"},
+    {"category",          "Sektör", "Industry"},
+    {"subcategory",       "Kategori / içerik tipi", "Category / content type"},
+    {"productName",       "Ürün adı", "Product name"},
+    {"projectName",       "Proje adı", "Project name"},
+    {"customTitle",       "Başlık", "Title"},
+    {"summary",           "Kısa açıklama", "Short description"},
+    {"target",            "Hedef kitle", "Target audience"},
+    {"included",          "Paket içeriği", "Package content"},
+    {"keywords",          "Anahtar kelimeler", "Keywords"},
+    {"licenseNote",       "Lisans / kullanım notu", "License / usage note"},
+    {"brand",             "Marka", "Brand"},
+    {"brandName",         "Marka adı", "Brand name"},
+    {"brandTone",         "Ton", "Tone"},
+    {"website",           "Web", "Website"},
+    {"optional",          "Opsiyonel", "Optional"},
+    {"suggest",           "Öner", "Suggest"},
+    {"lock",              "Kilitle", "Lock"},
+    {"unlock",            "Aç", "Unlock"},
+    {"uploadMedia",       "Görsel / video yükle", "Upload image / video"},
+    {"videoNote",         "Video yükleyebilirsin; V1’de kapak, thumbnail ve metin paketi hazırlanır.", "Video can be added; V1 prepares cover, thumbnail and text packs."},
+    {"remove",            "Kaldır", "Remove"},
+    {"noImages",          "Görsel yok", "No image"},
+    {"platformLink",      "Platform bağlantısı", "Platform link"},
+    {"mainImageHint",     "Küçük görsellere tıklayınca ana görsel değişir.", "Click thumbnails to change the main image."},
+    {"publishScore",      "Yayın Hazırlık Skoru", "Zidazir Score"},
+    {"platformScore",     "Platform", "Platform"},
+    {"productScore",      "Ürün bilgisi", "Product info"},
+    {"imageScore",        "Görseller", "Images"},
+    {"fileScore",         "Dosyalar", "Files"},
+    {"goFix",             "Düzelt", "Fix"},
+    {"packageReady",      "Platform Paketlerini Hazırla", "Prepare Platform Packs"},
+    {"openOutput",        "Paket içinde sade rehber ve .kpublish proje dosyası bulunur.", "The pack includes a simple guide and .kpublish project file."},
+    {"exportPreview",     "Çıktı önizleme", "Export preview"},
+    {"exportHistory",     "Export geçmişi", "Export history"},
+    {"versionHistory",    "Sürüm geçmişi", "Version history"},
+    {"criticalRules",     "Kritik platform kontrolü", "Critical platform check"},
+    {"ready",             "Hazır", "Ready"},
+    {"improve",           "İyileştirilebilir", "Can improve"},
+    {"weak",              "Eksik var", "Needs work"},
+    {"openPreview",       "HTML önizlemeyi hazırla", "Prepare HTML preview"},
+    {"required",          "zorunlu", "required"},
+    {"recommended",       "önerilir", "recommended"},
+    {"chooseFiles",       "Dosya seç", "Choose files"},
+    {"chosenFiles",       "dosya seçildi", "files selected"},
+    {"saving",            "Kaydediliyor...", "Saving..."},
+    {"saved",             "Kaydedildi", "Saved"},
+    {"saveError",         "Kayıt hatası", "Save error"},
+    {"lastSaved",         "Son kayıt", "Last saved"},
+    {"unsavedWarning",    "Kaydedilmemiş değişiklikler var.", "You have unsaved changes."},
+    {"editProjectName",   "Proje adını düzenle", "Edit project name"},
+    {"exportReady",       "Paket hazırlandı", "Package prepared"},
+    {"downloadHint",      "Tarayıcı paketi indirilenler klasörüne kaydetti. Dosya adını aşağıda görebilirsin.", "Your browser saved the pack to Downloads. You can see the file name below."},
+    {"reExport",          "Tekrar dışa aktar", "Export again"},
+    {"platformsLabel",    "Platformlar", "Platforms"},
+    {"createdAt",         "Tarih", "Date"},
+    {"score",             "Skor", "Score"},
+    {"itemsToFix",        "Düzeltilecekler", "Items to fix"},
+    {"publishHubButton",  "Rodirez Iri", "Rodirez Iri"},
+    {"feedbackButton",    "Geri Bildirim / Hata Bildir", "Feedback / Report a Bug"},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const TextEntry> text_catalogue() { return k_texts; }
+
+std::string_view text(std::string_view lang, std::string_view key) {
+  const auto* entry = std::find_if(std::begin(k_texts), std::end(k_texts),
+                                   [&](const TextEntry& e) { return e.key == key; });
+  if (entry == std::end(k_texts)) return key;
+  const std::string_view wanted = lang == "tr" ? entry->tr : lang == "en" ? entry->en : "";
+  if (!wanted.empty()) return wanted;
+  if (!entry->en.empty()) return entry->en;
+  if (!entry->tr.empty()) return entry->tr;
+  return key;
+}
+
+std::string_view sales_language_label(std::string_view id) {
+  for (const auto& entry : k_sales_language_menu) {
+    if (entry.id == id) return entry.label;
+  }
+  return id;
+}
+
+std::string score_label(std::string_view lang, int step, const StepScores& scores) {
+  struct Part {
+    std::string_view key;
+    int score;
+  };
+  const Part parts[] = {{"platformScore", scores.platform},
+                        {"productScore", scores.product},
+                        {"imageScore", scores.image},
+                        {"publishScore", scores.overall}};
+  const Part& part = parts[std::clamp(step, 0, 3)];
+  return std::string(text(lang, part.key)) + " " + std::to_string(part.score) + "/100";
+}
+
+}  // namespace korvessa::app
