@@ -11,6 +11,8 @@ void register_commands(CLI::App& app, Action& action) {
   register_review(app, action);
   register_draft(app, action);
   register_quality(app, action);
+  register_projects(app, action);
+  register_backup(app, action);
 }
 
 }  // namespace korvessa::cli

@@ -15,5 +15,7 @@ void register_demo(CLI::App& app, Action& action);
 void register_review(CLI::App& app, Action& action);
 void register_draft(CLI::App& app, Action& action);
 void register_quality(CLI::App& app, Action& action);
+void register_projects(CLI::App& app, Action& action);
+void register_backup(CLI::App& app, Action& action);
 
 }  // namespace korvessa::cli

@@ -1,0 +1,94 @@
+// `korvessa backup [--out PATH] [--force] [--data-dir DIR]`: writes the backup file of every
+// stored project.
+
+#include <fmt/core.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "cli/commands.hpp"
+#include "model/build_settings.hpp"
+#include "model/project_file.hpp"
+#include "model/project_json.hpp"
+#include "store/data_dir.hpp"
+#include "store/local_store.hpp"
+#include "support/json.hpp"
+#include "support/time.hpp"
+
+namespace korvessa::cli {
+
+namespace {
+
+struct BackupOptions {
+  std::string out;
+  bool force = false;
+  std::string data_dir;
+};
+
+int fail(const std::string& message) {
+  fmt::print(stderr, "korvessa: {}\n", message);
+  return k_exit_failure;
+}
+
+int write_backup(const BackupOptions& options) {
+  const std::filesystem::path out =
+      options.out.empty() ? std::filesystem::path(model::k_backup_file_name)
+                          : std::filesystem::path(options.out);
+  std::error_code error;
+  if (!options.force && std::filesystem::exists(out, error)) {
+    return fail(out.string() + " exists already; use --force to replace it");
+  }
+  const auto dir = store::data_dir(options.data_dir.empty()
+                                       ? std::nullopt
+                                       : std::optional<std::filesystem::path>(options.data_dir));
+  auto opened = store::open_store_in(dir);
+  if (!opened.ok()) return fail(opened.error().message);
+  std::vector<model::Project> projects;
+  if (auto text = opened.value()->get(store::k_projects_key)) {
+    if (auto parsed = support::parse_json(*text); parsed.ok() && parsed->is_array()) {
+      for (const auto& value : *parsed) projects.push_back(model::project_from_json(value));
+    }
+  }
+  const support::EpochMs now = support::source_date_epoch_ms().value_or(support::SystemClock().now_ms());
+  const std::string content = model::backup_content(projects, now);
+
+  // Written beside its destination and moved there only when complete.
+  std::filesystem::path temp = out;
+  temp += ".part";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    file.close();
+    if (!file) {
+      std::filesystem::remove(temp, error);
+      return fail("cannot write " + out.string());
+    }
+  }
+  std::filesystem::rename(temp, out, error);
+  if (error) {
+    std::filesystem::remove(temp, error);
+    return fail("cannot write " + out.string() + ": " + error.message());
+  }
+  fmt::print("{} ({} projects)\n", out.string(), projects.size());
+  return k_exit_ok;
+}
+
+}  // namespace
+
+void register_backup(CLI::App& app, Action& action) {
+  CLI::App* command =
+      app.add_subcommand("backup", "Write the backup file of every stored project");
+  auto options = std::make_shared<BackupOptions>();
+  command->add_option("--out", options->out,
+                      "Backup file to write (default: korvessa-publish-backup.ppb here)");
+  command->add_flag("--force", options->force, "Replace an existing file");
+  command->add_option("--data-dir", options->data_dir, "Folder of the local store");
+  command->callback([&action, options] { action = [options] { return write_backup(*options); }; });
+}
+
+}  // namespace korvessa::cli

@@ -1,0 +1,74 @@
+// `korvessa projects [--json] [--data-dir DIR]`: the projects of the local store, most
+// recently saved first, with display name, id and last save time.
+
+#include <fmt/core.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/commands.hpp"
+#include "model/project_json.hpp"
+#include "model/project_ops.hpp"
+#include "store/data_dir.hpp"
+#include "store/local_store.hpp"
+#include "support/json.hpp"
+
+namespace korvessa::cli {
+
+namespace {
+
+struct ProjectsOptions {
+  bool as_json = false;
+  std::string data_dir;
+};
+
+int list_projects(const ProjectsOptions& options) {
+  const auto dir = store::data_dir(options.data_dir.empty()
+                                       ? std::nullopt
+                                       : std::optional<std::filesystem::path>(options.data_dir));
+  auto opened = store::open_store_in(dir);
+  if (!opened.ok()) {
+    fmt::print(stderr, "korvessa: {}\n", opened.error().message);
+    return k_exit_failure;
+  }
+  store::KeyValueStore& db = *opened.value();
+  const std::string lang = store::read_interface_language(db);
+  // Listing changes nothing: a store without projects lists none.
+  std::vector<model::Project> projects;
+  if (auto text = db.get(store::k_projects_key)) {
+    if (auto parsed = support::parse_json(*text); parsed.ok() && parsed->is_array()) {
+      for (const auto& value : *parsed) projects.push_back(model::project_from_json(value));
+    }
+  }
+  if (options.as_json) {
+    support::Json array = support::Json::array();
+    for (const auto& p : projects) {
+      array.push_back(support::Json{{"id", p.id},
+                                    {"name", p.name},
+                                    {"displayName", model::display_name(p, lang)},
+                                    {"updatedAt", p.updated_at}});
+    }
+    fmt::print("{}\n", support::stringify(array));
+    return k_exit_ok;
+  }
+  for (const auto& p : projects) {
+    fmt::print("{:<24}  {:<36}  {}\n", p.updated_at, p.id, model::display_name(p, lang));
+  }
+  return k_exit_ok;
+}
+
+}  // namespace
+
+void register_projects(CLI::App& app, Action& action) {
+  CLI::App* command = app.add_subcommand(
+      "projects", "List the stored projects: last save time, id and name, newest first");
+  auto options = std::make_shared<ProjectsOptions>();
+  command->add_flag("--json", options->as_json, "Print the projects as a JSON array");
+  command->add_option("--data-dir", options->data_dir,
+                      "Folder of the local store (default: $KORVESSA_DATA_DIR, else "
+                      "$XDG_DATA_HOME/korvessa-zidazir)");
+  command->callback([&action, options] { action = [options] { return list_projects(*options); }; });
+}
+
+}  // namespace korvessa::cli
