@@ -13,6 +13,7 @@ void register_commands(CLI::App& app, Action& action) {
   register_quality(app, action);
   register_projects(app, action);
   register_backup(app, action);
+  register_fit(app, action);
 }
 
 }  // namespace korvessa::cli

@@ -17,5 +17,6 @@ void register_draft(CLI::App& app, Action& action);
 void register_quality(CLI::App& app, Action& action);
 void register_projects(CLI::App& app, Action& action);
 void register_backup(CLI::App& app, Action& action);
+void register_fit(CLI::App& app, Action& action);
 
 }  // namespace korvessa::cli

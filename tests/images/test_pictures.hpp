@@ -44,9 +44,13 @@ inline bool near(Rgb actual, Rgb expected, int tolerance) {
   return close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b);
 }
 
-inline std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KORVESSA_FIXTURES) + "/images/" + name, std::ios::binary);
+inline std::string fixture_at(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline std::string fixture(const std::string& name) {
+  return fixture_at(std::string(KORVESSA_FIXTURES) + "/images/" + name);
 }
 
 // Printed by gtest when a comparison fails.

@@ -1,0 +1,149 @@
+// `korvessa fit IMAGE --platform ID [--role ROLE] [--out PATH] [--json]`: stores a picture as
+// a project would (reduced at intake), renders it for one image slot of a platform, writes
+// the picture and prints its report record.
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "catalogue/catalogue.hpp"
+#include "cli/commands.hpp"
+#include "export/names.hpp"
+#include "images/intake.hpp"
+#include "images/render.hpp"
+#include "model/project.hpp"
+#include "support/json.hpp"
+#include "support/text.hpp"
+
+namespace korvessa::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FitOptions {
+  std::string image;
+  std::string platform;
+  std::string role;
+  std::string out;
+  bool json = false;
+};
+
+// The MIME type a file picker reports for a picture, from its extension.
+std::string mime_for(const fs::path& path) {
+  struct Entry {
+    std::string_view extension, mime;
+  };
+  // clang-format off
+  static constexpr Entry k_types[] = {
+    {".jpg",  "image/jpeg"}, {".jpeg", "image/jpeg"}, {".jpe",  "image/jpeg"},
+    {".png",  "image/png"},  {".webp", "image/webp"}, {".gif",  "image/gif"},
+    {".svg",  "image/svg+xml"}, {".tif", "image/tiff"}, {".tiff", "image/tiff"},
+    {".avif", "image/avif"}, {".heic", "image/heic"}, {".heif", "image/heif"},
+    {".jxl",  "image/jxl"},  {".bmp",  "image/bmp"},
+  };
+  // clang-format on
+  const std::string extension = support::to_lower_en(path.extension().string());
+  for (const Entry& e : k_types)
+    if (e.extension == extension) return std::string(e.mime);
+  return "application/octet-stream";
+}
+
+int fail(const std::string& message) {
+  fmt::print(stderr, "korvessa: {}\n", message);
+  return k_exit_failure;
+}
+
+// Writes `bytes` to a temporary file beside `path` and renames it into place, so that a
+// failed write never leaves a partial picture under the final name.
+bool write_file(const fs::path& path, const std::string& bytes) {
+  fs::path temporary = path;
+  temporary += ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !(out.flush())) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) fs::remove(temporary, ec);
+  return !ec;
+}
+
+int fit(const FitOptions& o) {
+  const catalogue::PlatformProfile* platform = catalogue::find_platform(o.platform);
+  if (!platform) return fail("unknown platform: " + o.platform);
+  const auto& slots = platform->slots;
+  const auto slot = o.role.empty() ? slots.begin()
+                                   : std::find_if(slots.begin(), slots.end(),
+                                                  [&](const auto& s) { return s.role == o.role; });
+  if (slot == slots.end()) {
+    if (o.role.empty()) return fail("platform " + o.platform + " has no image slot");
+    return fail("unknown role for platform " + o.platform + ": " + o.role);
+  }
+
+  const fs::path source(o.image);
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return fail("cannot read " + o.image);
+  images::PickedFile file{source.filename().string(), mime_for(source),
+                          std::string(std::istreambuf_iterator<char>(in), {})};
+  if (in.bad()) return fail("cannot read " + o.image);
+
+  auto data_url = images::read_media_file(file);
+  if (!data_url) return fail("cannot read " + o.image + ": " + data_url.error().message);
+  model::ProjectImage image;
+  image.name = file.name;
+  image.data_url = std::move(data_url.value());
+  image.media_type = file.mime_type;
+  auto rendered = images::render_image(image, *slot, "en");
+  if (!rendered) return fail("cannot render " + o.image + ": " + rendered.error().message);
+
+  // Named like an exported picture, with the picture's own name standing for the product.
+  const std::string name =
+      export_::picture_base_name(export_::picture_stem("", source.stem().string()), slot->label.en,
+                                 1) +
+      "." + std::string(images::format_name(rendered->format));
+  fs::path target = o.out.empty() ? fs::path(name) : fs::path(o.out);
+  std::error_code ec;
+  if (!o.out.empty() && fs::is_directory(target, ec)) target /= name;
+  if (o.out.empty() && fs::exists(target, ec))
+    return fail(target.string() + " exists; choose another file with --out");
+  if (!write_file(target, rendered->bytes)) return fail("cannot write " + target.string());
+
+  const auto& r = rendered->report;
+  if (o.json) {
+    fmt::print("{}\n", support::stringify(images::to_json(r)));
+  } else {
+    fmt::print("{}: {} {} {} {} / max {} MB, quality {:.2f}, source {} | {}\n", target.string(),
+               r.target_size, r.fit, r.format, r.output_size, support::stringify(r.max_mb),
+               r.quality, r.source_size, r.compliance_message);
+  }
+  return k_exit_ok;
+}
+
+}  // namespace
+
+void register_fit(CLI::App& app, Action& action) {
+  CLI::App* command = app.add_subcommand(
+      "fit", "Render a picture for a platform's image slot and print its report record");
+  auto options = std::make_shared<FitOptions>();
+  command->add_option("IMAGE", options->image, "Picture file")->required();
+  command->add_option("--platform", options->platform, "Platform id (see `platforms`)")->required();
+  command->add_option("--role", options->role, "Slot role; the platform's first slot if none");
+  command->add_option("--out", options->out,
+                      "File or folder to write to (default: the current folder)");
+  command->add_flag("--json", options->json, "Print the report record as JSON");
+  command->callback([&action, options] { action = [options] { return fit(*options); }; });
+}
+
+}  // namespace korvessa::cli

@@ -1,0 +1,132 @@
+// Runs the built program's fit subcommand.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "images/codec.hpp"
+#include "images/render.hpp"
+#include "support/json.hpp"
+#include "test_pictures.hpp"
+
+namespace korvessa::images {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs `korvessa fit` with `args` (already quoted for the shell) in `folder`.
+ProgramRun run(const fs::path& folder, const std::string& args) {
+  const std::string err_path = (folder / "stderr.txt").string();
+  const std::string command = "cd '" + folder.string() + "' && '" + KORVESSA_BINARY + "' fit " +
+                              args + " 2>'" + err_path + "'";
+  ProgramRun result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (FILE* err = fopen(err_path.c_str(), "rb")) {
+    while ((n = fread(buffer.data(), 1, buffer.size(), err)) > 0)
+      result.err.append(buffer.data(), n);
+    fclose(err);
+  }
+  return result;
+}
+
+class FitCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir =
+        fs::path(::testing::TempDir()) /
+        ("fit_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    fs::copy_file(fs::path(KORVESSA_FIXTURES) / "images" / "orientation-6.jpg",
+                  m_dir / "Phone Photo.jpg");
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+  fs::path m_dir;
+};
+
+TEST_F(FitCli, WritesThePictureNamedLikeAnExportAndPrintsTheRecord) {
+  struct Case {
+    std::string args;
+    std::string file;
+    Size size;
+    std::string fit;
+  };
+  const Case cases[] = {
+      {"--platform etsy", "phone-photo-cover-01.jpg", {2000, 2000}, "cover"},
+      {"--platform pinterest --role pin", "phone-photo-pin-01.jpg", {1000, 1500}, "cover"},
+      {"--platform amazon --role productMain",
+       "phone-photo-main-image-01.jpg",
+       {2000, 2000},
+       "contain"},
+      {"--platform googlePlay", "phone-photo-app-icon-01.png", {512, 512}, "contain"},
+      {"--platform steam", "phone-photo-capsule-01.jpg", {616, 353}, "contain"},
+  };
+  for (const auto& c : cases) {
+    auto r = run(m_dir, "'Phone Photo.jpg' --json " + c.args);
+    ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+    auto record = support::parse_json(r.out);
+    ASSERT_TRUE(record.ok()) << r.out;
+    EXPECT_EQ((*record)["sourceName"], "Phone Photo.jpg");
+    EXPECT_EQ((*record)["sourceSize"], "20x40") << "stored upright at intake";
+    EXPECT_EQ((*record)["targetSize"],
+              std::to_string(c.size.width) + "x" + std::to_string(c.size.height));
+    EXPECT_EQ((*record)["fit"], c.fit) << c.args;
+    const std::string bytes = testing::fixture_at((m_dir / c.file).string());
+    EXPECT_EQ((*record)["outputBytes"], bytes.size()) << c.file;
+    auto picture = decode_image(bytes);
+    ASSERT_TRUE(picture.ok()) << c.file;
+    EXPECT_EQ(picture->width, c.size.width);
+    EXPECT_EQ(picture->height, c.size.height);
+  }
+  // The default name is never overwritten; --out names a file or a folder.
+  auto again = run(m_dir, "'Phone Photo.jpg' --platform etsy");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err,
+            "korvessa: phone-photo-cover-01.jpg exists; choose another file with --out\n");
+  fs::create_directories(m_dir / "out");
+  auto into = run(m_dir, "'Phone Photo.jpg' --platform etsy --out out");
+  EXPECT_EQ(into.status, 0) << into.err;
+  EXPECT_TRUE(fs::exists(m_dir / "out" / "phone-photo-cover-01.jpg"));
+  EXPECT_EQ(into.out.rfind("out/phone-photo-cover-01.jpg: 2000x2000 cover jpg ", 0), 0u)
+      << into.out;
+}
+
+TEST_F(FitCli, NamesWhatIsWrong) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"'Phone Photo.jpg' --platform nope", 1, "korvessa: unknown platform: nope\n"},
+      {"'Phone Photo.jpg' --platform etsy --role pin", 1,
+       "korvessa: unknown role for platform etsy: pin\n"},
+      {"missing.jpg --platform etsy", 1, "korvessa: cannot read missing.jpg\n"},
+      {"'Phone Photo.jpg'", 2, "korvessa: --platform is required\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = run(m_dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+}
+
+}  // namespace
+}  // namespace korvessa::images
