@@ -146,18 +146,33 @@ std::size_t floor_encode_jpeg(const PixelBuffer& px, std::vector<unsigned char>&
   return size;
 }
 
-std::size_t floor_encode_png(const PixelBuffer& px) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(px.width);
-  image.height = png_uint_32(px.height);
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, px.rgb.data(), 0, nullptr);
-  static thread_local std::vector<unsigned char> out;
-  if (out.size() < size) out.resize(size);
-  png_image_write_to_memory(&image, out.data(), &size, 0, px.rgb.data(), 0, nullptr);
-  return size;
+// libpng at the settings the renderer uses: zlib level 6, all row filters tried.
+std::size_t floor_encode_png(const PixelBuffer& px, std::vector<unsigned char>& buffer) {
+  struct Sink {
+    std::vector<unsigned char>* out;
+    std::size_t size = 0;
+  } sink{&buffer};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &sink,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        auto* s = static_cast<Sink*>(png_get_io_ptr(p));
+        if (s->out->size() < s->size + length) s->out->resize((s->size + length) * 2);
+        std::memcpy(s->out->data() + s->size, data, length);
+        s->size += length;
+      },
+      [](png_structp) {});
+  png_set_IHDR(png, info, png_uint_32(px.width), png_uint_32(px.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 6);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_write_info(png, info);
+  for (int y = 0; y < px.height; ++y)
+    png_write_row(png, px.rgb.data() + px.stride() * std::size_t(y));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return sink.size;
 }
 
 void BM_Floor(benchmark::State& state) {
@@ -180,7 +195,7 @@ void BM_Floor(benchmark::State& state) {
     MutableImageView window{canvas.rgb.data() + canvas.stride() * y0 + std::size_t(x0) * 3, x1 - x0,
                             y1 - y0, canvas.stride()};
     resample_lanczos3(source.view(), p.width, p.height, x0 - p.x, y0 - p.y, window, workspace);
-    bytes = output_format(slot) == OutputFormat::png ? floor_encode_png(canvas)
+    bytes = output_format(slot) == OutputFormat::png ? floor_encode_png(canvas, jpeg_out)
                                                      : floor_encode_jpeg(canvas, jpeg_out);
     benchmark::DoNotOptimize(bytes);
   }
@@ -231,14 +246,15 @@ void slot_names(benchmark::internal::Benchmark* b) {
   // 0: 2000x2000 cover JPEG, 1: 2000x2000 contain JPEG, 2: 1080x1920 cover JPEG,
   // 3: 512x512 contain PNG
   for (int i = 0; i < 4; ++i) b->Arg(i);
-  b->Unit(benchmark::kMillisecond);
+  // The image library works on its own threads: count the CPU time of the whole process.
+  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
 BENCHMARK(BM_Render)->Apply(slot_names);
 BENCHMARK(BM_Floor)->Apply(slot_names);
 BENCHMARK(BM_Resample)->Apply(slot_names);
-BENCHMARK(BM_DecodeLibvips)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLibvips)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
