@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "images/codec.hpp"
 #include "model/project.hpp"
@@ -367,6 +368,33 @@ TEST(Render, ProjectImageFromDataUrl) {
   auto broken = render_image(image, slot, "en");
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().category, ErrorCategory::decode);
+}
+
+TEST(Render, ThreadsRenderingAtOnceGetTheSameBytes) {
+  const auto source = noise(300, 200, 9);
+  const ImageSlot slots[] = {
+      slot_of("cover", "900x900", 900, 900, "jpg", "cover", 2),
+      slot_of("story", "540x960", 540, 960, "webp", "cover", 2),
+      slot_of("cover", "256x256", 256, 256, "png", "contain", 1),
+  };
+  std::vector<std::string> expected;
+  for (const auto& slot : slots)
+    expected.push_back(render_for_slot(source, "t", slot, "en")->bytes);
+  std::vector<std::vector<std::string>> got(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < got.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round)
+        for (const auto& slot : slots) {
+          auto out = render_for_slot(source, "t", slot, "en");
+          got[t].push_back(out.ok() ? out->bytes : std::string());
+        }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& results : got)
+    for (std::size_t i = 0; i < results.size(); ++i)
+      EXPECT_TRUE(results[i] == expected[i % 3]) << "slot " << i % 3;
 }
 
 }  // namespace
