@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <vips/vips8>
 
 #include "images/codec.hpp"
 #include "images/render.hpp"
@@ -225,6 +226,35 @@ void BM_Resample(benchmark::State& state) {
   }
 }
 
+// The image library's own Lanczos3 resize for the same window, for comparison.
+void BM_ResampleLibvips(benchmark::State& state) {
+  const auto& slot = slot_for(int(state.range(0)));
+  PixelBuffer source;
+  floor_decode(photo_jpeg(), source);
+  const Size target = target_size(slot);
+  const Placement p =
+      placement(source.width, source.height, target.width, target.height, fit_mode(slot));
+  const int x0 = std::max(0, p.x), y0 = std::max(0, p.y);
+  const int x1 = std::min(target.width, p.x + p.width);
+  const int y1 = std::min(target.height, p.y + p.height);
+  std::vector<std::uint8_t> out(std::size_t(x1 - x0) * (y1 - y0) * 3);
+  for (auto _ : state) {
+    auto image = vips::VImage::new_from_memory(source.rgb.data(), source.rgb.size(), source.width,
+                                               source.height, 3, VIPS_FORMAT_UCHAR);
+    auto resized = image
+                       .resize(double(p.width) / source.width,
+                               vips::VImage::option()
+                                   ->set("vscale", double(p.height) / source.height)
+                                   ->set("kernel", VIPS_KERNEL_LANCZOS3))
+                       .crop(x0 - p.x, y0 - p.y, x1 - x0, y1 - y0);
+    std::size_t size = 0;
+    void* pixels = resized.write_to_memory(&size);
+    std::memcpy(out.data(), pixels, std::min(size, out.size()));
+    g_free(pixels);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
 void BM_DecodeLibvips(benchmark::State& state) {
   DecodedImage out;
   for (auto _ : state) {
@@ -253,6 +283,7 @@ void slot_names(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Render)->Apply(slot_names);
 BENCHMARK(BM_Floor)->Apply(slot_names);
 BENCHMARK(BM_Resample)->Apply(slot_names);
+BENCHMARK(BM_ResampleLibvips)->Apply(slot_names);
 BENCHMARK(BM_DecodeLibvips)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
