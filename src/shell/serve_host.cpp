@@ -77,6 +77,12 @@ Access check_access(const HttpRequest& request, int port, std::string_view token
                                 [](const auto& h) { return lower(h.first) == "origin"; });
   if (has_origin && !is_own_origin(request.header("Origin"), port)) return Access::foreign_origin;
   if (has_cookie_token(request, port, token)) return Access::allowed;
+  // Browsers fetch the web manifest without cookies; it is the same public file in every copy
+  // of the program, so it needs no token.
+  if ((request.method == "GET" || request.method == "HEAD") &&
+      request.path == "/manifest.webmanifest") {
+    return Access::allowed;
+  }
   std::optional<std::string> query_token = query_value(request.query, "token");
   if (query_token && same_secret(*query_token, token)) return Access::grant;
   return Access::no_token;

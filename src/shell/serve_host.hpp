@@ -5,7 +5,8 @@
 // the token ("http://127.0.0.1:PORT/?token=..."); opening it stores the token in a cookie
 // and redirects to the same address without it, so later requests carry the cookie. A
 // request without the token, or with a Host or Origin header that names another site (DNS
-// rebinding, cross-site pages), is refused before it reaches the router.
+// rebinding, cross-site pages), is refused before it reaches the router. The one exception to
+// the token is the web manifest, which browsers fetch without cookies.
 
 #include <cstddef>
 #include <memory>

@@ -72,6 +72,23 @@ TEST(ServeAccess, ChecksHostOriginAndToken) {
       {"token longer", with({{"Host", host}}, "token=3f9a0c0"), Access::no_token},
       {"empty token", with({{"Host", host}}, "token="), Access::no_token},
       {"token under another name", with({{"Host", host}}, "tok=3f9a0c"), Access::no_token},
+
+      // Browsers fetch the manifest without cookies; nothing else is spared the token.
+      {"manifest",
+       {.method = "GET", .path = "/manifest.webmanifest", .headers = {{"Host", host}}},
+       Access::allowed},
+      {"manifest from a rebound name",
+       {.method = "GET", .path = "/manifest.webmanifest", .headers = {{"Host", "a.example:41234"}}},
+       Access::foreign_host},
+      {"manifest by POST",
+       {.method = "POST", .path = "/manifest.webmanifest", .headers = {{"Host", host}}},
+       Access::no_token},
+      {"icon",
+       {.method = "GET", .path = "/icon.svg", .headers = {{"Host", host}}},
+       Access::no_token},
+      {"manifest-like path",
+       {.method = "GET", .path = "/manifest.webmanifest/x", .headers = {{"Host", host}}},
+       Access::no_token},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(check_access(c.request, k_port, k_token), c.expected) << c.what;
