@@ -1,0 +1,58 @@
+#pragma once
+// The export pack builder: one project snapshot and its platforms in, one ZIP archive out.
+//
+// The archive holds the project file, the root manifest, summary and package preview, the
+// language folders, one upload kit per platform (field files, fitted pictures, copied videos,
+// image report, quality report, guide) and the review index and AI prompt pack. It is
+// written to a temporary file beside `destination` and moved there only when complete; a
+// failure (a picture that does not decode, a video without data) leaves nothing behind and
+// names the item.
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "catalogue/types.hpp"
+#include "export/manifests.hpp"
+#include "export/picture_pool.hpp"
+#include "export/zip_writer.hpp"
+#include "model/project.hpp"
+#include "store/local_store.hpp"
+#include "support/ids.hpp"
+#include "support/result.hpp"
+#include "support/time.hpp"
+
+namespace korvessa::export_ {
+
+struct ExportOptions {
+  // The archive file to write; its folder must exist.
+  std::filesystem::path destination;
+  Replace replace = Replace::no;
+  // The export timestamp, the entry times and the record's `at` come from `clock`; the
+  // record's id from `ids`.
+  const support::Clock* clock = nullptr;
+  support::IdGenerator* ids = nullptr;
+  ProgressCallback progress;
+  // Rendering threads; 0 uses every core.
+  unsigned threads = 0;
+  std::string_view runtime_mode = k_runtime_mode_desktop;
+};
+
+struct ExportOutcome {
+  store::ExportRecord record;
+  std::filesystem::path path;
+  std::size_t pictures = 0;           // picture files in the archive
+  std::size_t distinct_pictures = 0;  // of which rendered
+  std::size_t videos = 0;
+};
+
+// Builds the archive of `project` for `platforms` (its scope, in platform-list order). The
+// project's sales selection is replaced by its effective selection first. The record is
+// returned, not stored: adding it to the exports log is the caller's step.
+[[nodiscard]] Result<ExportOutcome> build_export(
+    const model::Project& project, std::span<const catalogue::PlatformProfile* const> platforms,
+    const ExportOptions& options);
+
+}  // namespace korvessa::export_

@@ -1,0 +1,161 @@
+#include "export/picture_pool.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "export/zip_writer.hpp"
+#include "images/codec.hpp"
+
+namespace korvessa::export_ {
+
+PicturePool::PicturePool(const model::Project& project, std::string language, int spool_fd,
+                         unsigned threads, ProgressCallback progress)
+    : m_project(project),
+      m_language(std::move(language)),
+      m_spool_fd(spool_fd),
+      m_threads(threads ? threads : std::max(1u, std::thread::hardware_concurrency())),
+      m_progress(std::move(progress)) {
+  // Images that carry the same data are one source: decoded once, rendered once per target.
+  std::unordered_map<std::string_view, std::size_t> by_data;
+  m_source_of_image.resize(project.images.size());
+  for (std::size_t i = 0; i < project.images.size(); ++i) {
+    auto [it, added] = by_data.emplace(project.images[i].data_url, m_sources.size());
+    if (added) m_sources.push_back(Source{i});
+    m_source_of_image[i] = it->second;
+  }
+}
+
+PicturePool::~PicturePool() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stop = true;
+  }
+  m_changed.notify_all();
+  for (std::thread& t : m_workers) t.join();
+}
+
+std::size_t PicturePool::add(std::size_t image, const catalogue::ImageSlot& slot) {
+  ++m_uses;
+  std::size_t source = m_source_of_image.at(image);
+  images::Size size = images::target_size(slot);
+  Key key{source,
+          size.width,
+          size.height,
+          int(images::fit_mode(slot)),
+          int(images::output_format(slot)),
+          images::max_mb(slot)};
+  auto [it, added] = m_by_key.emplace(key, m_jobs.size());
+  if (added) {
+    m_jobs.push_back(Job{source, image, &slot});
+    ++m_sources[source].pending;
+  }
+  return it->second;
+}
+
+void PicturePool::start() {
+  if (m_jobs.empty()) return;
+  unsigned count = std::min<std::size_t>(m_threads, m_jobs.size());
+  for (unsigned i = 0; i < count; ++i) m_workers.emplace_back([this] { work(); });
+}
+
+std::shared_ptr<const Result<images::DecodedImage>> PicturePool::decoded(std::size_t source) {
+  std::unique_lock lock(m_mutex);
+  Source& s = m_sources[source];
+  // Another worker may be decoding this source already: wait for it rather than decoding
+  // the same data twice.
+  m_changed.wait(lock, [&] { return s.decoded || !s.decoding || m_stop; });
+  if (s.decoded) return s.decoded;
+  s.decoding = true;
+  lock.unlock();
+  auto result = std::make_shared<const Result<images::DecodedImage>>(
+      images::decode_data_url(m_project.images[s.image].data_url));
+  lock.lock();
+  s.decoded = result;
+  s.decoding = false;
+  lock.unlock();
+  m_changed.notify_all();
+  return result;
+}
+
+void PicturePool::work() {
+  images::RenderWorkspace workspace;
+  for (;;) {
+    std::size_t id;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_stop || m_next >= m_jobs.size()) return;
+      id = m_next++;
+    }
+    const Job& job = m_jobs[id];
+    auto source = decoded(job.source);
+    if (!source->ok()) {
+      finish(id, source->error());
+      continue;
+    }
+    finish(id, images::render_for_slot(source->value(), m_project.images[job.image].name,
+                                       *job.slot, m_language, workspace));
+  }
+}
+
+void PicturePool::finish(std::size_t id, Result<images::RenderedImage> rendered) {
+  std::optional<Picture> picture;
+  std::optional<Error> error;
+  if (rendered.ok()) {
+    const std::string& bytes = rendered->bytes;
+    std::uint64_t offset;
+    {
+      std::lock_guard lock(m_mutex);
+      offset = m_spool_end;
+      m_spool_end += bytes.size();
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      ssize_t n = ::pwrite(m_spool_fd, bytes.data() + written, bytes.size() - written,
+                           off_t(offset + written));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = make_error(ErrorCategory::io,
+                           std::string("cannot keep a rendered picture: ") + std::strerror(errno));
+        break;
+      }
+      written += std::size_t(n);
+    }
+    if (!error) {
+      picture = Picture{SpooledBytes{m_spool_fd, offset, bytes.size(), crc32(bytes)},
+                        std::move(rendered->report)};
+    }
+  } else {
+    error = rendered.error();
+  }
+
+  std::size_t done;
+  {
+    std::lock_guard lock(m_mutex);
+    Job& job = m_jobs[id];
+    job.picture = std::move(picture);
+    job.error = std::move(error);
+    job.done = true;
+    Source& s = m_sources[job.source];
+    if (--s.pending == 0) s.decoded.reset();  // its last picture: free the pixels
+    done = ++m_done;
+  }
+  m_changed.notify_all();
+  if (m_progress) {
+    std::lock_guard lock(m_progress_mutex);
+    m_progress(done, m_jobs.size());
+  }
+}
+
+Result<const PicturePool::Picture*> PicturePool::wait(std::size_t id) {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [&] { return m_jobs[id].done; });
+  const Job& job = m_jobs[id];
+  if (job.error) return *job.error;
+  return &*job.picture;
+}
+
+}  // namespace korvessa::export_

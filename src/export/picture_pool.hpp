@@ -1,0 +1,105 @@
+#pragma once
+// Renders the pictures of one export in parallel, each distinct picture once.
+//
+// Two uses give the same bytes when their source data, target size, fit, format and
+// megabyte limit are the same, wherever they appear (the same gallery picture in ten
+// platforms' 2000x2000 JPEG slots is rendered once). Each source is decoded once and freed
+// when its last picture is done. Workers take pictures in the order they were added, which
+// is the order the archive needs them, and put the encoded bytes into a spool file at once,
+// so memory holds only the pictures being worked on.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "catalogue/types.hpp"
+#include "export/archive.hpp"
+#include "images/render.hpp"
+#include "model/project.hpp"
+#include "support/result.hpp"
+
+namespace korvessa::export_ {
+
+// Pictures done and pictures in total; called from the worker threads, one call at a time.
+using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
+
+class PicturePool {
+ public:
+  struct Picture {
+    SpooledBytes bytes;
+    images::ImageReport report;  // as made for the first use; callers set name and role
+  };
+
+  // `project` and the slots passed to add() must outlive the pool. `spool_fd` is an open,
+  // writable, seekable file that receives the encoded pictures.
+  PicturePool(const model::Project& project, std::string language, int spool_fd,
+              unsigned threads, ProgressCallback progress);
+  ~PicturePool();
+  PicturePool(const PicturePool&) = delete;
+  PicturePool& operator=(const PicturePool&) = delete;
+
+  // Registers a use of project image `image` in `slot`; returns the id of its distinct
+  // picture. Only before start().
+  std::size_t add(std::size_t image, const catalogue::ImageSlot& slot);
+
+  // Starts the workers.
+  void start();
+
+  // Waits for picture `id`; the error of its decoding or encoding when that failed.
+  [[nodiscard]] Result<const Picture*> wait(std::size_t id);
+
+  [[nodiscard]] std::size_t uses() const { return m_uses; }
+  [[nodiscard]] std::size_t distinct() const { return m_jobs.size(); }
+
+ private:
+  struct Source {
+    std::size_t image = 0;  // first project image with this data
+    std::size_t pending = 0;
+    bool decoding = false;
+    std::shared_ptr<const Result<images::DecodedImage>> decoded;
+  };
+  struct Job {
+    std::size_t source = 0;
+    std::size_t image = 0;
+    const catalogue::ImageSlot* slot = nullptr;
+    bool done = false;
+    std::optional<Picture> picture;
+    std::optional<Error> error;
+  };
+  using Key = std::tuple<std::size_t, int, int, int, int, double>;
+
+  void work();
+  std::shared_ptr<const Result<images::DecodedImage>> decoded(std::size_t source);
+  void finish(std::size_t id, Result<images::RenderedImage> rendered);
+
+  const model::Project& m_project;
+  std::string m_language;
+  int m_spool_fd;
+  unsigned m_threads;
+  ProgressCallback m_progress;
+
+  std::vector<Source> m_sources;
+  std::vector<std::size_t> m_source_of_image;
+  std::map<Key, std::size_t> m_by_key;
+  std::vector<Job> m_jobs;
+  std::size_t m_uses = 0;
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::size_t m_next = 0;
+  std::size_t m_done = 0;
+  std::uint64_t m_spool_end = 0;
+  bool m_stop = false;
+  std::mutex m_progress_mutex;
+  std::vector<std::thread> m_workers;
+};
+
+}  // namespace korvessa::export_
