@@ -70,12 +70,9 @@ void ExportArchive::write_text(std::string_view path, std::string content) {
   put(path, std::move(content));
 }
 
-void ExportArchive::write_spooled(std::string_view path, SpooledBytes bytes) {
-  put(path, bytes);
-}
+void ExportArchive::write_spooled(std::string_view path, SpooledBytes bytes) { put(path, bytes); }
 
-void ExportArchive::write_bytes(std::string_view path,
-                                std::shared_ptr<const std::string> bytes) {
+void ExportArchive::write_bytes(std::string_view path, std::shared_ptr<const std::string> bytes) {
   put(path, std::move(bytes));
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "review/readiness.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
+#include "support/text.hpp"
 
 namespace korvessa::export_ {
 
@@ -107,10 +109,10 @@ class Build {
 
     m_archive.write_text(m_texts->edit_project_file,
                          model::project_file_content(m_project, selection, started));
-    m_archive.write_text(join(k_system_folder, "manifest.json"),
-                         support::stringify(root_manifest(m_project, m_platforms,
-                                                          m_sales_languages, m_readiness,
-                                                          m_exported_at, m_options.runtime_mode)));
+    m_archive.write_text(
+        join(k_system_folder, "manifest.json"),
+        support::stringify(root_manifest(m_project, m_platforms, m_sales_languages, m_readiness,
+                                         m_exported_at, m_options.runtime_mode)));
     m_archive.write_text(m_texts->readme_file,
                          root_summary(m_project.app_language, m_readiness.score));
     m_archive.write_text(m_texts->package_preview_file,
@@ -173,7 +175,8 @@ class Build {
 
     m_archive.add_folder(root);
     for (const PlannedFile& file : plan.files) {
-      if (!support::trim(file.content).empty()) m_archive.write_text(join(root, file.name), file.content);
+      if (!support::trim(file.content).empty())
+        m_archive.write_text(join(root, file.name), file.content);
     }
     // Written now for their place ahead of the manifest and pictures, rewritten below.
     std::string guide = platform_guide(m_project, platform, m_readiness, {});
@@ -238,7 +241,8 @@ class Build {
     m_archive.write_text(join(root, m_texts->readme_file), guide);
     m_archive.write_text(join(root, m_texts->all_in_one_file), guide);
     std::string report;
-    for (std::size_t i = 0; i < report_lines.size(); ++i) report += (i ? "\n" : "") + report_lines[i];
+    for (std::size_t i = 0; i < report_lines.size(); ++i)
+      report += (i ? "\n" : "") + report_lines[i];
     m_archive.write_text(join(root, m_texts->image_report_file),
                          report_lines.empty() ? "No images exported." : report);
     m_archive.write_text(join(root, m_texts->image_quality_report_file),
@@ -268,7 +272,8 @@ Result<ExportOutcome> build_export(const model::Project& project,
     return make_error(ErrorCategory::internal, "export needs a clock and an id generator");
   }
   std::string selection = model::effective_sales_selection(project);
-  if (project.sales_language_selection == selection) return Build(project, platforms, options).run();
+  if (project.sales_language_selection == selection)
+    return Build(project, platforms, options).run();
   // A copy only when the caller has not put the effective selection in yet: projects carry
   // their pictures and videos, which can be large.
   model::Project snapshot = project;

@@ -178,16 +178,18 @@ std::string platform_export_guide(const Context& c, const catalogue::PlatformPro
   lines.emplace_back(pick("Önerilen akış:", "Recommended workflow:"));
   lines.emplace_back(pick("1. Bu klasördeki AI kontrol promptunu açın.",
                           "1. Open the AI review prompt in this folder."));
-  lines.emplace_back(pick("2. Promptu ChatGPT, DeepL Write, Google Translate kontrolü veya ana "
-                          "dili bilen bir kişiye gönderin.",
-                          "2. Send the full prompt to ChatGPT, DeepL Write, Google Translate "
-                          "review, or a native speaker."));
+  lines.emplace_back(
+      pick("2. Promptu ChatGPT, DeepL Write, Google Translate kontrolü veya ana "
+           "dili bilen bir kişiye gönderin.",
+           "2. Send the full prompt to ChatGPT, DeepL Write, Google Translate "
+           "review, or a native speaker."));
   lines.emplace_back(pick("3. Sonucu aynı klasördeki satış taslağı dosyalarıyla karşılaştırın.",
                           "3. Compare the result with the sales draft files in this same folder."));
-  lines.emplace_back(pick("4. Üründe olmayan özellik, format, bonus veya garanti ekleyen sonuçları "
-                          "kabul etmeyin.",
-                          "4. Do not accept invented product features, unsupported formats, "
-                          "bonuses or guarantees."));
+  lines.emplace_back(
+      pick("4. Üründe olmayan özellik, format, bonus veya garanti ekleyen sonuçları "
+           "kabul etmeyin.",
+           "4. Do not accept invented product features, unsupported formats, "
+           "bonuses or guarantees."));
   lines.emplace_back(pick("5. Sadece onaylanan nihai alanları hedef platforma kopyalayın.",
                           "5. Copy only the approved final fields into the target platform."));
   lines.emplace_back("");
@@ -308,12 +310,13 @@ std::string ai_review_checklist(const Context& c, std::string_view language,
                        "[ ] Copy only the approved final fields to the target platform")),
       "",
       std::string(pick("Kalite kontrolleri:", "Quality checks:")),
-      std::string(pick("[ ] Başlık hedef dilde doğal", "[ ] Title is natural in the target language")),
-      std::string(pick("[ ] Kısa açıklama akıcı ve doğru",
-                       "[ ] Short description is fluent and accurate")),
+      std::string(
+          pick("[ ] Başlık hedef dilde doğal", "[ ] Title is natural in the target language")),
+      std::string(
+          pick("[ ] Kısa açıklama akıcı ve doğru", "[ ] Short description is fluent and accurate")),
       std::string(pick("[ ] Ürün faydası doğru", "[ ] Product benefit is accurate")),
-      std::string(pick("[ ] Türkçe/kaynak dil kalıntısı yok",
-                       "[ ] No source-language leftovers remain")),
+      std::string(
+          pick("[ ] Türkçe/kaynak dil kalıntısı yok", "[ ] No source-language leftovers remain")),
       std::string(pick("[ ] Gerekliyse hedef alfabe doğru kullanılmış",
                        "[ ] Target alphabet/script is used correctly when applicable")),
       std::string(pick("[ ] Marka adları ve özel terimler korunmuş",
@@ -335,8 +338,8 @@ std::string ai_review_checklist(const Context& c, std::string_view language,
   });
 }
 
-std::string ai_review_manifest(const Context& c, std::string_view language,
-                               std::string_view folder, std::string_view display_name) {
+std::string ai_review_manifest(const Context& c, std::string_view language, std::string_view folder,
+                               std::string_view display_name) {
   Json m = Json::object();
   m["source"] = k_app;
   m["standard"] = "KPS";
@@ -355,7 +358,14 @@ std::string ai_review_manifest(const Context& c, std::string_view language,
 
 bool is_display_name_junk(char32_t c) {
   switch (c) {
-    case U'<': case U'>': case U':': case U'"': case U'/': case U'\\': case U'|': case U'?':
+    case U'<':
+    case U'>':
+    case U':':
+    case U'"':
+    case U'/':
+    case U'\\':
+    case U'|':
+    case U'?':
     case U'*':
       return true;
     default:
@@ -370,31 +380,47 @@ std::string html_escape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#039;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#039;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
 }
 
 std::string language_platform_display_name(const model::Project& project,
-                                            const catalogue::PlatformProfile& p) {
+                                           const catalogue::PlatformProfile& p) {
   std::string name;
   const std::string* own = p.name.find(project.app_language);
-  if (own && !own->empty()) name = *own;
-  else if (!p.name.tr.empty()) name = p.name.tr;
-  else if (!p.name.en.empty()) name = p.name.en;
-  else if (!p.id.empty()) name = p.id;
-  else name = "Platform";
+  if (own && !own->empty())
+    name = *own;
+  else if (!p.name.tr.empty())
+    name = p.name.tr;
+  else if (!p.name.en.empty())
+    name = p.name.en;
+  else if (!p.id.empty())
+    name = p.id;
+  else
+    name = "Platform";
   std::u32string kept;
   for (char32_t c : support::to_utf32(name))
     if (!is_display_name_junk(c)) kept.push_back(c);
-  std::string out = support::cut_utf16(support::collapse_spaces(support::to_utf8(kept)),
-                                       k_display_name_max);
+  std::string out =
+      support::cut_utf16(support::collapse_spaces(support::to_utf8(kept)), k_display_name_max);
   return out.empty() ? "Platform" : out;
 }
 
@@ -434,9 +460,8 @@ void write_language_folders(ExportArchive& archive, const model::Project& projec
       // The read-me takes its place here; the sales content writes the same text again.
       archive.write_text(base + "/" + std::string(c.names.readme),
                          platform_export_guide(c, *p, folder));
-      archive.write_text(
-          cat({base, "/", k_system_folder, "/", k_language_manifest}),
-          language_manifest(c, *p, language, folder));
+      archive.write_text(cat({base, "/", k_system_folder, "/", k_language_manifest}),
+                         language_manifest(c, *p, language, folder));
     }
   }
 }
@@ -449,8 +474,8 @@ void write_sales_content(ExportArchive& archive, const model::Project& project,
     std::string folder = drafting::language_folder_code(language);
     archive.write_text(folder + "/" + std::string(c.names.multi_sales_summary),
                        multi_sales_summary(c, folder));
-    const std::string* fields[] = {&draft.title,    &draft.summary,  &draft.keywords,
-                                   &draft.target,   &draft.included, &draft.license};
+    const std::string* fields[] = {&draft.title,  &draft.summary,  &draft.keywords,
+                                   &draft.target, &draft.included, &draft.license};
     for (const catalogue::PlatformProfile* p : platforms) {
       std::string base = folder_path(folder, *p) + "/";
       archive.write_text(base + std::string(c.names.readme), platform_export_guide(c, *p, folder));
@@ -517,8 +542,9 @@ std::string review_index_html(const model::Project& project, std::span<const Rev
   std::string_view title = pick("Çoklu Dil Kontrol İndeksi", "Multi-Language Review Index");
   std::string out = "<!doctype html><html lang=\"";
   out += c.archive_language;
-  out += "\"><head><meta charset=\"utf-8\" /><meta name=\"viewport\" "
-         "content=\"width=device-width, initial-scale=1\" /><title>Korvessa Zidazir - ";
+  out +=
+      "\"><head><meta charset=\"utf-8\" /><meta name=\"viewport\" "
+      "content=\"width=device-width, initial-scale=1\" /><title>Korvessa Zidazir - ";
   out += title;
   out +=
       "</title><style>"
@@ -549,11 +575,12 @@ std::string review_index_html(const model::Project& project, std::span<const Rev
       "for review. Human or real provider review is required before final publishing.");
   out += "</div><div class=\"links\">";
   const std::pair<std::string_view, std::string_view> links[] = {
-      {k_google_translate_url, "Google Translate"}, {k_deepl_url, "DeepL"},
+      {k_google_translate_url, "Google Translate"},
+      {k_deepl_url, "DeepL"},
       {k_chatgpt_url, "ChatGPT"}};
   for (const auto& [url, label] : links) {
-    out += cat({"<a href=\"", url, "\" target=\"_blank\" rel=\"noopener noreferrer\">", label,
-                "</a>"});
+    out += cat(
+        {"<a href=\"", url, "\" target=\"_blank\" rel=\"noopener noreferrer\">", label, "</a>"});
   }
   out += "</div><table><thead><tr><th>";
   out += pick("Dil", "Language");
@@ -622,22 +649,23 @@ void write_review_index(ExportArchive& archive, const model::Project& project,
   while (start < rows.size()) {
     std::size_t end = start;
     while (end < rows.size() && rows[end].folder == rows[start].folder) ++end;
-    archive.write_text(rows[start].folder + "/" + std::string(c.names.language_review_index),
-                       language_review_index(
-                           c, std::span<const ReviewRow>(rows).subspan(start, end - start)));
+    archive.write_text(
+        rows[start].folder + "/" + std::string(c.names.language_review_index),
+        language_review_index(c, std::span<const ReviewRow>(rows).subspan(start, end - start)));
     start = end;
   }
 }
 
 std::string ai_review_prompt(const model::Project& project,
-                             const catalogue::PlatformProfile& platform,
-                             std::string_view language, std::string_view exported_at) {
+                             const catalogue::PlatformProfile& platform, std::string_view language,
+                             std::string_view exported_at) {
   Context c(project, exported_at);
   drafting::ListingDraft draft = drafting::sales_draft_for_language(project, language);
   const model::ProductInfo& product = project.product;
   drafting::PromptSourceFields source;
-  source.product_name = drafting::clean_text(
-      !product.name.empty() ? product.name : !product.title.empty() ? product.title : project.name);
+  source.product_name = drafting::clean_text(!product.name.empty()    ? product.name
+                                             : !product.title.empty() ? product.title
+                                                                      : project.name);
   source.title = drafting::clean_text(draft.title);
   source.summary = drafting::clean_text(draft.summary);
   source.target = drafting::clean_text(draft.target);

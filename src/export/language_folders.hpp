@@ -82,8 +82,7 @@ void write_ai_prompt_pack(ExportArchive& archive, const model::Project& project,
                                             std::string_view exported_at);
 [[nodiscard]] std::string ai_review_prompt(const model::Project& project,
                                            const catalogue::PlatformProfile& platform,
-                                           std::string_view language,
-                                           std::string_view exported_at);
+                                           std::string_view language, std::string_view exported_at);
 
 // "&", "<", ">", the double quote and the apostrophe as HTML entities.
 [[nodiscard]] std::string html_escape(std::string_view text);

@@ -32,8 +32,7 @@ std::vector<std::string> export_sales_languages(const model::Project& project,
                                                 std::string_view selection) {
   if (selection == "all") {
     std::vector<std::string> all;
-    for (const drafting::SalesLanguage& l : drafting::sales_languages())
-      all.emplace_back(l.id);
+    for (const drafting::SalesLanguage& l : drafting::sales_languages()) all.emplace_back(l.id);
     return all;
   }
   return {project.output_language};

@@ -50,7 +50,11 @@ std::size_t PicturePool::add(std::size_t image, const catalogue::ImageSlot& slot
           images::max_mb(slot)};
   auto [it, added] = m_by_key.emplace(key, m_jobs.size());
   if (added) {
-    m_jobs.push_back(Job{source, image, &slot});
+    Job job;
+    job.source = source;
+    job.image = image;
+    job.slot = &slot;
+    m_jobs.push_back(std::move(job));
     ++m_sources[source].pending;
   }
   return it->second;
@@ -96,8 +100,8 @@ void PicturePool::work() {
       finish(id, source->error());
       continue;
     }
-    finish(id, images::render_for_slot(source->value(), m_project.images[job.image].name,
-                                       *job.slot, m_language, workspace));
+    finish(id, images::render_for_slot(source->value(), m_project.images[job.image].name, *job.slot,
+                                       m_language, workspace));
   }
 }
 

@@ -40,8 +40,8 @@ class PicturePool {
 
   // `project` and the slots passed to add() must outlive the pool. `spool_fd` is an open,
   // writable, seekable file that receives the encoded pictures.
-  PicturePool(const model::Project& project, std::string language, int spool_fd,
-              unsigned threads, ProgressCallback progress);
+  PicturePool(const model::Project& project, std::string language, int spool_fd, unsigned threads,
+              ProgressCallback progress);
   ~PicturePool();
   PicturePool(const PicturePool&) = delete;
   PicturePool& operator=(const PicturePool&) = delete;

@@ -192,8 +192,8 @@ std::string package_preview(const model::Project& project,
       images::Size size = images::target_size(slot);
       images::FitMode fit = images::fit_mode(slot);
       std::string line = "      " + slot_label(slot, lang) + ": ";
-      line += std::to_string(images::count_role(project, slot.role)) + "/" +
-              std::to_string(slot.max);
+      line +=
+          std::to_string(images::count_role(project, slot.role)) + "/" + std::to_string(slot.max);
       line += " • " + std::to_string(size.width) + "x" + std::to_string(size.height);
       line += " • " + std::string(images::short_fit_description(fit, lang));
       line += " • " + upper_ascii(images::format_name(images::output_format(slot)));

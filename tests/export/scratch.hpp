@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -18,6 +19,8 @@ class ScratchTest : public ::testing::Test {
     std::filesystem::create_directories(m_dir);
   }
   void TearDown() override {
+    // KORVESSA_KEEP_SCRATCH=1 keeps the folder for a look at what a test wrote.
+    if (std::getenv("KORVESSA_KEEP_SCRATCH")) return;
     std::error_code ignored;
     std::filesystem::remove_all(m_dir, ignored);
   }

@@ -1,0 +1,493 @@
+#include "export/builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "catalogue/catalogue.hpp"
+#include "export/names.hpp"
+#include "images/codec.hpp"
+#include "model/project_ops.hpp"
+#include "scratch.hpp"
+#include "support/data_url.hpp"
+#include "support/json.hpp"
+#include "zip_reading.hpp"
+
+namespace korvessa::export_ {
+namespace {
+
+namespace fs = std::filesystem;
+using support::Json;
+using test_support::read_raw;
+using test_support::read_with_libzip;
+using test_support::ReadEntry;
+
+constexpr support::EpochMs k_now = 1797307409123;  // 2026-12-15T04:03:29.123Z
+
+std::string picture_data_url(int width, int height, images::OutputFormat format) {
+  images::PixelBuffer pixels;
+  pixels.width = width;
+  pixels.height = height;
+  pixels.rgb.resize(std::size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &pixels.rgb[(std::size_t(y) * width + x) * 3];
+      p[0] = std::uint8_t(x * 255 / width);
+      p[1] = std::uint8_t(y * 255 / height);
+      p[2] = 128;
+    }
+  auto bytes = images::encode_image(pixels.view(), format, 90);
+  EXPECT_TRUE(bytes.ok());
+  return support::build_data_url_base64(
+      format == images::OutputFormat::png ? "image/png" : "image/jpeg", *bytes);
+}
+
+model::ProjectImage item(std::string name, std::vector<std::string> roles, std::string data_url,
+                         std::string media_type = "image/jpeg") {
+  model::ProjectImage image;
+  image.id = name;
+  image.name = std::move(name);
+  image.roles = std::move(roles);
+  image.data_url = std::move(data_url);
+  image.media_type = std::move(media_type);
+  return image;
+}
+
+model::Project cat_care_planner() {
+  support::FixedClock clock(k_now);
+  support::SequenceIdGenerator ids;
+  model::Project p = model::make_new_project("en", ids, clock);
+  p.id = "project-1";
+  p.name = "Cat Care Planner";
+  p.app_language = "en";
+  p.output_language = "en";
+  p.sales_language_selection = "en";
+  p.product.name = "Cat Care Planner";
+  p.product.title = "Cat Care Planner | Printable";
+  p.product.summary = "A printable planner for cat owners.";
+  p.product.target = "Cat owners";
+  p.product.included = "1 PDF planner";
+  p.product.keywords = "cat care, planner, printable";
+  p.product.license = "Personal use only";
+  p.images.push_back(item("photo-1.jpg", {"productMain", "cover", "gallery"},
+                          picture_data_url(1000, 750, images::OutputFormat::jpg)));
+  p.images.push_back(item("photo-2.png", {"gallery"},
+                          picture_data_url(800, 800, images::OutputFormat::png), "image/png"));
+  return p;
+}
+
+std::vector<const catalogue::PlatformProfile*> platforms_of(
+    std::initializer_list<std::string_view> ids) {
+  std::vector<const catalogue::PlatformProfile*> list;
+  for (std::string_view id : ids) {
+    const catalogue::PlatformProfile* p = catalogue::find_platform(id);
+    EXPECT_NE(p, nullptr) << id;
+    if (p) list.push_back(p);
+  }
+  return list;
+}
+
+class BuilderTest : public test_support::ScratchTest {
+ protected:
+  Result<ExportOutcome> run(const model::Project& project,
+                            const std::vector<const catalogue::PlatformProfile*>& platforms,
+                            const std::string& file = "out.zip") {
+    ExportOptions options;
+    options.destination = dir() / file;
+    options.clock = &m_clock;
+    options.ids = &m_ids;
+    options.threads = 2;
+    options.progress = [this](std::size_t done, std::size_t total) {
+      m_progress_done = std::max(m_progress_done, done);
+      m_progress_total = total;
+    };
+    return build_export(project, platforms, options);
+  }
+
+  static const ReadEntry& entry(const std::vector<ReadEntry>& entries, std::string_view name) {
+    for (const ReadEntry& e : entries)
+      if (e.name == name) return e;
+    throw std::runtime_error("no entry " + std::string(name));
+  }
+
+  support::FixedClock m_clock{k_now};
+  support::SequenceIdGenerator m_ids;
+  std::size_t m_progress_done = 0;
+  std::size_t m_progress_total = 0;
+};
+
+std::vector<std::string> names_of(const std::vector<ReadEntry>& entries) {
+  std::vector<std::string> names;
+  for (const ReadEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
+  auto outcome = run(cat_care_planner(), platforms_of({"amazon", "etsy"}));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+
+  // Entries in the order they were first created: root files, the two platform kits, the
+  // English language folder, the review index and the AI prompt pack.
+  const std::string img = "cat-care-planner-printable-";
+  const std::vector<std::string> expected = {
+      "Edit Project.kpublish",
+      "_Korvessa_System/",
+      "_Korvessa_System/manifest.json",
+      "README.txt",
+      "Package Preview.txt",
+      "Amazon/",
+      "Amazon/Title.txt",
+      "Amazon/Description.txt",
+      "Amazon/Keywords.txt",
+      "Amazon/Bullet Points.txt",
+      "Amazon/README.txt",
+      "Amazon/All Steps.txt",
+      "Amazon/_Korvessa_System/",
+      "Amazon/_Korvessa_System/manifest.json",
+      "Amazon/Images/",
+      "Amazon/Images/" + img + "main-image-01.jpg",
+      "Amazon/Images/" + img + "gallery-02.jpg",
+      "Amazon/Images/" + img + "gallery-03.jpg",
+      "Amazon/Image Report.txt",
+      "Amazon/Image Quality Report.json",
+      "Etsy/",
+      "Etsy/Title.txt",
+      "Etsy/Description.txt",
+      "Etsy/Keywords.txt",
+      "Etsy/Package Content.txt",
+      "Etsy/README.txt",
+      "Etsy/All Steps.txt",
+      "Etsy/_Korvessa_System/",
+      "Etsy/_Korvessa_System/manifest.json",
+      "Etsy/Images/",
+      "Etsy/Images/" + img + "cover-01.jpg",
+      "Etsy/Images/" + img + "gallery-02.jpg",
+      "Etsy/Images/" + img + "gallery-03.jpg",
+      "Etsy/Image Report.txt",
+      "Etsy/Image Quality Report.json",
+      "EN/",
+      "EN/Multi-Language Sales Summary.txt",
+      "EN/amazon/",
+      "EN/amazon/Read Me.txt",
+      "EN/amazon/Title.txt",
+      "EN/amazon/Description.txt",
+      "EN/amazon/Keywords.txt",
+      "EN/amazon/Target Audience.txt",
+      "EN/amazon/Package Content.txt",
+      "EN/amazon/License Note.txt",
+      "EN/amazon/Sales Draft Summary.txt",
+      "EN/amazon/Sales Draft Manifest.json",
+      "EN/etsy/",
+      "EN/etsy/Read Me.txt",
+      "EN/etsy/Title.txt",
+      "EN/etsy/Description.txt",
+      "EN/etsy/Keywords.txt",
+      "EN/etsy/Target Audience.txt",
+      "EN/etsy/Package Content.txt",
+      "EN/etsy/License Note.txt",
+      "EN/etsy/Sales Draft Summary.txt",
+      "EN/etsy/Sales Draft Manifest.json",
+      "Multi-Language Review Index.txt",
+      "Multi-Language Review Index.html",
+      "_Korvessa_System/coklu-dil-kontrol-indeksi.json",
+      "EN/Review Index.txt",
+      "EN/amazon/AI Translation Review Prompt.txt",
+      "EN/amazon/AI Translation Review Checklist.txt",
+      "EN/amazon/AI Translation Review Manifest.json",
+      "EN/etsy/AI Translation Review Prompt.txt",
+      "EN/etsy/AI Translation Review Checklist.txt",
+      "EN/etsy/AI Translation Review Manifest.json",
+      "_Korvessa_System/ai-ceviri-kontrol-promptlari.json",
+  };
+  const fs::path path = dir() / "out.zip";
+  auto entries = read_with_libzip(path);
+  EXPECT_EQ(names_of(entries), expected);
+
+  // Header details: stored, made by DOS, folders with the DOS folder attribute, plain ASCII
+  // names without the UTF-8 flag, every time the export's UTC time.
+  auto raw = read_raw(path);
+  DosTime t = dos_time_utc(k_now);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].name);
+    EXPECT_EQ(entries[i].method, 0);
+    EXPECT_EQ(entries[i].opsys, 0);
+    EXPECT_EQ(entries[i].attributes, entries[i].name.ends_with("/") ? 0x10u : 0u);
+    EXPECT_EQ(raw.headers[i].flags, 0);
+    EXPECT_TRUE(raw.headers[i].central_extra.empty());
+    EXPECT_EQ(raw.headers[i].date, t.date);
+    EXPECT_EQ(raw.headers[i].time, t.time);
+  }
+  EXPECT_EQ(raw.comment_length, 0);
+
+  // The record.
+  const store::ExportRecord& record = outcome->record;
+  EXPECT_EQ(record.id, "dp-test-1");
+  EXPECT_EQ(record.project_id, "project-1");
+  EXPECT_EQ(record.at, "2026-12-15T04:03:29.123Z");
+  EXPECT_EQ(record.file_name, "cat-care-planner-korvessa-publish.zip");
+  EXPECT_EQ(record.platforms, (std::vector<std::string>{"amazon", "etsy"}));
+  EXPECT_EQ(record.sales_language_selection, "en");
+  EXPECT_EQ(record.sales_languages, (std::vector<std::string>{"en"}));
+  EXPECT_EQ(record.package_summary,
+            (std::vector<std::string>{"sales=en", "folders=EN", "Amazon/amazon", "Etsy/etsy"}));
+  EXPECT_EQ(outcome->pictures, 6u);
+  // photo-1 in Amazon's main and gallery slots is one picture (same size, contain, JPEG,
+  // 2 MB), as is photo-1 in Etsy's cover and gallery slots (cover fit).
+  EXPECT_EQ(outcome->distinct_pictures, 4u);
+  EXPECT_EQ(m_progress_total, 4u);
+  EXPECT_EQ(m_progress_done, 4u);
+
+  // Field files hold the product fields exactly; Amazon gets bullet points.
+  const model::Project project = cat_care_planner();
+  EXPECT_EQ(entry(entries, "Amazon/Title.txt").data, project.product.title);
+  EXPECT_EQ(entry(entries, "Amazon/Bullet Points.txt").data, "1 PDF planner");
+  EXPECT_EQ(entry(entries, "Etsy/Package Content.txt").data, "1 PDF planner");
+  EXPECT_EQ(entry(entries, "Etsy/Keywords.txt").data, project.product.keywords);
+
+  // The guide lists the exported pictures in order; README and All Steps are the same text.
+  for (std::string platform : {"Amazon", "Etsy"}) {
+    const std::string& guide = entry(entries, platform + "/README.txt").data;
+    EXPECT_EQ(guide, entry(entries, platform + "/All Steps.txt").data);
+    auto lines = split_lines(guide);
+    EXPECT_EQ(lines.front(), platform + " Upload Preparation Guide");
+    EXPECT_EQ(lines.back(), "Prepare once. Zidazir everywhere.");
+    auto images_line = std::find(lines.begin(), lines.end(), "Images/");
+    ASSERT_NE(images_line, lines.end());
+    std::string first = platform == "Amazon" ? "main-image-01" : "cover-01";
+    EXPECT_EQ(*(images_line + 1), "- " + img + first + ".jpg");
+    EXPECT_EQ(*(images_line + 3), "- " + img + "gallery-03.jpg");
+  }
+
+  // Image report lines and the quality report.
+  auto report = split_lines(entry(entries, "Amazon/Image Report.txt").data);
+  ASSERT_EQ(report.size(), 3u);
+  EXPECT_TRUE(report[0].starts_with(img + "main-image-01.jpg | Main image | 2000x2000 | "
+                                          "full image visible / no overflow | jpg | "))
+      << report[0];
+  EXPECT_TRUE(report[0].ends_with(
+      " / max 2 MB | source=1000x750 | Platform dimensions and MB limit are OK."))
+      << report[0];
+  EXPECT_TRUE(report[2].ends_with(" | source=800x800 | Platform dimensions and MB limit are OK."));
+  auto etsy_report = split_lines(entry(entries, "Etsy/Image Report.txt").data);
+  EXPECT_TRUE(etsy_report[0].starts_with(img + "cover-01.jpg | Cover | 2000x2000 | "
+                                               "fills area / may crop | jpg | "));
+
+  auto quality = support::parse_json(entry(entries, "Etsy/Image Quality Report.json").data);
+  ASSERT_TRUE(quality.ok());
+  ASSERT_EQ(quality->size(), 3u);
+  EXPECT_EQ((*quality)[0]["sourceName"], "photo-1.jpg");
+  EXPECT_EQ((*quality)[0]["role"], "cover");
+  EXPECT_EQ((*quality)[1]["role"], "gallery");
+  EXPECT_EQ((*quality)[2]["sourceName"], "photo-2.png");
+  EXPECT_EQ((*quality)[2]["fit"], "cover");
+  EXPECT_EQ((*quality)[2]["targetSize"], "2000x2000");
+
+  // Every picture is a JPEG of the slot's size.
+  for (const ReadEntry& e : entries) {
+    if (!e.name.ends_with(".jpg")) continue;
+    auto decoded = images::decode_image(e.data);
+    ASSERT_TRUE(decoded.ok()) << e.name;
+    EXPECT_EQ(decoded->width, 2000) << e.name;
+    EXPECT_EQ(decoded->height, 2000) << e.name;
+    EXPECT_EQ(e.data.substr(0, 3), "\xFF\xD8\xFF") << e.name;
+  }
+  // The same picture used twice is the same bytes.
+  EXPECT_EQ(entry(entries, "Amazon/Images/" + img + "main-image-01.jpg").data,
+            entry(entries, "Amazon/Images/" + img + "gallery-02.jpg").data);
+
+  // Manifests.
+  auto root = support::parse_json(entry(entries, "_Korvessa_System/manifest.json").data);
+  ASSERT_TRUE(root.ok());
+  EXPECT_EQ(keys_of(*root),
+            (std::vector<std::string>{"app", "version", "exportedAt", "projectId", "projectName",
+                                      "appLanguage", "outputLanguage", "salesLanguageSelection",
+                                      "salesLanguages", "salesLanguageFolders", "platforms",
+                                      "score", "warnings", "runtimeMode", "packagePreview"}));
+  EXPECT_EQ((*root)["exportedAt"], "2026-12-15T04:03:29.123Z");
+  EXPECT_EQ((*root)["salesLanguageFolders"], Json::array({"EN"}));
+  EXPECT_EQ((*root)["platforms"][0],
+            Json({{"id", "amazon"}, {"name", "Amazon"}, {"profileVersion", "2026.1"}}));
+  EXPECT_EQ((*root)["packagePreview"][1]["folder"], "etsy");
+  EXPECT_EQ((*root)["packagePreview"][1]["imageSlots"][0],
+            Json({{"role", "cover"},
+                  {"target", {{"width", 2000}, {"height", 2000}}},
+                  {"fit", "cover"},
+                  {"format", "jpg"},
+                  {"maxMb", 2}}));
+  auto amazon = support::parse_json(entry(entries, "Amazon/_Korvessa_System/manifest.json").data);
+  ASSERT_TRUE(amazon.ok());
+  EXPECT_EQ((*amazon)["files"],
+            Json::array({"Title.txt", "Description.txt", "Keywords.txt", "Bullet Points.txt"}));
+  EXPECT_EQ((*amazon)["requiredImageSlots"][0]["label"], "Main image");
+  // JSON files carry no trailing line break.
+  EXPECT_NE(entry(entries, "Amazon/_Korvessa_System/manifest.json").data.back(), '\n');
+
+  auto project_file = support::parse_json(entry(entries, "Edit Project.kpublish").data);
+  ASSERT_TRUE(project_file.ok());
+  EXPECT_EQ((*project_file)["fileType"], "kpublish-project");
+  EXPECT_EQ((*project_file)["project"]["salesLanguageSelection"], "en");
+
+  // The language folder carries the user's own texts for the project's own language.
+  EXPECT_EQ(entry(entries, "EN/etsy/Title.txt").data, project.product.title);
+  auto prompts = support::parse_json(
+      entry(entries, "_Korvessa_System/ai-ceviri-kontrol-promptlari.json").data);
+  ASSERT_TRUE(prompts.ok());
+  ASSERT_EQ((*prompts)["prompts"].size(), 2u);
+  EXPECT_EQ((*prompts)["prompts"][1]["promptFile"], "EN/etsy/AI Translation Review Prompt.txt");
+}
+
+TEST_F(BuilderTest, TurkishArchiveOfAllLanguagesWithNestedFoldersAndAnUnsluggableName) {
+  model::Project project = cat_care_planner();
+  project.name = "猫咪计划";
+  project.app_language = "tr";
+  project.sales_language_selection = "all";
+  project.images.clear();
+  auto platforms = platforms_of({"googlePlay", "other-software"});
+  auto outcome = run(project, platforms);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  EXPECT_EQ(outcome->record.file_name, "korvessa-publish-korvessa-publish.zip");
+  EXPECT_EQ(outcome->record.sales_languages,
+            (std::vector<std::string>{"tr", "en", "es", "ar", "zh", "hi"}));
+  EXPECT_EQ(outcome->record.package_summary[1], "folders=TR/EN/ES/AR/CN/IN");
+
+  const fs::path path = dir() / "out.zip";
+  auto entries = read_with_libzip(path);
+  auto names = names_of(entries);
+  auto index_of = [&](std::string_view name) {
+    auto it = std::find(names.begin(), names.end(), name);
+    EXPECT_NE(it, names.end()) << name;
+    return it - names.begin();
+  };
+  // The language folders come before the platform folders, in sales-language order.
+  EXPECT_LT(index_of("TR/Ceviri Kontrol Rehberi.txt"), index_of("EN/Ceviri Kontrol Rehberi.txt"));
+  EXPECT_LT(index_of("AR/"), index_of("CN/"));
+  EXPECT_LT(index_of("IN/other-software-app/_Korvessa_System/language-manifest.json"),
+            index_of("Google_Play/"));
+  // The read-me of a language platform folder keeps the place the language folders gave it.
+  EXPECT_LT(index_of("TR/google-play/Beni Oku.txt"), index_of("TR/google-play/_Korvessa_System/"));
+  // "Other Software / App" nests; its images folder is there even without images.
+  EXPECT_LT(index_of("Other_Software_/"), index_of("Other_Software_/_App/"));
+  index_of("Other_Software_/_App/Görseller/");
+  EXPECT_EQ(entry(entries, "Other_Software_/_App/Görsel Raporu.txt").data, "No images exported.");
+  EXPECT_EQ(entry(entries, "Other_Software_/_App/Görsel Kalite Kontrol.json").data, "[]");
+  index_of("TR/google-play/AI Ceviri Kontrol Promptu.txt");
+  index_of("CN/other-software-app/Satis Taslagi Manifest.json");
+  index_of("_Korvessa_System/coklu-dil-kontrol-indeksi.json");
+
+  // Non-ASCII names carry the UTF-8 flag and the Unicode Path field; ASCII names neither.
+  auto raw = read_raw(path);
+  for (const auto& h : raw.headers) {
+    bool ascii = std::all_of(h.name.begin(), h.name.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    EXPECT_EQ((h.flags >> 11) & 1, ascii ? 0 : 1) << h.name;
+    EXPECT_EQ(h.central_extra.count(0x7075), ascii ? 0u : 1u) << h.name;
+    EXPECT_EQ(h.local_extra.count(0x7075), ascii ? 0u : 1u) << h.name;
+  }
+  EXPECT_EQ(raw.headers[0].name, "Projeyi Düzenle.kpublish");
+
+  // Each language review index lists both platforms of its language, in scope order.
+  const std::string& review = entry(entries, "ES/Kontrol Indeksi.txt").data;
+  auto lines = split_lines(review);
+  EXPECT_EQ(lines[0], "Korvessa Zidazir - Dil Kontrol İndeksi");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Path: ES/google-play/"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Path: ES/other-software-app/"), 1);
+  EXPECT_LT(review.find("ES/google-play/"), review.find("ES/other-software-app/"));
+}
+
+TEST_F(BuilderTest, EmptyPlatformListGivesOnlyTheRootAndLanguageFiles) {
+  model::Project project = cat_care_planner();
+  auto outcome = run(project, {});
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  auto entries = read_with_libzip(dir() / "out.zip");
+  EXPECT_EQ(names_of(entries),
+            (std::vector<std::string>{
+                "Edit Project.kpublish", "_Korvessa_System/", "_Korvessa_System/manifest.json",
+                "README.txt", "Package Preview.txt", "EN/", "EN/Multi-Language Sales Summary.txt",
+                "Multi-Language Review Index.txt", "Multi-Language Review Index.html",
+                "_Korvessa_System/coklu-dil-kontrol-indeksi.json",
+                "_Korvessa_System/ai-ceviri-kontrol-promptlari.json"}));
+  EXPECT_EQ(outcome->pictures, 0u);
+  EXPECT_TRUE(outcome->record.platforms.empty());
+}
+
+TEST_F(BuilderTest, FailedItemStopsTheExportAndLeavesNothingBehind) {
+  struct Case {
+    std::string name, media_type, data_url, message;
+  };
+  const Case cases[] = {
+      {"broken.jpg", "image/jpeg", "data:image/jpeg;base64,AAAA",
+       "image \"broken.jpg\" (Etsy, Cover) cannot be rendered"},
+      {"emptied.png", "image/png", "", "image \"emptied.png\" (Etsy, Cover) cannot be rendered"},
+      {"clip.mp4", "video/mp4", "", "video \"clip.mp4\" (Etsy, Cover) has no data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Project project = cat_care_planner();
+    project.images = {item(c.name, {"cover"}, c.data_url, c.media_type)};
+    auto outcome = run(project, platforms_of({"etsy"}));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error().message.starts_with(c.message)) << outcome.error().message;
+    EXPECT_TRUE(fs::is_empty(dir()));
+  }
+}
+
+TEST_F(BuilderTest, VideosAreCopiedByteForByteAndLeftOutOfTheQualityReport) {
+  model::Project project = cat_care_planner();
+  const std::string video(
+      "\x00\x00\x00\x18"
+      "ftypwebm-not-really\xff\x01",
+      25);
+  project.images = {item("clip.webm", {"cover", "gallery"},
+                         support::build_data_url_base64("video/webm", video), "video/webm")};
+  auto outcome = run(project, platforms_of({"etsy"}));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  auto entries = read_with_libzip(dir() / "out.zip");
+  const std::string base = "Etsy/Images/cat-care-planner-printable-";
+  EXPECT_EQ(entry(entries, base + "cover-01.mp4").data, video);
+  EXPECT_EQ(entry(entries, base + "gallery-02.mp4").data, video);
+  EXPECT_EQ(entry(entries, "Etsy/Image Report.txt").data,
+            "cat-care-planner-printable-cover-01.mp4 | Cover | source video | 25 B\n"
+            "cat-care-planner-printable-gallery-02.mp4 | Gallery | source video | 25 B");
+  EXPECT_EQ(entry(entries, "Etsy/Image Quality Report.json").data, "[]");
+  EXPECT_EQ(outcome->videos, 2u);
+}
+
+TEST_F(BuilderTest, SameProjectAndClockGiveByteIdenticalArchives) {
+  model::Project project = cat_care_planner();
+  auto platforms = platforms_of({"amazon", "etsy", "pinterest"});
+  ASSERT_TRUE(run(project, platforms, "a.zip").ok());
+  ASSERT_TRUE(run(project, platforms, "b.zip").ok());
+  EXPECT_EQ(test_support::read_file(dir() / "a.zip"), test_support::read_file(dir() / "b.zip"));
+}
+
+TEST_F(BuilderTest, ExistingArchiveIsNotReplaced) {
+  {
+    std::ofstream out(dir() / "out.zip");
+    out << "earlier";
+  }
+  auto outcome = run(cat_care_planner(), platforms_of({"etsy"}));
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(test_support::read_file(dir() / "out.zip"), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace korvessa::export_

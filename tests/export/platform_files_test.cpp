@@ -1,0 +1,368 @@
+#include "export/platform_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include "export/manifests.hpp"
+#include "support/json.hpp"
+
+namespace korvessa::export_ {
+namespace {
+
+using support::Json;
+
+catalogue::LocalizedText text(std::string tr, std::string en, std::string es = "") {
+  catalogue::LocalizedText t;
+  t.tr = std::move(tr);
+  t.en = std::move(en);
+  t.es = es.empty() ? t.en : std::move(es);
+  t.zh = t.ar = t.hi = t.en;
+  return t;
+}
+
+catalogue::ImageSlot slot(std::string role, int min, int max, catalogue::LocalizedText label,
+                          std::string preset) {
+  catalogue::ImageSlot s;
+  s.role = std::move(role);
+  s.min = min;
+  s.max = max;
+  s.label = std::move(label);
+  s.preset = std::move(preset);
+  return s;
+}
+
+// A shop with one cover slot (2000x2000 JPEG, cover, 2 MB) and one PNG icon slot without
+// size fields or limit.
+catalogue::PlatformProfile shop() {
+  catalogue::PlatformProfile p;
+  p.id = "shop";
+  p.version = "2026.1";
+  p.name = text("Dükkan", "Shop", "Tienda");
+  p.url = "https://shop.example/sell";
+  auto cover = slot("cover", 1, 1, text("Kapak", "Cover", "Portada"), "2000x2000 JPG");
+  cover.width = 2000;
+  cover.height = 2000;
+  cover.format = "jpg";
+  cover.fit = "cover";
+  cover.max_mb = 2;
+  p.slots.push_back(cover);
+  auto icon = slot("thumbnail", 0, 1, text("Simge", "Icon"), "512x512 PNG");
+  icon.format = "png";
+  p.slots.push_back(icon);
+  return p;
+}
+
+model::Project project(std::string lang) {
+  model::Project p;
+  p.id = "p1";
+  p.name = "Planner";
+  p.app_language = std::move(lang);
+  p.output_language = "en";
+  p.sales_language_selection = "en";
+  return p;
+}
+
+TEST(PlatformGuide, EmptyFieldsNoImagesNoWarnings) {
+  model::Project p = project("en");
+  p.product.keywords = "#planner, printable;  cat care";
+  const std::string expected =
+      "Shop Upload Preparation Guide\n"
+      "\n"
+      "Zidazir Score: 72/100\n"
+      "\n"
+      "1. Open the platform link\n"
+      "https://shop.example/sell\n"
+      "\n"
+      "2. Copy this into the title field\n"
+      "--------------------\n"
+      "-\n"
+      "--------------------\n"
+      "\n"
+      "3. Paste this into the description field\n"
+      "--------------------\n"
+      "-\n"
+      "--------------------\n"
+      "\n"
+      "4. Add these tags / keywords\n"
+      "--------------------\n"
+      "planner\n"
+      "printable\n"
+      "cat care\n"
+      "--------------------\n"
+      "\n"
+      "5. Upload the files in the Images folder in order\n"
+      "Images/\n"
+      "\n"
+      "\n"
+      "\n"
+      "6. Final check\n"
+      "- OK\n"
+      "\n"
+      "7. To edit this project later, open the .kpublish file with Korvessa Zidazir\n"
+      "Edit Project.kpublish\n"
+      "\n"
+      "Prepared with Korvessa Zidazir\n"
+      "Prepare once. Zidazir everywhere.";
+  EXPECT_EQ(platform_guide(p, shop(), Readiness{72, {}}, {}), expected);
+}
+
+TEST(PlatformGuide, SpanishTextsWithEnglishSloganAndEveryWarning) {
+  model::Project p = project("es");
+  p.product.name = "Planificador";
+  p.product.summary = "Línea uno\nLínea dos";
+  const std::vector<std::string> names = {"a-01.jpg", "a-02.png"};
+  const std::string expected =
+      "Tienda Guía de Preparación\n"
+      "\n"
+      "Puntuación de Publicación: 40/100\n"
+      "\n"
+      "1. Abre el enlace de la plataforma\n"
+      "\n"  // no url
+      "\n"
+      "2. Copia esto en el campo de título\n"
+      "--------------------\n"
+      "Planificador\n"
+      "--------------------\n"
+      "\n"
+      "3. Pega esto en el campo de descripción\n"
+      "--------------------\n"
+      "Línea uno\nLínea dos\n"
+      "--------------------\n"
+      "\n"
+      "4. Añade estas etiquetas / palabras clave\n"
+      "--------------------\n"
+      "-\n"
+      "--------------------\n"
+      "\n"
+      "5. Sube los archivos de la carpeta Imágenes en orden\n"
+      "Imágenes/\n"
+      "- a-01.jpg\n"
+      "- a-02.png\n"
+      "\n"
+      "\n"
+      "6. Revisión final\n"
+      "- Other: warning\n"
+      "- No images\n"
+      "\n"
+      "7. Para editar este proyecto después, abre el archivo .kpublish con Korvessa Zidazir\n"
+      "Editar Proyecto.kpublish\n"
+      "\n"
+      "Preparado con Korvessa Zidazir\n"
+      "Prepare once. Zidazir everywhere.";
+  catalogue::PlatformProfile platform = shop();
+  platform.url.clear();
+  EXPECT_EQ(platform_guide(p, platform, Readiness{40, {"Other: warning", "No images"}}, names),
+            expected);
+  // The Turkish guide ends with the Turkish slogan.
+  std::string tr = platform_guide(project("tr"), platform, Readiness{40, {}}, names);
+  EXPECT_TRUE(tr.starts_with("Dükkan Yayına Hazırlık Rehberi\n")) << tr;
+  EXPECT_TRUE(
+      tr.ends_with("\nKorvessa Zidazir ile hazırlandı\nBir kez hazırla. Her yerde yayınla."));
+}
+
+TEST(GuideKeywords, SplitsAtSeparatorsAndKeepsDuplicates) {
+  EXPECT_EQ(guide_keywords("#planner, printable;  cat care"),
+            (std::vector<std::string>{"planner", "printable", "cat care"}));
+  EXPECT_EQ(guide_keywords("a,a\n b ,,;#"), (std::vector<std::string>{"a", "a", "b"}));
+  EXPECT_TRUE(guide_keywords(" , ; ").empty());
+}
+
+TEST(RootSummary, SixFormsAndEnglishForOthers) {
+  EXPECT_EQ(root_summary("en", 88),
+            "Korvessa® Zidazir\nPrepare once. Zidazir everywhere.\nZidazir Score: 88/100\n\n"
+            "This root file is a simple summary. Follow the README inside each platform folder.\n");
+  EXPECT_EQ(
+      root_summary("tr", 5),
+      "Korvessa® Zidazir\nBir kez hazırla. Her yerde yayınla.\nYayın Hazırlık Skoru: 5/100\n\n"
+      "Bu ana dosya genel özettir. Her platform klasöründeki Beni Oku dosyasını takip "
+      "edin.\n");
+  EXPECT_EQ(root_summary("es", 0),
+            "Korvessa® Zidazir\nPrepara una vez. Publica en todas partes.\n"
+            "Puntuación de Publicación: 0/100\n\n"
+            "Este archivo es el resumen general. Sigue la guía dentro de cada carpeta de "
+            "plataforma.\n");
+  EXPECT_EQ(root_summary("de", 100), root_summary("en", 100));
+  EXPECT_TRUE(root_summary("zh", 1).starts_with("Korvessa® Zidazir\n准备一次，发布到任何地方。\n"));
+}
+
+TEST(PackagePreview, ListsPlannedFilesAndSlotsWithUncutCounts) {
+  model::Project p = project("en");
+  p.product.title = "";  // the title file is listed although it will not be written
+  for (int i = 0; i < 3; ++i) {
+    model::ProjectImage image;
+    image.name = "i" + std::to_string(i);
+    image.roles = {"cover"};
+    image.media_type = i == 2 ? "video/mp4" : "image/jpeg";
+    p.images.push_back(image);
+  }
+  catalogue::PlatformProfile platform = shop();
+  const catalogue::PlatformProfile* list[] = {&platform};
+  std::vector<PlatformFolderPlan> plans = {platform_folder_plan(p, platform)};
+  const std::string expected =
+      "Korvessa Zidazir\n"
+      "Simple output plan before the package is created.\n"
+      "\n"
+      "Zidazir Score: 61/100\n"
+      "\n"
+      "Shop/\n"
+      "  - Title.txt\n"
+      "  - Description.txt\n"
+      "  - Keywords.txt\n"
+      "  - Package Content.txt\n"
+      "  - Images/\n"
+      "      Cover: 3/1 • 2000x2000 • fills area / may crop • JPG • 2 MB\n"
+      "      Icon: 0/1 • 512x512 • full image visible / no overflow • PNG • 2 MB\n"
+      "  - README.txt\n"
+      "  - All Steps.txt\n"
+      "  - Image Report.txt\n";
+  EXPECT_EQ(package_preview(p, list, plans, 61), expected);
+  EXPECT_EQ(package_preview(project("tr"), {}, {}, 61),
+            "Korvessa Zidazir\nPaket oluşturulmadan önceki sade çıktı planı.\n\n"
+            "Yayın Hazırlık Skoru: 61/100\n");
+}
+
+TEST(FolderPlan, AmazonGetsBulletPointsAndTitleFallsBackToName) {
+  model::Project p = project("en");
+  p.product.name = "Name";
+  p.product.summary = "S";
+  p.product.keywords = "K";
+  p.product.included = "I";
+  catalogue::PlatformProfile amazon = shop();
+  amazon.id = "amazon";
+  amazon.name = text("Amazon", "Amazon");
+  PlatformFolderPlan plan = platform_folder_plan(p, amazon);
+  EXPECT_EQ(plan.platform_id, "amazon");
+  EXPECT_EQ(plan.folder_name, "Amazon");
+  EXPECT_EQ(plan.image_folder_name, "Images");
+  const std::pair<std::string_view, std::string> files[] = {{"Title.txt", "Name"},
+                                                            {"Description.txt", "S"},
+                                                            {"Keywords.txt", "K"},
+                                                            {"Bullet Points.txt", "I"}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(plan.files[i].name, files[i].first);
+    EXPECT_EQ(plan.files[i].content, files[i].second);
+  }
+  p.app_language = "tr";
+  EXPECT_EQ(platform_folder_plan(p, shop()).files[3].name, "Paket İçeriği.txt");
+}
+
+TEST(PlatformManifest, WarningsNamingThePlatformOrWithoutColon) {
+  catalogue::PlatformProfile x = shop();
+  x.id = "x";
+  x.name = text("X", "X");
+  catalogue::PlatformProfile etsy = shop();
+  etsy.name = text("Etsy", "Etsy");
+  Readiness readiness{70,
+                      {"Etsy: Cover required (0/1).", "No images were added",
+                       "Amazon: Main image required (0/1).", "Dükkan: something"}};
+  model::Project p = project("en");
+  auto warnings = [&](const catalogue::PlatformProfile& platform) {
+    return platform_manifest(platform, platform_folder_plan(p, platform), readiness,
+                             "2026-12-15T04:03:29.123Z")["warnings"];
+  };
+  EXPECT_EQ(warnings(etsy), Json::array({"Etsy: Cover required (0/1).", "No images were added"}));
+  // No warning holds "X": only the one without a colon goes in.
+  EXPECT_EQ(warnings(x), Json::array({"No images were added"}));
+  // A one-letter name collects every warning that merely contains that letter.
+  x.name = text("a", "a");
+  EXPECT_EQ(warnings(x), Json::array({"No images were added", "Amazon: Main image required (0/1).",
+                                      "Dükkan: something"}));
+  EXPECT_EQ(warnings(shop()), Json::array({"No images were added", "Dükkan: something"}));
+}
+
+TEST(PlatformManifest, SlotsShowSizeOnlyWhenDefinedAndDefaultsOtherwise) {
+  catalogue::PlatformProfile platform = shop();
+  platform.version.clear();
+  auto video = slot("video", 0, 1, text("Video", "Video"), "MP4");
+  video.format = "mp4";
+  platform.slots.push_back(video);
+  model::Project p = project("en");
+  Json m = platform_manifest(platform, platform_folder_plan(p, platform), Readiness{9, {}},
+                             "2026-12-15T04:03:29.123Z");
+  std::string expected = R"({
+  "platformId": "shop",
+  "platformName": "Shop",
+  "profileVersion": "v2026",
+  "exportedAt": "2026-12-15T04:03:29.123Z",
+  "files": [
+    "Title.txt",
+    "Description.txt",
+    "Keywords.txt",
+    "Package Content.txt"
+  ],
+  "imageFolder": "Images",
+  "requiredImageSlots": [
+    {
+      "role": "cover",
+      "label": "Cover",
+      "min": 1,
+      "max": 1,
+      "preset": "2000x2000 JPG",
+      "width": 2000,
+      "height": 2000,
+      "format": "jpg",
+      "fit": "cover"
+    },
+    {
+      "role": "thumbnail",
+      "label": "Icon",
+      "min": 0,
+      "max": 1,
+      "preset": "512x512 PNG",
+      "format": "png",
+      "fit": "contain"
+    },
+    {
+      "role": "video",
+      "label": "Video",
+      "min": 0,
+      "max": 1,
+      "preset": "MP4",
+      "format": "mp4",
+      "fit": "contain"
+    }
+  ],
+  "score": 9,
+  "warnings": []
+})";
+  EXPECT_EQ(support::stringify(m), expected);
+}
+
+TEST(ExportTreePreview, PlatformFoldersOrLanguageFolders) {
+  catalogue::PlatformProfile a = shop();
+  a.name = text("Google Play", "Google Play");
+  const catalogue::PlatformProfile* list[] = {&a};
+  EXPECT_EQ(
+      export_tree_preview(list, "tr", "en", {}),
+      (std::vector<std::string>{
+          "Korvessa_Publish_Export/", "+-- Google_Play/", "|   +-- Başlık.txt",
+          "|   +-- Açıklama.txt", "|   +-- Anahtar Kelimeler.txt", "|   +-- Görseller/",
+          "|   +-- Tüm Adımlar.txt", "|   +-- Beni Oku.txt", "+-- Projeyi Düzenle.kpublish"}));
+  const std::vector<std::string> two = {"zh", "hi"};
+  EXPECT_EQ(
+      export_tree_preview(list, "en", "all", two),
+      (std::vector<std::string>{
+          "Korvessa_Publish_Export/", "+-- CN/", "|   +-- Google_Play/", "|   |   +-- Beni Oku.txt",
+          "|   |   +-- _Korvessa_System/", "|   |   +-- language-manifest.json",
+          "|   +-- Ceviri Kontrol Rehberi.txt", "+-- IN/", "|   +-- Google_Play/",
+          "|   |   +-- Beni Oku.txt", "|   |   +-- _Korvessa_System/",
+          "|   |   +-- language-manifest.json", "|   +-- Ceviri Kontrol Rehberi.txt",
+          "+-- _Korvessa_System/", "|   +-- manifest.json", "+-- Edit Project.kpublish"}));
+  // An empty language list stands for all six; no platform leaves only the folders.
+  auto all = export_tree_preview({}, "en", "all", {});
+  EXPECT_EQ(all.size(), 1u + 6 * 2 + 3);
+  EXPECT_EQ(all[1], "+-- TR/");
+  EXPECT_EQ(all[11], "+-- IN/");
+}
+
+TEST(PackageSummary, SelectionFoldersAndSlugs) {
+  catalogue::PlatformProfile a = shop();
+  a.name = text("Google Play", "Google Play");
+  const catalogue::PlatformProfile* list[] = {&a};
+  const std::vector<std::string> languages = {"tr", "en", "es", "ar", "zh", "hi"};
+  EXPECT_EQ(package_summary("all", languages, list),
+            (std::vector<std::string>{"sales=all", "folders=TR/EN/ES/AR/CN/IN",
+                                      "Google Play/google-play"}));
+}
+
+}  // namespace
+}  // namespace korvessa::export_
