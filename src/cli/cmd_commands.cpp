@@ -14,6 +14,7 @@ void register_commands(CLI::App& app, Action& action) {
   register_projects(app, action);
   register_backup(app, action);
   register_fit(app, action);
+  register_export(app, action);
 }
 
 }  // namespace korvessa::cli

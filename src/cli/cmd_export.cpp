@@ -1,0 +1,190 @@
+// korvessa export: the upload-ready ZIP archive of a project file.
+
+#include <fmt/core.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.hpp"
+#include "cli/commands.hpp"
+#include "cli/project_input.hpp"
+#include "export/builder.hpp"
+#include "export/names.hpp"
+#include "model/project_ops.hpp"
+#include "store/local_store.hpp"
+#include "support/ids.hpp"
+#include "support/json.hpp"
+
+namespace korvessa::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ExportCommandOptions {
+  std::string file;
+  std::vector<std::string> platforms;
+  std::string app_lang;
+  std::string out;
+  bool json = false;
+};
+
+// Identifiers for a reproducible run (SOURCE_DATE_EPOCH set): the program's fallback form
+// with a fixed sequence in place of the random part, so the same project gives the same
+// archive bytes.
+class ReproducibleIds final : public support::IdGenerator {
+ public:
+  explicit ReproducibleIds(const support::Clock& clock) : m_clock(clock) {}
+  std::string generate(std::string_view prefix) override {
+    ++m_count;
+    return support::fallback_id(prefix, m_clock.now_ms(), double(m_count % 997) / 997.0);
+  }
+
+ private:
+  const support::Clock& m_clock;
+  int m_count = 0;
+};
+
+// "name.zip", else "name (1).zip", "name (2).zip"... as a browser names a download.
+fs::path free_name(const fs::path& folder, const std::string& name) {
+  fs::path candidate = folder / name;
+  std::error_code ec;
+  if (!fs::exists(candidate, ec)) return candidate;
+  std::string stem = name;
+  std::string extension;
+  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+    stem = name.substr(0, dot);
+    extension = name.substr(dot);
+  }
+  for (int n = 1;; ++n) {
+    candidate = folder / fmt::format("{} ({}){}", stem, n, extension);
+    if (!fs::exists(candidate, ec)) return candidate;
+  }
+}
+
+// Where the archive goes: inside `out` when it is a folder (the current one when empty),
+// else at `out`; an existing file is never replaced, the name gets a number instead.
+fs::path destination(const std::string& out, const std::string& archive_name) {
+  std::error_code ec;
+  if (out.empty()) return free_name(".", archive_name);
+  fs::path path(out);
+  if (fs::is_directory(path, ec)) return free_name(path, archive_name);
+  fs::path folder = path.parent_path();
+  return free_name(folder.empty() ? fs::path(".") : folder, path.filename().string());
+}
+
+// A progress bar on standard error, drawn only on a terminal.
+class ProgressBar {
+ public:
+  ProgressBar() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
+  ~ProgressBar() {
+    if (m_drawn) std::fputs("\n", stderr);
+  }
+  void update(std::size_t done, std::size_t total) {
+    if (!m_enabled || total == 0) return;
+    constexpr std::size_t k_width = 30;
+    std::size_t filled = done * k_width / total;
+    fmt::print(stderr, "\rpictures [{}{}] {}/{}", std::string(filled, '#'),
+               std::string(k_width - filled, '.'), done, total);
+    std::fflush(stderr);
+    m_drawn = true;
+  }
+
+ private:
+  bool m_enabled;
+  bool m_drawn = false;
+};
+
+int run_export(const ExportCommandOptions& options) {
+  const auto clock = make_command_clock();
+  const bool reproducible = support::source_date_epoch_ms().has_value();
+  std::unique_ptr<support::IdGenerator> ids;
+  if (reproducible) {
+    ids = std::make_unique<ReproducibleIds>(*clock);
+  } else {
+    ids = std::make_unique<support::RandomIdGenerator>(*clock);
+  }
+  const std::string interface_lang = options.app_lang.empty() ? "tr" : options.app_lang;
+  auto project = read_project_input(options.file, interface_lang, *ids, *clock);
+  if (!project) {
+    fmt::print(stderr, "korvessa: {}\n", project.error().message);
+    return k_exit_failure;
+  }
+  if (!options.app_lang.empty()) {
+    *project = model::normalize_for_open(std::move(*project), options.app_lang);
+  }
+
+  std::vector<const catalogue::PlatformProfile*> scope;
+  if (options.platforms.empty()) {
+    scope = model::platform_scope(*project);
+  } else {
+    for (const std::string& id : options.platforms) {
+      if (!catalogue::find_platform(id)) {
+        fmt::print(stderr, "korvessa: unknown platform id '{}'\n", id);
+        return k_exit_usage;
+      }
+    }
+    for (const catalogue::PlatformProfile& profile : catalogue::platform_list()) {
+      if (std::find(options.platforms.begin(), options.platforms.end(), profile.id) !=
+          options.platforms.end()) {
+        scope.push_back(&profile);
+      }
+    }
+  }
+  project->sales_language_selection = model::effective_sales_selection(*project);
+
+  export_::ExportOptions export_options;
+  export_options.destination = destination(options.out, export_::archive_file_name(project->name));
+  export_options.replace = export_::Replace::no;
+  export_options.clock = clock.get();
+  export_options.ids = ids.get();
+  auto bar = std::make_shared<ProgressBar>();
+  export_options.progress = [bar](std::size_t done, std::size_t total) {
+    bar->update(done, total);
+  };
+
+  auto outcome = export_::build_export(*project, scope, export_options);
+  bar.reset();
+  export_options.progress = nullptr;
+  if (!outcome) {
+    fmt::print(stderr, "korvessa: {}\n", outcome.error().message);
+    return k_exit_failure;
+  }
+  const std::string path = outcome->path.string();
+  if (options.json) {
+    support::Json json = store::to_json(outcome->record);
+    json["path"] = path;
+    fmt::print("{}\n", support::stringify(json));
+  } else {
+    fmt::print("{}\n", path);
+  }
+  return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_failure;
+}
+
+}  // namespace
+
+void register_export(CLI::App& app, Action& action) {
+  auto* cmd = app.add_subcommand(
+      "export", "Export a project file as an upload-ready ZIP archive for its platforms.");
+  auto options = std::make_shared<ExportCommandOptions>();
+  cmd->add_option("FILE", options->file, "Project file or bare project JSON; - reads stdin")
+      ->required();
+  cmd->add_option("--platforms", options->platforms,
+                  "Export for these platform ids (comma-separated, taken in platform-list "
+                  "order) instead of the project's platform scope")
+      ->delimiter(',');
+  cmd->add_option("--app-lang", options->app_lang,
+                  "Open the project in this interface language first (names inside the archive)")
+      ->check(CLI::IsMember({"tr", "en"}));
+  cmd->add_option("--out", options->out,
+                  "Archive file, or folder to put it in (default: the current folder); an "
+                  "existing file is kept and the new one numbered");
+  cmd->add_flag("--json", options->json, "Print the export record and the path as JSON");
+  cmd->callback([&action, options] { action = [options] { return run_export(*options); }; });
+}
+
+}  // namespace korvessa::cli
