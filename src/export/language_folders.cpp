@@ -656,11 +656,12 @@ void write_review_index(ExportArchive& archive, const model::Project& project,
   }
 }
 
+namespace {
+
 std::string ai_review_prompt(const model::Project& project,
                              const catalogue::PlatformProfile& platform, std::string_view language,
-                             std::string_view exported_at) {
+                             const drafting::ListingDraft& draft, std::string_view exported_at) {
   Context c(project, exported_at);
-  drafting::ListingDraft draft = drafting::sales_draft_for_language(project, language);
   const model::ProductInfo& product = project.product;
   drafting::PromptSourceFields source;
   source.product_name = drafting::clean_text(!product.name.empty()    ? product.name
@@ -753,17 +754,27 @@ std::string ai_review_prompt(const model::Project& project,
   return join_lines(lines);
 }
 
+}  // namespace
+
+std::string ai_review_prompt(const model::Project& project,
+                             const catalogue::PlatformProfile& platform, std::string_view language,
+                             std::string_view exported_at) {
+  return ai_review_prompt(project, platform, language,
+                          drafting::sales_draft_for_language(project, language), exported_at);
+}
+
 void write_ai_prompt_pack(ExportArchive& archive, const model::Project& project,
                           PlatformSpan platforms, std::string_view exported_at) {
   Context c(project, exported_at);
   Json prompts = Json::array();
   for (const std::string& language : drafting::strict_project_sales_languages(project)) {
     std::string folder = drafting::language_folder_code(language);
+    drafting::ListingDraft draft = drafting::sales_draft_for_language(project, language);
     for (const catalogue::PlatformProfile* p : platforms) {
       std::string base = folder_path(folder, *p) + "/";
       std::string display = language_platform_display_name(project, *p);
       archive.write_text(base + std::string(c.names.ai_prompt),
-                         ai_review_prompt(project, *p, language, exported_at));
+                         ai_review_prompt(project, *p, language, draft, exported_at));
       archive.write_text(base + std::string(c.names.ai_checklist),
                          ai_review_checklist(c, language, display));
       archive.write_text(base + std::string(c.names.ai_manifest),
