@@ -355,4 +355,12 @@ BENCHMARK(BM_WriteArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch(), ignored);
+  return 0;
+}
