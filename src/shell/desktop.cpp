@@ -24,7 +24,7 @@ constexpr std::size_t k_context_stack = 8u << 20;
 
 // Everything the window needs, built before it opens.
 struct Context {
-  WindowSpec window;
+  WindowSettings window;
   FileShelf files;
   std::unique_ptr<ApiHandler> core;
   std::unique_ptr<Router> router;

@@ -168,6 +168,7 @@ struct SelfTest {
   std::optional<std::string> close_warning;
   bool started = false;
   int ticks = 0;
+  std::size_t expected_files = 0;  // downloads the page started
 };
 
 class GtkHost : public NativeHost {
@@ -189,7 +190,7 @@ class GtkHost : public NativeHost {
     return Ok{};
   }
 
-  Result<int> run(const WindowSpec& spec, DesktopServices& services) override;
+  Result<int> run(const WindowSettings& config, DesktopServices& services) override;
 
  private:
   // Whether the window may close now: asks the core, and the user when work is unsaved.
@@ -215,7 +216,7 @@ class GtkHost : public NativeHost {
     if (uri && check_open_address(uri).ok()) (void)open_external(uri);
   }
 
-  void set_icon(const WindowSpec& spec);
+  void set_icon(const WindowSettings& config);
   void start_self_test();
   void finish_self_test();
 
@@ -388,8 +389,8 @@ void GtkHost::save_offered_file(std::string_view uri) {
   if (m_self_test) m_self_test->saved.push_back(target.string());
 }
 
-void GtkHost::set_icon(const WindowSpec& spec) {
-  Result<std::string> svg = ResourceTable::builtin().read(spec.icon_svg_path.string());
+void GtkHost::set_icon(const WindowSettings& config) {
+  Result<std::string> svg = ResourceTable::builtin().read(config.icon_svg_path.string());
   if (!svg) return;
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("svg", nullptr));
   if (!loader.get()) return;  // no SVG loader installed: the toolkit's default icon stays
@@ -402,16 +403,16 @@ void GtkHost::set_icon(const WindowSpec& spec) {
   }
 }
 
-Result<int> GtkHost::run(const WindowSpec& spec, DesktopServices& services) {
+Result<int> GtkHost::run(const WindowSettings& config, DesktopServices& services) {
   m_services = &services;
   if (const char* folder = std::getenv("KORVESSA_SELFTEST_DIR"); folder && *folder) {
     m_self_test = std::make_unique<SelfTest>();
     m_self_test->folder = folder;
   }
 
-  GObjectPtr<WebKitWebsiteDataManager> data(
-      webkit_website_data_manager_new("base-data-directory", spec.web_data_dir.c_str(),
-                                      "base-cache-directory", spec.web_cache_dir.c_str(), nullptr));
+  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+      "base-data-directory", config.web_data_dir.c_str(), "base-cache-directory",
+      config.web_cache_dir.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -448,19 +449,19 @@ Result<int> GtkHost::run(const WindowSpec& spec, DesktopServices& services) {
   g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_set_name(m_window, spec.label.c_str());
-  gtk_window_set_role(GTK_WINDOW(m_window), spec.label.c_str());
-  gtk_window_set_title(GTK_WINDOW(m_window), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(m_window), spec.width, spec.height);
+  gtk_widget_set_name(m_window, config.label.c_str());
+  gtk_window_set_role(GTK_WINDOW(m_window), config.label.c_str());
+  gtk_window_set_title(GTK_WINDOW(m_window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(m_window), config.width, config.height);
   gtk_window_set_position(GTK_WINDOW(m_window), GTK_WIN_POS_CENTER);
   // The web view's size request is the window's minimum, enforced by GTK itself.
-  gtk_widget_set_size_request(GTK_WIDGET(m_view), spec.min_width, spec.min_height);
-  set_icon(spec);
+  gtk_widget_set_size_request(GTK_WIDGET(m_view), config.min_width, config.min_height);
+  set_icon(config);
   gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
   g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  std::string start = std::string(k_origin) + spec.start_path;
+  std::string start = std::string(k_origin) + config.start_path;
   webkit_web_view_load_uri(m_view, start.c_str());
   gtk_widget_show_all(m_window);
   if (m_self_test) {
@@ -544,6 +545,7 @@ if (offer && offer.url) {
   file.remove();
 }
 return { drawn: !!root && root.childElementCount > 0, title: document.title,
+         offered: !!(offer && offer.url),
          hasBridge: !!host && typeof host.invoke === "function", open, unknown, api, echo, inApp,
          storage, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
 )js";
@@ -559,6 +561,9 @@ void GtkHost::start_self_test() {
         if (value) {
           GCharPtr json(jsc_value_to_json(value, 0));
           if (json) self->m_self_test->page_report = json.get();
+          Result<support::Json> page = support::parse_json(self->m_self_test->page_report);
+          bool offered = page && page->is_object() && page->value("offered", false);
+          self->m_self_test->expected_files = offered ? 2 : 1;
           g_object_unref(value);
         } else {
           self->m_self_test->page_report =
@@ -580,10 +585,12 @@ void GtkHost::start_self_test() {
             100,
             +[](gpointer data) -> gboolean {
               auto* self = static_cast<GtkHost*>(data);
-              // Give the resize a moment, and the download up to ten seconds.
+              // Give the resize a moment, and the downloads up to twenty seconds.
               SelfTest& test = *self->m_self_test;
               ++test.ticks;
-              if ((test.ticks < 10 || test.active_downloads > 0) && test.ticks < 100) {
+              bool files_pending =
+                  test.active_downloads > 0 || test.saved.size() < test.expected_files;
+              if ((test.ticks < 10 || files_pending) && test.ticks < 200) {
                 return G_SOURCE_CONTINUE;
               }
               gtk_window_get_size(GTK_WINDOW(self->m_window), &self->m_self_test->min_width,

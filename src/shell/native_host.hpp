@@ -17,7 +17,7 @@
 
 namespace korvessa::shell {
 
-struct WindowSpec {
+struct WindowSettings {
   std::string label = "main";
   std::string title = "Korvessa Zidazir";
   int width = 1180;  // logical pixels
@@ -54,7 +54,8 @@ class NativeHost {
   [[nodiscard]] virtual bool open_display(int& argc, char**& argv) = 0;
   // Creates the window, loads the start page and runs until the window closes. Returns the
   // exit status; an Error when the window could not run.
-  [[nodiscard]] virtual Result<int> run(const WindowSpec& window, DesktopServices& services) = 0;
+  [[nodiscard]] virtual Result<int> run(const WindowSettings& window,
+                                        DesktopServices& services) = 0;
   // Opens `address` with the system's default handler (already checked by the bridge).
   [[nodiscard]] virtual Status open_external(std::string_view address) = 0;
 };
