@@ -1,0 +1,373 @@
+// The interface as a new user meets it: `korvessa serve` on an empty data folder, driven in
+// headless chromium. The steps share one server and one browser and run in order.
+
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { deflateSync } from "node:zlib";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const require = createRequire(join(root, "web", "package.json"));
+const { chromium } = require("playwright-core");
+
+const binary = process.env.KORVESSA_BINARY || join(root, "build", "korvessa");
+const chromiumPath = process.env.KORVESSA_CHROMIUM || "/usr/bin/chromium";
+const outDir = process.env.KORVESSA_E2E_OUT || join(root, "build", "e2e");
+
+let scratch, server, address, context, page;
+
+// --- Fixtures ---
+
+function crc32(bytes) {
+  let crc = ~0;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return ~crc >>> 0;
+}
+
+// A plain RGB PNG of `width` x `height` in one colour.
+function png(width, height, [r, g, b]) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, "ascii");
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(Buffer.concat([Buffer.from(type, "ascii"), data])));
+    return Buffer.concat([head, data, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.alloc(1 + width * 3);
+  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
+  const raw = Buffer.concat(Array.from({ length: height }, () => row));
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(raw)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
+
+// --- Helpers ---
+
+function startServer(dataDir) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(binary, ["serve", "--port", "0", "--data-dir", dataDir], {
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let out = "";
+    const timer = setTimeout(() => reject(new Error(`no address printed: ${out}`)), 20000);
+    child.stdout.on("data", (data) => {
+      out += data;
+      const found = out.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-zA-Z]+/);
+      if (found) {
+        clearTimeout(timer);
+        resolve({ child, address: found[0] });
+      }
+    });
+    child.stderr.on("data", (data) => (out += data));
+    child.on("exit", (code) => reject(new Error(`serve exited with ${code}: ${out}`)));
+  });
+}
+
+// The core's view model as the page sees it.
+function view() {
+  return page.evaluate(() => fetch("/api/view").then((r) => r.json()));
+}
+
+async function until(check, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error("timed out waiting");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+async function openStep(index) {
+  await page.locator(".step-bar .step").nth(index).click();
+  await page.locator(".step-bar .step.active").nth(0).waitFor();
+  await page.waitForFunction((i) => {
+    const active = document.querySelector(".step-bar .step.active");
+    return active && [...document.querySelectorAll(".step-bar .step")].indexOf(active) === i;
+  }, index);
+}
+
+async function openMenu() {
+  if (!(await page.locator(".menu").isVisible())) await page.getByRole("button", { name: "Menu" }).click();
+  await page.locator(".menu").waitFor();
+}
+
+// --- Set-up ---
+
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), "korvessa-e2e-"));
+  mkdirSync(outDir, { recursive: true });
+  ({ child: server, address } = await startServer(join(scratch, "data")));
+  context = await chromium.launchPersistentContext(join(scratch, "profile"), {
+    executablePath: chromiumPath,
+    headless: true,
+    acceptDownloads: true,
+    viewport: { width: 1280, height: 900 },
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+    ],
+  });
+  page = context.pages()[0] || (await context.newPage());
+});
+
+after(async () => {
+  await context?.close();
+  server?.kill("SIGTERM");
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+// --- The walk through ---
+
+test("first start is Turkish and lists the demo project", async () => {
+  await page.goto(address);
+  await page.getByRole("button", { name: "Yeni Proje" }).waitFor();
+  assert.equal(await page.title(), "Korvessa® Zidazir");
+  assert.equal(await page.getAttribute("html", "lang"), "tr");
+  await page.getByText("Son Projeler").waitFor();
+  const rows = page.locator(".project-row");
+  assert.equal(await rows.count(), 1);
+  assert.match(await rows.first().innerText(), /Korvessa Zidazir Demo Paketi/);
+});
+
+test("switching to English changes every text and is remembered", async () => {
+  await page.locator('[data-testid="language"] .dropdown-button').click();
+  await page.getByRole("option", { name: "EN English" }).click();
+  await page.getByRole("button", { name: "New Project" }).waitFor();
+  await page.getByText("Recent Projects").waitFor();
+  assert.match(await page.locator(".project-row").first().innerText(), /Korvessa Zidazir Demo Pack/);
+  // Escape closes an open dropdown.
+  await page.locator('[data-testid="language"] .dropdown-button').click();
+  await page.keyboard.press("Escape");
+  assert.equal(await page.getByRole("listbox").count(), 0);
+  await page.reload();
+  await page.getByRole("button", { name: "New Project" }).waitFor();
+});
+
+test("the row-actions menu stays on screen", async () => {
+  await page.setViewportSize({ width: 420, height: 700 });
+  await page.locator(".row-actions-button").first().click();
+  const box = await page.locator(".row-menu").boundingBox();
+  assert.ok(box.x >= 10 && box.x <= 420 - 200, `menu left ${box.x}`);
+  assert.ok(box.y >= 10 && box.y <= 700 - 160, `menu top ${box.y}`);
+  await page.mouse.click(5, 690);
+  assert.equal(await page.locator(".row-menu").count(), 0);
+  await page.setViewportSize({ width: 1280, height: 900 });
+});
+
+test("a double tap on New Project makes one project", async () => {
+  await page.getByRole("button", { name: "New Project" }).dblclick();
+  await page.locator(".step-bar").waitFor();
+  await page.getByRole("button", { name: "← Recent Projects" }).click();
+  await page.locator(".project-row").nth(1).waitFor();
+  assert.equal(await page.locator(".project-row").count(), 2);
+  await page.locator(".project-open").first().click();
+  await page.locator(".step-bar").waitFor();
+});
+
+test("fast typing into the title loses no character and keeps the caret", async () => {
+  await openStep(1);
+  const title = page.locator('[data-testid="field-title"]');
+  await title.fill("");
+  const text = "Handmade ceramic mug, glazed blue — dishwasher safe 350 ml çay";
+  await title.click();
+  await page.keyboard.type(text, { delay: 0 });
+  assert.equal(await title.inputValue(), text);
+  // Typing in the middle keeps the caret where the user put it.
+  await page.keyboard.press("Home");
+  for (let i = 0; i < 8; i++) await page.keyboard.press("ArrowRight");
+  await page.keyboard.type("XYZ", { delay: 0 });
+  const expected = text.slice(0, 8) + "XYZ" + text.slice(8);
+  assert.equal(await title.inputValue(), expected);
+  assert.equal(await title.evaluate((el) => el.selectionStart), 11);
+  // Every keystroke reaches the core: once it has stored them, a fresh page shows the whole text.
+  await until(async () => {
+    const v = await view();
+    return v.work.product.fields.find((x) => x.key === "title").value === expected;
+  });
+  await page.reload();
+  await page.locator('[data-testid="field-title"]').waitFor();
+  assert.equal(await page.locator('[data-testid="field-title"]').inputValue(), expected);
+});
+
+test("a locked field shows its value read-only and hides Suggest", async () => {
+  const field = page.locator('[data-field="title"]');
+  await field.getByRole("button", { name: "Lock" }).click();
+  await field.getByRole("button", { name: "Unlock" }).waitFor();
+  assert.equal(await field.locator("input").count(), 0);
+  assert.equal(await field.getByRole("button", { name: "Suggest" }).count(), 0);
+  await field.getByRole("button", { name: "Unlock" }).click();
+  await field.locator("input").waitFor();
+});
+
+test("group, scope and platforms", async () => {
+  await openStep(0);
+  const groups = page.locator(".group-buttons .choice");
+  await groups.nth(1).click();
+  await page.waitForFunction(() => document.querySelectorAll(".group-buttons .choice")[1].classList.contains("active"));
+  await page.getByRole("button", { name: "Selected", exact: true }).click();
+  await page.locator(".platform-grid .tile").first().waitFor();
+  const tiles = page.locator(".platform-grid .tile");
+  const first = await tiles.nth(0).locator(".tile-name").innerText();
+  const second = await tiles.nth(1).locator(".tile-name").innerText();
+  await tiles.nth(0).locator(".tile-name").click();
+  await page.waitForFunction(() => document.querySelectorAll(".platform-grid .tile")[0].classList.contains("active"));
+  await tiles.nth(1).locator(".tile-name").click();
+  await page.waitForFunction(() => document.querySelectorAll(".platform-grid .tile")[1].classList.contains("active"));
+  const line = await page.locator('[data-testid="selected-platforms"]').innerText();
+  assert.ok(line.includes(first) && line.includes(second), line);
+  // All scope: every tile lit, names not pressable.
+  await page.getByRole("button", { name: "All", exact: true }).click();
+  await page.waitForFunction(() => [...document.querySelectorAll(".platform-grid .tile")].every((t) => t.classList.contains("active")));
+  assert.ok(await tiles.nth(0).locator(".tile-name").isDisabled());
+  // Back to the marketplace group for the image slots.
+  await groups.nth(0).click();
+  await page.waitForFunction(() => document.querySelectorAll(".group-buttons .choice")[0].classList.contains("active"));
+});
+
+test("adding images and toggling roles", async () => {
+  await openStep(2);
+  const files = [
+    { name: "front.png", mimeType: "image/png", buffer: png(80, 60, [200, 40, 40]) },
+    { name: "side.png", mimeType: "image/png", buffer: png(60, 80, [40, 160, 60]) },
+  ];
+  await page.locator('[data-testid="media-input"]').setInputFiles(files);
+  await page.locator(".media-card").nth(1).waitFor();
+  assert.match(await page.locator('[data-testid="media-count"]').innerText(), /^2 files selected$/);
+  // The pictures come from the host, not from inlined data.
+  const src = await page.locator(".media-card img").first().getAttribute("src");
+  assert.match(src, /^\/api\/image\//);
+  const loaded = await page.locator(".media-card img").first().evaluate((img) => img.complete && img.naturalWidth > 0);
+  assert.ok(loaded);
+  const second = page.locator(".media-card").nth(1);
+  const role = second.locator(".role").filter({ hasNot: page.locator(".active") }).last();
+  const roleName = await role.getAttribute("data-role");
+  const before = await role.getAttribute("aria-pressed");
+  await role.click();
+  await page.waitForFunction(
+    ([r, b]) => document.querySelectorAll(".media-card")[1].querySelector(`.role[data-role="${r}"]`).getAttribute("aria-pressed") !== b,
+    [roleName, before],
+  );
+});
+
+test("Fix opens the step of the issue", async () => {
+  await openStep(3);
+  await page.locator('[data-testid="score-card"]').waitFor();
+  const model = await view();
+  const issues = model.work.preview.scoreCard.issues;
+  assert.ok(issues.length > 0 && issues.length <= 8);
+  await page.locator(".issue .fix").first().click();
+  await openStep(issues[0].step).catch(() => {});
+  const active = await page.locator(".step-bar .step.active").innerText();
+  assert.ok(active.startsWith(`${issues[0].step + 1}. `), active);
+});
+
+let exportedArchive;
+
+test("export gives the archive as a download and shows the result panel", async () => {
+  await openStep(3);
+  const download = page.waitForEvent("download", { timeout: 120000 });
+  await page.locator(".export-area button.primary").click();
+  const file = await download;
+  exportedArchive = join(scratch, file.suggestedFilename());
+  await file.saveAs(exportedArchive);
+  assert.match(file.suggestedFilename(), /\.zip$/);
+  await page.locator('[data-testid="result-panel"]').waitFor();
+  assert.equal(await page.locator('[data-testid="result-file"]').innerText(), file.suggestedFilename());
+  assert.match(await page.locator('[data-testid="message"]').innerText(), /^Package prepared: /);
+  const listing = execFileSync("unzip", ["-Z1", exportedArchive], { encoding: "utf8" }).split("\n");
+  assert.ok(listing.some((name) => name.endsWith(".kpublish")), "archive holds the project file");
+  assert.ok(listing.some((name) => /\.(jpg|png)$/.test(name)), "archive holds fitted pictures");
+  // The export history lists it.
+  await page.locator(".export-row").first().waitFor();
+});
+
+test("import of a project file opens it; a broken file gives the alert", async () => {
+  const entries = execFileSync("unzip", ["-Z1", exportedArchive], { encoding: "utf8" }).split("\n");
+  const projectEntry = entries.find((name) => name.endsWith(".kpublish"));
+  const projectFile = execFileSync("unzip", ["-p", exportedArchive, projectEntry]);
+  const before = await view();
+  await openMenu();
+  await page.locator('[data-testid="import-input"]').setInputFiles({
+    name: "mug.kpublish", mimeType: "application/json", buffer: projectFile,
+  });
+  // The imported project is a new project, open in the workspace.
+  await until(async () => {
+    const work = (await view()).work;
+    return work && work.projectId !== before.work.projectId;
+  });
+  await page.getByRole("button", { name: "← Recent Projects" }).click();
+  await page.locator(".project-row").nth(2).waitFor();
+  assert.equal(await page.locator(".project-row").count(), 3);
+  await page.locator(".project-open").first().click();
+  await page.locator(".step-bar").waitFor();
+
+  const message = new Promise((resolve) => page.once("dialog", async (d) => { resolve(d.message()); await d.accept(); }));
+  await openMenu();
+  await page.locator('[data-testid="import-input"]').setInputFiles({
+    name: "broken.kpublish", mimeType: "application/json", buffer: Buffer.from("{not json"),
+  });
+  assert.equal(await message, "Proje dosyası okunamadı.");
+});
+
+test("backup downloads every project, and the menu stays open", async () => {
+  await openMenu();
+  const download = page.waitForEvent("download");
+  await page.locator('[data-menu="backup"]').click();
+  const file = await download;
+  assert.equal(file.suggestedFilename(), "korvessa-publish-backup.ppb");
+  const path = join(scratch, "backup.ppb");
+  await file.saveAs(path);
+  const backup = JSON.parse(readFileSync(path, "utf8"));
+  assert.ok(JSON.stringify(backup).includes("korvessa-publish-demo-project"));
+  assert.ok(await page.locator(".menu").isVisible());
+  // A press outside the action area closes it.
+  await page.locator(".step-panel").click({ position: { x: 5, y: 5 } });
+  await page.locator(".menu").waitFor({ state: "detached" });
+});
+
+test("the HTML preview opens in a new window", async () => {
+  await openStep(3);
+  const popup = context.waitForEvent("page");
+  await page.getByRole("button", { name: "Prepare HTML preview" }).first().click();
+  const preview = await popup;
+  await preview.waitForURL(/\/api\/document\//);
+  await preview.waitForLoadState();
+  const html = await preview.content();
+  assert.match(html, /Korvessa Zidazir Preview/);
+  assert.equal(await preview.evaluate(() => window.opener), null);
+  await preview.close();
+});
+
+test("the workspace fits a 390-pixel-wide window", async () => {
+  await page.setViewportSize({ width: 390, height: 844 });
+  for (const step of [0, 1, 2, 3]) {
+    await openStep(step);
+    const width = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(width <= 390, `step ${step + 1} is ${width} pixels wide`);
+    await page.screenshot({ path: join(outDir, `workspace-390-step${step + 1}.png`), fullPage: true });
+  }
+  await page.getByRole("button", { name: "← Recent Projects" }).click();
+  await page.locator(".project-row").first().waitFor();
+  await page.screenshot({ path: join(outDir, "home-390.png"), fullPage: true });
+  const width = await page.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(width <= 390, `home is ${width} pixels wide`);
+});

@@ -1,0 +1,179 @@
+// The link to the application core: actions go out one at a time, in the order they were
+// made, and every answer carries the new view model and the effects to carry out.
+
+export type View = any;
+export type Effect = { kind: string; [key: string]: any };
+
+type Listener = (view: View) => void;
+
+let listener: Listener = () => {};
+let current: View = null;
+let queue: Promise<unknown> = Promise.resolve();
+let inFlight = 0;
+let refreshTimer: number | undefined;
+
+export function onView(l: Listener) {
+  listener = l;
+}
+
+export function currentView(): View {
+  return current;
+}
+
+// True while an action has not been answered yet: its change is not stored for sure.
+export function busy(): boolean {
+  return inFlight > 0;
+}
+
+function show(view: View) {
+  current = view;
+  document.title = view.documentTitle;
+  listener(view);
+  // The status reads "saving" for a moment after each save: look again once it has passed.
+  if (view.work && view.work.save.status === "saving") {
+    window.clearTimeout(refreshTimer);
+    refreshTimer = window.setTimeout(() => void refresh(), 200);
+  }
+}
+
+async function request(path: string, init?: RequestInit): Promise<any> {
+  const response = await fetch(path, { credentials: "same-origin", ...init });
+  const body = await response.json().catch(() => ({}));
+  if (!response.ok) throw new Error(body.error || `HTTP ${response.status}`);
+  return body;
+}
+
+function post(path: string, body: unknown): Promise<any> {
+  return request(path, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+}
+
+// Runs `job` after every earlier job has finished.
+function enqueue<T>(job: () => Promise<T>): Promise<T> {
+  inFlight++;
+  const run = queue.then(job, job);
+  queue = run.catch(() => undefined).finally(() => inFlight--);
+  return run;
+}
+
+export async function start(): Promise<void> {
+  const lang = new URLSearchParams(window.location.search).get("lang");
+  const view = await enqueue(() => post("/api/start", lang === null ? {} : { lang }));
+  document.documentElement.lang = view.documentLang;
+  show(view);
+}
+
+export function refresh(): Promise<void> {
+  return enqueue(() => request("/api/view")).then(show, () => undefined);
+}
+
+// Text edits still waiting for their turn, by the input they come from. A newer keystroke
+// replaces the text of a waiting one: the core then stores the latest text once instead of
+// every intermediate text in turn, and nothing typed is lost, since each carries the whole.
+const waitingText = new Map<string, { action: Record<string, unknown>; done: Promise<void> }>();
+const TEXT_ACTIONS = new Set(["setProductField", "setCategoryField", "setProjectName"]);
+
+export function act(action: Record<string, unknown>): Promise<void> {
+  const textKey = TEXT_ACTIONS.has(action.type as string)
+    ? `${action.type}:${action.field ?? action.key ?? ""}`
+    : null;
+  if (textKey) {
+    const waiting = waitingText.get(textKey);
+    if (waiting) {
+      waiting.action.text = action.text;
+      return waiting.done;
+    }
+  }
+  const entry = { action: { ...action }, done: Promise.resolve() };
+  entry.done = enqueue(() => {
+    if (textKey && waitingText.get(textKey) === entry) waitingText.delete(textKey);
+    return post("/api/action", entry.action);
+  }).then(handle, (error) => {
+    console.error(error);
+  });
+  if (textKey) waitingText.set(textKey, entry);
+  return entry.done;
+}
+
+async function handle(answer: { view: View; effects: Effect[] }) {
+  show(answer.view);
+  for (const effect of answer.effects) await perform(effect);
+}
+
+function failed(effect: Effect) {
+  return act({ type: "effectFailed", effect });
+}
+
+// A new window detached from this page; null when none may open.
+function openDetached(address: string): boolean {
+  const opened = window.open("about:blank", "_blank");
+  if (!opened) return false;
+  try {
+    opened.opener = null;
+    opened.location.replace(address);
+  } catch {
+    opened.close();
+    return false;
+  }
+  return true;
+}
+
+async function perform(effect: Effect): Promise<void> {
+  switch (effect.kind) {
+    case "download": {
+      const link = document.createElement("a");
+      link.href = effect.url;
+      link.download = effect.fileName;
+      link.rel = "noopener";
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      return;
+    }
+    case "alert":
+      window.alert(effect.message);
+      return;
+    case "copyText": {
+      try {
+        if (!navigator.clipboard) throw new Error("no clipboard");
+        await navigator.clipboard.writeText(effect.text);
+      } catch {
+        await failed(effect);
+      }
+      return;
+    }
+    case "openExternal": {
+      const host = (window as any).__KORVESSA_HOST__;
+      if (host && typeof host.invoke === "function") {
+        try {
+          await host.invoke("plugin:shell|open", { path: effect.address });
+          return;
+        } catch {
+          // falls back to a browser window
+        }
+      }
+      if (!openDetached(effect.address)) await failed(effect);
+      return;
+    }
+    case "openDocument":
+      if (!openDetached(new URL(effect.url, window.location.href).href)) await failed(effect);
+      return;
+  }
+}
+
+// Sends picked files to the core one by one, reporting progress, then adds them in one step.
+export function addFiles(files: File[], progress: (done: number, total: number) => void) {
+  return enqueue(async () => {
+    for (let i = 0; i < files.length; i++) {
+      progress(i, files.length);
+      const file = files[i];
+      const query = `name=${encodeURIComponent(file.name)}&type=${encodeURIComponent(file.type)}`;
+      await request(`/api/upload?${query}`, { method: "POST", body: file });
+    }
+    progress(files.length, files.length);
+    return post("/api/addFiles", {});
+  }).then(handle, (error) => console.error(error));
+}

@@ -1,0 +1,468 @@
+// The workspace: the frame (top bar, menu, step bar, footer) around the open step's panel.
+
+import { useEffect, useRef, useState } from "preact/hooks";
+import { act, addFiles, View } from "./api";
+import { ActionButton, Dropdown, TextInput } from "./controls";
+import { dateTime, timeOnly } from "./util";
+
+const SAVE_COLOURS: Record<string, string> = { saved: "#7df5ad", saving: "#fde68a", error: "#fca5a5" };
+
+function StepTitle({ title, score }: { title: string; score: string }) {
+  return (
+    <div class="step-title">
+      <h2>{title}</h2>
+      <span class="score-pill">{score}</span>
+    </div>
+  );
+}
+
+// --- Step 1 ---
+
+function PlatformStep({ p }: { p: any }) {
+  return (
+    <section class="panel" data-step="platform">
+      <StepTitle title={p.title} score={p.scoreLabel} />
+      <div class="group-buttons">
+        {p.groups.map((g: any) => (
+          <button type="button" class={g.active ? "choice active" : "choice"} onClick={() => act({ type: "chooseGroup", id: g.id })}>
+            {g.label}
+          </button>
+        ))}
+      </div>
+      <div class="three-controls">
+        <Dropdown label={p.salesMenu.label} value={p.salesMenu.value} entries={p.salesMenu.entries} testId="sales-language"
+          onChoose={(value) => act({ type: "chooseSalesLanguage", value })} />
+        <Dropdown label={p.platformMenu.label} value={p.platformMenu.value} entries={p.platformMenu.entries} testId="platform"
+          onChoose={(id) => act({ type: "choosePlatform", id })} />
+        <div>
+          <div class="field-label">{p.scopeLabel}</div>
+          <div class="scope-buttons">
+            {p.scopes.map((s: any) => (
+              <button type="button" class={s.active ? "choice active" : "choice"} onClick={() => act({ type: "chooseScope", id: s.id })}>
+                {s.label}
+              </button>
+            ))}
+          </div>
+        </div>
+      </div>
+      {p.tiles && (
+        <div class="platform-grid">
+          {p.tiles.map((tile: any) => (
+            <div class={tile.highlighted ? "tile active" : "tile"} data-platform={tile.id}>
+              <button type="button" class="tile-name" disabled={tile.disabled} onClick={() => act({ type: "tickPlatform", id: tile.id })}>
+                {tile.name}
+              </button>
+              <button type="button" class={tile.favorite ? "star active" : "star"} aria-label="★" onClick={() => act({ type: "starPlatform", id: tile.id })}>
+                ★
+              </button>
+            </div>
+          ))}
+        </div>
+      )}
+      <p class="info-line" data-testid="selected-platforms">{p.selectedLine}</p>
+      <p class="info-line" data-testid="common-limit">{p.limitLine}</p>
+      <div class="rules-box">
+        <h3>{p.rulesTitle}</h3>
+        {p.rules.map((rule: string) => <div class="rule">{rule}</div>)}
+      </div>
+    </section>
+  );
+}
+
+// --- Step 2 ---
+
+function FieldEditor({ f, s }: { f: any; s: any }) {
+  const send = (text: string) => {
+    if (f.kind === "projectName") act({ type: "setProjectName", text });
+    else if (f.kind === "category") act({ type: "setCategoryField", key: f.key, text });
+    else act({ type: "setProductField", field: f.key, text });
+  };
+  const suggest = () => {
+    if (f.kind === "projectName") act({ type: "suggestName" });
+    else if (f.key === "keywords") act({ type: "suggestKeywords" });
+    else act({ type: "suggest", field: f.key });
+  };
+  return (
+    <div class="field" data-field={f.key}>
+      <div class="field-head">
+        <span class="field-label">{f.label}</span>
+        <span class="counter">{`${f.count}/${f.limit}`}</span>
+        <span class="field-tools">
+          {f.suggest && (
+            <>
+              <button type="button" class="small" title={f.kind === "product" ? s.suggestTooltip : undefined} onClick={suggest}>
+                {s.suggestLabel}
+              </button>
+              {f.kind === "product" && (
+                <button type="button" class="small" disabled title={s.translateTooltip}>
+                  {s.translateLabel}
+                </button>
+              )}
+            </>
+          )}
+          {f.lockLabel !== null && (
+            <button type="button" class={f.locked ? "small active" : "small"} onClick={() => act({ type: "toggleLock", field: f.key })}>
+              {f.lockLabel}
+            </button>
+          )}
+        </span>
+      </div>
+      {f.locked ? (
+        <div class="readonly">{f.value === "" ? "-" : f.value}</div>
+      ) : (
+        <TextInput value={f.value} multiline={f.multiline} maxLength={f.maxLength} placeholder={f.placeholder}
+          testId={`field-${f.key}`} onText={send} />
+      )}
+    </div>
+  );
+}
+
+function ProviderCard({ c }: { c: any }) {
+  return (
+    <details class="card collapsible provider-card">
+      <summary>
+        <strong>{c.title}</strong>
+        <span>{c.summary}</span>
+        <span class="muted">{c.kind}</span>
+        <span class="badges">
+          {c.badges.map((b: string, i: number) => <span class={i === 1 && !c.available ? "badge warn" : "badge"}>{b}</span>)}
+        </span>
+      </summary>
+      <div class="card-body">
+        <div class="alert">{c.alert}</div>
+        <p>{c.modeRow}</p>
+        <p class="muted">{c.salesNote}</p>
+        {c.foldersRow && <p>{c.foldersRow}</p>}
+        <p>{c.providerRow}</p>
+        <Dropdown label={c.providerMenu.label} value={c.providerMenu.value} entries={c.providerMenu.entries} testId="provider"
+          onChoose={(id) => act({ type: "chooseProvider", id })} />
+        {c.notes.map((n: string) => <p class="note">{n}</p>)}
+        <button type="button" disabled={c.dryRunning} onClick={() => act({ type: "dryRun" })}>{c.dryRunLabel}</button>
+        {c.dryRunResult && <p class="result-line">{c.dryRunResult}</p>}
+      </div>
+    </details>
+  );
+}
+
+function QualityCard({ c }: { c: any }) {
+  return (
+    <details class={`card collapsible quality-card status-${c.status}`}>
+      <summary>
+        <strong>{c.title}</strong>
+        <span>{c.score}</span>
+        <span class="muted">{c.reviewNote}</span>
+        <span class="badges">{c.badges.map((b: string) => <span class="badge">{b}</span>)}</span>
+      </summary>
+      <div class="card-body">
+        <p>{c.description}</p>
+        <p>{c.checksRow}</p>
+        <ul>{c.issues.map((m: string) => <li>{m}</li>)}</ul>
+        <p class="note">{c.disclaimer}</p>
+      </div>
+    </details>
+  );
+}
+
+function ProductStep({ p }: { p: any }) {
+  return (
+    <section class="panel" data-step="product">
+      <StepTitle title={p.title} score={p.scoreLabel} />
+      <div class="three-columns">
+        <Dropdown label={p.salesMenu.label} value={p.salesMenu.value} entries={p.salesMenu.entries} testId="sales-language"
+          onChoose={(value) => act({ type: "chooseSalesLanguage", value })} />
+        <Dropdown label={p.industryMenu.label} value={p.industryMenu.value} entries={p.industryMenu.entries} testId="industry"
+          onChoose={(id) => act({ type: "chooseIndustry", id })} />
+        <Dropdown label={p.subcategoryMenu.label} value={p.subcategoryMenu.value} entries={p.subcategoryMenu.entries} testId="subcategory"
+          onChoose={(value) => act({ type: "chooseSubcategory", value })} />
+      </div>
+      <div class="two-cards">
+        <ProviderCard c={p.providerCard} />
+        <QualityCard c={p.qualityCard} />
+      </div>
+      <div class="form">
+        {p.fields.map((f: any) => <FieldEditor key={f.key} f={f} s={p} />)}
+      </div>
+      <details class="card collapsible brand">
+        <summary><strong>{p.brandTitle}</strong></summary>
+        <div class="form">
+          {p.brandFields.map((f: any) => <FieldEditor key={f.kind + f.key} f={f} s={p} />)}
+        </div>
+      </details>
+    </section>
+  );
+}
+
+// --- Step 3 ---
+
+function ImagesStep({ p }: { p: any }) {
+  const [progress, setProgress] = useState<[number, number] | null>(null);
+  const pick = (event: Event) => {
+    const input = event.currentTarget as HTMLInputElement;
+    const files = Array.from(input.files || []);
+    input.value = "";
+    if (files.length === 0) return;
+    setProgress([0, files.length]);
+    addFiles(files, (done, total) => setProgress([done, total])).finally(() => setProgress(null));
+  };
+  return (
+    <section class="panel" data-step="images">
+      <StepTitle title={p.title} score={p.scoreLabel} />
+      <p class="note">{p.note}</p>
+      {p.requirements.length > 0 && (
+        <div class="rules-box">
+          <h3>{p.rulesTitle}</h3>
+          {p.requirements.map((m: string) => <div class="rule">{m}</div>)}
+        </div>
+      )}
+      <label class="drop-box">
+        <input type="file" multiple accept="image/*,video/*" data-testid="media-input" onChange={pick} />
+        <strong>{p.uploadLabel}</strong>
+        <span class="button-like">{p.chooseLabel}</span>
+        <span class="muted" data-testid="media-count">{p.countLine}</span>
+        {progress && (
+          <span class="progress" data-testid="upload-progress">
+            <span class="bar" style={{ width: `${(100 * progress[0]) / Math.max(progress[1], 1)}%` }} />
+            <span class="progress-text">{`${progress[0]}/${progress[1]}`}</span>
+          </span>
+        )}
+      </label>
+      <div class="counters">
+        {p.counters.map((c: any) => (
+          <span class={c.missing ? "counter-chip missing" : c.full ? "counter-chip full" : "counter-chip"} data-role={c.role}>
+            {c.text}
+          </span>
+        ))}
+      </div>
+      <div class="media-grid">
+        {p.items.map((item: any) => (
+          <div class="media-card" key={item.id} data-image-id={item.id}>
+            {item.video ? (
+              <div class="video-box">VIDEO<br />{item.name}</div>
+            ) : (
+              <img src={item.url} alt={item.name} loading="lazy" />
+            )}
+            <strong class="media-name">{item.name}</strong>
+            <div class="role-buttons">
+              {item.roles.map((r: any) => (
+                <button type="button" class={r.active ? "role active" : "role"} data-role={r.role} aria-pressed={r.active}
+                  onClick={() => act({ type: "toggleRole", imageId: item.id, role: r.role })}>
+                  {r.label}
+                </button>
+              ))}
+            </div>
+            <button type="button" class="danger small" onClick={() => act({ type: "removeImage", imageId: item.id })}>
+              {p.removeLabel}
+            </button>
+          </div>
+        ))}
+      </div>
+    </section>
+  );
+}
+
+// --- Step 4 ---
+
+function PreviewStep({ p }: { p: any }) {
+  const [exporting, setExporting] = useState(false);
+  const exportPack = () => {
+    if (exporting) return;
+    setExporting(true);
+    act({ type: "export" }).finally(() => setExporting(false));
+  };
+  const card = p.scoreCard;
+  const media = p.listing.media;
+  const r = p.result;
+  return (
+    <section class="panel" data-step="preview">
+      <div class="title-row">
+        <StepTitle title={p.title} score={p.scoreLabel} />
+        <div class="title-actions">
+          <ActionButton onAct={() => act({ type: "htmlPreview" })}>{p.previewLabel}</ActionButton>
+          <ActionButton class="primary" onAct={exportPack}>{p.exportLabel}</ActionButton>
+          <ActionButton onAct={() => act({ type: "openPlatformLink" })}>{p.linkLabel}</ActionButton>
+        </div>
+      </div>
+      <div class={`card score-card verdict-${card.verdict}`} data-testid="score-card">
+        <h3>{card.headline}</h3>
+        <div class="score-parts">
+          {card.parts.map((part: any) => (
+            <div class="score-part"><span>{part.label}</span><strong>{part.value}</strong></div>
+          ))}
+        </div>
+        {card.issues.length > 0 ? (
+          <>
+            <h4>{card.issuesTitle}</h4>
+            {card.issues.map((issue: any) => (
+              <div class="issue" style={{ color: issue.colour }}>
+                <button type="button" class="small fix" onClick={() => act({ type: "setStep", step: issue.step })}>
+                  {card.fixLabel}
+                </button>
+                <span>{issue.message}</span>
+              </div>
+            ))}
+          </>
+        ) : (
+          <p class="ready-line">{card.readyLine}</p>
+        )}
+      </div>
+      <div class="listing">
+        <div class="listing-media">
+          <div class="main-media">
+            {media.main === null ? (
+              <div class="video-box">{media.noImages}</div>
+            ) : media.main.video ? (
+              <div class="video-box">VIDEO</div>
+            ) : (
+              <img src={media.main.url} alt="" />
+            )}
+          </div>
+          <div class="thumbs">
+            {media.thumbs.map((thumb: any) => (
+              <button type="button" class={thumb.active ? "thumb active" : "thumb"}
+                onClick={() => act({ type: "selectPreviewImage", imageId: thumb.id })}>
+                {thumb.video ? "▾¶" : <img src={thumb.url} alt="" />}
+              </button>
+            ))}
+          </div>
+          <p class="muted">{media.hint}</p>
+        </div>
+        <div class="listing-text">
+          <h3>{p.listing.title}</h3>
+          <p>{p.listing.summary}</p>
+          <div class="tags">{p.listing.tags.map((tag: string) => <span class="tag">{tag}</span>)}</div>
+        </div>
+      </div>
+      <div class="card export-area">
+        <p>{p.outputLine}</p>
+        <ActionButton class="primary" onAct={exportPack}>{p.exportLabel}</ActionButton>
+        {exporting && (
+          <div class="progress indeterminate" data-testid="export-progress"><span class="bar" /></div>
+        )}
+        {p.message !== "" && <p class="message" data-testid="message">{p.message}</p>}
+        {r && (
+          <div class="result-panel" data-testid="result-panel">
+            <h3>{r.title}</h3>
+            <p>{r.hint}</p>
+            <button type="button" onClick={() => act({ type: "copyFileName" })}>{r.copyLabel}</button>
+            <p>{r.locationLabel}: {r.location}</p>
+            <dl>
+              <dt>{r.fileNameLabel}</dt><dd data-testid="result-file">{r.fileName}</dd>
+              <dt>{r.createdAtLabel}</dt><dd>{dateTime(r.createdAt)}</dd>
+              <dt>{r.scoreLabel}</dt><dd>{r.score}</dd>
+              <dt>{r.platformsLabel}</dt><dd>{r.platforms}</dd>
+            </dl>
+            <ActionButton onAct={exportPack}>{r.reExportLabel}</ActionButton>
+          </div>
+        )}
+      </div>
+      <details class="card collapsible">
+        <summary><strong>{p.treeTitle}</strong></summary>
+        <pre class="tree">{p.tree.join("\n")}</pre>
+      </details>
+      <div class="two-columns">
+        <div class="card">
+          <h3>{p.versionTitle}</h3>
+          {p.versions.map((at: string) => <div class="history-line">{dateTime(at)}</div>)}
+        </div>
+        <div class="card">
+          <h3>{p.exportTitle}</h3>
+          {p.exports.map((e: any) => (
+            <div class="export-row">
+              <ActionButton class="small" onAct={exportPack}>{p.reExportLabel}</ActionButton>
+              <div>
+                <strong>{e.fileName}</strong>
+                <div class="muted">{`${dateTime(e.at)} • ${e.platforms} • ${e.score} / 100`}</div>
+              </div>
+            </div>
+          ))}
+        </div>
+      </div>
+    </section>
+  );
+}
+
+// --- Frame ---
+
+export function Workspace({ view }: { view: View }) {
+  const w = view.work;
+  const t = view.texts;
+  const actionArea = useRef<HTMLDivElement>(null);
+  const importInput = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (!w.menuOpen) return;
+    const down = (event: PointerEvent) => {
+      if (actionArea.current && !actionArea.current.contains(event.target as Node)) act({ type: "closeMenu" });
+    };
+    document.addEventListener("pointerdown", down);
+    return () => document.removeEventListener("pointerdown", down);
+  }, [w.menuOpen]);
+  const importFile = async (event: Event) => {
+    const input = event.currentTarget as HTMLInputElement;
+    const file = input.files && input.files[0];
+    input.value = "";
+    if (file) act({ type: "importProject", text: await file.text() });
+  };
+  const save = w.save;
+  const saveLine = save.text + (save.lastSaved ? ` • ${save.lastSavedLabel}: ${timeOnly(save.lastSaved)}` : "");
+  return (
+    <div class="workspace">
+      <header class="top-bar">
+        <div class="top-links">
+          <button type="button" class="link-button" onClick={() => act({ type: "openHub" })}>{w.hubLink}</button>
+          <button type="button" class="link-button" onClick={() => act({ type: "closeProject" })}>{w.recentLink}</button>
+        </div>
+        <div class="top-main">
+          <div class="brand-block">
+            <h1>{t.title}</h1>
+            <p class="slogan">{t.slogan}</p>
+            <p class="save-line" data-testid="save-status" data-status={save.status} style={{ color: SAVE_COLOURS[save.status] }}>
+              {saveLine}
+            </p>
+          </div>
+          <button type="button" class="score-button" data-testid="score-button" onClick={() => act({ type: "setStep", step: 3 })}>
+            <span>{w.scoreButton.label}</span>
+            <strong>{w.scoreButton.value}</strong>
+          </button>
+          <div class="action-area" ref={actionArea}>
+            <ActionButton class="primary" onAct={() => act({ type: "newProject" })}>{w.newProjectLabel}</ActionButton>
+            <button type="button" onClick={() => act({ type: "save" })}>{w.saveLabel}</button>
+            <button type="button" aria-expanded={w.menuOpen} onClick={() => act({ type: "toggleMenu" })}>{w.menuLabel}</button>
+            {w.menuOpen && (
+              <div class="menu" role="menu">
+                <Dropdown value={view.lang} entries={view.languages} testId="menu-language"
+                  onChoose={(code) => act({ type: "setInterfaceLanguage", code })} />
+                {w.menu.map((item: any) => (
+                  <button type="button" role="menuitem" data-menu={item.id} onClick={() => {
+                    if (item.id === "import") importInput.current?.click();
+                    else act({ type: item.id === "backup" ? "backup" : item.id === "hub" ? "openMenuHub" : "openSupport" });
+                  }}>
+                    {item.label}
+                  </button>
+                ))}
+                <input ref={importInput} type="file" accept=".kpublish,.json" hidden data-testid="import-input" onChange={importFile} />
+              </div>
+            )}
+          </div>
+        </div>
+        <nav class="step-bar">
+          {w.steps.map((label: string, i: number) => (
+            <button type="button" class={i === w.step ? "step active" : "step"} aria-current={i === w.step ? "step" : undefined}
+              onClick={() => act({ type: "setStep", step: i })}>
+              {label}
+            </button>
+          ))}
+        </nav>
+      </header>
+      <main class="step-panel" key={`${w.projectId}-${w.step}`}>
+        {w.platform && <PlatformStep p={w.platform} />}
+        {w.product && <ProductStep p={w.product} />}
+        {w.images && <ImagesStep p={w.images} />}
+        {w.preview && <PreviewStep p={w.preview} />}
+      </main>
+      <footer class="footer">
+        <button type="button" disabled={w.step === 0} onClick={() => act({ type: "setStep", step: w.step - 1 })}>{w.backLabel}</button>
+        <button type="button" class="primary" disabled={w.step === 3} onClick={() => act({ type: "setStep", step: w.step + 1 })}>{w.nextLabel}</button>
+      </footer>
+    </div>
+  );
+}
