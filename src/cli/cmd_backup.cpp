@@ -36,9 +36,9 @@ int fail(const std::string& message) {
 }
 
 int write_backup(const BackupOptions& options) {
-  const std::filesystem::path out =
-      options.out.empty() ? std::filesystem::path(model::k_backup_file_name)
-                          : std::filesystem::path(options.out);
+  const std::filesystem::path out = options.out.empty()
+                                        ? std::filesystem::path(model::k_backup_file_name)
+                                        : std::filesystem::path(options.out);
   std::error_code error;
   if (!options.force && std::filesystem::exists(out, error)) {
     return fail(out.string() + " exists already; use --force to replace it");
@@ -54,7 +54,8 @@ int write_backup(const BackupOptions& options) {
       for (const auto& value : *parsed) projects.push_back(model::project_from_json(value));
     }
   }
-  const support::EpochMs now = support::source_date_epoch_ms().value_or(support::SystemClock().now_ms());
+  const support::EpochMs now =
+      support::source_date_epoch_ms().value_or(support::SystemClock().now_ms());
   const std::string content = model::backup_content(projects, now);
 
   // Written beside its destination and moved there only when complete.
@@ -81,8 +82,7 @@ int write_backup(const BackupOptions& options) {
 }  // namespace
 
 void register_backup(CLI::App& app, Action& action) {
-  CLI::App* command =
-      app.add_subcommand("backup", "Write the backup file of every stored project");
+  CLI::App* command = app.add_subcommand("backup", "Write the backup file of every stored project");
   auto options = std::make_shared<BackupOptions>();
   command->add_option("--out", options->out,
                       "Backup file to write (default: korvessa-publish-backup.ppb here)");

@@ -1,0 +1,212 @@
+#pragma once
+// The application core: the one place that holds the run's state (interface language, project
+// list, open project, screen state) and performs every operation of the interface. Each
+// operation changes the state and returns the effects the host has to carry out; nothing here
+// needs a window. Clock, identifiers and store are injected.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/effects.hpp"
+#include "catalogue/types.hpp"
+#include "drafting/providers.hpp"
+#include "images/intake.hpp"
+#include "model/project.hpp"
+#include "review/readiness.hpp"
+#include "store/local_store.hpp"
+#include "support/ids.hpp"
+#include "support/json.hpp"
+#include "support/time.hpp"
+
+namespace korvessa::app {
+
+inline constexpr std::string_view k_window_title = "Korvessa® Zidazir";
+// Added in front of a project's name by every archiving, in both interface languages.
+inline constexpr std::string_view k_archive_prefix = "[Arşiv] ";
+// A press of a debounced button this soon after the last accepted one is ignored.
+inline constexpr support::EpochMs k_debounce_ms = 350;
+// Rows of the home list while it is collapsed.
+inline constexpr std::size_t k_collapsed_rows = 5;
+
+// Whether a press at `now` acts, given the time of the last accepted press.
+[[nodiscard]] bool debounce_accepts(std::optional<support::EpochMs> last_accepted,
+                                    support::EpochMs now);
+
+// The verdict key of an overall score: "ready" (86 and above), "improve" (66 to 85), "weak".
+[[nodiscard]] std::string_view verdict_key(int score);
+
+// The maker's hub page and support page for interface language `lang`.
+[[nodiscard]] std::string hub_page_address(std::string_view lang);
+[[nodiscard]] std::string support_page_address(std::string_view lang);
+
+// True when `address`, trimmed, begins with http:// or https:// (letters in any case).
+[[nodiscard]] bool is_web_address(std::string_view address);
+
+enum class SaveStatus { saved, saving, error };
+enum class ListOrder { date, name };
+
+// A project field that drafting, the locks and the editors address by its JSON key.
+inline constexpr std::string_view k_product_field_keys[] = {
+    "name",     "title",   "summary",   "target",    "included",
+    "keywords", "license", "brandName", "brandTone", "website"};
+
+class AppCore {
+ public:
+  struct Dependencies {
+    store::KeyValueStore& store;
+    const support::Clock& clock;
+    support::IdGenerator& ids;
+    // Where finished archives wait to be handed to the user.
+    std::filesystem::path work_dir;
+  };
+
+  explicit AppCore(Dependencies dependencies);
+
+  // --- Start-up and interface language ---
+
+  // Runs once: decides the interface language (`lang_query` when exactly "tr" or "en", else
+  // the stored one), loads the projects (the demo when none), reopens the session's project
+  // and brings its language in line.
+  Effects start(std::optional<std::string_view> lang_query = std::nullopt);
+  Effects set_interface_language(std::string_view code);
+
+  // --- Home screen and frame ---
+
+  Effects new_project();
+  Effects open_project(std::string_view id);
+  Effects close_project();
+  Effects archive_project(std::string_view id);
+  Effects delete_project(std::string_view id);
+  // Merges the JSON fields of `change` into the open project and saves it; a change naming
+  // categoryId, subcategory, group, activePlatformId, scopeMode, salesLanguageSelection or
+  // outputLanguage first fills empty product texts from the category draft.
+  Effects change_project(const support::Json& change);
+  Effects set_step(int step);
+  Effects save();
+  // `text` is the chosen file's content.
+  Effects import_project(std::string_view text);
+  Effects make_backup();
+  Effects open_external_link(std::string_view address);
+  // The home screen's and the top bar's hub link (interface language), and the menu's hub
+  // and support links (the open project's language).
+  Effects open_hub_page();
+  Effects open_menu_hub_page();
+  Effects open_menu_support_page();
+  void set_message(std::string text);
+  void set_list_order(ListOrder order) { m_list_order = order; }
+  void set_list_expanded(bool expanded) { m_list_expanded = expanded; }
+  void set_menu_open(bool open) { m_menu_open = open; }
+  // The text of the close-or-reload confirmation, when one is needed.
+  [[nodiscard]] std::optional<std::string> leave_guard() const;
+
+  // The host could not carry out `effect`: the fallback steps.
+  Effects effect_failed(const Effect& effect);
+
+  // --- Platform and product steps ---
+
+  Effects choose_group(std::string_view group);
+  Effects choose_platform(std::string_view platform_id);
+  Effects choose_scope(std::string_view scope);
+  Effects tick_platform(std::string_view platform_id);
+  Effects star_platform(std::string_view platform_id);
+  Effects choose_sales_language(std::string_view value);
+  Effects choose_industry(std::string_view category_id);
+  Effects choose_subcategory(std::string_view subcategory);
+  Effects choose_provider(std::string_view provider_id);
+  Effects dry_run();
+  Effects set_product_field(std::string_view field, std::string_view text);
+  Effects suggest(std::string_view field);
+  Effects suggest_keywords();
+  Effects toggle_lock(std::string_view field);
+  Effects set_project_name(std::string_view name);
+  Effects suggest_name();
+  Effects set_category_field(std::string_view key, std::string_view text);
+
+  // --- Images, preview and export steps ---
+
+  Effects add_files(std::span<const images::PickedFile> files);
+  Effects toggle_role(std::string_view image_id, std::string_view role);
+  Effects remove_image(std::string_view image_id);
+  void select_preview_image(std::string_view image_id) { m_preview_image = std::string(image_id); }
+  Effects export_pack();
+  Effects copy_file_name();
+  Effects html_preview();
+
+  // --- State ---
+
+  [[nodiscard]] const std::string& interface_language() const { return m_lang; }
+  [[nodiscard]] const std::string& document_language() const { return m_document_lang; }
+  [[nodiscard]] const store::ProjectList& projects() const { return m_list; }
+  [[nodiscard]] const model::Project* open() const { return m_open.get(); }
+  // "work" with a project open, "home" otherwise.
+  [[nodiscard]] std::string_view screen() const { return m_open ? "work" : "home"; }
+  [[nodiscard]] ListOrder list_order() const { return m_list_order; }
+  [[nodiscard]] bool list_expanded() const { return m_list_expanded; }
+  [[nodiscard]] bool menu_open() const { return m_menu_open; }
+  // The home list in its order, cut to five rows unless expanded.
+  [[nodiscard]] std::vector<store::ProjectPtr> listed_projects() const;
+  [[nodiscard]] SaveStatus save_status() const;
+  [[nodiscard]] bool unsaved_changes() const { return m_unsaved; }
+  [[nodiscard]] const std::optional<std::string>& last_saved() const { return m_last_saved; }
+  [[nodiscard]] const std::string& message() const { return m_message; }
+  [[nodiscard]] const std::optional<store::ExportRecord>& last_export() const {
+    return m_last_export;
+  }
+  // The preview item: the chosen image when the open project has it, else its first item.
+  [[nodiscard]] const model::ProjectImage* preview_image() const;
+  [[nodiscard]] bool dry_run_running() const { return m_dry_run_running; }
+  [[nodiscard]] const std::optional<drafting::TranslationResult>& dry_run_result() const {
+    return m_dry_run_result;
+  }
+
+  // Derived values of the open project.
+  [[nodiscard]] std::vector<const catalogue::PlatformProfile*> scope() const;
+  // The interface language when the sales selection is "all", else the sales language.
+  [[nodiscard]] std::string field_language() const;
+  [[nodiscard]] review::ReadinessView readiness() const;
+  // The five newest history entries and the eight newest export records of the open project.
+  [[nodiscard]] std::vector<store::HistorySummary> version_history() const;
+  [[nodiscard]] std::vector<store::ExportRecord> export_history() const;
+  // The platforms of `group` in display-name order, favourites first when asked.
+  [[nodiscard]] std::vector<const catalogue::PlatformProfile*> group_platforms(
+      std::string_view group, bool favorites_first) const;
+
+ private:
+  // Saves `project` as the open project (the autosave of every edit).
+  void save_project(model::Project project, store::Manual manual = store::Manual::no,
+                    std::string_view label = {});
+  // Change project: fill from the category draft when `fill`, then save.
+  void change(model::Project project, bool fill);
+  void sync_language(std::string_view label);
+  [[nodiscard]] std::string open_language() const;
+  [[nodiscard]] store::ProjectPtr find_project(std::string_view id) const;
+
+  store::KeyValueStore& m_store;
+  const support::Clock& m_clock;
+  support::IdGenerator& m_ids;
+  std::filesystem::path m_work_dir;
+  store::Autosave m_autosave;
+
+  std::string m_lang = "tr";
+  std::string m_document_lang = "tr";
+  store::ProjectList m_list;
+  store::ProjectPtr m_open;
+  ListOrder m_list_order = ListOrder::date;
+  bool m_list_expanded = false;
+  bool m_menu_open = false;
+  SaveStatus m_status = SaveStatus::saved;
+  support::EpochMs m_saving_until = 0;
+  bool m_unsaved = false;
+  std::optional<std::string> m_last_saved;
+  std::string m_message;
+  std::optional<store::ExportRecord> m_last_export;
+  std::optional<std::string> m_preview_image;
+  bool m_dry_run_running = false;
+  std::optional<drafting::TranslationResult> m_dry_run_result;
+};
+
+}  // namespace korvessa::app

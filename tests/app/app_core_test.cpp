@@ -1,0 +1,571 @@
+#include "app/app_core.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/html_preview.hpp"
+#include "drafting/drafts.hpp"
+#include "model/project_json.hpp"
+#include "model/project_ops.hpp"
+#include "store/local_store.hpp"
+
+namespace korvessa::app {
+namespace {
+
+using support::Json;
+
+constexpr support::EpochMs k_start = 1765000000000;  // 2025-12-06T05:46:40.000Z
+
+class AppCoreTest : public ::testing::Test {
+ protected:
+  AppCoreTest() {
+    m_work = std::filesystem::temp_directory_path() /
+             ("korvessa-app-test-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  ~AppCoreTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_work, ignored);
+  }
+
+  AppCore& core() {
+    if (!m_core)
+      m_core = std::make_unique<AppCore>(AppCore::Dependencies{m_store, m_clock, m_ids, m_work});
+    return *m_core;
+  }
+  // A new run on the same store.
+  AppCore& restart(std::optional<std::string_view> lang_query = std::nullopt) {
+    m_core.reset();
+    core().start(lang_query);
+    return core();
+  }
+
+  void store_projects(const std::vector<model::Project>& projects) {
+    store::ProjectList list;
+    for (const auto& p : projects) list.push_back(std::make_shared<const model::Project>(p));
+    ASSERT_TRUE(store::write_projects(m_store, list).ok());
+  }
+
+  model::Project project(std::string id, std::string name) {
+    model::Project p = model::make_new_project("en", m_ids, m_clock);
+    p.id = std::move(id);
+    p.name = std::move(name);
+    return p;
+  }
+
+  std::vector<std::string> history_labels(std::string_view project_id) {
+    std::vector<std::string> out;
+    for (const auto& e : store::read_history(m_store, project_id)) out.push_back(e.label);
+    return out;
+  }
+
+  store::MemoryStore m_store;
+  support::FixedClock m_clock{k_start};
+  support::SequenceIdGenerator m_ids;
+  std::filesystem::path m_work;
+  std::unique_ptr<AppCore> m_core;
+};
+
+TEST(Debounce, APressWithin350MillisecondsOfTheLastAcceptedIsIgnored) {
+  struct Case {
+    std::optional<support::EpochMs> last;
+    support::EpochMs now;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0, true}, {1000, 1200, false}, {1000, 1349, false},
+      {1000, 1350, true},      {1000, 1400, true},  {1000, 1000, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(debounce_accepts(c.last, c.now), c.accepted) << c.now - c.last.value_or(0);
+  }
+}
+
+TEST(Verdict, ScoresMapToReadyImproveWeak) {
+  const std::pair<int, std::string_view> cases[] = {{100, "ready"},  {86, "ready"}, {85, "improve"},
+                                                    {66, "improve"}, {65, "weak"},  {0, "weak"}};
+  for (const auto& [score, key] : cases) EXPECT_EQ(verdict_key(score), key) << score;
+}
+
+TEST_F(AppCoreTest, FirstStartIsTurkishWithTheDemoOnTheHomeScreen) {
+  core().start();
+  EXPECT_EQ(core().interface_language(), "tr");
+  EXPECT_EQ(core().document_language(), "tr");
+  ASSERT_EQ(core().projects().size(), 1u);
+  EXPECT_EQ(core().projects()[0]->id, model::k_demo_project_id);
+  EXPECT_EQ(core().screen(), "home");
+  EXPECT_EQ(core().open(), nullptr);
+  EXPECT_EQ(core().save_status(), SaveStatus::saved);
+  EXPECT_FALSE(core().leave_guard());
+}
+
+TEST_F(AppCoreTest, TheInterfaceLanguageComesFromTheQueryElseTheStore) {
+  struct Case {
+    std::optional<std::string> stored;
+    std::optional<std::string_view> query;
+    std::string expected;
+    std::optional<std::string> stored_after;
+  };
+  const Case cases[] = {
+      {"tr", "en", "en", "en"},
+      {"en", "tr", "tr", "tr"},
+      {"tr", "EN", "tr", "tr"},  // not exactly tr or en: ignored
+      {"en", "de", "en", "en"},
+      {"zh", std::nullopt, "tr", "zh"},
+      {std::nullopt, std::nullopt, "tr", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    if (c.stored) {
+      ASSERT_TRUE(m_store.set(store::k_language_key, *c.stored).ok());
+    } else {
+      ASSERT_TRUE(m_store.remove(store::k_language_key).ok());
+    }
+    restart(c.query);
+    EXPECT_EQ(core().interface_language(), c.expected) << c.query.value_or("none");
+    EXPECT_EQ(m_store.get(store::k_language_key), c.stored_after) << c.query.value_or("none");
+  }
+  restart();
+  core().set_interface_language("en");
+  restart();
+  EXPECT_EQ(core().interface_language(), "en");
+}
+
+TEST_F(AppCoreTest, TheSessionReopensItsProjectOnlyWhenItIsListed) {
+  model::Project kept = project("kept", "Kept");
+  kept.app_language = "tr";
+  kept.step = 2;
+  store_projects({kept});
+
+  store::write_session(m_store, std::string("gone"), "work", m_clock);
+  restart();
+  EXPECT_EQ(core().screen(), "home");
+
+  store::write_session(m_store, std::string("kept"), "work", m_clock);
+  restart();
+  ASSERT_NE(core().open(), nullptr);
+  EXPECT_EQ(core().open()->id, "kept");
+  EXPECT_EQ(core().open()->step, 2);
+  EXPECT_TRUE(history_labels("kept").empty());  // same language: nothing to sync
+
+  restart("en");
+  ASSERT_NE(core().open(), nullptr);
+  EXPECT_EQ(core().open()->app_language, "en");
+  EXPECT_EQ(history_labels("kept"), std::vector<std::string>{"global language sync"});
+}
+
+TEST_F(AppCoreTest, LanguageSyncKeepsSharedSubcategoriesAndReplacesTheOthers) {
+  struct Case {
+    std::string subcategory;
+    std::string expected_in_english;
+  };
+  const Case cases[] = {
+      {"Planner", "Planner"},
+      {"SVG/PNG", "SVG/PNG"},
+      {"Şablon", "Planner"},  // only in the Turkish list
+      {"unknown", "Planner"},
+  };
+  for (const auto& c : cases) {
+    model::Project p = project("p", "P");
+    p.app_language = "tr";
+    p.category_id = "digital";
+    p.subcategory = c.subcategory;
+    store_projects({p});
+    store::write_session(m_store, std::string("p"), "work", m_clock);
+    restart("tr");
+    core().set_interface_language("en");
+    ASSERT_NE(core().open(), nullptr);
+    EXPECT_EQ(core().open()->app_language, "en");
+    EXPECT_EQ(core().open()->subcategory, c.expected_in_english) << c.subcategory;
+  }
+}
+
+TEST_F(AppCoreTest, NewProjectActsOncePerCallAndEmptiesTheMessage) {
+  core().start();
+  core().set_message("old");
+  core().new_project();
+  ASSERT_NE(core().open(), nullptr);
+  EXPECT_EQ(core().open()->name, "Yeni Proje");
+  EXPECT_EQ(core().message(), "");
+  EXPECT_EQ(core().projects().size(), 2u);
+  EXPECT_EQ(core().projects()[0]->id, core().open()->id);
+  EXPECT_EQ(store::read_session(m_store).project_id, core().open()->id);
+  EXPECT_EQ(core().last_saved(), support::iso_utc_ms(k_start));
+}
+
+TEST_F(AppCoreTest, OpeningSavesAndMovesTheProjectToTheTop) {
+  model::Project a = project("a", "A");
+  a.updated_at = "2025-01-01T00:00:00.000Z";
+  a.app_language = "tr";
+  model::Project b = project("b", "B");
+  b.updated_at = "2025-02-01T00:00:00.000Z";
+  b.images.push_back(
+      model::ProjectImage{"img1", "one.png", "data:image/png;base64,AA==", {"cover"}, "image/png"});
+  store_projects({b, a});
+  restart("en");
+  core().open_project("a");
+  ASSERT_NE(core().open(), nullptr);
+  EXPECT_EQ(core().open()->app_language, "en");
+  EXPECT_EQ(core().projects()[0]->id, "a");
+  EXPECT_EQ(core().listed_projects()[0]->id, "a");
+  EXPECT_EQ(history_labels("a"), std::vector<std::string>{"language sync open"});
+  EXPECT_EQ(core().preview_image(), nullptr);
+
+  core().open_project("b");
+  ASSERT_NE(core().preview_image(), nullptr);
+  EXPECT_EQ(core().preview_image()->id, "img1");
+  core().close_project();
+  EXPECT_EQ(core().screen(), "home");
+  EXPECT_EQ(store::read_session(m_store).screen, "home");
+  EXPECT_EQ(core().projects()[0]->id, "b");
+}
+
+TEST_F(AppCoreTest, ArchivingTwiceDoublesThePrefixAndKeepsThePlace) {
+  store_projects({project("a", "Alpha"), project("b", "Beta")});
+  restart();
+  m_clock.advance(5000);
+  core().archive_project("b");
+  core().archive_project("b");
+  ASSERT_EQ(core().projects().size(), 2u);
+  EXPECT_EQ(core().projects()[1]->name, "[Arşiv] [Arşiv] Beta");
+  EXPECT_EQ(core().projects()[1]->updated_at, support::iso_utc_ms(k_start + 5000));
+  auto stored = support::parse_json(*m_store.get(store::k_projects_key));
+  EXPECT_EQ((*stored)[1]["name"], "[Arşiv] [Arşiv] Beta");
+  EXPECT_TRUE(history_labels("b").empty());
+}
+
+TEST_F(AppCoreTest, DeletingKeepsHistoryAndExportRecordsAndAnEmptyListBringsTheDemoBack) {
+  store_projects({project("a", "Alpha")});
+  restart();
+  core().open_project("a");
+  core().close_project();
+  store::ExportRecord record;
+  record.id = "e1";
+  record.project_id = "a";
+  ASSERT_TRUE(store::add_export_record(m_store, record).ok());
+  core().delete_project("a");
+  EXPECT_TRUE(core().projects().empty());
+  EXPECT_EQ(*m_store.get(store::k_projects_key), "[]");
+  EXPECT_EQ(history_labels("a").size(), 1u);
+  EXPECT_EQ(store::read_export_records(m_store).size(), 1u);
+  restart();
+  ASSERT_EQ(core().projects().size(), 1u);
+  EXPECT_EQ(core().projects()[0]->id, model::k_demo_project_id);
+}
+
+TEST_F(AppCoreTest, HomeListShowsFiveRowsAndSortsByStoredName) {
+  std::vector<model::Project> projects;
+  const char* names[] = {"delta", "Alpha", "charlie", "Bravo", "echo", "Foxtrot"};
+  for (int i = 0; i < 6; ++i) {
+    model::Project p = project("p" + std::to_string(i), names[i]);
+    p.updated_at = support::iso_utc_ms(k_start - 1000 * i);
+    projects.push_back(p);
+  }
+  store_projects(projects);
+  restart("en");
+  auto ids = [&] {
+    std::string out;
+    for (const auto& p : core().listed_projects()) out += p->name + ",";
+    return out;
+  };
+  EXPECT_EQ(ids(), "delta,Alpha,charlie,Bravo,echo,");
+  core().set_list_order(ListOrder::name);
+  EXPECT_EQ(ids(), "Alpha,Bravo,charlie,delta,echo,");
+  core().set_list_expanded(true);
+  EXPECT_EQ(ids(), "Alpha,Bravo,charlie,delta,echo,Foxtrot,");
+}
+
+TEST_F(AppCoreTest, VersionHistoryListsTheFiveNewestOfTwelveSnapshots) {
+  core().start();
+  core().new_project();
+  for (int i = 0; i < 11; ++i) {
+    m_clock.advance(1000);
+    core().save();
+  }
+  ASSERT_EQ(store::read_history(m_store, core().open()->id).size(), 12u);
+  const auto shown = core().version_history();
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0].at, support::iso_utc_ms(k_start + 11000));
+  EXPECT_EQ(shown[4].at, support::iso_utc_ms(k_start + 7000));
+  EXPECT_EQ(core().message(), "Kaydedildi");
+}
+
+TEST_F(AppCoreTest, SaveStatusReadsSavingFor120MillisecondsAndErrorUntilASaveSucceeds) {
+  core().start();
+  core().new_project();
+  EXPECT_EQ(core().save_status(), SaveStatus::saving);
+  EXPECT_TRUE(core().leave_guard());
+  m_clock.advance(120);
+  EXPECT_EQ(core().save_status(), SaveStatus::saved);
+  EXPECT_FALSE(core().leave_guard());
+
+  m_store.fail_writes(true);
+  core().set_product_field("title", "lost?");
+  EXPECT_EQ(core().save_status(), SaveStatus::error);
+  EXPECT_TRUE(core().unsaved_changes());
+  EXPECT_EQ(core().leave_guard(), "Kaydedilmemiş değişiklikler var.");
+  EXPECT_EQ(core().open()->product.title, "lost?");
+  m_clock.advance(1000);
+  EXPECT_EQ(core().save_status(), SaveStatus::error);
+
+  m_store.fail_writes(false);
+  core().set_product_field("title", "kept");
+  m_clock.advance(120);
+  EXPECT_EQ(core().save_status(), SaveStatus::saved);
+  EXPECT_FALSE(core().unsaved_changes());
+}
+
+TEST_F(AppCoreTest, EditsWithinNinetySecondsMakeOneSnapshotAndANewRunStartsAgain) {
+  core().start();
+  core().new_project();
+  const std::string id = core().open()->id;
+  for (int i = 0; i < 5; ++i) {
+    m_clock.advance(10000);
+    core().set_product_field("title", std::string(i + 1, 'x'));
+  }
+  EXPECT_EQ(history_labels(id), std::vector<std::string>{"autosave"});
+  restart();
+  core().open_project(id);
+  EXPECT_EQ(history_labels(id), (std::vector<std::string>{"language sync open", "autosave"}));
+}
+
+TEST_F(AppCoreTest, ProductNameNamesTheProjectUntilTheUserDoes) {
+  core().start("en");
+  core().new_project();
+  core().set_product_field("name", "Cat Planner");
+  EXPECT_EQ(core().open()->name, "Cat Planner");
+  core().set_product_field("name", "Dog Planner");
+  EXPECT_EQ(core().open()->name, "Cat Planner");  // no longer a placeholder
+
+  core().set_project_name("");
+  EXPECT_EQ(core().open()->name, "New Project");
+  EXPECT_EQ(core().open()->project_name_edited, true);
+  core().set_product_field("name", "Bird Planner");
+  EXPECT_EQ(core().open()->name, "New Project");
+
+  core().suggest_name();
+  EXPECT_EQ(core().open()->name, "Bird Planner");
+  core().set_category_field("format", "PDF");
+  core().set_category_field("format", "ZIP");
+  ASSERT_EQ(core().open()->product.extra.size(), 1u);
+  EXPECT_EQ(core().open()->product.extra[0].second, "ZIP");
+}
+
+TEST_F(AppCoreTest, ChoosingTheSocialGroupResetsPlatformsAndCategoryButKeepsTexts) {
+  core().start("en");
+  core().new_project();
+  core().tick_platform("etsy");
+  core().tick_platform("amazon");
+  core().tick_platform("etsy");
+  EXPECT_EQ(core().open()->selected_platform_ids, std::vector<std::string>{"amazon"});
+  core().star_platform("instagram");
+  core().set_product_field("title", "My own title");
+  core().choose_group("social");
+  const model::Project& p = *core().open();
+  EXPECT_EQ(p.group, "social");
+  EXPECT_EQ(p.active_platform_id, "facebook");
+  EXPECT_TRUE(p.selected_platform_ids.empty());
+  EXPECT_EQ(p.favorite_platform_ids, std::vector<std::string>{"instagram"});
+  EXPECT_EQ(p.category_id, "socialContent");
+  EXPECT_EQ(p.product.title, "My own title");
+}
+
+TEST_F(AppCoreTest, SalesLanguageSwitchKeepsLockedTitleAndReplacesTheOtherTexts) {
+  core().start("en");
+  core().new_project();
+  core().set_product_field("name", "Budget Planner");
+  for (std::string_view field : {"title", "summary", "target", "included", "keywords", "license"}) {
+    core().set_product_field(field, std::string("typed ") + std::string(field));
+  }
+  core().toggle_lock("title");
+  core().choose_sales_language("es");
+  const model::Project& p = *core().open();
+  EXPECT_EQ(p.output_language, "es");
+  EXPECT_EQ(p.sales_language_selection, "es");
+  EXPECT_EQ(p.product.title, "typed title");
+  for (const std::string* text : {&p.product.summary, &p.product.target, &p.product.included,
+                                  &p.product.keywords, &p.product.license}) {
+    EXPECT_EQ(text->rfind("typed ", 0), std::string::npos) << *text;
+    EXPECT_FALSE(text->empty());
+  }
+
+  const model::Project before = *core().open();
+  core().choose_sales_language("all");
+  EXPECT_EQ(core().open()->sales_language_selection, "all");
+  EXPECT_EQ(core().open()->output_language, "es");
+  EXPECT_EQ(core().open()->product.summary, before.product.summary);
+  EXPECT_EQ(core().message(), "All sales languages selected. Editor stays in the UI language.");
+}
+
+TEST_F(AppCoreTest, ASubcategoryMissingFromTheSpanishListBecomesItsFirst) {
+  core().start("en");
+  core().new_project();
+  core().choose_subcategory("Template");
+  core().choose_sales_language("es");
+  EXPECT_EQ(core().open()->subcategory, "Planner");
+  core().choose_subcategory("Plantilla");
+  core().choose_sales_language("en");
+  EXPECT_EQ(core().open()->subcategory, "Planner");
+}
+
+TEST_F(AppCoreTest, ChangingIndustryFillsOnlyEmptyTexts) {
+  core().start("en");
+  core().new_project();
+  core().set_product_field("title", "Typed title");
+  core().choose_industry("physical");
+  EXPECT_EQ(core().open()->category_id, "physical");
+  EXPECT_EQ(core().open()->subcategory, "General product");
+  EXPECT_EQ(core().open()->product.title, "Typed title");
+  EXPECT_FALSE(core().open()->product.summary.empty());
+  core().toggle_lock("summary");
+  const std::string summary = core().open()->product.summary;
+  core().set_product_field("summary", "");
+  core().suggest("summary");  // locked: no suggestion
+  EXPECT_EQ(core().open()->product.summary, "");
+  core().toggle_lock("summary");
+  core().suggest("summary");
+  EXPECT_FALSE(core().open()->product.summary.empty());
+}
+
+TEST_F(AppCoreTest, ChangeProjectFillsFromTheDraftOnlyForTheNamedKeys) {
+  core().start("en");
+  core().new_project();
+  core().change_project(Json{{"step", 2}});
+  EXPECT_EQ(core().open()->step, 2);
+  EXPECT_TRUE(core().open()->product.title.empty());
+  core().change_project(Json{{"scopeMode", "all"}});
+  EXPECT_EQ(core().open()->scope_mode, "all");
+  EXPECT_FALSE(core().open()->product.title.empty());
+  EXPECT_FALSE(core().open()->product.name.empty());
+}
+
+TEST_F(AppCoreTest, ProviderChoiceAndDryRun) {
+  core().start("en");
+  core().new_project();
+  core().choose_provider("deepl");
+  EXPECT_EQ(core().open()->translation_provider_id, "deepl");
+  EXPECT_TRUE(core().message().ends_with(" is not configured yet. No live request will be sent."))
+      << core().message();
+  core().choose_provider("nonsense");
+  EXPECT_EQ(core().open()->translation_provider_id, "offline-manual-review");
+  EXPECT_EQ(core().message(), "Offline/manual translation review provider selected.");
+
+  const std::string saved_at = *core().last_saved();
+  m_clock.advance(1000);
+  core().dry_run();
+  EXPECT_FALSE(core().dry_run_running());
+  ASSERT_TRUE(core().dry_run_result());
+  EXPECT_EQ(core().dry_run_result()->provider_id, "offline-manual-review");
+  EXPECT_EQ(*core().last_saved(), saved_at);  // a dry run does not save
+  EXPECT_NE(core().message().find(" dry run completed. No live request was sent."),
+            std::string::npos);
+}
+
+TEST_F(AppCoreTest, ExternalLinksAreCheckedAndFallBackToTheClipboard) {
+  core().start("en");
+  const std::string invalid[] = {"", "   ", "ftp://x.example", "www.etsy.com",
+                                 "javascript:alert(1)"};
+  for (const auto& address : invalid) {
+    core().set_message("");
+    EXPECT_TRUE(core().open_external_link(address).empty()) << address;
+    EXPECT_EQ(core().message(), "Platform link is invalid.") << address;
+  }
+  const Effects effects = core().open_external_link("  HTTPS://www.Etsy.com/sell ");
+  ASSERT_EQ(effects.size(), 1u);
+  const auto& open = std::get<OpenExternal>(effects[0]);
+  EXPECT_EQ(open.address, "HTTPS://www.Etsy.com/sell");
+
+  const Effects fallback = core().effect_failed(effects[0]);
+  ASSERT_EQ(fallback.size(), 1u);
+  EXPECT_EQ(std::get<CopyText>(fallback[0]).text, "HTTPS://www.Etsy.com/sell");
+  EXPECT_EQ(core().message(),
+            "Could not open the link automatically. The link was copied if clipboard access is "
+            "available: HTTPS://www.Etsy.com/sell");
+
+  // The language of the message is the open project's.
+  core().new_project();
+  core().change_project(Json{{"appLanguage", "tr"}});
+  core().open_external_link("mailto:x");
+  EXPECT_EQ(core().message(), "Platform bağlantısı geçersiz.");
+
+  const auto hub = core().open_hub_page();
+  EXPECT_EQ(std::get<OpenExternal>(hub[0]).address, hub_page_address("en"));
+  const auto support_page = core().open_menu_support_page();
+  EXPECT_EQ(std::get<OpenExternal>(support_page[0]).address, hub_page_address("tr") + "/support");
+}
+
+TEST_F(AppCoreTest, ImportAddsANewProjectOrAlertsOrIgnores) {
+  core().start("en");
+  model::Project source = project("src", "From a file");
+  source.app_language = "tr";
+  source.step = 3;
+  const std::string file = model::project_file_content(source, "en", k_start - 1000);
+
+  m_clock.advance(5000);
+  EXPECT_TRUE(core().import_project(file).empty());
+  ASSERT_NE(core().open(), nullptr);
+  EXPECT_NE(core().open()->id, "src");
+  EXPECT_EQ(core().open()->name, "From a file");
+  EXPECT_EQ(core().open()->step, 3);
+  EXPECT_EQ(core().open()->app_language, "en");
+  EXPECT_EQ(core().open()->updated_at, support::iso_utc_ms(k_start + 5000));
+  EXPECT_EQ(store::read_session(m_store).project_id, core().open()->id);
+  const std::size_t count = core().projects().size();
+
+  const Effects alert = core().import_project("{not json");
+  ASSERT_EQ(alert.size(), 1u);
+  EXPECT_EQ(std::get<Alert>(alert[0]).message, "Proje dosyası okunamadı.");
+  EXPECT_TRUE(core().import_project(R"({"fileType":"kpublish-backup","projects":[]})").empty());
+  EXPECT_EQ(core().projects().size(), count);
+
+  const Effects backup = core().make_backup();
+  ASSERT_EQ(backup.size(), 1u);
+  const auto& file_effect = std::get<SaveFile>(backup[0]);
+  EXPECT_EQ(file_effect.file_name, "korvessa-publish-backup.ppb");
+  EXPECT_EQ(file_effect.mime_type, "application/json");
+  auto parsed = support::parse_json(file_effect.bytes);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ((*parsed)["projects"].size(), count);
+}
+
+TEST_F(AppCoreTest, HtmlPreviewEscapesTextsAndFallsBackToAFile) {
+  core().start("en");
+  core().new_project();
+  core().set_product_field("title", "Tom & Jerry <Deluxe> \"quoted\" 'single'");
+  const Effects effects = core().html_preview();
+  ASSERT_EQ(effects.size(), 1u);
+  const auto& document = std::get<OpenDocument>(effects[0]);
+  EXPECT_NE(
+      document.html.find(
+          "<title>Tom &amp; Jerry &lt;Deluxe&gt; &quot;quoted&quot; &#39;single&#39;</title>"),
+      std::string::npos);
+  EXPECT_EQ(document.html.find("<Deluxe>"), std::string::npos);
+  EXPECT_NE(document.html.find("No image"), std::string::npos);
+  EXPECT_EQ(document.html.find("class=\"thumb\""), std::string::npos);
+  EXPECT_NE(document.html.find("Add to cart"), std::string::npos);
+  EXPECT_EQ(document.file_name, "tom-jerry-deluxe-quoted-single.html");
+
+  const Effects fallback = core().effect_failed(effects[0]);
+  ASSERT_EQ(fallback.size(), 1u);
+  const auto& saved = std::get<SaveFile>(fallback[0]);
+  EXPECT_EQ(saved.mime_type, "text/html;charset=utf-8");
+  EXPECT_EQ(saved.bytes, document.html);
+  EXPECT_EQ(core().message().rfind("Preview HTML file was prepared.", 0), 0u);
+}
+
+TEST(PreviewFileName, KeepsLatinLettersDigitsDashesAndUnderscores) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Minimal Budget Planner", "minimal-budget-planner.html"},
+      {"  Çanta   Ağacı_v2 ", "canta-agac_v2.html"},  // ı has no decomposition: dropped
+      {"Café – Crème", "cafe-creme.html"},
+      {"新项目", "korvessa-publish-preview.html"},
+      {"!!!", "korvessa-publish-preview.html"},
+      {"ﬁne Ⅻ", "fine-xii.html"},  // compatibility forms decompose
+  };
+  for (const auto& [title, expected] : cases)
+    EXPECT_EQ(preview_file_name(title), expected) << title;
+}
+
+}  // namespace
+}  // namespace korvessa::app
