@@ -7,6 +7,7 @@
 
 #include "app/html_preview.hpp"
 #include "drafting/drafts.hpp"
+#include "model/project_file.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
 #include "store/local_store.hpp"
