@@ -19,5 +19,6 @@ void register_projects(CLI::App& app, Action& action);
 void register_backup(CLI::App& app, Action& action);
 void register_fit(CLI::App& app, Action& action);
 void register_export(CLI::App& app, Action& action);
+void register_import(CLI::App& app, Action& action);
 
 }  // namespace korvessa::cli

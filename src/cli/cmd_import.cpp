@@ -1,0 +1,79 @@
+// `korvessa import FILE [--data-dir DIR]`: adds the project of a project file (or a bare project
+// JSON) to the local store as a new project, as the interface's import does.
+
+#include <fmt/core.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "app/app_core.hpp"
+#include "cli/commands.hpp"
+#include "model/build_settings.hpp"
+#include "store/data_dir.hpp"
+#include "support/ids.hpp"
+#include "support/time.hpp"
+
+namespace korvessa::cli {
+
+namespace {
+
+struct ImportOptions {
+  std::string file;
+  std::string data_dir;
+};
+
+int fail(const std::string& message) {
+  fmt::print(stderr, "korvessa: {}\n", message);
+  return k_exit_failure;
+}
+
+int import_file(const ImportOptions& options) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(options.file, error);
+  if (error) return fail("cannot read " + options.file + ": " + error.message());
+  if (size > model::k_max_project_file_bytes) return fail(options.file + " is too large to import");
+  std::ifstream in(options.file, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (!in) return fail("cannot read " + options.file);
+
+  const auto dir = store::data_dir(options.data_dir.empty()
+                                       ? std::nullopt
+                                       : std::optional<std::filesystem::path>(options.data_dir));
+  auto opened = store::open_store_in(dir);
+  if (!opened.ok()) return fail(opened.error().message);
+  support::SystemClock clock;
+  support::RandomIdGenerator ids(clock);
+  app::AppCore core({*opened.value(), clock, ids, dir / "exports"});
+  core.start();
+  const model::Project* before = core.open();
+  for (const app::Effect& effect : core.import_project(content.str())) {
+    if (const auto* alert = std::get_if<app::Alert>(&effect)) {
+      return fail(options.file + ": " + alert->message);
+    }
+  }
+  const model::Project* imported = core.open();
+  if (!imported || imported == before) return fail(options.file + " holds no project with an id");
+  if (core.save_status() == app::SaveStatus::error)
+    return fail("the local store refused the project");
+  fmt::print("{}  {}\n", imported->id, imported->name);
+  return k_exit_ok;
+}
+
+}  // namespace
+
+void register_import(CLI::App& app, Action& action) {
+  CLI::App* command = app.add_subcommand(
+      "import", "Add the project of a .kpublish project file (or a project JSON) to the store");
+  auto options = std::make_shared<ImportOptions>();
+  command->add_option("file", options->file, "Project file to import")->required();
+  command->add_option("--data-dir", options->data_dir, "Folder of the local store");
+  command->callback([&action, options] { action = [options] { return import_file(*options); }; });
+}
+
+}  // namespace korvessa::cli
