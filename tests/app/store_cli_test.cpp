@@ -1,0 +1,128 @@
+// Runs the built program's projects, import and backup subcommands on a scratch store.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/json.hpp"
+
+namespace korvessa {
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class StoreCli : public ::testing::Test {
+ protected:
+  StoreCli() {
+    m_dir = std::filesystem::temp_directory_path() /
+            ("korvessa-store-cli-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
+  }
+  ~StoreCli() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+  }
+
+  // Runs the program with `args` (quoted for the shell) on the scratch store.
+  ProgramRun run(const std::string& args) {
+    const std::string err_path = (m_dir / "stderr.txt").string();
+    const std::string command = "'" + std::string(KORVESSA_BINARY) + "' " + args + " --data-dir '" +
+                                (m_dir / "data").string() + "' 2>'" + err_path + "'";
+    ProgramRun result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+      result.out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(err_path);
+    result.err.assign(std::istreambuf_iterator<char>(err), {});
+    return result;
+  }
+
+  std::string write_file(const std::string& name, const std::string& content) {
+    const auto path = m_dir / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return "'" + path.string() + "'";
+  }
+
+  std::filesystem::path m_dir;
+};
+
+TEST_F(StoreCli, ImportListAndBackUp) {
+  ProgramRun listed = run("projects --json");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "[]\n");
+
+  const std::string project_file = write_file(
+      "p.kpublish",
+      R"({"app":"Korvessa Zidazir","fileType":"kpublish-project","project":{"id":"old-id",)"
+      R"("name":"Lamp Kit","createdAt":"2026-01-01T00:00:00.000Z","appLanguage":"en",)"
+      R"("outputLanguage":"en","group":"marketplace","scopeMode":"single",)"
+      R"("activePlatformId":"etsy","categoryId":"digital","subcategory":"Planner","step":1}})");
+  ProgramRun imported = run("import " + project_file);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("Lamp Kit"), std::string::npos);
+  EXPECT_EQ(imported.out.find("old-id"), std::string::npos);
+
+  listed = run("projects --json");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  auto projects = support::parse_json(listed.out);
+  ASSERT_TRUE(projects.ok()) << listed.out;
+  // The first start of the store made the demo; the import went in front of it.
+  ASSERT_EQ(projects->size(), 2u) << listed.out;
+  EXPECT_EQ((*projects)[0]["name"], "Lamp Kit");
+  EXPECT_EQ((*projects)[1]["id"], "korvessa-publish-demo-project");
+  EXPECT_EQ((*projects)[1]["displayName"], "Korvessa Zidazir Demo Paketi");
+
+  const std::string backup = (m_dir / "backup.ppb").string();
+  ProgramRun backed = run("backup --out '" + backup + "'");
+  ASSERT_EQ(backed.status, 0) << backed.err;
+  std::ifstream in(backup);
+  const std::string content{std::istreambuf_iterator<char>(in), {}};
+  auto parsed = support::parse_json(content);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ((*parsed)["fileType"], "kpublish-backup");
+  EXPECT_EQ((*parsed)["projects"].size(), 2u);
+
+  backed = run("backup --out '" + backup + "'");
+  EXPECT_EQ(backed.status, 1);
+  EXPECT_NE(backed.err.find("exists already"), std::string::npos) << backed.err;
+  EXPECT_EQ(run("backup --force --out '" + backup + "'").status, 0);
+}
+
+TEST_F(StoreCli, ImportRefusesWhatHoldsNoProject) {
+  struct Case {
+    std::string content;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"{not json", "Proje dosyası okunamadı."},
+      {R"({"fileType":"kpublish-backup","projects":[]})", "holds no project"},
+      {R"({"project":{"id":""}})", "holds no project"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun r = run("import " + write_file("in.json", c.content));
+    EXPECT_EQ(r.status, 1) << c.content;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+  }
+  const ProgramRun missing = run("import '" + (m_dir / "nothing.kpublish").string() + "'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace korvessa
