@@ -570,3 +570,50 @@ TEST(PreviewFileName, KeepsLatinLettersDigitsDashesAndUnderscores) {
 
 }  // namespace
 }  // namespace korvessa::app
+
+namespace korvessa::app {
+namespace {
+
+TEST_F(AppCoreTest, ExportResultStaysAcrossProjectsAndALogFailureStillCountsAsDone) {
+  core().start("en");
+  core().new_project();
+  core().set_product_field("name", "Desk Lamp");
+  const std::string first_project = core().open()->id;
+  const Effects effects = core().export_pack();
+  ASSERT_EQ(effects.size(), 1u);
+  const auto& archive = std::get<SaveFile>(effects[0]);
+  EXPECT_EQ(archive.mime_type, "application/zip");
+  EXPECT_TRUE(std::filesystem::exists(archive.path));
+  ASSERT_TRUE(core().last_export());
+  EXPECT_EQ(archive.file_name, core().last_export()->file_name);
+  EXPECT_EQ(core().last_export()->project_id, first_project);
+  EXPECT_EQ(core().message(), "Package prepared: " + archive.file_name);
+  EXPECT_EQ(core().export_history().size(), 1u);
+
+  // Another project shows the same result until it is exported itself.
+  core().new_project();
+  EXPECT_EQ(core().last_export()->project_id, first_project);
+  EXPECT_TRUE(core().export_history().empty());
+  core().choose_sales_language("all");
+  m_clock.advance(1000);
+
+  m_store.fail_writes(true);
+  const Effects second = core().export_pack();
+  ASSERT_EQ(second.size(), 1u);  // the archive is handed over all the same
+  EXPECT_EQ(core().last_export()->project_id, core().open()->id);
+  EXPECT_EQ(core().message(),
+            "Package prepared: " + core().last_export()->file_name + " (all languages foundation)");
+  EXPECT_EQ(core().save_status(), SaveStatus::error);
+  m_store.fail_writes(false);
+  EXPECT_TRUE(core().export_history().empty());
+
+  const Effects copy = core().copy_file_name();
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_EQ(std::get<CopyText>(copy[0]).text, core().last_export()->file_name);
+  EXPECT_EQ(core().message(), "File name copied.");
+  core().effect_failed(copy[0]);
+  EXPECT_EQ(core().message(), "File name: " + core().last_export()->file_name);
+}
+
+}  // namespace
+}  // namespace korvessa::app
