@@ -66,13 +66,14 @@ function Home({ view }: { view: View }) {
   );
 }
 
-// Shown when the core cannot be reached: the host's own words, never an empty window.
-function Unreachable({ reason }: { reason: string }) {
+// Shown until the core has answered, and with the host's words when it cannot be reached:
+// the window is never empty.
+function Splash({ reason }: { reason: string | null }) {
   return (
     <div class="home">
       <section class="card hero">
         <h1>Korvessa Zidazir</h1>
-        <p class="slogan">{reason}</p>
+        {reason && <p class="slogan">{reason}</p>}
       </section>
     </div>
   );
@@ -96,7 +97,7 @@ function App() {
     window.addEventListener("beforeunload", guard);
     return () => window.removeEventListener("beforeunload", guard);
   }, []);
-  if (!view) return failure ? <Unreachable reason={failure} /> : <div class="loading" />;
+  if (!view) return <Splash reason={failure} />;
   return view.screen === "work" ? <Workspace view={view} /> : <Home view={view} />;
 }
 
