@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "cli/project_input.hpp"
 #include "export/builder.hpp"
 #include "export/names.hpp"
+#include "model/project_json.hpp"
 #include "model/project_ops.hpp"
+#include "store/data_dir.hpp"
 #include "store/local_store.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
@@ -31,6 +34,8 @@ struct ExportCommandOptions {
   std::string app_lang;
   std::string out;
   bool json = false;
+  std::string project_id;  // export a project of the local store instead of FILE
+  std::string data_dir;
 };
 
 // Identifiers for a reproducible run (SOURCE_DATE_EPOCH set): the program's fallback form
@@ -99,6 +104,18 @@ class ProgressBar {
   bool m_drawn = false;
 };
 
+// The project `id` of the local store's list.
+Result<model::Project> stored_project(store::KeyValueStore& db, const std::string& id) {
+  if (auto text = db.get(store::k_projects_key)) {
+    if (auto parsed = support::parse_json(*text); parsed.ok() && parsed->is_array()) {
+      for (const auto& value : *parsed) {
+        if (support::get_string(value, "id") == id) return model::project_from_json(value);
+      }
+    }
+  }
+  return make_error(ErrorCategory::not_found, "no stored project with id '" + id + "'");
+}
+
 int run_export(const ExportCommandOptions& options) {
   const auto clock = make_command_clock();
   const bool reproducible = support::source_date_epoch_ms().has_value();
@@ -108,8 +125,26 @@ int run_export(const ExportCommandOptions& options) {
   } else {
     ids = std::make_unique<support::RandomIdGenerator>(*clock);
   }
-  const std::string interface_lang = options.app_lang.empty() ? "tr" : options.app_lang;
-  auto project = read_project_input(options.file, interface_lang, *ids, *clock);
+  if (options.file.empty() == options.project_id.empty()) {
+    fmt::print(stderr, "korvessa: export needs either FILE or --project ID\n");
+    return k_exit_usage;
+  }
+  // A stored project is exported as the interface does it: its record goes into the log.
+  std::unique_ptr<store::SqliteStore> db;
+  if (!options.project_id.empty()) {
+    auto opened = store::open_store_in(store::data_dir(
+        options.data_dir.empty() ? std::nullopt : std::optional<fs::path>(options.data_dir)));
+    if (!opened) {
+      fmt::print(stderr, "korvessa: {}\n", opened.error().message);
+      return k_exit_failure;
+    }
+    db = std::move(opened.value());
+  }
+  const std::string interface_lang = !options.app_lang.empty() ? options.app_lang
+                                     : db                      ? store::read_interface_language(*db)
+                                                               : "tr";
+  auto project = db ? stored_project(*db, options.project_id)
+                    : read_project_input(options.file, interface_lang, *ids, *clock);
   if (!project) {
     fmt::print(stderr, "korvessa: {}\n", project.error().message);
     return k_exit_failure;
@@ -155,6 +190,10 @@ int run_export(const ExportCommandOptions& options) {
     return k_exit_failure;
   }
   const std::string path = outcome->path.string();
+  if (db && !store::add_export_record(*db, outcome->record).ok()) {
+    // The archive is written: the export counts as done, only its log entry is missing.
+    fmt::print(stderr, "korvessa: the export log could not be written\n");
+  }
   if (options.json) {
     support::Json json = store::to_json(outcome->record);
     json["path"] = path;
@@ -171,8 +210,11 @@ void register_export(CLI::App& app, Action& action) {
   auto* cmd = app.add_subcommand(
       "export", "Export a project file as an upload-ready ZIP archive for its platforms.");
   auto options = std::make_shared<ExportCommandOptions>();
-  cmd->add_option("FILE", options->file, "Project file or bare project JSON; - reads stdin")
-      ->required();
+  cmd->add_option("FILE", options->file, "Project file or bare project JSON; - reads stdin");
+  cmd->add_option("--project", options->project_id,
+                  "Export the stored project with this id instead of FILE; the record goes "
+                  "into the export log");
+  cmd->add_option("--data-dir", options->data_dir, "Folder of the local store (with --project)");
   cmd->add_option("--platforms", options->platforms,
                   "Export for these platform ids (comma-separated, taken in platform-list "
                   "order) instead of the project's platform scope")

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "store/data_dir.hpp"
+#include "store/local_store.hpp"
 #include "support/json.hpp"
 
 namespace korvessa {
@@ -122,6 +124,33 @@ TEST_F(StoreCli, ImportRefusesWhatHoldsNoProject) {
   const ProgramRun missing = run("import '" + (m_dir / "nothing.kpublish").string() + "'");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
+
+TEST_F(StoreCli, ExportOfAStoredProjectGoesIntoTheExportLog) {
+  const ProgramRun imported =
+      run("import " + write_file("p.json", R"({"id":"x","name":"Desk Lamp",)"
+                                           R"("appLanguage":"en","step":0})"));
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const std::string id = imported.out.substr(0, imported.out.find(' '));
+
+  const ProgramRun exported =
+      run("export --project '" + id + "' --json --out '" + m_dir.string() + "'");
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  auto record = support::parse_json(exported.out);
+  ASSERT_TRUE(record.ok()) << exported.out;
+  EXPECT_EQ((*record)["projectId"], id);
+  EXPECT_TRUE(std::filesystem::exists(support::get_string(*record, "path")));
+
+  auto db = store::open_store_in(m_dir / "data");
+  ASSERT_TRUE(db.ok());
+  const auto log = store::read_export_records(*db.value());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].id, support::get_string(*record, "id"));
+
+  const ProgramRun unknown = run("export --project nope --out '" + m_dir.string() + "'");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("no stored project with id 'nope'"), std::string::npos) << unknown.err;
+  EXPECT_EQ(run("export").status, 2);
 }
 
 }  // namespace
