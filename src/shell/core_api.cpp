@@ -1,9 +1,234 @@
+// The application core as the hosts' API handler.
+//
+//   POST /api/start            {"lang"?}: start-up; answers the view model
+//   GET  /api/view             the view model
+//   POST /api/action           an action (app/actions.hpp); answers {view, effects}
+//   POST /api/upload?name=&type=   one picked file's bytes, kept until addFiles
+//   POST /api/addFiles         hands the kept files to the core; answers {view, effects}
+//   GET  /api/image/<id>       an item of the open project, decoded from its data URL
+//   GET  /api/document/<id>    a document the core asked to open in a new window
+//
+// Effects go out as {"kind": ...}: "download" (an address on the file shelf), "openExternal",
+// "copyText", "alert" and "openDocument". When the page cannot carry one out it sends the
+// action {"type": "effectFailed", "effect": <the effect>} and the core takes its fallback.
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "app/actions.hpp"
+#include "app/app_core.hpp"
+#include "app/view_model.hpp"
+#include "images/intake.hpp"
+#include "shell/file_shelf.hpp"
 #include "shell/hosts.hpp"
+#include "store/data_dir.hpp"
+#include "support/data_url.hpp"
+#include "support/ids.hpp"
+#include "support/json.hpp"
+#include "support/time.hpp"
 
 namespace korvessa::shell {
 
-// The application core attaches here once it exists: return a factory that builds its
-// ApiHandler from the ApiContext.
-ApiFactory core_api_factory() { return {}; }
+namespace {
+
+using support::Json;
+
+// Documents kept for their window to load; older ones are dropped.
+constexpr std::size_t k_kept_documents = 4;
+
+std::string error_body(std::string_view message) {
+  return support::stringify(Json{{"error", message}}, 0);
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return make_error(ErrorCategory::io, "cannot read " + path.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class CoreApi final : public ApiHandler {
+ public:
+  CoreApi(std::unique_ptr<store::SqliteStore> store, const std::filesystem::path& data_dir,
+          FileShelf& files)
+      : m_store(std::move(store)),
+        m_ids(m_clock),
+        m_core({*m_store, m_clock, m_ids, data_dir / "work"}),
+        m_files(files) {}
+
+  HttpResponse handle(const HttpRequest& request) override {
+    const std::string& path = request.path;
+    if (path == "/api/view") return view_response();
+    if (path.starts_with("/api/image/")) return image(path.substr(11));
+    if (path.starts_with("/api/document/")) return document(path.substr(14));
+    if (request.method != "POST") return HttpResponse::json(405, error_body("use POST"));
+    if (path == "/api/start") return start(request);
+    if (path == "/api/action") return action(request);
+    if (path == "/api/upload") return upload(request);
+    if (path == "/api/addFiles") {
+      std::vector<images::PickedFile> files;
+      files.swap(m_pending);
+      return answer(m_core.add_files(files));
+    }
+    return HttpResponse::json(404, error_body("unknown API path " + path));
+  }
+
+  std::optional<std::string> leave_warning() override { return m_core.leave_guard(); }
+
+ private:
+  HttpResponse view_response() {
+    return HttpResponse::json(200, support::stringify(app::build_view_model(m_core), 0));
+  }
+
+  HttpResponse start(const HttpRequest& request) {
+    std::optional<std::string> lang;
+    if (auto body = support::parse_json(request.body.empty() ? "{}" : request.body); body.ok()) {
+      if (support::has_string(*body, "lang")) lang = support::get_string(*body, "lang");
+    }
+    m_pending.clear();
+    (void)m_core.start(lang ? std::optional<std::string_view>(*lang) : std::nullopt);
+    return view_response();
+  }
+
+  HttpResponse action(const HttpRequest& request) {
+    auto parsed = support::parse_json(request.body);
+    if (!parsed.ok()) return HttpResponse::json(400, error_body(parsed.error().message));
+    if (support::get_string(*parsed, "type") == "effectFailed") {
+      const Json* effect = support::find(*parsed, "effect");
+      auto failed = effect ? effect_from_json(*effect) : std::nullopt;
+      if (!failed) return HttpResponse::json(400, error_body("effectFailed needs a known effect"));
+      return answer(m_core.effect_failed(*failed));
+    }
+    auto effects = app::dispatch_action(m_core, *parsed);
+    if (!effects.ok()) return HttpResponse::json(400, error_body(effects.error().message));
+    return answer(*effects);
+  }
+
+  HttpResponse upload(const HttpRequest& request) {
+    if (m_pending.size() >= images::k_max_files_per_pick) {
+      return HttpResponse::json(413, error_body("too many files in one pick"));
+    }
+    images::PickedFile file;
+    file.name = query_value(request.query, "name").value_or("");
+    file.mime_type = query_value(request.query, "type").value_or("");
+    file.bytes = request.body;
+    m_pending.push_back(std::move(file));
+    return HttpResponse::json(200, support::stringify(Json{{"pending", m_pending.size()}}, 0));
+  }
+
+  HttpResponse image(std::string_view id) {
+    const model::Project* project = m_core.open();
+    if (project) {
+      for (const auto& item : project->images) {
+        if (item.id != id) continue;
+        auto decoded = support::parse_data_url(item.data_url);
+        if (!decoded.ok()) break;
+        HttpResponse response;
+        response.content_type = decoded->mime_type;
+        response.body = std::move(decoded->bytes);
+        // An item's content never changes under its id.
+        response.headers.emplace_back("Cache-Control", "private, max-age=3600");
+        response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+        // A picture may be an SVG: it must not run scripts when opened on its own.
+        response.headers.emplace_back("Content-Security-Policy",
+                                      "default-src 'none'; style-src 'unsafe-inline'");
+        return response;
+      }
+    }
+    return HttpResponse::text(404, "no such item");
+  }
+
+  HttpResponse document(std::string_view id) {
+    for (const auto& [key, html] : m_documents) {
+      if (key != id) continue;
+      HttpResponse response;
+      response.content_type = "text/html; charset=utf-8";
+      response.body = html.html;
+      return response;
+    }
+    return HttpResponse::text(404, "no such document");
+  }
+
+  HttpResponse answer(const app::Effects& effects) {
+    Json out = Json::array();
+    for (const auto& effect : effects) out.push_back(effect_to_json(effect));
+    Json body{{"view", app::build_view_model(m_core)}, {"effects", std::move(out)}};
+    return HttpResponse::json(200, support::stringify(body, 0));
+  }
+
+  Json effect_to_json(const app::Effect& effect) {
+    if (const auto* save = std::get_if<app::SaveFile>(&effect)) {
+      std::string bytes = save->bytes;
+      if (!save->path.empty()) {
+        auto read = read_file(save->path);
+        if (!read.ok()) return Json{{"kind", "alert"}, {"message", read.error().message}};
+        bytes = std::move(*read);
+        std::error_code ignored;
+        std::filesystem::remove(save->path, ignored);
+      }
+      const std::string url = m_files.offer({save->file_name, save->mime_type, std::move(bytes)});
+      return Json{{"kind", "download"}, {"url", url}, {"fileName", save->file_name}};
+    }
+    if (const auto* open = std::get_if<app::OpenExternal>(&effect)) {
+      return Json{{"kind", "openExternal"}, {"address", open->address}};
+    }
+    if (const auto* copy = std::get_if<app::CopyText>(&effect)) {
+      return Json{{"kind", "copyText"},
+                  {"text", copy->text},
+                  {"purpose", copy->purpose == app::CopyPurpose::file_name ? "fileName" : "link"}};
+    }
+    if (const auto* alert = std::get_if<app::Alert>(&effect)) {
+      return Json{{"kind", "alert"}, {"message", alert->message}};
+    }
+    const auto& document = std::get<app::OpenDocument>(effect);
+    const std::string id = m_ids.generate("doc");
+    m_documents.push_back({id, document});
+    if (m_documents.size() > k_kept_documents) m_documents.pop_front();
+    return Json{{"kind", "openDocument"},
+                {"id", id},
+                {"url", "/api/document/" + id},
+                {"fileName", document.file_name}};
+  }
+
+  std::optional<app::Effect> effect_from_json(const Json& effect) {
+    const std::string kind = support::get_string(effect, "kind");
+    if (kind == "openExternal") return app::OpenExternal{support::get_string(effect, "address")};
+    if (kind == "copyText") {
+      return app::CopyText{support::get_string(effect, "text"),
+                           support::get_string(effect, "purpose") == "fileName"
+                               ? app::CopyPurpose::file_name
+                               : app::CopyPurpose::link};
+    }
+    if (kind == "openDocument") {
+      const std::string id = support::get_string(effect, "id");
+      for (const auto& [key, document] : m_documents) {
+        if (key == id) return document;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::unique_ptr<store::SqliteStore> m_store;
+  support::SystemClock m_clock;
+  support::RandomIdGenerator m_ids;
+  app::AppCore m_core;
+  FileShelf& m_files;
+  std::vector<images::PickedFile> m_pending;
+  std::deque<std::pair<std::string, app::OpenDocument>> m_documents;
+};
+
+}  // namespace
+
+ApiFactory core_api_factory() {
+  return [](ApiContext& context) -> Result<std::unique_ptr<ApiHandler>> {
+    auto opened = store::open_store_in(context.data_dir);
+    if (!opened.ok()) return opened.error();
+    std::unique_ptr<ApiHandler> handler =
+        std::make_unique<CoreApi>(std::move(*opened), context.data_dir, context.files);
+    return handler;
+  };
+}
 
 }  // namespace korvessa::shell

@@ -131,9 +131,10 @@ TEST(DesktopWindow, DrawsTheInterfaceAndCarriesBridgeAndDownloads) {
   EXPECT_EQ(report["opened"],
             support::Json::array({"https://example.com/hub", "mailto:team@example.com"}));
 
-  // Without a core the API answers 503, and closing needs no confirmation.
-  EXPECT_EQ(page["api"], 503);
-  EXPECT_EQ(page["echo"]["status"], 503);
+  // The application core answers the API: its view model, and 404 for a path it does not
+  // serve. Nothing is unsaved, so closing needs no confirmation.
+  EXPECT_EQ(page["api"], 200);
+  EXPECT_EQ(page["echo"]["status"], 404);
   EXPECT_EQ(report["closeAllowed"], true);
   EXPECT_TRUE(report["closeWarning"].is_null());
 

@@ -1,0 +1,253 @@
+#include "app/view_model.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/actions.hpp"
+#include "model/project_ops.hpp"
+#include "store/local_store.hpp"
+#include "support/data_url.hpp"
+
+namespace korvessa::app {
+namespace {
+
+using support::Json;
+
+constexpr support::EpochMs k_start = 1765000000000;
+
+class ViewModelTest : public ::testing::Test {
+ protected:
+  ViewModelTest() {
+    m_work = std::filesystem::temp_directory_path() /
+             ("korvessa-view-test-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_core = std::make_unique<AppCore>(AppCore::Dependencies{m_store, m_clock, m_ids, m_work});
+  }
+  ~ViewModelTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_work, ignored);
+  }
+
+  Json act(Json action) {
+    auto done = dispatch_action(*m_core, action);
+    EXPECT_TRUE(done.ok()) << (done.ok() ? "" : done.error().message);
+    return build_view_model(*m_core);
+  }
+
+  static const Json& field(const Json& fields, std::string_view key) {
+    for (const auto& f : fields) {
+      if (f["key"] == key) return f;
+    }
+    static const Json none;
+    ADD_FAILURE() << "no field " << key;
+    return none;
+  }
+
+  store::MemoryStore m_store;
+  support::FixedClock m_clock{k_start};
+  support::SequenceIdGenerator m_ids;
+  std::filesystem::path m_work;
+  std::unique_ptr<AppCore> m_core;
+};
+
+TEST(KeywordTags, SplitAtCommasSemicolonsHashesAndLineBreaks) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> tags;
+  };
+  const Case cases[] = {
+      {"a,b;;c", {"a", "b", "c"}},
+      {"#mug #çay\n  blue cup ,", {"mug", "çay", "blue cup"}},
+      {" ; , # \n", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keyword_tags(c.text), c.tags) << c.text;
+}
+
+TEST_F(ViewModelTest, FirstStartDrawsTheTurkishHomeWithTheDemo) {
+  (void)m_core->start();
+  const Json view = build_view_model(*m_core);
+  EXPECT_EQ(view["screen"], "home");
+  EXPECT_EQ(view["lang"], "tr");
+  EXPECT_EQ(view["documentTitle"], "Korvessa® Zidazir");
+  EXPECT_EQ(view["texts"]["newProject"], "Yeni Proje");
+  EXPECT_FALSE(view.contains("work"));
+  const Json& home = view["home"];
+  EXPECT_EQ(home["hubLink"], "← Rodirez Iri'a Dön");
+  ASSERT_EQ(home["rows"].size(), 1u);
+  EXPECT_EQ(home["rows"][0]["name"], "Korvessa Zidazir Demo Paketi");
+  EXPECT_TRUE(home["expandLabel"].is_null());
+  EXPECT_EQ(home["sortLabel"], "Ada göre");
+  EXPECT_TRUE(view["leaveWarning"].is_null());
+}
+
+TEST_F(ViewModelTest, HomeListOffersShowAllPastFiveProjectsAndFollowsTheSortToggle) {
+  (void)m_core->start("en");
+  for (int i = 0; i < 5; ++i) {
+    (void)m_core->new_project();
+    (void)m_core->close_project();
+  }
+  Json view = build_view_model(*m_core);
+  EXPECT_EQ(view["home"]["rows"].size(), 5u);
+  EXPECT_EQ(view["home"]["expandLabel"], "Show all");
+  EXPECT_EQ(view["home"]["sortLabel"], "Sort by name");
+  view = act({{"type", "toggleListExpanded"}});
+  EXPECT_EQ(view["home"]["rows"].size(), 6u);
+  EXPECT_EQ(view["home"]["expandLabel"], "×");
+  view = act({{"type", "toggleListOrder"}});
+  EXPECT_EQ(view["home"]["sortLabel"], "Sort by date");
+}
+
+TEST_F(ViewModelTest, ProductFormShowsLimitsCountsAndLocks) {
+  (void)m_core->start("en");
+  act({{"type", "newProject"}});
+  // An empty platform scope falls back to the default limits.
+  act({{"type", "chooseScope"}, {"id", "selected"}});
+  act({{"type", "setProductField"}, {"field", "keywords"}, {"text", "a,b;;c"}});
+  act({{"type", "toggleLock"}, {"field", "title"}});
+  const Json view = act({{"type", "setStep"}, {"step", 1}});
+  const Json& product = view["work"]["product"];
+  ASSERT_TRUE(product.is_object());
+  EXPECT_EQ(product["scoreLabel"].get<std::string>().rfind("Product info ", 0), 0u);
+
+  std::vector<std::string> order;
+  for (const auto& f : product["fields"]) order.push_back(f["key"]);
+  EXPECT_EQ(order, (std::vector<std::string>{"name", "title", "summary", "target", "included",
+                                             "keywords", "license", "projectName"}));
+  const Json& title = field(product["fields"], "title");
+  EXPECT_EQ(title["limit"], 120);
+  EXPECT_TRUE(title["locked"].get<bool>());
+  EXPECT_FALSE(title["suggest"].get<bool>());
+  EXPECT_EQ(title["lockLabel"], "Unlock");
+  EXPECT_EQ(field(product["fields"], "summary")["limit"], 300);
+  EXPECT_EQ(field(product["fields"], "target")["maxLength"], 240);
+  const Json& keywords = field(product["fields"], "keywords");
+  EXPECT_EQ(keywords["count"], 3);
+  EXPECT_TRUE(keywords["maxLength"].is_null());
+  EXPECT_TRUE(keywords["lockLabel"].is_null());
+  EXPECT_TRUE(keywords["suggest"].get<bool>());
+  const Json& name = field(product["fields"], "projectName");
+  EXPECT_EQ(name["limit"], 100);
+  EXPECT_EQ(name["placeholder"], "Edit project name");
+  EXPECT_EQ(product["brandTitle"], "Brand / Optional");
+  EXPECT_EQ(product["providerCard"]["title"], "Sales language & provider");
+}
+
+TEST_F(ViewModelTest, PlatformStepWithAnEmptyScopeShowsTheDash) {
+  (void)m_core->start("en");
+  act({{"type", "newProject"}});
+  const Json view = act({{"type", "chooseScope"}, {"id", "selected"}});
+  const Json& platform = view["work"]["platform"];
+  EXPECT_EQ(platform["selectedLine"], "Platforms to prepare: —");
+  EXPECT_EQ(platform["limitLine"], "Common safe limit: 108/120");
+  ASSERT_TRUE(platform["tiles"].is_array());
+  EXPECT_FALSE(platform["tiles"].empty());
+  for (const auto& tile : platform["tiles"]) EXPECT_FALSE(tile["highlighted"].get<bool>());
+  EXPECT_TRUE(platform["rules"].empty());
+  const Json single = act({{"type", "chooseScope"}, {"id", "single"}});
+  EXPECT_TRUE(single["work"]["platform"]["tiles"].is_null());
+}
+
+TEST_F(ViewModelTest, ImagesAreAddressedNeverInlined) {
+  (void)m_core->start("en");
+  act({{"type", "newProject"}});
+  model::Project project = *m_core->open();
+  model::ProjectImage image;
+  image.id = "img1";
+  image.name = "cover.svg";
+  image.media_type = "image/svg+xml";
+  image.data_url = support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
+  image.roles = {"cover"};
+  project.images.push_back(image);
+  Json change{{"images", Json::array({{{"id", image.id},
+                                       {"name", image.name},
+                                       {"dataUrl", image.data_url},
+                                       {"roles", image.roles},
+                                       {"mediaType", image.media_type}}})}};
+  (void)m_core->change_project(change);
+
+  for (int step : {2, 3}) {
+    const Json view = act({{"type", "setStep"}, {"step", step}});
+    EXPECT_EQ(support::stringify(view, 0).find("data:"), std::string::npos) << "step " << step;
+  }
+  const Json view = build_view_model(*m_core);
+  const Json& preview = view["work"]["preview"];
+  EXPECT_EQ(preview["listing"]["media"]["main"]["url"], "/api/image/img1");
+  const Json images = act({{"type", "setStep"}, {"step", 2}})["work"]["images"];
+  ASSERT_EQ(images["items"].size(), 1u);
+  EXPECT_EQ(images["items"][0]["url"], "/api/image/img1");
+  EXPECT_EQ(images["countLine"], "1 files selected");
+}
+
+TEST_F(ViewModelTest, ScoreCardListsAtMostEightIssuesWithTheirStepAndColour) {
+  (void)m_core->start("en");
+  act({{"type", "newProject"}});
+  const Json view = act({{"type", "setStep"}, {"step", 3}});
+  const Json& preview = view["work"]["preview"];
+  const Json& card = preview["scoreCard"];
+  const auto review = m_core->readiness();
+  ASSERT_FALSE(review.issues.empty());
+  EXPECT_EQ(card["issues"].size(), std::min<std::size_t>(review.issues.size(), 8));
+  for (std::size_t i = 0; i < card["issues"].size(); ++i) {
+    const auto& issue = review.issues[i];
+    EXPECT_EQ(card["issues"][i]["step"], issue.target_step);
+    const std::string colour = issue.severity == "error"  ? "#f87171"
+                               : issue.severity == "info" ? "#38bdf8"
+                                                          : "#fbbf24";
+    EXPECT_EQ(card["issues"][i]["colour"], colour);
+  }
+  const std::string headline = card["headline"];
+  EXPECT_EQ(headline.rfind("Zidazir Score: " + std::to_string(review.overall) + "/100 — ", 0), 0u);
+  // Without images the preview shows the no-image box, and there is no result panel yet.
+  EXPECT_TRUE(preview["listing"]["media"]["main"].is_null());
+  EXPECT_EQ(preview["listing"]["media"]["noImages"], "No image");
+  EXPECT_TRUE(preview["result"].is_null());
+  EXPECT_EQ(preview["tree"][0], "Korvessa_Publish_Export/");
+}
+
+TEST_F(ViewModelTest, BadActionsAreErrorsThatNameTheProblem) {
+  (void)m_core->start("en");
+  const struct {
+    Json action;
+    std::string message;
+  } cases[] = {
+      {{{"type", "nope"}}, "unknown action: nope"},
+      {Json::array(), "an action must be a JSON object"},
+      {{{"type", "setProductField"}, {"field", "title"}},
+       "action setProductField needs the text field text"},
+      {{{"type", "setStep"}, {"step", "2"}}, "action setStep needs the number step"},
+  };
+  for (const auto& c : cases) {
+    auto done = dispatch_action(*m_core, c.action);
+    ASSERT_FALSE(done.ok()) << c.message;
+    EXPECT_EQ(done.error().message, c.message);
+  }
+}
+
+TEST_F(ViewModelTest, WorkspaceFrameCarriesStepsSaveStatusAndMenu) {
+  (void)m_core->start("tr");
+  Json view = act({{"type", "newProject"}});
+  const Json& work = view["work"];
+  EXPECT_EQ(work["steps"], Json::array({"1. Platform", "2. Ürün Bilgisi", "3. Görseller",
+                                        "4. Önizleme ve Dışa Aktar"}));
+  EXPECT_EQ(work["saveLabel"], "Kaydet");
+  EXPECT_EQ(work["newProjectLabel"], "+ Yeni Proje");
+  EXPECT_EQ(work["recentLink"], "← Son Projeler");
+  EXPECT_EQ(work["hubLink"], "← Rodirez Iri");
+  // Right after a save the status reads saving for a moment.
+  EXPECT_EQ(work["save"]["status"], "saving");
+  m_clock.advance(200);
+  view = build_view_model(*m_core);
+  EXPECT_EQ(view["work"]["save"]["status"], "saved");
+  EXPECT_EQ(view["work"]["save"]["text"], "Kaydedildi");
+  EXPECT_FALSE(view["work"]["menuOpen"].get<bool>());
+  view = act({{"type", "toggleMenu"}});
+  EXPECT_TRUE(view["work"]["menuOpen"].get<bool>());
+  view = act({{"type", "backup"}});
+  EXPECT_TRUE(view["work"]["menuOpen"].get<bool>());
+}
+
+}  // namespace
+}  // namespace korvessa::app
