@@ -57,12 +57,9 @@ int run_draft(const DraftOptions& options) {
     fmt::print(stderr, "korvessa: unknown sales language '{}'\n", options.lang);
     return k_exit_usage;
   }
-  std::vector<const catalogue::PlatformProfile*> scope;
-  for (const std::string& id : options.platforms) {
-    if (!catalogue::find_platform(id)) {
-      fmt::print(stderr, "korvessa: unknown platform id '{}'\n", id);
-      return k_exit_usage;
-    }
+  if (const std::string unknown = unknown_platform_id(options.platforms); !unknown.empty()) {
+    fmt::print(stderr, "korvessa: unknown platform id '{}'\n", unknown);
+    return k_exit_usage;
   }
 
   const auto clock = make_command_clock();
@@ -75,16 +72,7 @@ int run_draft(const DraftOptions& options) {
 
   drafting::ListingDraft draft;
   if (options.category) {
-    if (options.platforms.empty()) {
-      scope = model::platform_scope(*project);
-    } else {
-      for (const catalogue::PlatformProfile& profile : catalogue::platform_list()) {
-        if (std::find(options.platforms.begin(), options.platforms.end(), profile.id) !=
-            options.platforms.end()) {
-          scope.push_back(&profile);
-        }
-      }
-    }
+    const auto scope = command_scope(*project, options.platforms);
     draft = drafting::category_draft(
         drafting::draft_request_from_project(*project, catalogue::categories(), scope));
   } else {

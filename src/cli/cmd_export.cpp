@@ -153,23 +153,12 @@ int run_export(const ExportCommandOptions& options) {
     *project = model::normalize_for_open(std::move(*project), options.app_lang);
   }
 
-  std::vector<const catalogue::PlatformProfile*> scope;
-  if (options.platforms.empty()) {
-    scope = model::platform_scope(*project);
-  } else {
-    for (const std::string& id : options.platforms) {
-      if (!catalogue::find_platform(id)) {
-        fmt::print(stderr, "korvessa: unknown platform id '{}'\n", id);
-        return k_exit_usage;
-      }
-    }
-    for (const catalogue::PlatformProfile& profile : catalogue::platform_list()) {
-      if (std::find(options.platforms.begin(), options.platforms.end(), profile.id) !=
-          options.platforms.end()) {
-        scope.push_back(&profile);
-      }
-    }
+  if (const std::string unknown = unknown_platform_id(options.platforms); !unknown.empty()) {
+    fmt::print(stderr, "korvessa: unknown platform id '{}'\n", unknown);
+    return k_exit_usage;
   }
+  const std::vector<const catalogue::PlatformProfile*> scope =
+      command_scope(*project, options.platforms);
   project->sales_language_selection = model::effective_sales_selection(*project);
 
   export_::ExportOptions export_options;

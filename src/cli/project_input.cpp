@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +11,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "catalogue/catalogue.hpp"
 #include "model/build_settings.hpp"
 #include "model/project_file.hpp"
+#include "model/project_ops.hpp"
 
 namespace korvessa::cli {
 namespace {
@@ -65,6 +68,23 @@ Result<model::Project> read_project_input(std::string_view path, std::string_vie
   }
   return make_error(ErrorCategory::invalid_input,
                     fmt::format("{} holds no project with an id", shown));
+}
+
+std::string unknown_platform_id(const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) {
+    if (!catalogue::find_platform(id)) return id;
+  }
+  return {};
+}
+
+std::vector<const catalogue::PlatformProfile*> command_scope(const model::Project& project,
+                                                             const std::vector<std::string>& ids) {
+  if (ids.empty()) return model::platform_scope(project);
+  std::vector<const catalogue::PlatformProfile*> scope;
+  for (const catalogue::PlatformProfile& profile : catalogue::platform_list()) {
+    if (std::find(ids.begin(), ids.end(), profile.id) != ids.end()) scope.push_back(&profile);
+  }
+  return scope;
 }
 
 std::unique_ptr<support::Clock> make_command_clock() {

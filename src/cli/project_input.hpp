@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "catalogue/types.hpp"
 #include "model/project.hpp"
 #include "support/ids.hpp"
 #include "support/result.hpp"
@@ -21,6 +23,14 @@ namespace korvessa::cli {
                                                         std::string_view interface_lang,
                                                         support::IdGenerator& ids,
                                                         const support::Clock& clock);
+
+// The first of `ids` that names no platform; empty when all are known.
+[[nodiscard]] std::string unknown_platform_id(const std::vector<std::string>& ids);
+
+// The platforms of a command: those named by `ids` (all known) in platform-list order, or the
+// project's own platform scope when `ids` is empty.
+[[nodiscard]] std::vector<const catalogue::PlatformProfile*> command_scope(
+    const model::Project& project, const std::vector<std::string>& ids);
 
 // The clock of a command: fixed at SOURCE_DATE_EPOCH when that is set, else the system clock.
 [[nodiscard]] std::unique_ptr<support::Clock> make_command_clock();
