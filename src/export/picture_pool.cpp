@@ -12,6 +12,36 @@
 
 namespace korvessa::export_ {
 
+namespace {
+
+// Render workspaces outlive the workers that used them: the next export starts with
+// canvases and buffers already grown and touched, not with fresh pages to fault in.
+class WorkspaceShelf {
+ public:
+  std::unique_ptr<images::RenderWorkspace> take() {
+    std::lock_guard lock(m_mutex);
+    if (m_free.empty()) return std::make_unique<images::RenderWorkspace>();
+    auto workspace = std::move(m_free.back());
+    m_free.pop_back();
+    return workspace;
+  }
+  void give_back(std::unique_ptr<images::RenderWorkspace> workspace) {
+    std::lock_guard lock(m_mutex);
+    m_free.push_back(std::move(workspace));
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::unique_ptr<images::RenderWorkspace>> m_free;
+};
+
+WorkspaceShelf& workspace_shelf() {
+  static WorkspaceShelf* shelf = new WorkspaceShelf;  // never destroyed: workers may outlive exit
+  return *shelf;
+}
+
+}  // namespace
+
 PicturePool::PicturePool(const model::Project& project, std::string language, int spool_fd,
                          unsigned threads, ProgressCallback progress)
     : m_project(project),
@@ -86,12 +116,12 @@ std::shared_ptr<const Result<images::DecodedImage>> PicturePool::decoded(std::si
 }
 
 void PicturePool::work() {
-  images::RenderWorkspace workspace;
+  std::unique_ptr<images::RenderWorkspace> workspace = workspace_shelf().take();
   for (;;) {
     std::size_t id;
     {
       std::lock_guard lock(m_mutex);
-      if (m_stop || m_next >= m_jobs.size()) return;
+      if (m_stop || m_next >= m_jobs.size()) break;
       id = m_next++;
     }
     const Job& job = m_jobs[id];
@@ -101,8 +131,9 @@ void PicturePool::work() {
       continue;
     }
     finish(id, images::render_for_slot(source->value(), m_project.images[job.image].name, *job.slot,
-                                       m_language, workspace));
+                                       m_language, *workspace));
   }
+  workspace_shelf().give_back(std::move(workspace));
 }
 
 void PicturePool::finish(std::size_t id, Result<images::RenderedImage> rendered) {
