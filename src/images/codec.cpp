@@ -1,5 +1,6 @@
 #include "images/codec.hpp"
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
@@ -145,6 +146,74 @@ bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out) {
   return true;
 }
 
+// A libjpeg destination that grows a std::string: the encoded bytes land in the string the
+// caller gets, with no intermediate buffer.
+struct StringDestination {
+  jpeg_destination_mgr manager;
+  std::string* out;
+};
+
+void destination_start(j_compress_ptr info) {
+  auto* dest = reinterpret_cast<StringDestination*>(info->dest);
+  dest->manager.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data());
+  dest->manager.free_in_buffer = dest->out->size();
+}
+
+boolean destination_grow(j_compress_ptr info) {
+  auto* dest = reinterpret_cast<StringDestination*>(info->dest);
+  // libjpeg asks only when the buffer is full, so the whole string is in use.
+  const std::size_t used = dest->out->size();
+  dest->out->resize(used * 2);
+  dest->manager.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data() + used);
+  dest->manager.free_in_buffer = dest->out->size() - used;
+  return TRUE;
+}
+
+void destination_finish(j_compress_ptr info) {
+  auto* dest = reinterpret_cast<StringDestination*>(info->dest);
+  dest->out->resize(dest->out->size() - dest->manager.free_in_buffer);
+}
+
+// Baseline JPEG with libjpeg's standard tables scaled to `quality`, 4:2:0 chroma, no
+// JFIF or other marker: the same bytes the image library writes with metadata stripped,
+// without handing the rows through its pipeline threads.
+Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height,
+                                std::size_t stride, int quality) {
+  std::string out;
+  // A first guess that holds most photos at high quality; the destination grows if not.
+  out.resize(std::max<std::size_t>(4096, std::size_t(width) * std::size_t(height) / 2));
+  jpeg_compress_struct info;
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpeg_failed;
+  errors.manager.emit_message = jpeg_quiet;
+  StringDestination dest{{}, &out};
+  dest.manager.init_destination = destination_start;
+  dest.manager.empty_output_buffer = destination_grow;
+  dest.manager.term_destination = destination_finish;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&info);
+    return make_error(ErrorCategory::internal, "encoding failed: JPEG encoder refused");
+  }
+  jpeg_create_compress(&info);
+  info.dest = &dest.manager;
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = k_channels;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  info.write_JFIF_header = FALSE;
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(data + stride * info.next_scanline);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return out;
+}
+
 }  // namespace
 
 Status decode_image_into(std::string_view bytes, DecodedImage& out) {
@@ -186,9 +255,29 @@ Result<DecodedImage> decode_data_url(std::string_view data_url) {
 }
 
 Result<std::string> encode_image(ImageView pixels, OutputFormat format, int quality) {
-  KORVESSA_TRY(library_ready());
   if (pixels.width <= 0 || pixels.height <= 0)
     return make_error(ErrorCategory::invalid_input, "cannot encode an empty picture");
+  switch (format) {
+    case OutputFormat::jpg:
+      return encode_jpeg(pixels.data, pixels.width, pixels.height, pixels.stride,
+                         std::clamp(quality, 1, 100));
+    case OutputFormat::webp: {
+      // libwebp directly: the image library's WebP writer adds an EXIF block even when
+      // told to strip metadata.
+      std::uint8_t* output = nullptr;
+      const std::size_t size = WebPEncodeRGB(pixels.data, pixels.width, pixels.height,
+                                             int(pixels.stride), float(quality), &output);
+      if (size == 0)
+        return make_error(ErrorCategory::internal, "encoding failed: WebP encoder refused");
+      std::string bytes(reinterpret_cast<const char*>(output), size);
+      WebPFree(output);
+      return bytes;
+    }
+    case OutputFormat::png:
+      break;
+  }
+
+  KORVESSA_TRY(library_ready());
   const std::size_t packed = std::size_t(pixels.width) * k_channels;
   std::vector<std::uint8_t> copy;
   const std::uint8_t* data = pixels.data;
@@ -206,34 +295,11 @@ Result<std::string> encode_image(ImageView pixels, OutputFormat format, int qual
                        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     void* buffer = nullptr;
     std::size_t length = 0;
-    switch (format) {
-      case OutputFormat::jpg:
-        image.write_to_buffer(".jpg", &buffer, &length,
-                              VImage::option()
-                                  ->set("Q", quality)
-                                  ->set("strip", true)
-                                  ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON));
-        break;
-      case OutputFormat::webp: {
-        // libwebp directly: the image library's WebP writer adds an EXIF block even when
-        // told to strip metadata.
-        std::uint8_t* output = nullptr;
-        const std::size_t size =
-            WebPEncodeRGB(data, pixels.width, pixels.height, int(packed), float(quality), &output);
-        if (size == 0)
-          return make_error(ErrorCategory::internal, "encoding failed: WebP encoder refused");
-        std::string bytes(reinterpret_cast<const char*>(output), size);
-        WebPFree(output);
-        return bytes;
-      }
-      case OutputFormat::png:
-        image.write_to_buffer(".png", &buffer, &length,
-                              VImage::option()
-                                  ->set("compression", 6)
-                                  ->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL)
-                                  ->set("strip", true));
-        break;
-    }
+    image.write_to_buffer(".png", &buffer, &length,
+                          VImage::option()
+                              ->set("compression", 6)
+                              ->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL)
+                              ->set("strip", true));
     std::string bytes(static_cast<const char*>(buffer), length);
     g_free(buffer);
     return bytes;
