@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -172,6 +173,44 @@ TEST(Encode, WritesEachFormatAtItsSizeWithoutMetadata) {
     EXPECT_EQ(back->height, 17);
     EXPECT_TRUE(near(at(*back, 25, 8), {10, 200, 30}, 12)) << at(*back, 25, 8);
   }
+}
+
+// Noise compresses badly, so the encoder outgrows its first buffer; a window into a wider
+// canvas (rows not packed) must give the bytes of the same pixels packed.
+TEST(Encode, JpegOfNoiseAndOfAWindowMatchesThePackedPicture) {
+  const int width = 240, height = 160, wide = 300;
+  PixelBuffer canvas = testing::solid(wide, height, {0, 0, 0});
+  std::uint32_t state = 12345;
+  for (auto& byte : canvas.rgb) {
+    state = state * 1664525u + 1013904223u;
+    byte = std::uint8_t(state >> 24);
+  }
+  PixelBuffer packed = testing::solid(width, height, {0, 0, 0});
+  for (int y = 0; y < height; ++y)
+    std::copy_n(canvas.rgb.data() + canvas.stride() * y, packed.stride(),
+                packed.rgb.data() + packed.stride() * y);
+  const ImageView window{canvas.rgb.data(), width, height, canvas.stride()};
+
+  auto from_packed = encode_image(packed.view(), OutputFormat::jpg, 100);
+  auto from_window = encode_image(window, OutputFormat::jpg, 100);
+  ASSERT_TRUE(from_packed.ok() && from_window.ok());
+  EXPECT_GT(from_packed->size(), std::size_t(width) * height / 2);  // past the first guess
+  EXPECT_EQ(*from_packed, *from_window);
+  EXPECT_EQ(from_packed->find("JFIF"), std::string::npos);
+  EXPECT_EQ(from_packed->substr(from_packed->size() - 2), "\xff\xd9");
+
+  // Baseline frame, three components, luma sampled 2x2 and chroma once: 4:2:0.
+  const auto sof = from_packed->find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  EXPECT_EQ(from_packed->substr(sof + 9, 1), "\x03");
+  EXPECT_EQ(from_packed->substr(sof + 11, 1), "\x22");
+  EXPECT_EQ(from_packed->substr(sof + 14, 1), "\x11");
+  EXPECT_EQ(from_packed->substr(sof + 17, 1), "\x11");
+
+  auto back = decode_image(*from_packed);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->width, width);
+  EXPECT_EQ(back->height, height);
 }
 
 }  // namespace
