@@ -116,9 +116,15 @@ TEST(PlatformList, EveryProfileIsCompleteAndConsistent) {
     }
     EXPECT_TRUE(same_lengths(p.critical_rules));
     EXPECT_FALSE(p.critical_rules.en.empty());
-    if (p.readme_steps) EXPECT_TRUE(same_lengths(*p.readme_steps));
-    if (p.seo_tips) EXPECT_TRUE(same_lengths(*p.seo_tips));
-    if (p.knowledge) EXPECT_EQ(p.knowledge->size(), p.critical_rules.en.size());
+    if (p.readme_steps) {
+      EXPECT_TRUE(same_lengths(*p.readme_steps));
+    }
+    if (p.seo_tips) {
+      EXPECT_TRUE(same_lengths(*p.seo_tips));
+    }
+    if (p.knowledge) {
+      EXPECT_EQ(p.knowledge->size(), p.critical_rules.en.size());
+    }
     EXPECT_LE(p.title_safe, p.title_max);
     EXPECT_LE(p.tag_safe, p.tag_max);
     if (p.version == "2026.1") ++stored;
@@ -161,11 +167,15 @@ TEST(StoredEntries, AreInStoredOrderAndKeepEveryStoredValue) {
     EXPECT_EQ(p.knowledge.has_value(), !generic);
     ASSERT_TRUE(p.seo_tips.has_value());
     ASSERT_FALSE(p.slots.empty());
-    if (!generic) EXPECT_GE(p.slots.front().min, 1) << "named platforms require their first slot";
+    if (!generic) {
+      EXPECT_GE(p.slots.front().min, 1) << "named platforms require their first slot";
+    }
     for (const ImageSlot& slot : p.slots) {
       EXPECT_TRUE(slot.format.has_value()) << slot.role;
       EXPECT_TRUE(slot.max_mb.has_value()) << slot.role;
-      if (generic) EXPECT_EQ(slot.min, 0) << slot.role << ": generic slots are all optional";
+      if (generic) {
+        EXPECT_EQ(slot.min, 0) << slot.role << ": generic slots are all optional";
+      }
     }
   }
 }
