@@ -171,7 +171,10 @@ boolean destination_grow(j_compress_ptr info) {
 
 void destination_finish(j_compress_ptr info) {
   auto* dest = reinterpret_cast<StringDestination*>(info->dest);
-  dest->out->resize(dest->out->size() - dest->manager.free_in_buffer);
+  std::string& out = *dest->out;
+  out.resize(out.size() - dest->manager.free_in_buffer);
+  // Callers may keep many pictures: give back a first guess that was far too large.
+  if (out.capacity() > 2 * out.size()) out.shrink_to_fit();
 }
 
 // Baseline JPEG with libjpeg's standard tables scaled to `quality`, 4:2:0 chroma, no
