@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace korvessa::export_ {
 namespace {
 
@@ -144,6 +146,78 @@ TEST(NameTables, LanguageFolderNamesAreTurkishOnlyForTurkish) {
                                        "Keywords.txt",        "Target Audience.txt",
                                        "Package Content.txt", "License Note.txt"};
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i], expected[i]);
+}
+
+TEST(NameTables, EveryCellOfTheExportTextTable) {
+  struct Row {
+    std::string_view ExportTexts::*field;
+    std::array<std::string_view, 6> cells;  // tr, en, es, ar, zh, hi
+  };
+  // clang-format off
+  const Row rows[] = {
+    {&ExportTexts::title_file, {"Başlık.txt", "Title.txt", "Título.txt", "العنوان.txt", "标题.txt", "शीर्षक.txt"}},
+    {&ExportTexts::description_file, {"Açıklama.txt", "Description.txt", "Descripción.txt", "الوصف.txt", "描述.txt", "विवरण.txt"}},
+    {&ExportTexts::keywords_file, {"Anahtar Kelimeler.txt", "Keywords.txt", "Palabras Clave.txt", "الكلمات المفتاحية.txt", "关键词.txt", "कीवर्ड.txt"}},
+    {&ExportTexts::bullet_points_file, {"Madde Madde Özellikler.txt", "Bullet Points.txt", "Puntos Clave.txt", "النقاط.txt", "要点.txt", "बुलेट पॉइंट्स.txt"}},
+    {&ExportTexts::package_content_file, {"Paket İçeriği.txt", "Package Content.txt", "Contenido del Paquete.txt", "محتوى الحزمة.txt", "包内容.txt", "पैक सामग्री.txt"}},
+    {&ExportTexts::images_folder, {"Görseller", "Images", "Imágenes", "الصور", "图片", "चित्र"}},
+    {&ExportTexts::readme_file, {"Beni Oku.txt", "README.txt", "Léeme.txt", "ابدأ من هنا.txt", "请先阅读.txt", "पहले पढ़ें.txt"}},
+    {&ExportTexts::all_in_one_file, {"Tüm Adımlar.txt", "All Steps.txt", "Todos los pasos.txt", "كل الخطوات.txt", "所有步骤.txt", "सभी चरण.txt"}},
+    {&ExportTexts::edit_project_file, {"Projeyi Düzenle.kpublish", "Edit Project.kpublish", "Editar Proyecto.kpublish", "تحرير المشروع.kpublish", "编辑项目.kpublish", "प्रोजेक्ट संपादित करें.kpublish"}},
+    {&ExportTexts::image_report_file, {"Görsel Raporu.txt", "Image Report.txt", "Informe de Imágenes.txt", "تقرير الصور.txt", "图片报告.txt", "चित्र रिपोर्ट.txt"}},
+    {&ExportTexts::package_preview_file, {"Paket Önizleme.txt", "Package Preview.txt", "Vista previa del paquete.txt", "معاينة الحزمة.txt", "包预览.txt", "पैकेज पूर्वावलोकन.txt"}},
+    {&ExportTexts::image_quality_report_file, {"Görsel Kalite Kontrol.json", "Image Quality Report.json", "Informe de Calidad de Imágenes.json", "تقرير جودة الصور.json", "图片质量报告.json", "चित्र गुणवत्ता रिपोर्ट.json"}},
+    {&ExportTexts::readme_title, {"Yayına Hazırlık Rehberi", "Upload Preparation Guide", "Guía de Preparación", "دليل التحضير للنشر", "发布准备指南", "प्रकाशन तैयारी गाइड"}},
+    {&ExportTexts::score_label, {"Yayın Hazırlık Skoru", "Zidazir Score", "Puntuación de Publicación", "درجة جاهزية النشر", "发布准备评分", "प्रकाशन स्कोर"}},
+    {&ExportTexts::platform_link, {"Platform bağlantısını aç", "Open the platform link", "Abre el enlace de la plataforma", "افتح رابط المنصة", "打开平台链接", "प्लेटफ़ॉर्म लिंक खोलें"}},
+    {&ExportTexts::copy_title, {"Başlık alanına bunu kopyala", "Copy this into the title field", "Copia esto en el campo de título", "انسخ هذا في حقل العنوان", "将以下内容复制到标题字段", "इसे शीर्षक फ़ील्ड में कॉपी करें"}},
+    {&ExportTexts::copy_description, {"Açıklama alanına bunu yapıştır", "Paste this into the description field", "Pega esto en el campo de descripción", "الصق هذا في حقل الوصف", "将以下内容粘贴到描述字段", "इसे विवरण फ़ील्ड में पेस्ट करें"}},
+    {&ExportTexts::copy_tags, {"Etiket / anahtar kelime alanına bunları ekle", "Add these tags / keywords", "Añade estas etiquetas / palabras clave", "أضف هذه الوسوم / الكلمات المفتاحية", "添加以下标签 / 关键词", "ये टैग / कीवर्ड जोड़ें"}},
+    {&ExportTexts::upload_images, {"Görseller klasöründeki dosyaları sırayla yükle", "Upload the files in the Images folder in order", "Sube los archivos de la carpeta Imágenes en orden", "ارفع الملفات من مجلد الصور بالترتيب", "按顺序上传图片文件夹中的文件", "चित्र फ़ोल्डर की फ़ाइलें क्रम से अपलोड करें"}},
+    {&ExportTexts::final_check, {"Son kontrol", "Final check", "Revisión final", "الفحص النهائي", "最终检查", "अंतिम जाँच"}},
+    {&ExportTexts::prepared_with, {"Korvessa Zidazir ile hazırlandı", "Prepared with Korvessa Zidazir", "Preparado con Korvessa Zidazir", "تم التحضير بواسطة Korvessa Zidazir", "由 Korvessa Zidazir 准备", "Korvessa Zidazir से तैयार"}},
+    {&ExportTexts::open_project_instruction, {"Projeyi daha sonra düzenlemek için .kpublish dosyasını Korvessa Zidazir ile açın", "To edit this project later, open the .kpublish file with Korvessa Zidazir", "Para editar este proyecto después, abre el archivo .kpublish con Korvessa Zidazir", "لتعديل هذا المشروع لاحقاً، افتح ملف .kpublish بواسطة Korvessa Zidazir", "稍后编辑项目时，请用 Korvessa Zidazir 打开 .kpublish 文件", "बाद में प्रोजेक्ट संपादित करने के लिए .kpublish फ़ाइल को Korvessa Zidazir से खोलें"}},
+  };
+  // clang-format on
+  const std::string_view languages[] = {"tr", "en", "es", "ar", "zh", "hi"};
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < 6; ++i)
+      EXPECT_EQ(export_texts(languages[i]).*row.field, row.cells[i])
+          << languages[i] << " " << row.cells[1];
+  }
+}
+
+TEST(NameTables, EveryCellOfTheLanguageFolderTable) {
+  struct Row {
+    std::string_view LanguageFolderNames::*field;
+    std::string_view tr, en;
+  };
+  // clang-format off
+  const Row rows[] = {
+    {&LanguageFolderNames::readme, "Beni Oku.txt", "Read Me.txt"},
+    {&LanguageFolderNames::title, "Baslik.txt", "Title.txt"},
+    {&LanguageFolderNames::description, "Aciklama.txt", "Description.txt"},
+    {&LanguageFolderNames::keywords, "Anahtar Kelimeler.txt", "Keywords.txt"},
+    {&LanguageFolderNames::target, "Hedef Kitle.txt", "Target Audience.txt"},
+    {&LanguageFolderNames::included, "Paket Icerigi.txt", "Package Content.txt"},
+    {&LanguageFolderNames::license, "Lisans Notu.txt", "License Note.txt"},
+    {&LanguageFolderNames::sales_draft_summary, "Satis Taslagi Ozeti.txt", "Sales Draft Summary.txt"},
+    {&LanguageFolderNames::sales_draft_manifest, "Satis Taslagi Manifest.json", "Sales Draft Manifest.json"},
+    {&LanguageFolderNames::multi_sales_summary, "Coklu Dil Satis Ozeti.txt", "Multi-Language Sales Summary.txt"},
+    {&LanguageFolderNames::folder_guide, "Ceviri Kontrol Rehberi.txt", "Translation Review Guide.txt"},
+    {&LanguageFolderNames::review_index, "Coklu Dil Kontrol Indeksi.txt", "Multi-Language Review Index.txt"},
+    {&LanguageFolderNames::review_index_html, "Coklu Dil Kontrol Indeksi.html", "Multi-Language Review Index.html"},
+    {&LanguageFolderNames::language_review_index, "Kontrol Indeksi.txt", "Review Index.txt"},
+    {&LanguageFolderNames::ai_prompt, "AI Ceviri Kontrol Promptu.txt", "AI Translation Review Prompt.txt"},
+    {&LanguageFolderNames::ai_checklist, "AI Ceviri Kontrol Checklist.txt", "AI Translation Review Checklist.txt"},
+    {&LanguageFolderNames::ai_manifest, "AI Ceviri Kontrol Manifest.json", "AI Translation Review Manifest.json"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    EXPECT_EQ(language_folder_names("tr").*row.field, row.tr);
+    EXPECT_EQ(language_folder_names("en").*row.field, row.en);
+    EXPECT_EQ(language_folder_names("hi").*row.field, row.en);
+  }
 }
 
 }  // namespace
