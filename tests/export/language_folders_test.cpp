@@ -434,5 +434,303 @@ TEST(AiPromptPack, RisksForOtherLanguagesAndStrictLanguageReading) {
   EXPECT_NE(archive.text("TR/etsy/AI Translation Review Prompt.txt"), nullptr);
 }
 
+TEST(LanguageFolders, EnglishArchiveGuideManifestAndReadMe) {
+  support::FixedClock clock(0);
+  ExportArchive archive(clock);
+  model::Project p = project("en", "all");
+  catalogue::PlatformProfile etsy = platform("etsy", "Etsy TR", "Etsy");
+  const catalogue::PlatformProfile* list[] = {&etsy};
+  const std::vector<std::string> languages = {"es"};
+  write_language_folders(archive, p, list, "all", languages, k_at);
+  EXPECT_EQ(*archive.text("ES/Translation Review Guide.txt"),
+            "Korvessa Zidazir - Multi-Language Export Folder\n"
+            "\n"
+            "Project: Cat Care Planner\n"
+            "Sales language: ES Spanish (ES)\n"
+            "Exported at: 2026-12-15T04:03:29.123Z\n"
+            "\n"
+            "This folder is part of the multi-language export structure.\n"
+            "Review the sales files in every language/platform folder before publishing.\n"
+            "\n"
+            "Platforms:\n"
+            "- Etsy");
+  EXPECT_EQ(*archive.text("ES/etsy/_Korvessa_System/language-manifest.json"), R"({
+  "app": "Korvessa Zidazir",
+  "step": "S82A",
+  "purpose": "localized-multi-language-export-folder-structure",
+  "appLanguage": "en",
+  "salesLanguage": "es",
+  "salesLanguageFolder": "ES",
+  "platformId": "etsy",
+  "platformName": "Etsy",
+  "note": "Language/platform folder structure is localized by app language."
+})");
+  EXPECT_EQ(*archive.text("ES/etsy/Read Me.txt"),
+            "Korvessa Zidazir - Platform Language Export Guide\n"
+            "\n"
+            "Project: Cat Care Planner\n"
+            "Language folder: ES\n"
+            "Platform: Etsy\n"
+            "Exported at: 2026-12-15T04:03:29.123Z\n"
+            "\n"
+            "This folder contains ready-to-review sales draft files for this language and "
+            "platform.\n"
+            "Use the sales draft files as the source for final marketplace publishing fields.\n"
+            "\n"
+            "Sales draft files:\n"
+            "- Title.txt\n"
+            "- Description.txt\n"
+            "- Keywords.txt\n"
+            "- Target Audience.txt\n"
+            "- Package Content.txt\n"
+            "- License Note.txt\n"
+            "\n"
+            "AI review files:\n"
+            "- AI Translation Review Prompt.txt\n"
+            "- AI Translation Review Checklist.txt\n"
+            "- AI Translation Review Manifest.json\n"
+            "\n"
+            "Recommended workflow:\n"
+            "1. Open the AI review prompt in this folder.\n"
+            "2. Send the full prompt to ChatGPT, DeepL Write, Google Translate review, or a "
+            "native speaker.\n"
+            "3. Compare the result with the sales draft files in this same folder.\n"
+            "4. Do not accept invented product features, unsupported formats, bonuses or "
+            "guarantees.\n"
+            "5. Copy only the approved final fields into the target platform.\n"
+            "\n"
+            "Important:\n"
+            "These files are offline sales drafts generated from safe templates. They are not "
+            "certified human translations. Review before publishing.");
+}
+
+TEST(SalesContent, TurkishArchiveSummariesAndManifest) {
+  support::FixedClock clock(0);
+  ExportArchive archive(clock);
+  model::Project p = project("tr", "en");
+  catalogue::PlatformProfile etsy = platform("etsy", "Etsy", "Etsy");
+  const catalogue::PlatformProfile* list[] = {&etsy};
+  write_sales_content(archive, p, list, k_at);
+  EXPECT_EQ(*archive.text("EN/Coklu Dil Satis Ozeti.txt"),
+            "Korvessa Zidazir - Çoklu Dil Satış İçeriği\n"
+            "\n"
+            "Dil: EN\n"
+            "Proje: Cat Care Planner\n"
+            "\n"
+            "Bu klasör seçilen satış dili için platform satış taslağı dosyalarını içerir.\n"
+            "Yayınlamadan önce her başlık, açıklama ve anahtar kelimeyi kontrol edin.");
+  EXPECT_EQ(*archive.text("EN/etsy/Satis Taslagi Ozeti.txt"),
+            "Korvessa Zidazir - Çoklu Dil Satış Taslağı\n"
+            "\n"
+            "Proje: Cat Care Planner\n"
+            "Dil klasörü: EN\n"
+            "Platform: Etsy\n"
+            "Dışa aktarım: 2026-12-15T04:03:29.123Z\n"
+            "\n"
+            "Bu klasördeki dosyalar:\n"
+            "- Baslik.txt\n"
+            "- Aciklama.txt\n"
+            "- Anahtar Kelimeler.txt\n"
+            "- Hedef Kitle.txt\n"
+            "- Paket Icerigi.txt\n"
+            "- Lisans Notu.txt\n"
+            "\n"
+            "Önemli:\n"
+            "Bu dosyalar güvenli şablonlardan üretilen offline satış taslaklarıdır. Sertifikalı "
+            "insan çevirisi değildir. Yayınlamadan önce kontrol edin.");
+  EXPECT_EQ(*archive.text("EN/etsy/Satis Taslagi Manifest.json"), R"({
+  "app": "Korvessa Zidazir",
+  "feature": "S82A localized multi-language sales content files",
+  "appLanguage": "tr",
+  "language": "en",
+  "languageFolder": "EN",
+  "platformId": "etsy",
+  "platformName": "Etsy",
+  "exportedAt": "2026-12-15T04:03:29.123Z",
+  "files": [
+    "Baslik.txt",
+    "Aciklama.txt",
+    "Anahtar Kelimeler.txt",
+    "Hedef Kitle.txt",
+    "Paket Icerigi.txt",
+    "Lisans Notu.txt"
+  ],
+  "reviewRequired": true,
+  "note": "Offline satış taslağı. Yayınlamadan önce insan kontrolü önerilir."
+})");
+}
+
+TEST(ReviewIndex, TurkishTextJsonAndLanguageIndexOfEveryPlatform) {
+  support::FixedClock clock(0);
+  ExportArchive archive(clock);
+  model::Project p = project("tr", "en");
+  catalogue::PlatformProfile etsy = platform("etsy", "Etsy", "Etsy");
+  catalogue::PlatformProfile play = platform("googlePlay", "Google Play", "Google Play");
+  const catalogue::PlatformProfile* list[] = {&etsy, &play};
+  write_review_index(archive, p, list, k_at);
+  const std::string checks =
+      "Kontrol listesi:\n"
+      "- Başlık doğal ve hedef dile uygun mu?\n"
+      "- Açıklama ürün faydasını doğru anlatıyor mu?\n"
+      "- Anahtar kelimeler hedef dil ve platform için anlamlı mı?\n"
+      "- Marka adı ve özel terimler korunmuş mu?\n"
+      "- Hedef dilde Türkçe/karışık dil kalıntısı var mı?\n"
+      "- Komik, yanlış veya kültürel riskli ifade var mı?";
+  const std::string files =
+      "Files: Baslik.txt, Aciklama.txt, Anahtar Kelimeler.txt, Hedef Kitle.txt, "
+      "Paket Icerigi.txt, Lisans Notu.txt, Satis Taslagi Manifest.json\n";
+  EXPECT_EQ(*archive.text("Coklu Dil Kontrol Indeksi.txt"),
+            "Korvessa Zidazir - Çoklu Dil Kontrol İndeksi\n"
+            "\n"
+            "Proje: Cat Care Planner\n"
+            "Dışa aktarım: 2026-12-15T04:03:29.123Z\n"
+            "\n"
+            "Önemli:\n"
+            "Bu indeks sertifikalı insan çevirisi yapmaz.\n"
+            "Yayın öncesi tamamlanması gereken dil/platform kontrollerini listeler.\n"
+            "Nihai doğrulama için Google Translate, DeepL, ChatGPT veya ana dili bilen bir "
+            "kişiyle kontrol edin.\n"
+            "\n"
+            "Kontrol klasörleri:\n"
+            "\n"
+            "[EN] Etsy\n"
+            "Path: EN/etsy/\n" +
+                files + checks +
+                "\n\n"
+                "[EN] Google Play\n"
+                "Path: EN/google-play/\n" +
+                files + checks +
+                "\n\n"
+                "Durum anlamı:\n"
+                "- Offline taslak: Korvessa Zidazir şablonlarıyla üretildi.\n"
+                "- Kontrol gerekli: yayın öncesi kontrol edilmelidir.\n"
+                "- Nihai çeviri: sadece insan/sağlayıcı kontrolünden sonra kabul edilir.");
+
+  // The language index keeps its one path and holds every platform's block in scope order.
+  EXPECT_EQ(*archive.text("EN/Kontrol Indeksi.txt"),
+            "Korvessa Zidazir - Dil Kontrol İndeksi\n"
+            "\n"
+            "Dil klasörü: EN\n"
+            "Platform: Etsy\n"
+            "Path: EN/etsy/\n"
+            "\n" +
+                checks +
+                "\n\n"
+                "Dil klasörü: EN\n"
+                "Platform: Google Play\n"
+                "Path: EN/google-play/\n"
+                "\n" +
+                checks);
+
+  auto index =
+      support::parse_json(*archive.text("_Korvessa_System/coklu-dil-kontrol-indeksi.json"));
+  ASSERT_TRUE(index.ok());
+  std::vector<std::string> keys;
+  for (auto it = index->begin(); it != index->end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"app", "feature", "appLanguage", "projectId", "projectName",
+                                      "exportedAt", "reviewRequired", "rows", "note"}));
+  EXPECT_EQ((*index)["app"], "Korvessa Zidazir");
+  EXPECT_EQ((*index)["feature"], "S82A localized multi-language translation review index");
+  EXPECT_EQ((*index)["appLanguage"], "tr");
+  EXPECT_EQ((*index)["projectId"], "p1");
+  EXPECT_EQ((*index)["projectName"], "Cat Care Planner");
+  EXPECT_EQ((*index)["reviewRequired"], true);
+  EXPECT_EQ((*index)["note"],
+            "Bu bir kontrol indeksidir; sertifikalı çeviri değildir. Nihai yayın için insan veya "
+            "sağlayıcı kontrolü gerekir.");
+  ASSERT_EQ((*index)["rows"].size(), 2u);
+  const Json& row = (*index)["rows"][1];
+  std::vector<std::string> row_keys;
+  for (auto it = row.begin(); it != row.end(); ++it) row_keys.push_back(it.key());
+  EXPECT_EQ(row_keys, (std::vector<std::string>{"language", "folder", "platformId", "platformName",
+                                                "path", "files", "checks", "exportedAt"}));
+  EXPECT_EQ(row["language"], "en");
+  EXPECT_EQ(row["folder"], "EN");
+  EXPECT_EQ(row["platformId"], "googlePlay");
+  EXPECT_EQ(row["platformName"], "Google Play");
+  EXPECT_EQ(row["path"], "EN/google-play/");
+  EXPECT_EQ(row["files"].size(), 7u);
+  EXPECT_EQ(row["files"][6], "Satis Taslagi Manifest.json");
+  EXPECT_EQ(row["checks"][5], "Komik, yanlış veya kültürel riskli ifade var mı?");
+  EXPECT_EQ(row["exportedAt"], k_at);
+
+  // The English index names an English note.
+  ExportArchive english(clock);
+  write_review_index(english, project("en", "en"), list, k_at);
+  auto en = support::parse_json(*english.text("_Korvessa_System/coklu-dil-kontrol-indeksi.json"));
+  ASSERT_TRUE(en.ok());
+  EXPECT_EQ((*en)["note"],
+            "This is a review index, not certified translation. Final publishing requires human "
+            "or provider review.");
+  EXPECT_TRUE(english.text("EN/Review Index.txt")
+                  ->starts_with("Korvessa Zidazir - Language Review Index\n\nLanguage folder: "
+                                "EN\nPlatform: Etsy\nPath: EN/etsy/\n\nChecklist:\n- Is the "
+                                "title natural and suitable for the target language?\n"));
+}
+
+TEST(AiPromptPack, EnglishChecklistLines) {
+  support::FixedClock clock(0);
+  ExportArchive archive(clock);
+  model::Project p = project("en", "en");
+  catalogue::PlatformProfile etsy = platform("etsy", "Etsy", "Etsy");
+  const catalogue::PlatformProfile* list[] = {&etsy};
+  write_ai_prompt_pack(archive, p, list, k_at);
+  EXPECT_EQ(*archive.text("EN/etsy/AI Translation Review Checklist.txt"),
+            "Korvessa Zidazir - AI Translation Review Checklist\n"
+            "\n"
+            "KPS standard: Korvessa Platform Standards\n"
+            "Target language: EN English\n"
+            "Target platform: Etsy\n"
+            "\n"
+            "Workflow:\n"
+            "[ ] Open AI Translation Review Prompt.txt\n"
+            "[ ] Send the full prompt to the chosen reviewer/provider\n"
+            "[ ] Compare the returned title, description and keywords with the source meaning\n"
+            "[ ] Copy only the approved final fields to the target platform\n"
+            "\n"
+            "Quality checks:\n"
+            "[ ] Title is natural in the target language\n"
+            "[ ] Short description is fluent and accurate\n"
+            "[ ] Product benefit is accurate\n"
+            "[ ] No source-language leftovers remain\n"
+            "[ ] Target alphabet/script is used correctly when applicable\n"
+            "[ ] Brand names and special terms are preserved\n"
+            "[ ] Keywords fit the target platform\n"
+            "[ ] No culturally awkward, funny or risky expression remains\n"
+            "[ ] No invented product features were added\n"
+            "[ ] Human/native review completed or intentionally skipped\n"
+            "\n"
+            "Note: This file does not perform live translation. It provides a safe AI review "
+            "prompt pack for OpenAI, DeepL, Google Translate or a native speaker workflow.");
+  auto turkish = [&] {
+    ExportArchive tr(clock);
+    write_ai_prompt_pack(tr, project("tr", "en"), list, k_at);
+    return split_lines(*tr.text("EN/etsy/AI Ceviri Kontrol Checklist.txt"));
+  }();
+  const std::pair<std::size_t, std::string_view> lines[] = {
+      {2, "KPS standardı: Korvessa Platform Standards"},
+      {6, "Akış:"},
+      {8, "[ ] Tam promptu seçilen kontrol sağlayıcısına gönder"},
+      {9, "[ ] Dönen başlık, açıklama ve anahtar kelimeleri kaynak anlamla karşılaştır"},
+      {10, "[ ] Sadece onaylanan nihai alanları hedef platforma kopyala"},
+      {12, "Kalite kontrolleri:"},
+      {13, "[ ] Başlık hedef dilde doğal"},
+      {14, "[ ] Kısa açıklama akıcı ve doğru"},
+      {15, "[ ] Ürün faydası doğru"},
+      {16, "[ ] Türkçe/kaynak dil kalıntısı yok"},
+      {17, "[ ] Gerekliyse hedef alfabe doğru kullanılmış"},
+      {18, "[ ] Marka adları ve özel terimler korunmuş"},
+      {19, "[ ] Anahtar kelimeler hedef platforma uygun"},
+      {20, "[ ] Kültürel olarak tuhaf, komik veya riskli ifade yok"},
+      {21, "[ ] Üründe olmayan özellik eklenmemiş"},
+      {24,
+       "Not: Bu dosya canlı çeviri yapmaz. OpenAI, DeepL, Google Translate veya ana dili "
+       "bilen kişiyle güvenli kontrol akışı sağlar."},
+  };
+  ASSERT_EQ(turkish.size(), 25u);
+  for (const auto& [index, text] : lines) EXPECT_EQ(turkish[index], text) << index;
+}
+
 }  // namespace
 }  // namespace korvessa::export_
