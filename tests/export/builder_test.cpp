@@ -412,6 +412,49 @@ TEST_F(BuilderTest, TurkishArchiveOfAllLanguagesWithNestedFoldersAndAnUnsluggabl
   EXPECT_LT(review.find("ES/google-play/"), review.find("ES/other-software-app/"));
 }
 
+TEST_F(BuilderTest, BlankFieldsWriteNoFileButStayListed) {
+  model::Project project = cat_care_planner();
+  project.product.title.clear();
+  project.product.name.clear();
+  project.product.summary = " \n\t ";
+  project.images = {item("photo.jpg", {"cover", "gallery"},
+                         picture_data_url(400, 300, images::OutputFormat::jpg))};
+  auto outcome = run(project, platforms_of({"etsy"}));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  auto entries = read_with_libzip(dir() / "out.zip");
+  auto names = names_of(entries);
+  auto has = [&](std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  EXPECT_FALSE(has("Etsy/Title.txt"));
+  EXPECT_FALSE(has("Etsy/Description.txt"));
+  EXPECT_EQ(entry(entries, "Etsy/Keywords.txt").data, project.product.keywords);
+  EXPECT_EQ(entry(entries, "Etsy/Package Content.txt").data, project.product.included);
+  // Pictures fall back to "korvessa"; one item in two roles is exported twice, 01 and 02.
+  EXPECT_TRUE(has("Etsy/Images/korvessa-cover-01.jpg"));
+  EXPECT_TRUE(has("Etsy/Images/korvessa-gallery-02.jpg"));
+
+  auto manifest = support::parse_json(entry(entries, "Etsy/_Korvessa_System/manifest.json").data);
+  ASSERT_TRUE(manifest.ok());
+  EXPECT_EQ((*manifest)["files"],
+            Json::array({"Title.txt", "Description.txt", "Keywords.txt", "Package Content.txt"}));
+  auto preview = split_lines(entry(entries, "Package Preview.txt").data);
+  EXPECT_NE(std::find(preview.begin(), preview.end(), "  - Title.txt"), preview.end());
+  auto guide = split_lines(entry(entries, "Etsy/README.txt").data);
+  auto step2 = std::find(guide.begin(), guide.end(), "2. Copy this into the title field");
+  ASSERT_LT(std::distance(step2, guide.end()), std::ptrdiff_t(guide.size()));
+  EXPECT_EQ(*(step2 + 1), "--------------------");
+  EXPECT_EQ(*(step2 + 2), "-");
+  EXPECT_EQ(*(step2 + 3), "--------------------");
+
+  // A second export keeps the file name and gets a record of its own.
+  auto again = run(project, platforms_of({"etsy"}), "again.zip");
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_EQ(again->record.file_name, outcome->record.file_name);
+  EXPECT_EQ(again->record.file_name, "cat-care-planner-korvessa-publish.zip");
+  EXPECT_NE(again->record.id, outcome->record.id);
+}
+
 TEST_F(BuilderTest, EmptyPlatformListGivesOnlyTheRootAndLanguageFiles) {
   model::Project project = cat_care_planner();
   auto outcome = run(project, {});

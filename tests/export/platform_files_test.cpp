@@ -182,6 +182,22 @@ TEST(RootSummary, SixFormsAndEnglishForOthers) {
             "plataforma.\n");
   EXPECT_EQ(root_summary("de", 100), root_summary("en", 100));
   EXPECT_TRUE(root_summary("zh", 1).starts_with("Korvessa® Zidazir\n准备一次，发布到任何地方。\n"));
+
+  struct Case {
+    std::string_view language, expected;
+  };
+  const Case others[] = {
+      {"ar",
+       "Korvessa® Zidazir\nحضّر مرة واحدة. انشر في كل مكان.\nدرجة جاهزية النشر: 7/100\n\n"
+       "هذا الملف ملخص عام. اتبع ملف الإرشادات داخل كل مجلد منصة.\n"},
+      {"zh",
+       "Korvessa® Zidazir\n准备一次，发布到任何地方。\n发布准备评分: 7/100\n\n"
+       "这是总览文件。请按照每个平台文件夹中的说明操作。\n"},
+      {"hi",
+       "Korvessa® Zidazir\nएक बार तैयार करें। हर जगह प्रकाशित करें।\nप्रकाशन स्कोर: 7/100\n\n"
+       "यह मुख्य सारांश फ़ाइल है। हर प्लेटफ़ॉर्म फ़ोल्डर के गाइड का पालन करें।\n"},
+  };
+  for (const Case& c : others) EXPECT_EQ(root_summary(c.language, 7), c.expected) << c.language;
 }
 
 TEST(PackagePreview, ListsPlannedFilesAndSlotsWithUncutCounts) {
