@@ -61,4 +61,8 @@ namespace korvessa::support {
 [[nodiscard]] std::u16string to_utf16(std::string_view s);
 [[nodiscard]] std::string from_utf16(std::u16string_view s);
 
+// `text` with "&", "<", ">" and the double quote as HTML entities, and the apostrophe as
+// `apostrophe` (pages differ: "&#39;" or "&#039;").
+[[nodiscard]] std::string html_escape(std::string_view text, std::string_view apostrophe);
+
 }  // namespace korvessa::support
