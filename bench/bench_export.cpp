@@ -12,8 +12,6 @@
 //   build/bench_export
 
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
-#include <png.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zip.h>
@@ -31,6 +29,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "export/builder.hpp"
+#include "floor.hpp"
 #include "images/codec.hpp"
 #include "images/render.hpp"
 #include "images/resample.hpp"
@@ -41,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace korvessa;
+using namespace korvessa::bench;
 
 std::string photo_jpeg(unsigned seed) {
   constexpr int w = 1000, h = 750;
@@ -169,65 +169,6 @@ void BM_Export(benchmark::State& state) {
 
 // --- the floor: the distinct pictures rendered the plainest way ---
 
-void floor_decode(const std::string& jpeg, images::PixelBuffer& out) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  out.width = int(cinfo.output_width);
-  out.height = int(cinfo.output_height);
-  out.rgb.resize(out.stride() * std::size_t(out.height));
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out.rgb.data() + out.stride() * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-}
-
-std::size_t floor_encode_jpeg(const images::PixelBuffer& px, std::vector<unsigned char>& buffer) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = buffer.data();
-  unsigned long size = buffer.size();
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(px.width);
-  cinfo.image_height = JDIMENSION(px.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 92, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<unsigned char*>(px.rgb.data()) + px.stride() * cinfo.next_scanline;
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  if (out != buffer.data()) std::free(out);
-  return size;
-}
-
-std::size_t floor_encode_png(const images::PixelBuffer& px) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(px.width);
-  image.height = png_uint_32(px.height);
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, px.rgb.data(), 0, nullptr);
-  static thread_local std::vector<unsigned char> out;
-  if (out.size() < size) out.resize(size);
-  png_image_write_to_memory(&image, out.data(), &size, 0, px.rgb.data(), 0, nullptr);
-  return size;
-}
-
 struct DistinctPicture {
   std::size_t image;
   const catalogue::ImageSlot* slot;
@@ -272,7 +213,7 @@ void render_floor(const std::string& jpeg, const catalogue::ImageSlot& slot,
   images::resample_lanczos3(source.view(), p.width, p.height, x0 - p.x, y0 - p.y, window,
                             workspace);
   std::size_t bytes = images::output_format(slot) == images::OutputFormat::png
-                          ? floor_encode_png(canvas)
+                          ? floor_encode_png(canvas, jpeg_out)
                           : floor_encode_jpeg(canvas, jpeg_out);
   benchmark::DoNotOptimize(bytes);
 }
