@@ -87,7 +87,7 @@ void BM_SaveAfterOneCharacterEdit(benchmark::State& state) {
   Fixture f;
   f.db.reset();
   f.db = std::move(store::open_store_in(f.dir).value());
-  f.list = store::load_projects(*f.db, f.clock, f.ids);
+  f.list = store::load_projects(*f.db, f.clock, f.ids).list;
   store::Autosave autosave(*f.db, f.clock, f.ids);
   // The first edit of a run hashes the project's images once; typing goes on from there.
   model::Project open = *f.list[10];
@@ -131,7 +131,7 @@ BENCHMARK(BM_ManualSave)
 void BM_LoadProjects(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
-    auto list = store::load_projects(*f.db, f.clock, f.ids);
+    auto list = store::load_projects(*f.db, f.clock, f.ids).list;
     benchmark::DoNotOptimize(list);
   }
 }

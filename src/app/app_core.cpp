@@ -43,6 +43,18 @@ constexpr LocalText k_preview_saved     = {"Önizleme HTML dosyası hazırlandı
                                            "Preview HTML file was prepared. In the desktop app, the preview may be saved as an HTML file instead of opening a browser tab. Open it from Downloads."};
 // clang-format on
 
+constexpr LocalText k_store_recovered = {
+    "Yerel depo hasarlıydı ve açılamadı. Hasarlı dosya şuraya taşındı: {path}. Okunabilen her şey "
+    "kurtarıldı.",
+    "The local store was damaged and could not be opened. The damaged file was moved to {path}. "
+    "Everything that could be read was recovered."};
+constexpr LocalText k_store_unreadable = {
+    "{n} proje okunamadı. Bulunanlar şurada saklandı: {path}",
+    "{n} project(s) could not be read. What was found is kept in {path}"};
+constexpr LocalText k_store_strays = {
+    "Liste dışında kalmış {n} proje bulundu ve listeye geri alındı.",
+    "{n} project(s) found outside the list were taken back into it."};
+
 constexpr std::string_view k_preview_mime = "text/html;charset=utf-8";
 constexpr std::string_view k_archive_mime = "application/zip";
 
@@ -84,6 +96,33 @@ const std::string* draft_field(const drafting::ListingDraft& draft, std::string_
   if (field == "keywords") return &draft.keywords;
   if (field == "license") return &draft.license;
   return nullptr;
+}
+
+std::string filled(std::string_view text, std::string_view n, std::string_view path) {
+  std::string out(text);
+  if (auto at = out.find("{n}"); at != std::string::npos) out.replace(at, 3, n);
+  if (auto at = out.find("{path}"); at != std::string::npos) out.replace(at, 6, path);
+  return out;
+}
+
+// What the user is told at start about a damaged store: nothing when all was well.
+std::string store_damage_message(const store::LoadReport& report,
+                                 const std::optional<store::StoreRecovery>& recovery,
+                                 std::string_view lang) {
+  std::vector<std::string> parts;
+  if (recovery) {
+    parts.push_back(filled(k_store_recovered.in(lang), "", recovery->moved_to.string()));
+  }
+  if (report.unreadable > 0) {
+    parts.push_back(
+        filled(k_store_unreadable.in(lang), std::to_string(report.unreadable), report.kept_at));
+  }
+  if (report.recovered > 0) {
+    parts.push_back(filled(k_store_strays.in(lang), std::to_string(report.recovered), ""));
+  }
+  std::string out;
+  for (const auto& part : parts) out += (out.empty() ? "" : " ") + part;
+  return out;
 }
 
 bool contains(const std::vector<std::string>& list, std::string_view value) {
@@ -140,6 +179,7 @@ AppCore::AppCore(Dependencies dependencies)
       m_clock(dependencies.clock),
       m_ids(dependencies.ids),
       m_work_dir(std::move(dependencies.work_dir)),
+      m_recovery(std::move(dependencies.recovery)),
       m_autosave(m_store, m_clock, m_ids) {}
 
 // --- Start-up and interface language ---
@@ -152,7 +192,10 @@ Effects AppCore::start(std::optional<std::string_view> lang_query) {
     m_lang = store::read_interface_language(m_store);
   }
   m_document_lang = m_lang;
-  m_list = store::load_projects(m_store, m_clock, m_ids);
+  store::LoadedProjects loaded = store::load_projects(m_store, m_clock, m_ids);
+  m_list = std::move(loaded.list);
+  m_message = store_damage_message(loaded.report, m_recovery, m_lang);
+  m_recovery.reset();  // told once
   const store::SessionRecord session = store::read_session(m_store);
   m_open = session.project_id ? find_project(*session.project_id) : nullptr;
   if (m_open && m_open->app_language != m_lang) sync_language(store::k_label_global_sync);
@@ -304,6 +347,30 @@ Effects AppCore::import_project(std::string_view file_text) {
   save_project(*m_open);
   if (m_open->app_language != m_lang) sync_language(store::k_label_global_sync);
   return {};
+}
+
+Result<store::ProjectPtr> AppCore::add_project_file(std::string_view file_text) {
+  auto outcome = model::import_project(file_text, m_lang, m_ids, m_clock);
+  if (outcome.status == model::ImportStatus::unreadable) {
+    return make_error(ErrorCategory::invalid_input,
+                      outcome.message.empty() ? std::string(model::k_import_unreadable_message)
+                                              : outcome.message);
+  }
+  if (outcome.status != model::ImportStatus::imported || !outcome.project) {
+    return make_error(ErrorCategory::invalid_input, "the file holds no project with an id");
+  }
+  model::Project project = std::move(*outcome.project);
+  if (project.app_language != m_lang) {
+    const auto& category = catalogue::find_category(project.category_id);
+    project.subcategory = catalogue::pick_subcategory(category, m_lang, project.subcategory);
+    project.app_language = m_lang;
+  }
+  const auto saved = m_autosave.save_project(m_list, std::move(project), store::Manual::no, {},
+                                             store::Session::keep);
+  if (!saved.saved) {
+    return make_error(ErrorCategory::io, "the local store refused the project: " + saved.error);
+  }
+  return saved.project;
 }
 
 Effects AppCore::make_backup() {

@@ -18,6 +18,7 @@
 #include "model/project.hpp"
 #include "review/readiness.hpp"
 #include "store/local_store.hpp"
+#include "store/sqlite_store.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
 #include "support/time.hpp"
@@ -62,6 +63,8 @@ class AppCore {
     support::IdGenerator& ids;
     // Where finished archives wait to be handed to the user.
     std::filesystem::path work_dir;
+    // Set when the store file was found damaged and rebuilt on opening: start tells the user.
+    std::optional<store::StoreRecovery> recovery = std::nullopt;
   };
 
   explicit AppCore(Dependencies dependencies);
@@ -89,6 +92,10 @@ class AppCore {
   Effects save();
   // `text` is the chosen file's content.
   Effects import_project(std::string_view text);
+  // Adds the project of a project file to the list and the store, first, as import does,
+  // without opening it: the screen stays as it is. For another start of the program (the
+  // command line) that hands its import to the running one. Returns the stored project.
+  [[nodiscard]] Result<store::ProjectPtr> add_project_file(std::string_view text);
   Effects make_backup();
   Effects open_external_link(std::string_view address);
   // The home screen's and the top bar's hub link (interface language), and the menu's hub
@@ -189,6 +196,7 @@ class AppCore {
   const support::Clock& m_clock;
   support::IdGenerator& m_ids;
   std::filesystem::path m_work_dir;
+  std::optional<store::StoreRecovery> m_recovery;
   store::Autosave m_autosave;
 
   std::string m_lang = "tr";

@@ -154,6 +154,8 @@ Json home_view(const AppCore& core) {
   home["rowMenu"] =
       Json::array({entry("update", text(lang, "update")), entry("archive", text(lang, "archive")),
                    entry("delete", text(lang, "delete"))});
+  // What start-up has to tell (a damaged store, say) shows on the home screen too.
+  home["message"] = core.message();
   return home;
 }
 

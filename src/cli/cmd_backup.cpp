@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "cli/commands.hpp"
+#include "cli/store_access.hpp"
 #include "model/build_settings.hpp"
 #include "model/project_file.hpp"
 #include "model/project_json.hpp"
@@ -43,17 +44,10 @@ int write_backup(const BackupOptions& options) {
   if (!options.force && std::filesystem::exists(out, error)) {
     return fail(out.string() + " exists already; use --force to replace it");
   }
-  const auto dir = store::data_dir(options.data_dir.empty()
-                                       ? std::nullopt
-                                       : std::optional<std::filesystem::path>(options.data_dir));
-  auto opened = store::open_store_in(dir);
-  if (!opened.ok()) return fail(opened.error().message);
-  std::vector<model::Project> projects;
-  if (auto text = opened.value()->get(store::k_projects_key)) {
-    if (auto parsed = support::parse_json(*text); parsed.ok() && parsed->is_array()) {
-      for (const auto& value : *parsed) projects.push_back(model::project_from_json(value));
-    }
-  }
+  // One read transaction sees one committed moment of the store, whoever writes it.
+  auto read = read_stored_projects(command_data_dir(options.data_dir));
+  if (!read.ok()) return fail(read.error().message);
+  const std::vector<model::Project>& projects = read->projects;
   const support::EpochMs now =
       support::source_date_epoch_ms().value_or(support::SystemClock().now_ms());
   const std::string content = model::backup_content(projects, now);
@@ -76,6 +70,7 @@ int write_backup(const BackupOptions& options) {
     return fail("cannot write " + out.string() + ": " + error.message());
   }
   fmt::print("{} ({} projects)\n", out.string(), projects.size());
+  if (!read->damaged.empty()) return fail(unreadable_message(*read));
   return k_exit_ok;
 }
 

@@ -14,6 +14,7 @@
 #include "catalogue/catalogue.hpp"
 #include "cli/commands.hpp"
 #include "cli/project_input.hpp"
+#include "cli/store_access.hpp"
 #include "export/builder.hpp"
 #include "export/names.hpp"
 #include "model/project_json.hpp"
@@ -104,16 +105,34 @@ class ProgressBar {
   bool m_drawn = false;
 };
 
-// The project `id` of the local store's list.
-Result<model::Project> stored_project(store::KeyValueStore& db, const std::string& id) {
-  if (auto text = db.get(store::k_projects_key)) {
-    if (auto parsed = support::parse_json(*text); parsed.ok() && parsed->is_array()) {
-      for (const auto& value : *parsed) {
-        if (support::get_string(value, "id") == id) return model::project_from_json(value);
-      }
-    }
+// The project `id` of the local store's list: from the program that holds the data folder
+// when one runs (its list is the master copy), else from the store under the folder's lock.
+Result<model::Project> stored_project(const fs::path& dir, const std::string& id) {
+  auto writer = open_for_writing(dir);
+  if (!writer) return writer.error();
+  if (writer->running) {
+    auto answer = ask(dir, support::Json{{"op", "project"}, {"id", id}});
+    if (!answer) return answer.error();
+    return model::project_from_json(answer->at("project"));
+  }
+  store::ProjectsRead read = store::read_projects(*writer->store);
+  for (auto& project : read.projects) {
+    if (project.id == id) return std::move(project);
   }
   return make_error(ErrorCategory::not_found, "no stored project with id '" + id + "'");
+}
+
+// Adds `record` to the export log of the data folder `dir`.
+Status log_export(const fs::path& dir, const store::ExportRecord& record) {
+  auto writer = open_for_writing(dir);
+  if (!writer) return writer.error();
+  if (writer->running) {
+    auto answer =
+        ask(dir, support::Json{{"op", "exportRecord"}, {"record", store::to_json(record)}});
+    if (!answer) return answer.error();
+    return Ok{};
+  }
+  return store::add_export_record(*writer->store, record);
 }
 
 int run_export(const ExportCommandOptions& options) {
@@ -130,21 +149,22 @@ int run_export(const ExportCommandOptions& options) {
     return k_exit_usage;
   }
   // A stored project is exported as the interface does it: its record goes into the log.
-  std::unique_ptr<store::SqliteStore> db;
-  if (!options.project_id.empty()) {
-    auto opened = store::open_store_in(store::data_dir(
-        options.data_dir.empty() ? std::nullopt : std::optional<fs::path>(options.data_dir)));
-    if (!opened) {
-      fmt::print(stderr, "korvessa: {}\n", opened.error().message);
+  // The data folder is held only to read the project and to log the export, not while the
+  // archive is built.
+  const bool from_store = !options.project_id.empty();
+  const fs::path dir = command_data_dir(options.data_dir);
+  Result<model::Project> project = make_error(ErrorCategory::not_found, "no project");
+  if (from_store) {
+    auto stored = stored_project(dir, options.project_id);
+    if (!stored) {
+      fmt::print(stderr, "korvessa: {}\n", stored.error().message);
       return k_exit_failure;
     }
-    db = std::move(opened.value());
+    project = std::move(*stored);
+  } else {
+    const std::string interface_lang = options.app_lang.empty() ? "tr" : options.app_lang;
+    project = read_project_input(options.file, interface_lang, *ids, *clock);
   }
-  const std::string interface_lang = !options.app_lang.empty() ? options.app_lang
-                                     : db                      ? store::read_interface_language(*db)
-                                                               : "tr";
-  auto project = db ? stored_project(*db, options.project_id)
-                    : read_project_input(options.file, interface_lang, *ids, *clock);
   if (!project) {
     fmt::print(stderr, "korvessa: {}\n", project.error().message);
     return k_exit_failure;
@@ -179,7 +199,7 @@ int run_export(const ExportCommandOptions& options) {
     return k_exit_failure;
   }
   const std::string path = outcome->path.string();
-  if (db && !store::add_export_record(*db, outcome->record).ok()) {
+  if (from_store && !log_export(dir, outcome->record).ok()) {
     // The archive is written: the export counts as done, only its log entry is missing.
     fmt::print(stderr, "korvessa: the export log could not be written\n");
   }

@@ -13,6 +13,8 @@
 
 #include "app/app_core.hpp"
 #include "cli/commands.hpp"
+#include "cli/project_input.hpp"
+#include "cli/store_access.hpp"
 #include "model/build_settings.hpp"
 #include "store/data_dir.hpp"
 #include "support/ids.hpp"
@@ -42,26 +44,25 @@ int import_file(const ImportOptions& options) {
   content << in.rdbuf();
   if (!in) return fail("cannot read " + options.file);
 
-  const auto dir = store::data_dir(options.data_dir.empty()
-                                       ? std::nullopt
-                                       : std::optional<std::filesystem::path>(options.data_dir));
-  auto opened = store::open_store_in(dir);
-  if (!opened.ok()) return fail(opened.error().message);
-  support::SystemClock clock;
-  support::RandomIdGenerator ids(clock);
-  app::AppCore core({*opened.value(), clock, ids, dir / "exports"});
-  core.start();
-  const model::Project* before = core.open();
-  for (const app::Effect& effect : core.import_project(content.str())) {
-    if (const auto* alert = std::get_if<app::Alert>(&effect)) {
-      return fail(options.file + ": " + alert->message);
-    }
+  const auto dir = command_data_dir(options.data_dir);
+  auto writer = open_for_writing(dir);
+  if (!writer) return fail(writer.error().message);
+  if (writer->running) {
+    // The running program holds the list: the project is added there, or it would be lost
+    // at that program's next save.
+    auto answer = ask(dir, support::Json{{"op", "import"}, {"text", content.str()}});
+    if (!answer) return fail(options.file + ": " + answer.error().message);
+    fmt::print("{}  {}\n", support::get_string(*answer, "id"),
+               support::get_string(*answer, "name"));
+    return k_exit_ok;
   }
-  const model::Project* imported = core.open();
-  if (!imported || imported == before) return fail(options.file + " holds no project with an id");
-  if (core.save_status() == app::SaveStatus::error)
-    return fail("the local store refused the project");
-  fmt::print("{}  {}\n", imported->id, imported->name);
+  const auto clock = make_command_clock();
+  support::RandomIdGenerator ids(*clock);
+  app::AppCore core({*writer->store, *clock, ids, dir / "work"});
+  core.start();
+  auto imported = core.add_project_file(content.str());
+  if (!imported) return fail(options.file + ": " + imported.error().message);
+  fmt::print("{}  {}\n", (*imported)->id, (*imported)->name);
   return k_exit_ok;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands.hpp"
+#include "cli/store_access.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
 #include "store/data_dir.hpp"
@@ -24,9 +25,7 @@ struct ProjectsOptions {
 };
 
 int list_projects(const ProjectsOptions& options) {
-  const auto dir = store::data_dir(options.data_dir.empty()
-                                       ? std::nullopt
-                                       : std::optional<std::filesystem::path>(options.data_dir));
+  const auto dir = command_data_dir(options.data_dir);
   auto opened = store::open_store_in(dir);
   if (!opened.ok()) {
     fmt::print(stderr, "korvessa: {}\n", opened.error().message);
@@ -34,13 +33,12 @@ int list_projects(const ProjectsOptions& options) {
   }
   store::KeyValueStore& db = *opened.value();
   const std::string lang = store::read_interface_language(db);
-  // Listing changes nothing: a store without projects lists none.
-  std::vector<model::Project> projects;
-  if (auto text = db.get(store::k_projects_key)) {
-    if (auto parsed = support::parse_json(*text); parsed.ok() && parsed->is_array()) {
-      for (const auto& value : *parsed) projects.push_back(model::project_from_json(value));
-    }
-  }
+  // Listing changes nothing: a store without projects lists none, and unreadable entries
+  // are reported, not set aside.
+  const store::ProjectsRead read = store::read_projects(db);
+  const std::vector<model::Project>& projects = read.projects;
+  const int status = read.damaged.empty() ? k_exit_ok : k_exit_failure;
+  if (!read.damaged.empty()) fmt::print(stderr, "korvessa: {}\n", unreadable_message(read));
   if (options.as_json) {
     support::Json array = support::Json::array();
     for (const auto& p : projects) {
@@ -50,12 +48,12 @@ int list_projects(const ProjectsOptions& options) {
                                     {"updatedAt", p.updated_at}});
     }
     fmt::print("{}\n", support::stringify(array));
-    return k_exit_ok;
+    return status;
   }
   for (const auto& p : projects) {
     fmt::print("{:<24}  {:<36}  {}\n", p.updated_at, p.id, model::display_name(p, lang));
   }
-  return k_exit_ok;
+  return status;
 }
 
 }  // namespace

@@ -20,12 +20,15 @@
 #include "app/app_core.hpp"
 #include "app/view_model.hpp"
 #include "images/intake.hpp"
+#include "model/project_json.hpp"
 #include "shell/file_shelf.hpp"
 #include "shell/hosts.hpp"
+#include "shell/token.hpp"
 #include "store/data_dir.hpp"
 #include "support/data_url.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
+#include "support/text.hpp"
 #include "support/time.hpp"
 
 namespace korvessa::shell {
@@ -41,12 +44,12 @@ std::string error_body(std::string_view message) {
   return support::stringify(Json{{"error", message}}, 0);
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return make_error(ErrorCategory::io, "cannot read " + path.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+bool is_media_type(std::string_view mime) {
+  static constexpr std::string_view k_media[] = {
+      "image/jpeg",    "image/png", "image/webp", "image/gif",       "image/avif", "image/bmp",
+      "image/svg+xml", "video/mp4", "video/webm", "video/quicktime", "video/ogg"};
+  const std::string lowered = support::to_lower_en(mime);
+  return std::find(std::begin(k_media), std::end(k_media), lowered) != std::end(k_media);
 }
 
 class CoreApi final : public ApiHandler {
@@ -55,7 +58,7 @@ class CoreApi final : public ApiHandler {
           FileShelf& files)
       : m_store(std::move(store)),
         m_ids(m_clock),
-        m_core({*m_store, m_clock, m_ids, data_dir / "work"}),
+        m_core({*m_store, m_clock, m_ids, data_dir / "work", m_store->recovery()}),
         m_files(files) {}
 
   HttpResponse handle(const HttpRequest& request) override {
@@ -76,6 +79,30 @@ class CoreApi final : public ApiHandler {
   }
 
   std::optional<std::string> leave_warning() override { return m_core.leave_guard(); }
+
+  Json peer_request(const Json& request) override {
+    const std::string op = support::get_string(request, "op");
+    if (op == "import") {
+      auto added = m_core.add_project_file(support::get_string(request, "text"));
+      if (!added.ok()) return Json{{"error", added.error().message}};
+      return Json{{"id", (*added)->id}, {"name", (*added)->name}};
+    }
+    if (op == "project") {
+      const std::string id = support::get_string(request, "id");
+      for (const auto& project : m_core.projects()) {
+        if (project->id == id) return Json{{"project", model::to_json(*project)}};
+      }
+      return Json{{"error", "no stored project has the id " + id}};
+    }
+    if (op == "exportRecord") {
+      const Json* record = support::find(request, "record");
+      if (!record || !record->is_object()) return Json{{"error", "exportRecord needs a record"}};
+      Status added = store::add_export_record(*m_store, store::export_record_from_json(*record));
+      if (!added.ok()) return Json{{"error", added.error().message}};
+      return Json{{"ok", true}};
+    }
+    return ApiHandler::peer_request(request);
+  }
 
  private:
   HttpResponse view_response() {
@@ -126,14 +153,21 @@ class CoreApi final : public ApiHandler {
         auto decoded = support::parse_data_url(item.data_url);
         if (!decoded.ok()) break;
         HttpResponse response;
-        response.content_type = decoded->mime_type;
         response.body = std::move(decoded->bytes);
+        // Only picture and video types are served as themselves; anything else an imported
+        // item may claim to be (text/html, say) is a file to save, never a page to show.
+        if (is_media_type(decoded->mime_type)) {
+          response.content_type = decoded->mime_type;
+        } else {
+          response.content_type = "application/octet-stream";
+          response.download_name = item.name.empty() ? "item" : item.name;
+        }
         // An item's content never changes under its id.
         response.headers.emplace_back("Cache-Control", "private, max-age=3600");
         response.headers.emplace_back("X-Content-Type-Options", "nosniff");
-        // A picture may be an SVG: it must not run scripts when opened on its own.
+        // A picture may be an SVG: opened on its own it must not run scripts or reach out.
         response.headers.emplace_back("Content-Security-Policy",
-                                      "default-src 'none'; style-src 'unsafe-inline'");
+                                      "sandbox; default-src 'none'; style-src 'unsafe-inline'");
         return response;
       }
     }
@@ -141,11 +175,14 @@ class CoreApi final : public ApiHandler {
   }
 
   HttpResponse document(std::string_view id) {
-    for (const auto& [key, html] : m_documents) {
-      if (key != id) continue;
+    for (auto& kept : m_documents) {
+      // Its address is a secret for one load: the window that opens it.
+      if (kept.served || !same_secret(kept.id, id)) continue;
+      kept.served = true;
       HttpResponse response;
       response.content_type = "text/html; charset=utf-8";
-      response.body = html.html;
+      response.body = kept.document.html;
+      response.headers.emplace_back("Cache-Control", "no-store");
       return response;
     }
     return HttpResponse::text(404, "no such document");
@@ -160,15 +197,12 @@ class CoreApi final : public ApiHandler {
 
   Json effect_to_json(const app::Effect& effect) {
     if (const auto* save = std::get_if<app::SaveFile>(&effect)) {
-      std::string bytes = save->bytes;
+      FileOffer offer{save->file_name, save->mime_type, save->bytes, nullptr};
       if (!save->path.empty()) {
-        auto read = read_file(save->path);
-        if (!read.ok()) return Json{{"kind", "alert"}, {"message", read.error().message}};
-        bytes = std::move(*read);
-        std::error_code ignored;
-        std::filesystem::remove(save->path, ignored);
+        // The archive stays on disk until it is downloaded; the offer removes it after.
+        offer.file = std::make_shared<const BodyFile>(save->path, true);
       }
-      const std::string url = m_files.offer({save->file_name, save->mime_type, std::move(bytes)});
+      const std::string url = m_files.offer(std::move(offer));
       return Json{{"kind", "download"}, {"url", url}, {"fileName", save->file_name}};
     }
     if (const auto* open = std::get_if<app::OpenExternal>(&effect)) {
@@ -183,8 +217,8 @@ class CoreApi final : public ApiHandler {
       return Json{{"kind", "alert"}, {"message", alert->message}};
     }
     const auto& document = std::get<app::OpenDocument>(effect);
-    const std::string id = m_ids.generate("doc");
-    m_documents.push_back({id, document});
+    const std::string id = random_hex(16);
+    m_documents.push_back({id, document, false});
     if (m_documents.size() > k_kept_documents) m_documents.pop_front();
     return Json{{"kind", "openDocument"},
                 {"id", id},
@@ -203,8 +237,8 @@ class CoreApi final : public ApiHandler {
     }
     if (kind == "openDocument") {
       const std::string id = support::get_string(effect, "id");
-      for (const auto& [key, document] : m_documents) {
-        if (key == id) return document;
+      for (const auto& kept : m_documents) {
+        if (kept.id == id) return kept.document;
       }
     }
     return std::nullopt;
@@ -216,14 +250,20 @@ class CoreApi final : public ApiHandler {
   app::AppCore m_core;
   FileShelf& m_files;
   std::vector<images::PickedFile> m_pending;
-  std::deque<std::pair<std::string, app::OpenDocument>> m_documents;
+  struct KeptDocument {
+    std::string id;
+    app::OpenDocument document;
+    bool served = false;
+  };
+  std::deque<KeptDocument> m_documents;
 };
 
 }  // namespace
 
 ApiFactory core_api_factory() {
   return [](ApiContext& context) -> Result<std::unique_ptr<ApiHandler>> {
-    auto opened = store::open_store_in(context.data_dir);
+    // The host holds the data folder's lock: a damaged store may be set aside and rebuilt.
+    auto opened = store::open_store_in(context.data_dir, {.on_damage = store::OnDamage::recover});
     if (!opened.ok()) return opened.error();
     std::unique_ptr<ApiHandler> handler =
         std::make_unique<CoreApi>(std::move(*opened), context.data_dir, context.files);

@@ -11,6 +11,7 @@
 #include "shell/downloads.hpp"
 #include "shell/file_shelf.hpp"
 #include "shell/hosts.hpp"
+#include "shell/instance.hpp"
 #include "shell/native_host.hpp"
 #include "shell/resources.hpp"
 #include "shell/router.hpp"
@@ -119,6 +120,21 @@ class Services : public DesktopServices {
 }  // namespace
 
 int run_desktop(HostOptions host, int argc, char** argv) {
+  const std::filesystem::path data_dir = resolve_data_dir(host.data_dir);
+  Result<Claim> claim = claim_data_dir(data_dir);
+  if (!claim) {
+    fmt::print(stderr, "korvessa: cannot start the desktop app: {}\n", claim.error().message);
+    return k_exit_context_failed;
+  }
+  if (const auto* hello = std::get_if<support::Json>(&*claim)) {
+    // One window per data folder: the one that runs comes forward instead.
+    (void)ask_running(data_dir, support::Json{{"op", "raise"}});
+    fmt::print("{}\n", running_elsewhere_message(*hello));
+    return 0;
+  }
+  clear_work_dir(data_dir / "work");
+  host.data_dir = data_dir;
+
   Context context;
   std::optional<Status> built = build_context_on_large_stack(context, host);
   if (!built) {
@@ -136,6 +152,21 @@ int run_desktop(HostOptions host, int argc, char** argv) {
                "korvessa: no display is available for the window; run `korvessa serve` and open "
                "the printed address in a browser\n");
     return 1;
+  }
+  Router& router = *context.router;
+  Result<std::unique_ptr<InstanceServer>> door =
+      InstanceServer::start(data_dir, [&](const support::Json& request) -> support::Json {
+        const std::string op = support::get_string(request, "op");
+        if (op == "hello") return support::Json{{"host", "window"}};
+        if (op == "raise") {
+          native->present();
+          return support::Json{{"ok", true}};
+        }
+        return router.peer(request);
+      });
+  if (!door) {
+    fmt::print(stderr, "korvessa: cannot start the desktop app: {}\n", door.error().message);
+    return k_exit_context_failed;
   }
   Services services(*context.router, *native);
   Result<int> status = native->run(context.window, services);

@@ -1,5 +1,7 @@
 #pragma once
-// Files the application hands to the user (export archive, backup, preview page). The core
+// Files the application hands to the user (export archive, backup, preview page). An offer
+// that is dropped (taken, pushed out by newer ones, or left at the end of the run) takes its
+// temporary file on disk with it. The core
 // puts a file on the shelf and gets back an address; the page opens that address as a
 // download, which a browser saves where it saves downloads and the desktop window saves into
 // the Downloads folder.
@@ -11,12 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "shell/http.hpp"
+
 namespace korvessa::shell {
 
 struct FileOffer {
   std::string name;  // the file name the user gets, e.g. "korvessa-publish-backup.ppb"
   std::string mime;  // e.g. "application/zip"
   std::string bytes;
+  // A file on disk instead of `bytes` (an export's archive): never read into memory whole.
+  std::shared_ptr<const BodyFile> file;
 };
 
 class FileShelf {
@@ -29,6 +35,9 @@ class FileShelf {
 
   // The offer with `id`, or nullptr when it is unknown or was dropped.
   [[nodiscard]] std::shared_ptr<const FileOffer> find(std::string_view id) const;
+
+  // The offer with `id`, taken off the shelf: its address serves one download only.
+  [[nodiscard]] std::shared_ptr<const FileOffer> take(std::string_view id);
 
  private:
   struct Entry {

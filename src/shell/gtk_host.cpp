@@ -12,11 +12,13 @@
 
 #include <fcntl.h>
 #include <gtk/gtk.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,14 +104,34 @@ HttpRequest scheme_request(WebKitURISchemeRequest* request) {
   return out;
 }
 
-void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse& response) {
+// The response's body as a stream: its file on disk, read as the page reads it, or its bytes.
+GInputStream* body_stream(HttpResponse& response, gint64& length) {
+  if (response.body_file) {
+    GObjectPtr<GFile> file(g_file_new_for_path(response.body_file->path().c_str()));
+    std::error_code error;
+    length = static_cast<gint64>(std::filesystem::file_size(response.body_file->path(), error));
+    // Once open, the stream reads on even after the file is removed from the folder.
+    if (GFileInputStream* stream = g_file_read(file.get(), nullptr, nullptr); stream && !error) {
+      return G_INPUT_STREAM(stream);
+    }
+    response.status = 404;
+    response.body = "This file is no longer available.\n";
+    response.content_type = "text/plain; charset=utf-8";
+    response.download_name.clear();
+  }
   auto* body = new std::string(std::move(response.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  WebKitURISchemeResponse* out =
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes)));
+  length = static_cast<gint64>(g_bytes_get_size(bytes));
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
+  return stream;
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse& response) {
+  gint64 length = 0;
+  GObjectPtr<GInputStream> stream(body_stream(response, length));
+  WebKitURISchemeResponse* out = webkit_uri_scheme_response_new(stream.get(), length);
   webkit_uri_scheme_response_set_status(out, static_cast<guint>(response.status), nullptr);
   if (!response.content_type.empty()) {
     webkit_uri_scheme_response_set_content_type(out, response.content_type.c_str());
@@ -191,6 +213,16 @@ class GtkHost : public NativeHost {
   }
 
   Result<int> run(const WindowSettings& config, DesktopServices& services) override;
+
+  void present() override {
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkHost*>(data);
+          if (self->m_window) gtk_window_present(GTK_WINDOW(self->m_window));
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
 
  private:
   // Whether the window may close now: asks the core, and the user when work is unsaved.
@@ -375,14 +407,27 @@ void GtkHost::save_offered_file(std::string_view uri) {
   // O_EXCL: a file that appeared meanwhile is never replaced.
   int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  std::string_view rest = response.body;
-  while (!rest.empty()) {
-    ssize_t n = write(fd, rest.data(), rest.size());
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
+  bool complete = true;
+  if (response.body_file) {
+    // Copied from the file on disk, never held in memory whole.
+    const int source = open(response.body_file->path().c_str(), O_RDONLY | O_CLOEXEC);
+    complete = source >= 0;
+    ssize_t n = 0;
+    while (complete && (n = sendfile(fd, source, nullptr, 1 << 30)) > 0) {
+    }
+    if (n < 0) complete = false;
+    if (source >= 0) close(source);
+  } else {
+    std::string_view rest = response.body;
+    while (!rest.empty()) {
+      ssize_t n = write(fd, rest.data(), rest.size());
+      if (n <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    complete = rest.empty();
   }
-  close(fd);
-  if (!rest.empty()) {
+  if (close(fd) != 0) complete = false;
+  if (!complete) {
     std::filesystem::remove(target);  // no partial file left as if it were complete
     return;
   }

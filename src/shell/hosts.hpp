@@ -16,8 +16,9 @@ struct HostOptions {
   ApiFactory api;
 };
 
-// The folder the core keeps its store in: `flag` when given, else $KORVESSA_DATA_DIR, else
-// $XDG_DATA_HOME/korvessa-zidazir, else ~/.local/share/korvessa-zidazir.
+// The folder the core keeps its store in (store::data_dir): `flag` when given, else
+// $KORVESSA_DATA_DIR, else $XDG_DATA_HOME/korvessa-zidazir, else
+// ~/.local/share/korvessa-zidazir.
 [[nodiscard]] std::filesystem::path resolve_data_dir(
     const std::optional<std::filesystem::path>& flag);
 
@@ -27,7 +28,11 @@ struct HostOptions {
 
 // `korvessa serve`: prints the address to open, serves until SIGINT or SIGTERM. Returns the
 // exit status.
+// When another program already holds the data folder, prints where it runs and returns 0.
 int run_serve(const ServeOptions& serve, HostOptions host);
+
+// The line that tells where the program holding a data folder runs, from its hello.
+[[nodiscard]] std::string running_elsewhere_message(const support::Json& hello);
 
 // `korvessa` without a subcommand: the desktop window. `argc` and `argv` go to the toolkit.
 // Returns the exit status: 101 when the application context cannot be built, 1 when there

@@ -30,6 +30,12 @@ std::string HttpRequest::header(std::string_view name) const {
   return {};
 }
 
+BodyFile::~BodyFile() {
+  if (!m_owned) return;
+  std::error_code ignored;
+  std::filesystem::remove(m_path, ignored);
+}
+
 HttpResponse HttpResponse::json(int status, std::string body) {
   return {.status = status, .content_type = "application/json", .body = std::move(body)};
 }
@@ -102,6 +108,10 @@ std::optional<std::string> query_value(std::string_view query, std::string_view 
     query.remove_prefix(end + 1);
   }
   return std::nullopt;
+}
+
+support::Json ApiHandler::peer_request(const support::Json&) {
+  return support::Json{{"error", "this program does not take that request"}};
 }
 
 }  // namespace korvessa::shell

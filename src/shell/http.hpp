@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/json.hpp"
 #include "support/result.hpp"
 
 namespace korvessa::shell {
@@ -28,6 +29,22 @@ struct HttpRequest {
   [[nodiscard]] std::string header(std::string_view name) const;
 };
 
+// A file on disk that is a response's body, read as it is sent rather than held in memory.
+// An owned file is the program's own temporary file: it is removed from disk when the last
+// holder lets it go (an open stream of it reads on regardless).
+class BodyFile {
+ public:
+  BodyFile(std::filesystem::path path, bool owned) : m_path(std::move(path)), m_owned(owned) {}
+  ~BodyFile();
+  BodyFile(const BodyFile&) = delete;
+  BodyFile& operator=(const BodyFile&) = delete;
+  [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+  bool m_owned;
+};
+
 struct HttpResponse {
   int status = 200;
   std::string content_type;
@@ -36,6 +53,8 @@ struct HttpResponse {
   // "Content-Disposition: attachment", and a browser or the web view saves it under that name.
   std::string download_name;
   Headers headers;
+  // When set, the body is this file's content and `body` is unused.
+  std::shared_ptr<const BodyFile> body_file;
 
   [[nodiscard]] static HttpResponse json(int status, std::string body);
   [[nodiscard]] static HttpResponse text(int status, std::string body);
@@ -54,6 +73,10 @@ class ApiHandler {
   // The text to confirm with before the window closes while work is unsaved (the unsaved-changes
   // mark is set, or the save status is saving or error); nullopt when closing is safe.
   [[nodiscard]] virtual std::optional<std::string> leave_warning() { return std::nullopt; }
+
+  // Answers a request of another start of the program (see shell/instance.hpp) that needs
+  // the core: "import", "project", "exportRecord". {"error": ...} when it cannot.
+  [[nodiscard]] virtual support::Json peer_request(const support::Json& request);
 };
 
 class FileShelf;

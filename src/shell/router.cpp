@@ -35,6 +35,16 @@ HttpResponse Router::handle(const HttpRequest& request) {
   return resource(request);
 }
 
+support::Json Router::peer(const support::Json& request) {
+  if (!m_api) return support::Json{{"error", "the application core is not attached"}};
+  std::lock_guard lock(m_api_mutex);
+  try {
+    return m_api->peer_request(request);
+  } catch (const std::exception& e) {
+    return support::Json{{"error", e.what()}};
+  }
+}
+
 std::optional<std::string> Router::leave_warning() {
   if (!m_api) return std::nullopt;
   std::lock_guard lock(m_api_mutex);
@@ -53,12 +63,15 @@ HttpResponse Router::resource(const HttpRequest& request) const {
   return response;
 }
 
-HttpResponse Router::offered_file(const HttpRequest& request) const {
+HttpResponse Router::offered_file(const HttpRequest& request) {
   std::string_view rest = std::string_view(request.path).substr(7);  // after "/files/"
   std::string_view id = rest.substr(0, rest.find('/'));
-  std::shared_ptr<const FileOffer> file = m_files.find(id);
+  // Its address serves one download: a GET takes the file off the shelf.
+  std::shared_ptr<const FileOffer> file =
+      request.method == "GET" ? m_files.take(id) : m_files.find(id);
   if (!file) return HttpResponse::text(404, "This file is no longer available.\n");
   HttpResponse response = HttpResponse::file(file->bytes, file->name, file->mime);
+  response.body_file = file->file;
   response.headers.emplace_back("Cache-Control", "no-store");
   return response;
 }

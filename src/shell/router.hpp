@@ -6,7 +6,7 @@
 //   GET  /<resource path>  that resource, decompressed, typed by its extension
 //   GET  /<anything else>  the start page, so that any in-app address shows the interface
 //   ANY  /api/...          the application core's handler
-//   GET  /files/<id>/...   a file offered to the user, as an attachment
+//   GET  /files/<id>/...   a file offered to the user, as an attachment, once
 
 #include <mutex>
 #include <optional>
@@ -26,12 +26,15 @@ class Router {
   // Answers one request. Safe to call from several threads; API calls run one at a time.
   [[nodiscard]] HttpResponse handle(const HttpRequest& request);
 
+  // The core's answer to another start of the program; one at a time with API calls.
+  [[nodiscard]] support::Json peer(const support::Json& request);
+
   // The core's leave warning (see ApiHandler::leave_warning); nullopt without a core.
   [[nodiscard]] std::optional<std::string> leave_warning();
 
  private:
   HttpResponse resource(const HttpRequest& request) const;
-  HttpResponse offered_file(const HttpRequest& request) const;
+  HttpResponse offered_file(const HttpRequest& request);
   HttpResponse api(const HttpRequest& request);
 
   const ResourceTable& m_resources;

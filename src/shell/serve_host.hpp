@@ -1,12 +1,16 @@
 #pragma once
 // The browser host: the router over loopback HTTP, for any browser on this machine.
 //
-// It listens on 127.0.0.1 only and makes a random token per run. The printed address carries
-// the token ("http://127.0.0.1:PORT/?token=..."); opening it stores the token in a cookie
-// and redirects to the same address without it, so later requests carry the cookie. A
-// request without the token, or with a Host or Origin header that names another site (DNS
-// rebinding, cross-site pages), is refused before it reaches the router. The one exception to
-// the token is the web manifest, which browsers fetch without cookies.
+// It listens on 127.0.0.1 only and makes a random token per run. The printed address
+// carries the token in its fragment ("http://127.0.0.1:PORT/#token=..."), which browsers
+// never send to a server; the page keeps it and sends it in the X-Korvessa-Token header of
+// every API call. No cookie carries it, so no other server on this machine (cookies do not
+// tell ports apart) ever sees it. The page and its resources are the same public files in
+// every copy of the program and need no token; a file offered to the user, and a document
+// opened in its own window, are reached by an address the core made unguessable for it.
+// A request with a Host or Origin header that names another site (DNS rebinding, cross-site
+// pages) is refused whatever it carries; all of this is decided from the request head,
+// before any body is read.
 
 #include <cstddef>
 #include <memory>
@@ -14,49 +18,43 @@
 #include <string_view>
 
 #include "shell/http.hpp"
+#include "shell/http_server.hpp"
 #include "shell/router.hpp"
 #include "support/result.hpp"
 
 namespace korvessa::shell {
 
+// The header that carries the token.
+inline constexpr std::string_view k_token_header = "X-Korvessa-Token";
+
 // What the access check decides for one request.
 enum class Access {
-  allowed,         // the token cookie is present
-  grant,           // the token came in the query: set the cookie
+  allowed,
   foreign_host,    // Host is not this server's loopback address
   foreign_origin,  // Origin is present and not this server's origin
-  no_token,        // neither cookie nor query carries the token
+  no_token,        // an API call without the token
 };
 
-// Decides whether `request` may reach the router of the server on 127.0.0.1:`port` with
-// `token`. Pure, so that every rule can be tested without a socket.
+// Decides whether `request` (its head is enough) may reach the router of the server on
+// 127.0.0.1:`port` with `token`. Pure, so that every rule can be tested without a socket.
 [[nodiscard]] Access check_access(const HttpRequest& request, int port, std::string_view token);
 
-// The cookie that carries the token for the server on `port`: the name holds the port,
-// because cookies do not tell ports apart and two servers may run at once.
-[[nodiscard]] std::string token_cookie_name(int port);
-
-// The Set-Cookie value that stores `token` for the server on `port`.
-[[nodiscard]] std::string token_cookie(int port, std::string_view token);
-
-// The address to redirect to once the token is stored: the decoded `path`, encoded again, and
-// the raw `query` without its token parameter.
-[[nodiscard]] std::string address_without_token(std::string_view path, std::string_view query);
+// The largest body a request to `path` may carry.
+[[nodiscard]] std::size_t body_limit(std::string_view method, std::string_view path);
 
 // Answers a request on the server on `port` with `token`: the access check, then the router.
 [[nodiscard]] HttpResponse serve_request(Router& router, const HttpRequest& request, int port,
                                          std::string_view token);
 
 struct ServeOptions {
-  int port = 0;                               // 0 = any free port
-  std::size_t max_body_bytes = 512ull << 20;  // larger request bodies are refused (413)
-  int read_timeout_seconds = 30;
+  int port = 0;  // 0 = any free port
+  HttpServerOptions http;
 };
 
-class ServeHost {
+class ServeHost final : HttpHandler {
  public:
   ServeHost(Router& router, ServeOptions options);
-  ~ServeHost();
+  ~ServeHost() override;
   ServeHost(const ServeHost&) = delete;
   ServeHost& operator=(const ServeHost&) = delete;
 
@@ -67,18 +65,19 @@ class ServeHost {
   void run();
   void stop();
 
-  [[nodiscard]] int port() const { return m_port; }
+  [[nodiscard]] int port() const { return m_server.port(); }
   [[nodiscard]] const std::string& token() const { return m_token; }
-  // "http://127.0.0.1:PORT/?token=TOKEN", the address to open.
+  // "http://127.0.0.1:PORT/#token=TOKEN", the address to open.
   [[nodiscard]] std::string address() const;
 
  private:
-  struct Server;
+  Admission admit(const HttpRequest& head) override;
+  HttpResponse handle(const HttpRequest& request) override;
+
   Router& m_router;
   ServeOptions m_options;
   std::string m_token;
-  int m_port = 0;
-  std::unique_ptr<Server> m_server;
+  HttpServer m_server;
 };
 
 }  // namespace korvessa::shell

@@ -9,8 +9,10 @@
 
 #include "shell/file_shelf.hpp"
 #include "shell/hosts.hpp"
+#include "shell/instance.hpp"
 #include "shell/resources.hpp"
 #include "shell/router.hpp"
+#include "store/data_dir.hpp"
 
 namespace korvessa::shell {
 
@@ -20,19 +22,32 @@ int g_stop_pipe[2] = {-1, -1};
 }  // namespace
 
 std::filesystem::path resolve_data_dir(const std::optional<std::filesystem::path>& flag) {
-  if (flag && !flag->empty()) return *flag;
-  if (const char* dir = std::getenv("KORVESSA_DATA_DIR"); dir && *dir) return dir;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    return std::filesystem::path(xdg) / "korvessa-zidazir";
-  }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" /
-         "korvessa-zidazir";
+  return store::data_dir(flag);
+}
+
+std::string running_elsewhere_message(const support::Json& hello) {
+  const std::string address = support::get_string(hello, "address");
+  if (!address.empty()) return "Korvessa Zidazir is already running at " + address;
+  return "Korvessa Zidazir is already open in a window on this computer";
 }
 
 int run_serve(const ServeOptions& serve, HostOptions host) {
+  const std::filesystem::path data_dir = resolve_data_dir(host.data_dir);
+  Result<Claim> claim = claim_data_dir(data_dir);
+  if (!claim) {
+    fmt::print(stderr, "korvessa: {}\n", claim.error().message);
+    return 1;
+  }
+  if (const auto* hello = std::get_if<support::Json>(&*claim)) {
+    // The program that holds the folder serves it; opening the store twice would lose edits.
+    (void)ask_running(data_dir, support::Json{{"op", "raise"}});
+    fmt::print("{}\n", running_elsewhere_message(*hello));
+    return 0;
+  }
+  clear_work_dir(data_dir / "work");
+
   FileShelf files;
-  ApiContext context{resolve_data_dir(host.data_dir), files};
+  ApiContext context{data_dir, files};
   ApiFactory factory = host.api ? host.api : core_api_factory();
   std::unique_ptr<ApiHandler> core;
   if (factory) {
@@ -74,6 +89,18 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
     }
     server.stop();
   });
+
+  Result<std::unique_ptr<InstanceServer>> door =
+      InstanceServer::start(data_dir, [&](const support::Json& request) -> support::Json {
+        const std::string op = support::get_string(request, "op");
+        if (op == "hello") return support::Json{{"host", "serve"}, {"address", server.address()}};
+        if (op == "raise") return support::Json{{"ok", true}};
+        return router.peer(request);
+      });
+  if (!door) {
+    fmt::print(stderr, "korvessa: {}\n", door.error().message);
+    return 1;
+  }
 
   fmt::print("Korvessa Zidazir is running at {}\n", server.address());
   fmt::print("Open that address in a browser on this computer. Press Ctrl+C to stop.\n");

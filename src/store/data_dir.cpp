@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "store/private_files.hpp"
+
 namespace korvessa::store {
 
 namespace {
@@ -26,14 +28,28 @@ std::filesystem::path data_dir(const std::optional<std::filesystem::path>& overr
   return home / ".local" / "share" / k_data_folder_name;
 }
 
+Status prepare_data_dir(const std::filesystem::path& dir) {
+  std::error_code error;
+  const auto status = std::filesystem::status(dir, error);
+  const bool existed = std::filesystem::is_directory(status);
+  if (!existed) {
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+      return make_error(ErrorCategory::io,
+                        "cannot create the data folder " + dir.string() + ": " + error.message());
+    }
+  }
+  // A folder an older version made readable to others is tightened once, with all it holds.
+  if (!existed ||
+      (status.permissions() & std::filesystem::perms::all) != std::filesystem::perms::owner_all) {
+    tighten_permissions(dir);
+  }
+  return make_private_folder(dir);
+}
+
 Result<std::unique_ptr<SqliteStore>> open_store_in(const std::filesystem::path& dir,
                                                    SqliteOptions options) {
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) {
-    return make_error(ErrorCategory::io,
-                      "cannot create the data folder " + dir.string() + ": " + error.message());
-  }
+  KORVESSA_TRY(prepare_data_dir(dir));
   return SqliteStore::open(dir / k_store_file_name, options);
 }
 

@@ -20,7 +20,11 @@ inline constexpr std::string_view k_store_file_name = "local-store.sqlite3";
 [[nodiscard]] std::filesystem::path data_dir(
     const std::optional<std::filesystem::path>& override_dir = std::nullopt);
 
-// Opens (creating the folder and file when needed) the store in `dir`.
+// Creates the data folder `dir` when missing and makes it owner-only; a folder that others
+// could read is tightened with everything in it (folders 0700, files 0600).
+[[nodiscard]] Status prepare_data_dir(const std::filesystem::path& dir);
+
+// Opens (creating the folder and file when needed, owner-only) the store in `dir`.
 [[nodiscard]] Result<std::unique_ptr<SqliteStore>> open_store_in(const std::filesystem::path& dir,
                                                                  SqliteOptions options = {});
 

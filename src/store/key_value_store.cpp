@@ -45,6 +45,33 @@ Status KeyValueStore::prepend_entry(std::string_view key, const support::Json& e
   return set(key, support::stringify(entries, 0));
 }
 
+ArrayRead KeyValueStore::read_elements(std::string_view key, Strays) {
+  ArrayRead out;
+  auto text = get(key);
+  if (!text) return out;
+  out.present = true;
+  auto parsed = support::parse_json(*text);
+  if (!parsed.ok()) {
+    out.damaged.push_back({*text, "not JSON: " + parsed.error().message, std::nullopt});
+  } else if (!parsed->is_array()) {
+    out.damaged.push_back({*text, "not a list", std::nullopt});
+  } else {
+    out.elements.assign(std::make_move_iterator(parsed->begin()),
+                        std::make_move_iterator(parsed->end()));
+  }
+  return out;
+}
+
+Result<std::string> KeyValueStore::set_aside(std::string_view key,
+                                             std::span<const DamagedElement> damaged,
+                                             std::string_view) {
+  // A plain value cannot lose one element alone: what is readable is written back by the
+  // caller, and the damaged text stays in the key until then.
+  (void)key;
+  (void)damaged;
+  return std::string("the store");
+}
+
 std::vector<HistorySummary> KeyValueStore::entry_summaries(
     std::string_view key, std::optional<std::string_view> project_id) {
   std::vector<HistorySummary> out;
@@ -63,6 +90,13 @@ std::vector<HistorySummary> KeyValueStore::entry_summaries(
     out.push_back(std::move(summary));
   }
   return out;
+}
+
+Result<std::string> MemoryStore::set_aside(std::string_view,
+                                           std::span<const DamagedElement> damaged,
+                                           std::string_view) {
+  m_set_aside.insert(m_set_aside.end(), damaged.begin(), damaged.end());
+  return std::string("memory");
 }
 
 std::optional<std::string> MemoryStore::get(std::string_view key) {

@@ -8,6 +8,7 @@
 // as if the whole array had been written with set().
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,25 @@ struct HistorySummary {
   std::string at;
   std::string label;
 };
+
+// One element of a stored array that could not be read back.
+struct DamagedElement {
+  std::string found;                // what was found of it, as text (may be empty)
+  std::string reason;               // why it could not be read, in words
+  std::optional<std::int64_t> row;  // the store's own record of it, when it has one
+};
+
+// The array under a key, read element by element.
+struct ArrayRead {
+  bool present = false;                 // the key holds a value at all
+  std::vector<support::Json> elements;  // the readable elements, in stored order
+  std::vector<DamagedElement> damaged;
+  // Elements of the key that its order no longer lists (left behind by another writer),
+  // newest first; only when asked for.
+  std::vector<support::Json> strays;
+};
+
+enum class Strays { ignore, collect };
 
 class KeyValueStore {
  public:
@@ -66,6 +86,17 @@ class KeyValueStore {
   [[nodiscard]] virtual Status prepend_entry(std::string_view key, const support::Json& entry,
                                              std::size_t cap);
 
+  // Reads the array under `key` element by element, so that one damaged element (a missing
+  // or broken record, text that is not JSON) does not make the others unreadable. A plain
+  // value that is not a JSON array is one damaged element.
+  [[nodiscard]] virtual ArrayRead read_elements(std::string_view key, Strays strays);
+
+  // Takes `damaged` elements (as read_elements reported them) out of the array under `key`
+  // and keeps them apart, never deleted. Returns where they were kept, for the user.
+  [[nodiscard]] virtual Result<std::string> set_aside(std::string_view key,
+                                                      std::span<const DamagedElement> damaged,
+                                                      std::string_view stamp);
+
   // The entries of the array under `key` without their snapshots, in stored order, only
   // those of `project_id` when given. A value that is not a JSON array gives none.
   [[nodiscard]] virtual std::vector<HistorySummary> entry_summaries(
@@ -85,12 +116,19 @@ class MemoryStore final : public KeyValueStore {
   [[nodiscard]] Status begin() override;
   [[nodiscard]] Status commit() override;
   void rollback() override;
+  [[nodiscard]] Result<std::string> set_aside(std::string_view key,
+                                              std::span<const DamagedElement> damaged,
+                                              std::string_view stamp) override;
 
   void set_quota(std::optional<std::size_t> quota_bytes) { m_quota = quota_bytes; }
   // Makes every following write fail with ErrorCategory::io until called with `false`.
   void fail_writes(bool fail) { m_fail_writes = fail; }
   [[nodiscard]] std::size_t size_bytes() const { return m_size; }
   [[nodiscard]] std::size_t write_count() const { return m_writes; }
+  // What set_aside() kept, in order.
+  [[nodiscard]] const std::vector<DamagedElement>& set_aside_elements() const {
+    return m_set_aside;
+  }
 
  private:
   std::map<std::string, std::string, std::less<>> m_values;
@@ -98,6 +136,7 @@ class MemoryStore final : public KeyValueStore {
   std::optional<std::size_t> m_quota;
   bool m_fail_writes = false;
   std::size_t m_writes = 0;
+  std::vector<DamagedElement> m_set_aside;
   std::optional<std::pair<std::map<std::string, std::string, std::less<>>, std::size_t>>
       m_saved;  // the state at begin(), for rollback()
 };

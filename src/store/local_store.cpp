@@ -82,24 +82,60 @@ ExportRecord export_record_from_json(const support::Json& value) {
   return record;
 }
 
-ProjectList load_projects(KeyValueStore& store, const support::Clock& clock,
-                          support::IdGenerator& ids) {
-  if (auto text = store.get(k_projects_key)) {
-    auto parsed = support::parse_json(*text);
-    if (parsed.ok() && parsed->is_array() && !parsed->empty()) {
-      ProjectList list;
-      list.reserve(parsed->size());
-      for (const auto& value : *parsed) {
-        list.push_back(std::make_shared<const model::Project>(model::project_from_json(value)));
-      }
-      store.adopt_projects(k_projects_key, list);
-      return list;
+ProjectsRead read_projects(KeyValueStore& store, Strays strays) {
+  ArrayRead read = store.read_elements(k_projects_key, strays);
+  ProjectsRead out;
+  out.damaged = std::move(read.damaged);
+  for (const auto& element : read.elements) {
+    if (element.is_object()) {
+      out.projects.push_back(model::project_from_json(element));
+    } else {
+      out.damaged.push_back({support::stringify(element, 0), "not a project", std::nullopt});
     }
   }
-  ProjectList list{std::make_shared<const model::Project>(model::make_demo_project(clock))};
-  (void)write_projects(store, list);
-  add_history_entry(store, *list.front(), k_label_demo_created, clock, ids);
-  return list;
+  for (const auto& element : read.strays) {
+    if (element.is_object()) out.strays.push_back(model::project_from_json(element));
+  }
+  return out;
+}
+
+LoadedProjects load_projects(KeyValueStore& store, const support::Clock& clock,
+                             support::IdGenerator& ids) {
+  ProjectsRead read = read_projects(store, Strays::collect);
+  LoadedProjects out;
+  for (auto& project : read.projects) {
+    out.list.push_back(std::make_shared<const model::Project>(std::move(project)));
+  }
+  auto listed = [&](const std::string& id) {
+    return std::any_of(out.list.begin(), out.list.end(),
+                       [&](const ProjectPtr& p) { return p->id == id; });
+  };
+  for (auto& project : read.strays) {
+    if (out.list.size() >= k_max_projects || listed(project.id)) continue;
+    out.list.push_back(std::make_shared<const model::Project>(std::move(project)));
+    ++out.report.recovered;
+  }
+  if (!read.damaged.empty()) {
+    std::string stamp = support::iso_utc_ms(clock.now_ms());
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    std::replace(stamp.begin(), stamp.end(), '.', '-');
+    auto kept = store.set_aside(k_projects_key, read.damaged, stamp);
+    out.report.unreadable = read.damaged.size();
+    if (kept.ok()) out.report.kept_at = *kept;
+  }
+  if (out.list.empty() && read.damaged.empty()) {
+    out.list.push_back(std::make_shared<const model::Project>(model::make_demo_project(clock)));
+    (void)write_projects(store, out.list);
+    add_history_entry(store, *out.list.front(), k_label_demo_created, clock, ids);
+    return out;
+  }
+  if (!read.damaged.empty() || !read.strays.empty()) {
+    // The list is written as it now stands, which also drops the rows left outside it.
+    (void)write_projects(store, out.list);
+  } else {
+    store.adopt_projects(k_projects_key, out.list);
+  }
+  return out;
 }
 
 ProjectList reduced_projects(std::span<const ProjectPtr> projects) {
@@ -210,7 +246,7 @@ void write_interface_language(KeyValueStore& store, std::string_view code) {
 }
 
 Autosave::Outcome Autosave::save_project(ProjectList& list, model::Project project, Manual manual,
-                                         std::string_view label) {
+                                         std::string_view label, Session session) {
   const support::EpochMs now = m_clock.now_ms();
   Outcome outcome;
   outcome.project =
@@ -241,7 +277,7 @@ Autosave::Outcome Autosave::save_project(ProjectList& list, model::Project proje
       if (grouped) m_store.rollback();
       return written;
     }
-    write_session(m_store, outcome.project->id, "work", m_clock);
+    if (session == Session::write) write_session(m_store, outcome.project->id, "work", m_clock);
     if (history_due) add_history_entry(m_store, *outcome.project, history_label, m_clock, m_ids);
     return grouped ? m_store.commit() : Status(Ok{});
   };

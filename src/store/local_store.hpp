@@ -75,10 +75,33 @@ struct SessionRecord {
   std::string at;
 };
 
-// Reads the project list. A missing, unreadable or empty list is replaced by the demo project:
-// it is written, gets a "Demo project created" history entry, and is the list returned.
-[[nodiscard]] ProjectList load_projects(KeyValueStore& store, const support::Clock& clock,
-                                        support::IdGenerator& ids);
+// The project list as stored, read without changing anything.
+struct ProjectsRead {
+  std::vector<model::Project> projects;  // the readable ones, in stored order
+  std::vector<DamagedElement> damaged;   // the ones that could not be read
+  std::vector<model::Project> strays;    // projects outside the list, when collected
+};
+[[nodiscard]] ProjectsRead read_projects(KeyValueStore& store, Strays strays = Strays::ignore);
+
+// What loading found besides the readable projects.
+struct LoadReport {
+  std::size_t unreadable = 0;  // projects that could not be read and were set aside
+  std::size_t recovered = 0;   // projects found outside the list and taken back into it
+  std::string kept_at;         // where the unreadable ones were kept
+};
+
+struct LoadedProjects {
+  ProjectList list;
+  LoadReport report;
+};
+
+// Reads the project list for a run that writes it. Unreadable entries never take the
+// readable ones with them: they are set aside (kept, never deleted) and counted, and the
+// list is written again without them. Only a store holding no project at all (the list
+// missing or empty, nothing damaged) gets the demo project: it is written, gets a "Demo
+// project created" history entry, and is the list returned.
+[[nodiscard]] LoadedProjects load_projects(KeyValueStore& store, const support::Clock& clock,
+                                           support::IdGenerator& ids);
 
 // Writes the project list; when the store refuses it, writes the reduced form (the first 40
 // projects, images over 220,000 characters emptied). Fails only when both are refused.
@@ -119,6 +142,8 @@ void write_session(KeyValueStore& store, const std::optional<std::string>& proje
 void write_interface_language(KeyValueStore& store, std::string_view code);
 
 enum class Manual { no, yes };
+// Whether a save records its project as the open one in the session.
+enum class Session { write, keep };
 
 // The save operation every edit goes through, with the one piece of run state it needs: when
 // this run last added a history entry through a save.
@@ -140,7 +165,7 @@ class Autosave {
   // history entry when one is due (always for `manual`), labelled `label`, else "manual
   // save" or "autosave". One transaction: the store holds the whole save or none of it.
   Outcome save_project(ProjectList& list, model::Project project, Manual manual,
-                       std::string_view label = {});
+                       std::string_view label = {}, Session session = Session::write);
 
   // Forgets the last snapshot time, as a new run would.
   void reset_history_throttle() { m_last_history_ms.reset(); }

@@ -1,19 +1,27 @@
 #include "store/sqlite_store.hpp"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <ctime>
+#include <limits>
 #include <random>
 #include <unordered_map>
 #include <utility>
 
 #include "model/project_json.hpp"
+#include "store/private_files.hpp"
 
 namespace korvessa::store {
 
 namespace {
+
+// Rows of a key that could not be read move to the key with this suffix.
+constexpr std::string_view k_set_aside_suffix = "#set-aside";
 
 // Strings at least this long are stored once, by content, and shared between rows.
 constexpr std::size_t k_blob_min_bytes = 4096;
@@ -110,6 +118,14 @@ class Statement {
   [[nodiscard]] std::int64_t integer(int column) const {
     return sqlite3_column_int64(m_stmt, column);
   }
+  [[nodiscard]] int column_count() const { return sqlite3_column_count(m_stmt); }
+  [[nodiscard]] sqlite3_value* value(int column) const {
+    return sqlite3_column_value(m_stmt, column);
+  }
+  Statement& bind_value(int index, const sqlite3_value* value) {
+    sqlite3_bind_value(m_stmt, index, value);
+    return *this;
+  }
 
  private:
   sqlite3* m_db = nullptr;
@@ -197,6 +213,11 @@ std::string random_nonce() {
 
 struct SqliteStore::Impl {
   sqlite3* db = nullptr;
+  std::filesystem::path file;
+  std::optional<StoreRecovery> recovery;
+  // What PRAGMA data_version said at the last look: it changes when another connection
+  // commits, and then nothing this connection remembers about rows can be trusted.
+  std::int64_t data_version = -1;
   std::string nonce = random_nonce();
   bool in_transaction = false;
   int savepoint_depth = 0;
@@ -218,7 +239,7 @@ struct SqliteStore::Impl {
 
   Statement get_kv, set_kv, delete_kv, get_array, set_array, delete_array, get_item, insert_item,
       delete_item, item_refs, delete_refs, insert_ref, blob_text, has_blob, insert_blob,
-      delete_orphan, find_entry, item_summary;
+      delete_orphan, find_entry, item_summary, key_rows, rekey_item, item_key;
 
   ~Impl() {
     get_kv = {};  // statements go before the connection
@@ -239,6 +260,9 @@ struct SqliteStore::Impl {
     delete_orphan = {};
     find_entry = {};
     item_summary = {};
+    key_rows = {};
+    rekey_item = {};
+    item_key = {};
     if (db) sqlite3_close_v2(db);
   }
 
@@ -275,6 +299,9 @@ struct SqliteStore::Impl {
         {&delete_orphan, "DELETE FROM blobs WHERE hash = ?1 AND NOT EXISTS (SELECT 1 FROM blob_refs WHERE hash = ?1)"},
         {&find_entry,    "SELECT id FROM items WHERE key = ?1 AND project_id = ?2 AND at = ?3"},
         {&item_summary,  "SELECT entry_id, project_id, at, label FROM items WHERE id = ?1"},
+        {&key_rows,      "SELECT id FROM items WHERE key = ?1 ORDER BY id DESC"},
+        {&rekey_item,    "UPDATE items SET key = ?2 WHERE id = ?1"},
+        {&item_key,      "SELECT key FROM items WHERE id = ?1"},
     };
     // clang-format on
     for (const auto& def : defs) {
@@ -291,6 +318,7 @@ struct SqliteStore::Impl {
     const bool own = !in_transaction;
     const std::string savepoint = "w" + std::to_string(savepoint_depth);
     KORVESSA_TRY(exec(own ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepoint));
+    if (own) forget_if_written_elsewhere();
     ++savepoint_depth;
     const ProjectCache saved_cache = cache;
     Status result = work();
@@ -309,6 +337,27 @@ struct SqliteStore::Impl {
     (void)exec(own ? std::string("ROLLBACK")
                    : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
     return result;
+  }
+
+  std::int64_t current_data_version() {
+    Statement version(db, "PRAGMA data_version");
+    return version.valid() && version.step() == SQLITE_ROW ? version.integer(0) : -1;
+  }
+
+  // Called at the start of each transaction: when another connection has written since the
+  // last look, the remembered rows may be gone or reused, so they are forgotten.
+  void forget_if_written_elsewhere() {
+    const std::int64_t version = current_data_version();
+    if (version != data_version) cache = {};
+    data_version = version;
+  }
+
+  std::vector<std::int64_t> rows_of(std::string_view key) {
+    std::vector<std::int64_t> out;
+    ResetGuard guard{key_rows};
+    key_rows.bind(1, key);
+    while (key_rows.step() == SQLITE_ROW) out.push_back(key_rows.integer(0));
+    return out;
   }
 
   Status step_done(Statement& statement, std::string_view what) {
@@ -334,14 +383,24 @@ struct SqliteStore::Impl {
 
   // Appends the JSON text of item `id` to `out`; false when it cannot be rebuilt.
   bool append_item(std::int64_t id, std::string& out) {
+    std::string found;
+    return !rebuild_item(id, out, found);
+  }
+
+  // Appends the JSON text of item `id` to `out`. When it cannot be rebuilt, says why and
+  // leaves in `found` what the row holds.
+  std::optional<std::string> rebuild_item(std::int64_t id, std::string& out, std::string& found) {
     std::string body, slots;
     {
       ResetGuard guard{get_item};
       get_item.bind(1, id);
-      if (get_item.step() != SQLITE_ROW) return false;
+      const int rc = get_item.step();
+      if (rc == SQLITE_DONE) return "its record is missing";
+      if (rc != SQLITE_ROW) return std::string("its record cannot be read: ") + sqlite3_errstr(rc);
       body = get_item.text(0);
       slots = get_item.text(1);
     }
+    found = body;
     std::size_t position = 0;
     std::string_view rest = slots;
     while (!rest.empty()) {
@@ -351,18 +410,116 @@ struct SqliteStore::Impl {
       std::size_t offset = 0;
       std::from_chars(slot.data(), slot.data() + colon, offset);
       if (colon == std::string_view::npos || offset < position || offset > body.size())
-        return false;
+        return "its picture references are broken";
       out.append(body, position, offset - position);
       position = offset;
       ResetGuard guard{blob_text};
       blob_text.bind(1, slot.substr(colon + 1));
-      if (blob_text.step() != SQLITE_ROW) return false;
+      if (blob_text.step() != SQLITE_ROW) return "a picture of it is missing";
       out += blob_text.text(0);
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
     out.append(body, position);
-    return true;
+    return std::nullopt;
+  }
+
+  ArrayRead read_elements(std::string_view key, Strays strays) {
+    ArrayRead out;
+    std::optional<std::string> order;
+    {
+      ResetGuard guard{get_array};
+      get_array.bind(1, key);
+      if (get_array.step() == SQLITE_ROW) order = std::string(get_array.text(0));
+    }
+    if (!order) {
+      if (auto raw = kv_value(key)) {
+        out.present = true;
+        auto parsed = support::parse_json(*raw);
+        if (!parsed.ok()) {
+          out.damaged.push_back({*raw, "not JSON: " + parsed.error().message, std::nullopt});
+        } else if (!parsed->is_array()) {
+          out.damaged.push_back({*raw, "not a list", std::nullopt});
+        } else {
+          out.elements.assign(std::make_move_iterator(parsed->begin()),
+                              std::make_move_iterator(parsed->end()));
+        }
+      }
+      return out;
+    }
+    out.present = true;
+    std::vector<std::int64_t> listed;
+    std::string_view rest = *order;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view piece = rest.substr(0, comma);
+      std::int64_t id = 0;
+      const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
+      if (error != std::errc() || end != piece.data() + piece.size()) {
+        out.damaged.push_back({std::string(piece), "not a record number", std::nullopt});
+      } else {
+        listed.push_back(id);
+        read_row(key, id, out.elements, out.damaged);
+      }
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    if (strays == Strays::collect) {
+      std::vector<DamagedElement> ignored;
+      for (std::int64_t id : rows_of(key)) {
+        if (std::find(listed.begin(), listed.end(), id) == listed.end()) {
+          read_row(key, id, out.strays, ignored);
+        }
+      }
+    }
+    return out;
+  }
+
+  // Reads row `id` of `key` into `elements`, or says in `damaged` why it cannot be.
+  void read_row(std::string_view key, std::int64_t id, std::vector<support::Json>& elements,
+                std::vector<DamagedElement>& damaged) {
+    std::string text, found;
+    if (auto reason = rebuild_item(id, text, found)) {
+      damaged.push_back({std::move(found), *reason, id});
+      return;
+    }
+    if (auto owner = row_key(id); owner && *owner != key) {
+      damaged.push_back({std::move(text), "its record belongs elsewhere", std::nullopt});
+      return;
+    }
+    auto parsed = support::parse_json(text);
+    if (!parsed.ok()) {
+      damaged.push_back({std::move(text), "not JSON: " + parsed.error().message, id});
+      return;
+    }
+    elements.push_back(std::move(*parsed));
+  }
+
+  std::optional<std::string> row_key(std::int64_t id) {
+    ResetGuard guard{item_key};
+    item_key.bind(1, id);
+    if (item_key.step() != SQLITE_ROW) return std::nullopt;
+    return std::string(item_key.text(0));
+  }
+
+  // Moves the damaged rows to a key of their own, where nothing deletes them, and lists only
+  // the rows that remain under `key`.
+  Status set_rows_aside(std::string_view key, std::span<const DamagedElement> damaged) {
+    const std::string kept_key = std::string(key) + std::string(k_set_aside_suffix);
+    for (const auto& element : damaged) {
+      if (!element.row) continue;
+      rekey_item.bind(1, *element.row).bind(2, kept_key);
+      KORVESSA_TRY(step_done(rekey_item, "store: setting aside"));
+    }
+    if (auto ids = array_items(key)) {
+      std::vector<std::int64_t> remaining;
+      for (std::int64_t id : *ids) {
+        if (row_key(id) == std::optional<std::string>(key)) remaining.push_back(id);
+      }
+      KORVESSA_TRY(write_order(key, remaining));
+    }
+    if (cache.key == key) cache = {};
+    return Ok{};
   }
 
   std::optional<std::string> read(std::string_view key) {
@@ -514,9 +671,15 @@ struct SqliteStore::Impl {
 
   Status write_projects(std::string_view key, std::span<const ProjectPtr> projects) {
     std::vector<std::int64_t> stale;
+    if (cache.valid && cache.key == key) {
+      // The rows remembered must still be the ones the key lists.
+      std::vector<std::int64_t> remembered;
+      for (const auto& entry : cache.entries) remembered.push_back(entry.item);
+      if (array_items(key) != std::optional(remembered)) cache = {};
+    }
     if (!cache.valid || cache.key != key) {
-      // Start from nothing known: every row of the key goes.
-      if (auto ids = array_items(key)) stale = *ids;
+      // Start from nothing known: every row of the key goes, listed or not.
+      stale = rows_of(key);
       delete_kv.bind(1, key);
       KORVESSA_TRY(step_done(delete_kv, "store: writing"));
       cache = ProjectCache{std::string(key), {}, true};
@@ -625,28 +788,201 @@ struct SqliteStore::Impl {
 SqliteStore::SqliteStore(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 SqliteStore::~SqliteStore() = default;
 
-Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::path& file,
-                                                       SqliteOptions options) {
-  auto impl = std::make_unique<Impl>();
+namespace {
+
+bool is_damage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Opens the store file; `damaged` tells a file SQLite cannot use from other failures.
+Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& file,
+                                                   const SqliteOptions& options, bool& damaged) {
+  damaged = false;
+  // Created owner-only before SQLite sees it; its journal files take the same mode.
+  if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+    ::close(fd);
+  }
+  auto impl = std::make_unique<SqliteStore::Impl>();
+  impl->file = file;
   const int rc =
       sqlite3_open_v2(file.c_str(), &impl->db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    Error error = sqlite_error(impl->db, rc, "cannot open the store " + file.string());
-    return error;
+    damaged = is_damage(rc);
+    return sqlite_error(impl->db, rc, "cannot open the store " + file.string());
   }
   sqlite3_busy_timeout(impl->db, 5000);
   sqlite3_extended_result_codes(impl->db, 1);
+  auto check = [&](Status status) -> Status {
+    if (!status.ok()) damaged = is_damage(sqlite3_errcode(impl->db));
+    return status;
+  };
   // WAL keeps every commit atomic across a crash; NORMAL syncs at checkpoints only, which
   // may lose the last saves on power loss but never leaves a damaged file.
-  KORVESSA_TRY(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"));
-  KORVESSA_TRY(impl->exec(k_schema));
+  KORVESSA_TRY(check(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")));
+  // A damaged file is found now, before anything is written into it.
+  {
+    Statement quick(impl->db, "PRAGMA quick_check(1)");
+    const int step = quick.valid() ? quick.step() : sqlite3_errcode(impl->db);
+    if (step != SQLITE_ROW || quick.text(0) != "ok") {
+      damaged = true;
+      return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged");
+    }
+  }
+  KORVESSA_TRY(check(impl->exec(k_schema)));
   if (options.quota_bytes) {
     const std::size_t pages = std::max<std::size_t>(*options.quota_bytes / 4096, 1);
     KORVESSA_TRY(impl->exec("PRAGMA max_page_count=" + std::to_string(pages)));
   }
   KORVESSA_TRY(impl->prepare());
-  return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(impl)));
+  impl->data_version = impl->current_data_version();
+  return impl;
+}
+
+std::string file_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+  return text;
+}
+
+// Copies every row that can still be read from the store file `from` into the fresh store
+// `to`, table by table, stepping over what cannot be read. Returns the rows copied.
+std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to) {
+  // The kept file stays as it was found. Without a journal it is read as immutable; with
+  // one, a scratch copy of both is read, so that the journal's commits count.
+  std::filesystem::path source = from;
+  std::filesystem::path wal = from;
+  wal += "-wal";
+  std::error_code error;
+  std::vector<std::filesystem::path> scratch;
+  std::string uri;
+  int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  if (std::filesystem::exists(wal, error)) {
+    source += ".reading";
+    std::filesystem::path source_wal = source;
+    source_wal += "-wal";
+    scratch = {source, source_wal};
+    std::filesystem::copy_file(from, source, error);
+    if (!error) std::filesystem::copy_file(wal, source_wal, error);
+    flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
+  }
+  for (char c : source.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char k_hex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += k_hex[static_cast<unsigned char>(c) >> 4];
+      uri += k_hex[static_cast<unsigned char>(c) & 15];
+    } else {
+      uri += c;
+    }
+  }
+  uri = "file:" + uri + (scratch.empty() ? "?immutable=1" : "");
+  struct Cleanup {
+    std::vector<std::filesystem::path>& paths;
+    ~Cleanup() {
+      for (const auto& path : paths) {
+        for (const char* suffix : {"", "-shm"}) {
+          std::filesystem::path p = path;
+          p += suffix;
+          std::error_code ignored;
+          std::filesystem::remove(p, ignored);
+        }
+      }
+    }
+  } cleanup{scratch};
+  sqlite3* old = nullptr;
+  if (error || sqlite3_open_v2(uri.c_str(), &old, flags, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(old);
+    return 0;
+  }
+  // Lets SQLite read a file shorter than its header says, as far as it goes.
+  sqlite3_exec(old, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+  std::size_t copied = 0;
+  sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
+  for (const std::string_view table : {"kv", "arrays", "items", "blobs", "blob_refs"}) {
+    const std::string name(table);
+    Statement read(old, "SELECT rowid, * FROM " + name + " WHERE rowid > ?1 ORDER BY rowid");
+    if (!read.valid()) continue;
+    std::int64_t last = std::numeric_limits<std::int64_t>::min();
+    std::int64_t skip = 1;
+    std::optional<Statement> write;
+    while (skip < (std::int64_t{1} << 40)) {
+      read.reset();
+      read.bind(1, last);
+      int rc;
+      while ((rc = read.step()) == SQLITE_ROW) {
+        last = read.integer(0);
+        skip = 1;
+        const int columns = read.column_count() - 1;
+        if (!write) {
+          std::string sql = "INSERT OR IGNORE INTO " + name + " VALUES(";
+          for (int i = 0; i < columns; ++i) sql += i ? ",?" : "?";
+          write.emplace(to, sql + ")");
+          if (!write->valid()) break;
+        }
+        for (int i = 0; i < columns; ++i) write->bind_value(i + 1, read.value(i + 1));
+        if (write->step() == SQLITE_DONE) ++copied;
+        write->reset();
+      }
+      if (rc == SQLITE_DONE || (write && !write->valid())) break;
+      // A damaged stretch: step over it, further each time.
+      if (last == std::numeric_limits<std::int64_t>::min()) last = 0;
+      last += skip;
+      skip *= 2;
+    }
+  }
+  sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(old);
+  return copied;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::path& file,
+                                                       SqliteOptions options) {
+  bool damaged = false;
+  auto connected = connect(file, options, damaged);
+  if (connected.ok()) return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(*connected)));
+  if (!damaged) return connected.error();
+  if (options.on_damage == OnDamage::refuse) {
+    return make_error(ErrorCategory::io,
+                      "the store " + file.string() +
+                          " is damaged; start Korvessa Zidazir to set it aside and recover it");
+  }
+
+  // The file cannot be used as it is. It is moved aside, never deleted, with its journal
+  // files; a fresh store takes what can still be read from it.
+  const std::filesystem::path folder = damaged_folder(file);
+  KORVESSA_TRY(make_private_folder(folder));
+  const std::filesystem::path kept = folder / (file_stamp() + "-" + file.filename().string());
+  std::error_code error;
+  if (std::filesystem::exists(kept, error)) {
+    return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged, and " +
+                                             kept.string() + " exists");
+  }
+  for (const std::string_view suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::path source = file;
+    source += suffix;
+    std::filesystem::path target = kept;
+    target += suffix;
+    if (!std::filesystem::exists(source, error)) continue;
+    std::filesystem::rename(source, target, error);
+    if (error) {
+      return make_error(ErrorCategory::io,
+                        "the store " + file.string() +
+                            " is damaged and cannot be moved aside: " + error.message());
+    }
+  }
+  auto fresh = connect(file, options, damaged);
+  if (!fresh.ok()) return fresh.error();
+  const std::size_t rows = copy_readable_rows(kept, (*fresh)->db);
+  (*fresh)->recovery = StoreRecovery{kept, rows};
+  (*fresh)->data_version = (*fresh)->current_data_version();
+  return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(*fresh)));
 }
 
 std::optional<std::string> SqliteStore::get(std::string_view key) { return m->read(key); }
@@ -667,6 +1003,7 @@ Status SqliteStore::begin() {
   if (m->in_transaction)
     return make_error(ErrorCategory::internal, "store: already in a transaction");
   KORVESSA_TRY(m->exec("BEGIN IMMEDIATE"));
+  m->forget_if_written_elsewhere();
   m->in_transaction = true;
   m->cache_at_begin = m->cache;
   return Ok{};
@@ -715,6 +1052,48 @@ Status SqliteStore::prepend_entry(std::string_view key, const support::Json& ent
                                   std::size_t cap) {
   return m->atomically([&]() { return m->prepend(key, entry, cap); });
 }
+
+ArrayRead SqliteStore::read_elements(std::string_view key, Strays strays) {
+  // One read transaction, so that the order and its rows are seen as of one moment.
+  const bool own = !m->in_transaction && m->exec("BEGIN").ok();
+  ArrayRead out = m->read_elements(key, strays);
+  if (own) (void)m->exec("COMMIT");
+  return out;
+}
+
+Result<std::string> SqliteStore::set_aside(std::string_view key,
+                                           std::span<const DamagedElement> damaged,
+                                           std::string_view stamp) {
+  // A copy of what was found goes into a folder beside the store, where the user can see it.
+  const std::filesystem::path folder = damaged_folder(m->file);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    return make_error(ErrorCategory::io,
+                      "cannot create " + folder.string() + ": " + error.message());
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, error);
+  std::string name(key);
+  std::replace(name.begin(), name.end(), '.', '-');
+  std::size_t number = 0;
+  for (const auto& element : damaged) {
+    support::Json note = support::Json::object();
+    note["key"] = std::string(key);
+    note["reason"] = element.reason;
+    note["found"] = element.found;
+    // Numbered on from what an earlier start kept under the same time.
+    std::filesystem::path copy;
+    do {
+      copy = folder / (std::string(stamp) + "-" + name + "-" + std::to_string(++number) + ".txt");
+    } while (std::filesystem::exists(std::filesystem::symlink_status(copy, error)));
+    KORVESSA_TRY(write_private_file(copy, support::stringify(note) + "\n"));
+  }
+  KORVESSA_TRY(m->atomically([&]() { return m->set_rows_aside(key, damaged); }));
+  return folder.string();
+}
+
+const std::optional<StoreRecovery>& SqliteStore::recovery() const { return m->recovery; }
 
 std::vector<HistorySummary> SqliteStore::entry_summaries(
     std::string_view key, std::optional<std::string_view> project_id) {

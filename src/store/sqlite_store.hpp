@@ -18,15 +18,31 @@
 
 namespace korvessa::store {
 
+// What opening does with a file SQLite finds damaged.
+enum class OnDamage {
+  refuse,   // fail with a message: the right answer for a program without the data lock
+  recover,  // move it aside and rebuild a store from what can be read
+};
+
 struct SqliteOptions {
   // Largest size of the database file in bytes; writes that would grow it further fail as
   // "full". Unlimited when absent.
   std::optional<std::size_t> quota_bytes;
+  OnDamage on_damage = OnDamage::refuse;
+};
+
+// A store file that SQLite could not use was moved aside and a fresh one made from it.
+struct StoreRecovery {
+  std::filesystem::path moved_to;  // where the damaged file now lies
+  std::size_t rows_copied = 0;     // rows that could still be read from it
 };
 
 class SqliteStore final : public KeyValueStore {
  public:
-  // Opens or creates the store at `file` (its folder must exist).
+  // Opens or creates the store at `file` (its folder must exist), owner-only. With
+  // OnDamage::recover, a file that SQLite finds damaged is moved into the folder "damaged"
+  // beside it (never deleted), and a fresh store gets every row that could still be read
+  // from it; recovery() says so.
   [[nodiscard]] static Result<std::unique_ptr<SqliteStore>> open(const std::filesystem::path& file,
                                                                  SqliteOptions options = {});
   ~SqliteStore() override;
@@ -47,12 +63,22 @@ class SqliteStore final : public KeyValueStore {
                                      std::size_t cap) override;
   [[nodiscard]] std::vector<HistorySummary> entry_summaries(
       std::string_view key, std::optional<std::string_view> project_id) override;
+  [[nodiscard]] ArrayRead read_elements(std::string_view key, Strays strays) override;
+  // Moves the damaged rows to a key of their own (kept, never deleted) and writes a copy of
+  // each into the folder "damaged" beside the store file; returns that folder.
+  [[nodiscard]] Result<std::string> set_aside(std::string_view key,
+                                              std::span<const DamagedElement> damaged,
+                                              std::string_view stamp) override;
+
+  // Set when open() had to move a damaged file aside.
+  [[nodiscard]] const std::optional<StoreRecovery>& recovery() const;
 
   // Number of distinct large strings held (for tests of the sharing).
   [[nodiscard]] std::size_t blob_count();
 
- private:
   struct Impl;
+
+ private:
   explicit SqliteStore(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m;
 };

@@ -11,6 +11,7 @@
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
 #include "store/local_store.hpp"
+#include "support/json.hpp"
 
 namespace korvessa::app {
 namespace {
@@ -100,6 +101,64 @@ TEST_F(AppCoreTest, FirstStartIsTurkishWithTheDemoOnTheHomeScreen) {
   EXPECT_EQ(core().open(), nullptr);
   EXPECT_EQ(core().save_status(), SaveStatus::saved);
   EXPECT_FALSE(core().leave_guard());
+}
+
+// A damaged store is never silent: start names what could not be read and where it was
+// kept, in the interface language, once.
+TEST_F(AppCoreTest, StartTellsOfProjectsThatCouldNotBeRead) {
+  const std::string kept = support::stringify(model::to_json(project("k", "Kept")), 0);
+  ASSERT_TRUE(m_store.set(store::k_projects_key, "[" + kept + ",42]").ok());
+  restart("en");
+  ASSERT_EQ(core().projects().size(), 1u);
+  EXPECT_EQ(core().projects()[0]->id, "k");
+  EXPECT_EQ(core().message(), "1 project(s) could not be read. What was found is kept in memory");
+
+  ASSERT_TRUE(m_store.set(store::k_projects_key, "{broken").ok());
+  restart("tr");
+  EXPECT_TRUE(core().projects().empty()) << "no demo in place of what was there";
+  EXPECT_EQ(core().message(), "1 proje okunamadı. Bulunanlar şurada saklandı: memory");
+
+  restart("tr");
+  EXPECT_EQ(core().message(), "");
+  ASSERT_EQ(core().projects().size(), 1u) << "an emptied list gets the demo at the next start";
+}
+
+TEST_F(AppCoreTest, AStoreRebuiltOnOpeningIsToldOnce) {
+  m_core = std::make_unique<AppCore>(AppCore::Dependencies{
+      m_store, m_clock, m_ids, m_work, store::StoreRecovery{"/data/damaged/x.sqlite3", 12}});
+  core().start("en");
+  EXPECT_EQ(core().message(),
+            "The local store was damaged and could not be opened. The damaged file was moved to "
+            "/data/damaged/x.sqlite3. Everything that could be read was recovered.");
+  core().start("en");
+  EXPECT_EQ(core().message(), "");
+}
+
+// Another start of the program hands its import over: the project joins the list and the
+// store first, and the screen and session stay as they were.
+TEST_F(AppCoreTest, AProjectFileAddedBesideTheScreenLeavesItAlone) {
+  store_projects({project("open", "Open")});
+  store::write_session(m_store, std::string("open"), "work", m_clock);
+  restart("en");
+  ASSERT_NE(core().open(), nullptr);
+  const std::string file =
+      R"({"fileType":"kpublish-project","project":{"id":"x","name":"Lamp Kit","appLanguage":"tr",)"
+      R"("categoryId":"digital","subcategory":"Planlayıcı"}})";
+  auto added = core().add_project_file(file);
+  ASSERT_TRUE(added.ok()) << added.error().message;
+  EXPECT_EQ((*added)->name, "Lamp Kit");
+  EXPECT_NE((*added)->id, "x");
+  EXPECT_EQ((*added)->app_language, "en");
+  EXPECT_EQ(core().open()->id, "open");
+  EXPECT_EQ(store::read_session(m_store).project_id, "open");
+  ASSERT_EQ(core().projects().size(), 2u);
+  EXPECT_EQ(core().projects()[0], *added);
+  restart("en");
+  EXPECT_EQ(core().projects()[0]->name, "Lamp Kit");
+
+  auto refused = core().add_project_file("{not json");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(core().projects().size(), 2u);
 }
 
 TEST_F(AppCoreTest, TheInterfaceLanguageComesFromTheQueryElseTheStore) {

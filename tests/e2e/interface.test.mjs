@@ -68,7 +68,7 @@ function startServer(dataDir) {
     const timer = setTimeout(() => reject(new Error(`no address printed: ${out}`)), 20000);
     child.stdout.on("data", (data) => {
       out += data;
-      const found = out.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-zA-Z]+/);
+      const found = out.match(/http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]+/);
       if (found) {
         clearTimeout(timer);
         resolve({ child, address: found[0] });
@@ -81,7 +81,11 @@ function startServer(dataDir) {
 
 // The core's view model as the page sees it.
 function view() {
-  return page.evaluate(() => fetch("/api/view").then((r) => r.json()));
+  return page.evaluate(() =>
+    fetch("/api/view", {
+      headers: { "X-Korvessa-Token": sessionStorage.getItem("korvessa.token") },
+    }).then((r) => r.json()),
+  );
 }
 
 async function until(check, timeoutMs = 30000) {
@@ -146,6 +150,18 @@ test("first start is Turkish and lists the demo project", async () => {
   const rows = page.locator(".project-row");
   assert.equal(await rows.count(), 1);
   assert.match(await rows.first().innerText(), /Korvessa Zidazir Demo Paketi/);
+  // The token left the address bar, and no cookie carries it to other local servers.
+  assert.equal(new URL(page.url()).hash, "");
+  assert.deepEqual(await context.cookies(), []);
+});
+
+test("an API call with the browser's credentials but without the token is refused", async () => {
+  const port = new URL(address).port;
+  const answer = await page.evaluate(async (p) => {
+    const response = await fetch(`http://127.0.0.1:${p}/api/view`, { credentials: "include" });
+    return response.status;
+  }, port);
+  assert.equal(answer, 403);
 });
 
 test("switching to English changes every text and is remembered", async () => {
@@ -252,11 +268,16 @@ test("adding images and toggling roles", async () => {
   await page.locator('[data-testid="media-input"]').setInputFiles(files);
   await page.locator(".media-card").nth(1).waitFor();
   assert.match(await page.locator('[data-testid="media-count"]').innerText(), /^2 files selected$/);
-  // The pictures come from the host, not from inlined data.
+  // The pictures come from the host (fetched with the token), not from inlined data.
+  await page.locator(".media-card img").first().waitFor();
   const src = await page.locator(".media-card img").first().getAttribute("src");
-  assert.match(src, /^\/api\/image\//);
-  const loaded = await page.locator(".media-card img").first().evaluate((img) => img.complete && img.naturalWidth > 0);
-  assert.ok(loaded);
+  assert.match(src, /^blob:http:\/\/127\.0\.0\.1:\d+\//);
+  await page.waitForFunction(() => {
+    const img = document.querySelector(".media-card img");
+    return img && img.complete && img.naturalWidth > 0;
+  });
+  const picture = await view().then((v) => v.work.images.items[0].url);
+  assert.match(picture, /^\/api\/image\//);
   const second = page.locator(".media-card").nth(1);
   const role = second.locator(".role").filter({ hasNot: page.locator(".active") }).last();
   const roleName = await role.getAttribute("data-role");

@@ -211,7 +211,7 @@ TEST(DesktopWindow, AContextThatCannotBeBuiltExitsWith101) {
       home, "", "KORVESSA_DATA_DIR='" + (home / "not-a-folder").string() + "'", KORVESSA_BINARY);
   EXPECT_EQ(run.status, 101);
   EXPECT_TRUE(
-      run.err.starts_with("korvessa: cannot start the desktop app: cannot create the folder"))
+      run.err.starts_with("korvessa: cannot start the desktop app: cannot create the data folder"))
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }

@@ -1,8 +1,11 @@
 #include "shell/router.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -127,9 +130,13 @@ TEST_F(RouterTest, ServesOfferedFilesAsAttachments) {
   EXPECT_EQ(r.content_type, "application/zip");
   EXPECT_EQ(r.download_name, "Yaz Koleksiyonu ğ.zip");
 
-  // The name part is decoration: the id alone finds the file; an unknown id finds nothing.
+  // The address serves one download; the name part is decoration, the id finds the file.
   std::string id = path.substr(7, path.find('/', 7) - 7);
-  EXPECT_EQ(router.handle(get("/files/" + id)).body, zip);
+  EXPECT_EQ(router.handle(get(path)).status, 404);
+  const std::string second =
+      files.offer({.name = "b.zip", .mime = "application/zip", .bytes = zip});
+  const std::string second_id = second.substr(7, second.find('/', 7) - 7);
+  EXPECT_EQ(router.handle(get("/files/" + second_id)).body, zip);
   for (const std::string& unknown :
        std::vector<std::string>{"/files/", "/files/0000/x.zip", "/files/" + id + "0/x.zip",
                                 "/files/" + id.substr(1) + "/x.zip"}) {
@@ -148,6 +155,36 @@ TEST(FileShelf, KeepsOnlyTheLatestOffers) {
   ASSERT_NE(shelf.find(b), nullptr);
   EXPECT_EQ(shelf.find(b)->bytes, "2");
   EXPECT_EQ(shelf.find(c)->name, "c");
+}
+
+// An archive on disk is offered as its file, never read into memory; the program's own
+// temporary file goes when the offer does: after its download, or pushed off the shelf.
+TEST(FileShelf, FilesOnDiskLeaveWithTheirOffer) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("korvessa-shelf-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  auto make = [&](const std::string& name) {
+    const auto path = folder / name;
+    std::ofstream(path) << "PK";
+    return std::make_shared<const BodyFile>(path, true);
+  };
+  FileShelf shelf(1);
+  Router router(ResourceTable::builtin(), shelf, nullptr);
+  const std::string first =
+      shelf.offer({.name = "a.zip", .mime = "application/zip", .file = make("a")});
+  {
+    HttpResponse response = router.handle(get(first));
+    ASSERT_TRUE(response.body_file);
+    EXPECT_EQ(response.body_file->path(), folder / "a");
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "a")) << "kept while the answer is sent";
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "a"));
+  (void)shelf.offer({.name = "b.zip", .mime = "application/zip", .file = make("b")});
+  (void)shelf.offer({.name = "c.zip", .mime = "application/zip", .file = make("c")});
+  EXPECT_FALSE(std::filesystem::exists(folder / "b"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "c"));
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(RouterTest, PassesTheLeaveWarningThrough) {

@@ -34,7 +34,7 @@ TEST(ServeCommand, PrintsAWorkingAddressAndStopsOnSigterm) {
   std::string printed;
   char buffer[256];
   std::smatch match;
-  const std::regex address(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{48}))");
+  const std::regex address(R"(http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{48}))");
   while (!std::regex_search(printed, match, address)) {
     ssize_t n = read(out[0], buffer, sizeof buffer);
     if (n <= 0) break;
@@ -46,16 +46,16 @@ TEST(ServeCommand, PrintsAWorkingAddressAndStopsOnSigterm) {
   EXPECT_NE(port, 0);
 
   httplib::Client client("127.0.0.1", port);
-  auto refused = client.Get("/");
+  auto refused = client.Post("/api/start", "{}", "application/json");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 403);
-  auto granted = client.Get("/?token=" + token);
-  ASSERT_TRUE(granted);
-  EXPECT_EQ(granted->status, 303);
-  auto page = client.Get("/", {{"Cookie", fmt::format("korvessa_token_{}={}", port, token)}});
+  auto page = client.Get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("<div id=\"root\"></div>"), std::string::npos);
+  auto started = client.Post("/api/start", {{"X-Korvessa-Token", token}}, "{}", "application/json");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->status, 200);
 
   kill(pid, SIGTERM);
   int status = 0;

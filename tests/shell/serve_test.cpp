@@ -1,7 +1,13 @@
+#include <arpa/inet.h>
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -13,105 +19,81 @@ namespace {
 constexpr int k_port = 41234;
 constexpr std::string_view k_token = "3f9a0c";
 
-HttpRequest with(Headers headers, std::string query = "") {
-  return {.method = "GET", .path = "/", .query = std::move(query), .headers = std::move(headers)};
+HttpRequest with(Headers headers, std::string path = "/api/view", std::string method = "GET") {
+  return {.method = std::move(method), .path = std::move(path), .headers = std::move(headers)};
 }
 
 TEST(ServeAccess, ChecksHostOriginAndToken) {
   const std::string host = "127.0.0.1:41234";
-  const std::string cookie = "korvessa_token_41234=3f9a0c";
+  const std::pair<std::string, std::string> token = {"X-Korvessa-Token", "3f9a0c"};
   struct Case {
     const char* what;
     HttpRequest request;
     Access expected;
   };
   const Case cases[] = {
-      {"cookie", with({{"Host", host}, {"Cookie", cookie}}), Access::allowed},
-      {"cookie among others",
-       with({{"Host", host}, {"Cookie", "a=1; korvessa_token_41234=3f9a0c; b=2"}}),
+      {"token header", with({{"Host", host}, token}), Access::allowed},
+      {"header name case", with({{"Host", host}, {"x-korvessa-token", "3f9a0c"}}), Access::allowed},
+      {"localhost name", with({{"host", "localhost:41234"}, token}), Access::allowed},
+      {"name case", with({{"Host", "LocalHost:41234"}, token}), Access::allowed},
+      {"own origin", with({{"Host", host}, {"Origin", "http://127.0.0.1:41234"}, token}),
        Access::allowed},
-      {"localhost name", with({{"host", "localhost:41234"}, {"cookie", cookie}}), Access::allowed},
-      {"name case", with({{"Host", "LocalHost:41234"}, {"Cookie", cookie}}), Access::allowed},
-      {"own origin",
-       with({{"Host", host}, {"Origin", "http://127.0.0.1:41234"}, {"Cookie", cookie}}),
-       Access::allowed},
-      {"token in query", with({{"Host", host}}, "lang=en&token=3f9a0c"), Access::grant},
+      {"action by POST", with({{"Host", host}, token}, "/api/action", "POST"), Access::allowed},
 
-      {"no host", with({{"Cookie", cookie}}), Access::foreign_host},
-      {"host without port", with({{"Host", "127.0.0.1"}, {"Cookie", cookie}}),
+      {"no host", with({token}), Access::foreign_host},
+      {"host without port", with({{"Host", "127.0.0.1"}, token}), Access::foreign_host},
+      {"other port", with({{"Host", "127.0.0.1:41235"}, token}), Access::foreign_host},
+      {"rebound name", with({{"Host", "attacker.example:41234"}, token}), Access::foreign_host},
+      {"name ending in ours", with({{"Host", "x127.0.0.1:41234"}, token}), Access::foreign_host},
+      {"any address", with({{"Host", "0.0.0.0:41234"}, token}), Access::foreign_host},
+      {"rebound name for the page", with({{"Host", "attacker.example:41234"}}, "/"),
        Access::foreign_host},
-      {"other port", with({{"Host", "127.0.0.1:41235"}, {"Cookie", cookie}}), Access::foreign_host},
-      {"rebound name", with({{"Host", "attacker.example:41234"}, {"Cookie", cookie}}),
-       Access::foreign_host},
-      {"name ending in ours", with({{"Host", "x127.0.0.1:41234"}, {"Cookie", cookie}}),
-       Access::foreign_host},
-      {"any address", with({{"Host", "0.0.0.0:41234"}, {"Cookie", cookie}}), Access::foreign_host},
-      {"foreign host even with the token",
-       with({{"Host", "attacker.example:41234"}}, "token=3f9a0c"), Access::foreign_host},
 
-      {"foreign origin",
-       with({{"Host", host}, {"Origin", "http://attacker.example"}, {"Cookie", cookie}}),
+      {"foreign origin", with({{"Host", host}, {"Origin", "http://attacker.example"}, token}),
        Access::foreign_origin},
-      {"null origin", with({{"Host", host}, {"Origin", "null"}, {"Cookie", cookie}}),
+      {"null origin", with({{"Host", host}, {"Origin", "null"}, token}), Access::foreign_origin},
+      {"empty origin", with({{"Host", host}, {"Origin", ""}, token}), Access::foreign_origin},
+      {"https origin", with({{"Host", host}, {"Origin", "https://127.0.0.1:41234"}, token}),
        Access::foreign_origin},
-      {"empty origin", with({{"Host", host}, {"Origin", ""}, {"Cookie", cookie}}),
+      {"other port origin", with({{"Host", host}, {"Origin", "http://127.0.0.1:41235"}, token}),
        Access::foreign_origin},
-      {"https origin",
-       with({{"Host", host}, {"Origin", "https://127.0.0.1:41234"}, {"Cookie", cookie}}),
-       Access::foreign_origin},
-      {"other port origin",
-       with({{"Host", host}, {"Origin", "http://127.0.0.1:41235"}, {"Cookie", cookie}}),
+      {"another local server's page posting",
+       with({{"Host", host}, {"Origin", "http://127.0.0.1:8000"}}, "/api/action", "POST"),
        Access::foreign_origin},
 
       {"nothing", with({{"Host", host}}), Access::no_token},
-      {"wrong cookie", with({{"Host", host}, {"Cookie", "korvessa_token_41234=3f9a0d"}}),
+      {"wrong token", with({{"Host", host}, {"X-Korvessa-Token", "3f9a0d"}}), Access::no_token},
+      {"token prefix", with({{"Host", host}, {"X-Korvessa-Token", "3f9a"}}), Access::no_token},
+      {"token longer", with({{"Host", host}, {"X-Korvessa-Token", "3f9a0c0"}}), Access::no_token},
+      {"empty token", with({{"Host", host}, {"X-Korvessa-Token", ""}}), Access::no_token},
+      // The old ways no longer open anything.
+      {"token in a cookie", with({{"Host", host}, {"Cookie", "korvessa_token_41234=3f9a0c"}}),
        Access::no_token},
-      {"cookie of another server",
-       with({{"Host", host}, {"Cookie", "korvessa_token_41235=3f9a0c"}}), Access::no_token},
-      {"token prefix", with({{"Host", host}}, "token=3f9a"), Access::no_token},
-      {"token longer", with({{"Host", host}}, "token=3f9a0c0"), Access::no_token},
-      {"empty token", with({{"Host", host}}, "token="), Access::no_token},
-      {"token under another name", with({{"Host", host}}, "tok=3f9a0c"), Access::no_token},
+      {"token in the query",
+       {.method = "GET", .path = "/api/view", .query = "token=3f9a0c", .headers = {{"Host", host}}},
+       Access::no_token},
+      {"API root", with({{"Host", host}}, "/api"), Access::no_token},
+      {"document by POST", with({{"Host", host}}, "/api/document/x", "POST"), Access::no_token},
 
-      // Browsers fetch the manifest without cookies; nothing else is spared the token.
-      {"manifest",
-       {.method = "GET", .path = "/manifest.webmanifest", .headers = {{"Host", host}}},
-       Access::allowed},
-      {"manifest from a rebound name",
-       {.method = "GET", .path = "/manifest.webmanifest", .headers = {{"Host", "a.example:41234"}}},
-       Access::foreign_host},
-      {"manifest by POST",
-       {.method = "POST", .path = "/manifest.webmanifest", .headers = {{"Host", host}}},
-       Access::no_token},
-      {"icon",
-       {.method = "GET", .path = "/icon.svg", .headers = {{"Host", host}}},
-       Access::no_token},
-      {"manifest-like path",
-       {.method = "GET", .path = "/manifest.webmanifest/x", .headers = {{"Host", host}}},
-       Access::no_token},
+      // The page and its files are the same public files in every copy of the program.
+      {"page", with({{"Host", host}}, "/"), Access::allowed},
+      {"script", with({{"Host", host}}, "/assets/index-DxxQKsFD.js"), Access::allowed},
+      {"manifest", with({{"Host", host}}, "/manifest.webmanifest"), Access::allowed},
+      // Offered files and opened documents carry a single-use secret in their address.
+      {"offered file", with({{"Host", host}}, "/files/abc/x.zip"), Access::allowed},
+      {"document", with({{"Host", host}}, "/api/document/abc"), Access::allowed},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(check_access(c.request, k_port, k_token), c.expected) << c.what;
   }
 }
 
-TEST(ServeAccess, RedirectDropsOnlyTheToken) {
-  struct Case {
-    std::string_view path, query, expected;
-  };
-  const Case cases[] = {
-      {"/", "token=abc", "/"},
-      {"/", "lang=en&token=abc", "/?lang=en"},
-      {"/", "token=abc&lang=en&x=1", "/?lang=en&x=1"},
-      {"/work space/ğ", "token=abc", "/work%20space/%C4%9F"},
-      {"", "token=abc", "/"},
-      {"/", "t%6Fken=abc&lang=tr", "/?lang=tr"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(address_without_token(c.path, c.query), c.expected) << c.path << "?" << c.query;
-  }
-  EXPECT_EQ(token_cookie(41234, "abc"),
-            "korvessa_token_41234=abc; Path=/; HttpOnly; SameSite=Strict");
+TEST(ServeAccess, BodiesAreBoundedPerRoute) {
+  EXPECT_EQ(body_limit("GET", "/api/view"), 0u);
+  EXPECT_EQ(body_limit("POST", "/api/start"), 1u << 20);
+  EXPECT_EQ(body_limit("POST", "/api/upload"), 200u << 20);
+  EXPECT_GT(body_limit("POST", "/api/action"), 1u << 30);
+  EXPECT_EQ(body_limit("POST", "/anything"), 1u << 20);
 }
 
 // A core that counts what reaches it.
@@ -129,7 +111,7 @@ class ServeHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ServeOptions options;
-    options.max_body_bytes = 4096;
+    options.http.head_deadline = std::chrono::milliseconds(1500);
     host = std::make_unique<ServeHost>(router, options);
     ASSERT_TRUE(host->bind().ok());
     thread = std::thread([this] { host->run(); });
@@ -145,7 +127,7 @@ class ServeHostTest : public ::testing::Test {
   }
 
   httplib::Headers authorised(httplib::Headers extra = {}) const {
-    extra.emplace("Cookie", fmt::format("{}={}", token_cookie_name(host->port()), host->token()));
+    extra.emplace("X-Korvessa-Token", host->token());
     return extra;
   }
 
@@ -157,48 +139,50 @@ class ServeHostTest : public ::testing::Test {
   std::unique_ptr<httplib::Client> client;
 };
 
-TEST_F(ServeHostTest, PrintedAddressGrantsACookieThatLaterRequestsCarry) {
+TEST_F(ServeHostTest, PrintedAddressCarriesTheTokenWhereNoServerSeesIt) {
   EXPECT_EQ(host->address(),
-            fmt::format("http://127.0.0.1:{}/?token={}", host->port(), host->token()));
+            fmt::format("http://127.0.0.1:{}/#token={}", host->port(), host->token()));
   EXPECT_EQ(host->token().size(), 48u);
 
-  auto first = client->Get(fmt::format("/?token={}&lang=en", host->token()));
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->status, 303);
-  EXPECT_EQ(first->get_header_value("Location"), "/?lang=en");
-  EXPECT_EQ(first->get_header_value("Set-Cookie"), token_cookie(host->port(), host->token()));
-
-  auto page = client->Get("/?lang=en", authorised());
+  auto page = client->Get("/?lang=en");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_EQ(page->body, *ResourceTable::builtin().read("/index.html"));
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_FALSE(page->has_header("Set-Cookie"));
 
-  auto script = client->Get("/assets/index-DxxQKsFD.js", authorised());
+  auto script = client->Get("/assets/index-DxxQKsFD.js");
   ASSERT_TRUE(script);
   EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+
+  auto view = client->Get("/api/view", authorised());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->status, 200);
+  EXPECT_FALSE(view->has_header("Set-Cookie"));
 }
 
 TEST_F(ServeHostTest, RefusesWithoutTokenOrFromForeignSites) {
   struct Case {
     const char* what;
     httplib::Headers headers;
+    bool page_too;  // also refused for the public page
   };
   const std::string port = std::to_string(host->port());
   const Case cases[] = {
-      {"no token", {}},
-      {"wrong token", {{"Cookie", token_cookie_name(host->port()) + "=00"}}},
-      {"rebound host", authorised({{"Host", "attacker.example:" + port}})},
-      {"foreign origin", authorised({{"Origin", "http://attacker.example"}})},
+      {"no token", {}, false},
+      {"wrong token", {{"X-Korvessa-Token", "00"}}, false},
+      {"token as a cookie", {{"Cookie", "korvessa_token_" + port + "=" + host->token()}}, false},
+      {"rebound host", authorised({{"Host", "attacker.example:" + port}}), true},
+      {"foreign origin", authorised({{"Origin", "http://attacker.example"}}), true},
   };
   for (const auto& c : cases) {
-    for (const char* path : {"/", "/icon.svg", "/api/view"}) {
-      auto get = client->Get(path, c.headers);
-      ASSERT_TRUE(get) << c.what;
-      EXPECT_EQ(get->status, 403) << c.what << " " << path;
-      EXPECT_EQ(get->body.find("<div id=\"root\">"), std::string::npos);
-    }
+    auto api = client->Get("/api/view", c.headers);
+    ASSERT_TRUE(api) << c.what;
+    EXPECT_EQ(api->status, 403) << c.what;
+    auto page = client->Get("/", c.headers);
+    ASSERT_TRUE(page) << c.what;
+    EXPECT_EQ(page->status, c.page_too ? 403 : 200) << c.what;
     auto post = client->Post("/api/action", c.headers, R"({"type":"x"})", "application/json");
     ASSERT_TRUE(post);
     EXPECT_EQ(post->status, 403) << c.what;
@@ -215,30 +199,143 @@ TEST_F(ServeHostTest, CarriesApiCallsAndBoundsTheirSize) {
   EXPECT_EQ(ok->body, R"({"seen":true})");
   EXPECT_EQ(core.last_body, R"({"type":"x"})");
 
-  auto large =
-      client->Post("/api/action", authorised(), std::string(5000, 'x'), "application/octet-stream");
-  ASSERT_TRUE(large);
-  EXPECT_EQ(large->status, 413);
-
   httplib::MultipartFormDataItems form = {{"file", "bytes", "a.png", "image/png"}};
   auto multipart = client->Post("/api/files", authorised(), form);
   ASSERT_TRUE(multipart);
   EXPECT_EQ(multipart->status, 415);
   EXPECT_EQ(core.calls, 1);
+
+  // A kept-alive connection goes on answering.
+  for (int i = 0; i < 3; ++i) {
+    auto again = client->Post("/api/action", authorised(), "{}", "application/json");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200);
+  }
 }
 
 TEST_F(ServeHostTest, OfferedFilesArriveAsAttachments) {
   std::string path = files.offer({.name = "ürün paketi.zip",
                                   .mime = "application/zip",
                                   .bytes = std::string("PK\x05\x06", 4)});
-  auto file = client->Get(path, authorised());
+  auto file = client->Get(path);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->status, 200);
+  // The address serves one download.
+  auto again = client->Get(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 404);
   EXPECT_EQ(file->body, std::string("PK\x05\x06", 4));
   EXPECT_EQ(file->get_header_value("Content-Type"), "application/zip");
   // The client library percent-decodes header values as it reads them.
   EXPECT_EQ(file->get_header_value("Content-Disposition"),
             "attachment; filename=\"__r__n paketi.zip\"; filename*=UTF-8''ürün paketi.zip");
+}
+
+// A raw connection to the host, for clients that do not behave.
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawClient() { ::close(m_fd); }
+  [[nodiscard]] bool connected() const { return m_connected; }
+  bool send(std::string_view bytes) {
+    return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  // Everything until the server closes, or what came within `timeout`.
+  std::string receive(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::string out;
+    char buffer[4096];
+    pollfd entry{m_fd, POLLIN, 0};
+    while (::poll(&entry, 1, static_cast<int>(timeout.count())) > 0) {
+      const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        m_closed = true;
+        break;
+      }
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  [[nodiscard]] bool closed() const { return m_closed; }
+
+ private:
+  int m_fd = -1;
+  bool m_connected = false;
+  bool m_closed = false;
+};
+
+// A huge body is refused from its head: the server answers before the client has sent a byte
+// of it, and the core never sees it.
+TEST_F(ServeHostTest, RefusesAHugeBodyBeforeReadingIt) {
+  const std::string host_header = fmt::format("Host: 127.0.0.1:{}\r\n", host->port());
+  struct Case {
+    const char* what;
+    std::string head;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"no token",
+       "POST /api/action HTTP/1.1\r\n" + host_header + "Content-Length: 524288000\r\n\r\n",
+       "HTTP/1.1 403 "},
+      {"token, over the route's limit",
+       "POST /api/start HTTP/1.1\r\n" + host_header + "X-Korvessa-Token: " + host->token() +
+           "\r\nContent-Length: 524288000\r\n\r\n",
+       "HTTP/1.1 413 "},
+      {"chunked",
+       "POST /api/action HTTP/1.1\r\n" + host_header + "X-Korvessa-Token: " + host->token() +
+           "\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "HTTP/1.1 411 "},
+      {"malformed", "GET /x HTTP/1.1\r\nNo colon here\r\n\r\n", "HTTP/1.1 400 "},
+  };
+  for (const auto& c : cases) {
+    RawClient raw(host->port());
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(raw.send(c.head));
+    const std::string answer = raw.receive();
+    EXPECT_TRUE(answer.starts_with(c.status)) << c.what << ": " << answer.substr(0, 80);
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what;
+    EXPECT_TRUE(raw.closed()) << c.what;
+  }
+  EXPECT_EQ(core.calls, 0);
+}
+
+// Clients that send their heads a byte at a time hold no worker: a logged-in request goes
+// through at once, and each slow one is cut off when its head's deadline passes.
+TEST_F(ServeHostTest, SlowClientsDelayNobodyAndAreCutOff) {
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 12; ++i) {
+    slow.push_back(std::make_unique<RawClient>(host->port()));
+    ASSERT_TRUE(slow.back()->connected());
+    ASSERT_TRUE(slow.back()->send("G"));
+  }
+  std::atomic<bool> done{false};
+  std::thread dribble([&] {
+    const std::string head = "ET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: ";
+    for (std::size_t i = 0; !done && i < 200; ++i) {
+      for (auto& client : slow) (void)client->send(std::string(1, head[i % head.size()]));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const auto before = std::chrono::steady_clock::now();
+  auto view = client->Get("/api/view", authorised());
+  const auto waited = std::chrono::steady_clock::now() - before;
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->status, 200);
+  EXPECT_LT(waited, std::chrono::seconds(1));
+  // The fixture allows a head 1.5 s; each slow client is closed soon after.
+  for (auto& client : slow) {
+    (void)client->receive(std::chrono::seconds(10));
+    EXPECT_TRUE(client->closed());
+  }
+  done = true;
+  dribble.join();
 }
 
 // Every listening socket on the server's port is bound to 127.0.0.1 (0100007F in /proc).

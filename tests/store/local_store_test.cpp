@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Stores, LocalStoreTest, ::testing::Values(Kind::memory,
                            return info.param == Kind::memory ? "memory" : "sqlite";
                          });
 
-TEST_P(LocalStoreTest, AMissingUnreadableOrEmptyListBecomesTheDemoProject) {
-  const std::optional<std::string> cases[] = {std::nullopt, "not json", "[]", R"({"id":"x"})"};
+TEST_P(LocalStoreTest, OnlyAMissingOrEmptyListBecomesTheDemoProject) {
+  const std::optional<std::string> cases[] = {std::nullopt, "[]"};
   for (const auto& before : cases) {
     ASSERT_TRUE(m_store->remove(k_history_key).ok());
     if (before) {
@@ -83,10 +83,11 @@ TEST_P(LocalStoreTest, AMissingUnreadableOrEmptyListBecomesTheDemoProject) {
     } else {
       ASSERT_TRUE(m_store->remove(k_projects_key).ok());
     }
-    const ProjectList list = load_projects(*m_store, m_clock, m_ids);
+    const LoadedProjects loaded = load_projects(*m_store, m_clock, m_ids);
     const std::string label = before.value_or("missing");
-    ASSERT_EQ(list.size(), 1u) << label;
-    EXPECT_EQ(list[0]->id, model::k_demo_project_id) << label;
+    ASSERT_EQ(loaded.list.size(), 1u) << label;
+    EXPECT_EQ(loaded.list[0]->id, model::k_demo_project_id) << label;
+    EXPECT_EQ(loaded.report.unreadable, 0u);
     EXPECT_EQ(stored_project_ids(), std::vector<std::string>{"korvessa-publish-demo-project"});
     EXPECT_EQ(history_labels(model::k_demo_project_id),
               std::vector<std::string>{"Demo project created"});
@@ -97,11 +98,50 @@ TEST_P(LocalStoreTest, AMissingUnreadableOrEmptyListBecomesTheDemoProject) {
   }
 }
 
+// What cannot be read is set aside and counted; it never takes the readable projects with
+// it, and it never turns into the demo project.
+TEST_P(LocalStoreTest, UnreadableEntriesAreSetAsideAndTheRestKept) {
+  const std::string b = support::stringify(model::to_json(*project_ptr("b", "B")), 0);
+  const std::string d = support::stringify(model::to_json(*project_ptr("d", "D")), 0);
+  struct Case {
+    std::string stored;
+    std::vector<std::string> kept;
+    std::size_t unreadable;
+  };
+  const Case cases[] = {
+      {"not json", {}, 1},
+      {R"({"id":"x"})", {}, 1},
+      {"[" + b + ",7," + d + "]", {"b", "d"}, 1},
+      {"[\"text\"," + b + ",null]", {"b"}, 2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(m_store->set(k_projects_key, c.stored).ok());
+    const LoadedProjects loaded = load_projects(*m_store, m_clock, m_ids);
+    std::vector<std::string> ids;
+    for (const auto& p : loaded.list) ids.push_back(p->id);
+    EXPECT_EQ(ids, c.kept) << c.stored;
+    EXPECT_EQ(loaded.report.unreadable, c.unreadable) << c.stored;
+    EXPECT_FALSE(loaded.report.kept_at.empty());
+    // The readable list is what the store now holds; a second start finds nothing wrong.
+    EXPECT_EQ(stored_project_ids(), c.kept);
+    const LoadedProjects again = load_projects(*m_store, m_clock, m_ids);
+    EXPECT_EQ(again.report.unreadable, 0u) << c.stored;
+    // A list left empty is an empty store now: the demo comes in.
+    EXPECT_EQ(again.list.size(), std::max<std::size_t>(c.kept.size(), 1)) << c.stored;
+  }
+  if (GetParam() == Kind::memory) {
+    const auto& kept = static_cast<MemoryStore&>(*m_store).set_aside_elements();
+    ASSERT_EQ(kept.size(), 5u);
+    EXPECT_EQ(kept[0].found, "not json");
+    EXPECT_EQ(kept[2].found, "7");
+  }
+}
+
 TEST_P(LocalStoreTest, AStoredListIsReadAsItIs) {
   ProjectList list = {project_ptr("b", "B"), project_ptr("a", "A")};
   ASSERT_TRUE(write_projects(*m_store, list).ok());
   open();
-  const ProjectList loaded = load_projects(*m_store, m_clock, m_ids);
+  const ProjectList loaded = load_projects(*m_store, m_clock, m_ids).list;
   ASSERT_EQ(loaded.size(), 2u);
   EXPECT_EQ(loaded[0]->id, "b");
   EXPECT_EQ(loaded[1]->id, "a");

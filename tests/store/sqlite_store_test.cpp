@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "model/project_json.hpp"
+#include "model/project_ops.hpp"
 #include "store/data_dir.hpp"
 #include "store/key_value_store.hpp"
+#include "store/local_store.hpp"
 #include "store_test_support.hpp"
 
 namespace korvessa::store {
@@ -214,7 +218,7 @@ TEST_P(StoreTest, AFullStoreRefusesTheWriteAndKeepsTheOldValue) {
 
 class SqliteOnly : public ::testing::Test {
  protected:
-  std::unique_ptr<SqliteStore> open(SqliteOptions options = {}) {
+  std::unique_ptr<SqliteStore> open(SqliteOptions options = {.on_damage = OnDamage::recover}) {
     auto opened = open_store_in(m_dir.path(), options);
     EXPECT_TRUE(opened.ok()) << opened.error().message;
     return opened.ok() ? std::move(opened.value()) : nullptr;
@@ -236,6 +240,234 @@ TEST_F(SqliteOnly, EqualImagesAreStoredOnceAndGoWithTheirLastUser) {
   EXPECT_EQ(store->blob_count(), 1u);  // the history entry still holds the cover
   ASSERT_TRUE(store->remove("h").ok());
   EXPECT_EQ(store->blob_count(), 0u);
+}
+
+// Runs `sql` on the store file of `dir` through a connection of its own.
+void run_sql(const std::filesystem::path& dir, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / k_store_file_name).c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "") << " in " << sql;
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+std::int64_t count_rows(const std::filesystem::path& dir, const std::string& where) {
+  sqlite3* db = nullptr;
+  sqlite3_open((dir / k_store_file_name).c_str(), &db);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + where).c_str(), -1, &statement, nullptr);
+  std::int64_t count = -1;
+  if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return count;
+}
+
+std::vector<std::string> ids_of(const ProjectList& list) {
+  std::vector<std::string> out;
+  for (const auto& p : list) out.push_back(p->id);
+  return out;
+}
+
+std::size_t files_in(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, ignored);
+       it != std::filesystem::directory_iterator(); ++it) {
+    ++count;
+  }
+  return count;
+}
+
+// One damaged row of the project list costs that project alone: the others stay, in order,
+// the damaged row and its pictures are kept under a key of their own, and a copy of what
+// was found lies in the folder "damaged".
+TEST_F(SqliteOnly, ADamagedRowCostsItsProjectAloneAndIsKept) {
+  struct Case {
+    std::string name;
+    std::string sql;  // damages the row of project "b"
+    std::vector<std::string> kept = {"a", "c"};
+  };
+  const std::string row_of_b =
+      "(SELECT id FROM items WHERE key = 'korvessa.publish.s14.state' AND project_id = 'b')";
+  const Case cases[] = {
+      {"picture row deleted",
+       "DELETE FROM blobs WHERE hash IN (SELECT hash FROM blob_refs WHERE item = " + row_of_b +
+           ")"},
+      {"project row deleted", "DELETE FROM items WHERE id = " + row_of_b},
+      {"body cut short", "UPDATE items SET body = substr(body, 1, 40) WHERE id = " + row_of_b},
+      // The row itself is whole: it comes back after the others, as left outside the list.
+      {"bad id in the order",
+       "UPDATE arrays SET items = replace(items, " + row_of_b +
+           ", 'x9') WHERE key = "
+           "'korvessa.publish.s14.state'",
+       {"a", "c", "b"}},
+  };
+  support::FixedClock clock{1765000000000};
+  support::SequenceIdGenerator ids;
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(m_dir.path());
+    std::filesystem::create_directories(m_dir.path());
+    {
+      auto store = open();
+      ProjectList list = {project_ptr("a", "A", {big_data_url('a', 9000)}),
+                          project_ptr("b", "B", {big_data_url('b', 9000)}),
+                          project_ptr("c", "C", {big_data_url('c', 9000)})};
+      ASSERT_TRUE(write_projects(*store, list).ok());
+    }
+    run_sql(m_dir.path(), c.sql);
+    auto store = open();
+    const LoadedProjects loaded = load_projects(*store, clock, ids);
+    EXPECT_EQ(ids_of(loaded.list), c.kept) << c.name;
+    EXPECT_EQ(loaded.report.unreadable, 1u) << c.name;
+    EXPECT_EQ(loaded.report.kept_at, (m_dir.path() / "damaged").string());
+    EXPECT_EQ(files_in(m_dir.path() / "damaged"), 1u) << c.name;
+    EXPECT_EQ(store->blob_count(), 3u - (c.name == "picture row deleted")) << c.name;
+    if (c.name != "project row deleted" && c.name != "bad id in the order") {
+      EXPECT_EQ(count_rows(m_dir.path(), "items WHERE key LIKE '%#set-aside'"), 1) << c.name;
+    }
+    // The others are as they were, and the next start finds nothing wrong.
+    auto again = load_projects(*store, clock, ids);
+    EXPECT_EQ(again.report.unreadable, 0u) << c.name;
+    EXPECT_EQ(ids_of(again.list), c.kept) << c.name;
+    EXPECT_EQ(again.list[1]->images[0].data_url, big_data_url('c', 9000));
+  }
+}
+
+// Two connections that write the same list in turn (as two programs would if one slipped
+// past the lock) never leave the list pointing at rows that are gone, nor rows outside it.
+TEST_F(SqliteOnly, TwoWritersInTurnLeaveAReadableListAndNoStrays) {
+  auto first = open();
+  auto second = open();
+  ProjectList one = {project_ptr("a", "A", {big_data_url('a', 9000)})};
+  ProjectList two = {project_ptr("b", "B", {big_data_url('b', 9000)})};
+  for (int round = 0; round < 4; ++round) {
+    one.insert(one.begin(), project_ptr("a" + std::to_string(round), "A"));
+    ASSERT_TRUE(first->set_projects(k_projects_key, one).ok());
+    two.insert(two.begin(), project_ptr("b" + std::to_string(round), "B"));
+    ASSERT_TRUE(second->set_projects(k_projects_key, two).ok());
+    for (auto* store : {first.get(), second.get()}) {
+      const ArrayRead read = store->read_elements(k_projects_key, Strays::collect);
+      EXPECT_TRUE(read.damaged.empty()) << "round " << round;
+      EXPECT_TRUE(read.strays.empty()) << "round " << round;
+      EXPECT_EQ(read.elements.size(), two.size());
+    }
+  }
+  EXPECT_EQ(count_rows(m_dir.path(), "items"), static_cast<std::int64_t>(two.size()));
+}
+
+// Rows that an earlier writer left outside the list are projects that were lost from it:
+// start takes them back, after the listed ones.
+TEST_F(SqliteOnly, ProjectsLeftOutsideTheListAreTakenBack) {
+  {
+    auto store = open();
+    ASSERT_TRUE(
+        write_projects(*store, ProjectList{project_ptr("a", "A"), project_ptr("b", "B")}).ok());
+  }
+  // The order forgets "b", as a second writer's list would have.
+  run_sql(m_dir.path(),
+          "UPDATE arrays SET items = (SELECT id FROM items WHERE project_id = 'a') WHERE key = "
+          "'korvessa.publish.s14.state'");
+  auto store = open();
+  support::FixedClock clock{1765000000000};
+  support::SequenceIdGenerator ids;
+  const LoadedProjects loaded = load_projects(*store, clock, ids);
+  EXPECT_EQ(ids_of(loaded.list), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(loaded.report.recovered, 1u);
+  EXPECT_EQ(load_projects(*store, clock, ids).report.recovered, 0u);
+  EXPECT_EQ(count_rows(m_dir.path(), "items"), 2);
+}
+
+// A file SQLite cannot use is moved aside whole, never deleted, and what can still be read
+// comes back into a fresh store.
+TEST_F(SqliteOnly, ADamagedFileIsMovedAsideAndWhatCanBeReadRecovered) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> damage;
+    bool some_projects_back;
+  };
+  const Case cases[] = {
+      {"truncated to half",
+       [](const std::filesystem::path& file) {
+         std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+       },
+       true},
+      {"header overwritten",
+       [](const std::filesystem::path& file) {
+         FILE* f = std::fopen(file.c_str(), "r+b");
+         std::fputs("this is not a database file at all, not at all, no.........", f);
+         std::fclose(f);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(m_dir.path());
+    std::filesystem::create_directories(m_dir.path());
+    ProjectList list;
+    for (int i = 0; i < 40; ++i) {
+      list.push_back(project_ptr("p" + std::to_string(i), "P", {big_data_url('a' + i % 26, 6000)}));
+    }
+    {
+      auto store = open();
+      ASSERT_TRUE(write_projects(*store, list).ok());
+    }  // closing checkpoints the journal into the file
+    const auto file = m_dir.path() / k_store_file_name;
+    const auto size_before = std::filesystem::file_size(file);
+    c.damage(file);
+    const auto damaged_size = std::filesystem::file_size(file);
+    // Without the lock, a program only says so and leaves the file as it is.
+    auto refused = open_store_in(m_dir.path());
+    ASSERT_FALSE(refused.ok()) << c.name;
+    EXPECT_NE(refused.error().message.find("is damaged"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(file), damaged_size);
+
+    auto store = open();
+    ASSERT_TRUE(store) << c.name;
+    ASSERT_TRUE(store->recovery()) << c.name;
+    const auto moved = store->recovery()->moved_to;
+    EXPECT_EQ(moved.parent_path(), m_dir.path() / "damaged") << c.name;
+    EXPECT_EQ(std::filesystem::file_size(moved), damaged_size) << c.name;
+    EXPECT_LE(damaged_size, size_before);
+
+    support::FixedClock clock{1765000000000};
+    support::SequenceIdGenerator ids;
+    const LoadedProjects loaded = load_projects(*store, clock, ids);
+    if (c.some_projects_back) {
+      EXPECT_GT(store->recovery()->rows_copied, 0u) << c.name;
+      EXPECT_GE(loaded.list.size(), 1u) << c.name;
+      EXPECT_NE(loaded.list[0]->id, model::k_demo_project_id) << c.name;
+    }
+    // The fresh store works and opens again without complaint.
+    ASSERT_TRUE(write_projects(*store, ProjectList{project_ptr("new", "N")}).ok());
+    store.reset();
+    EXPECT_FALSE(open()->recovery()) << c.name;
+  }
+}
+
+TEST_F(SqliteOnly, TheDataFolderAndItsFilesAreOwnerOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = m_dir.path() / "data";
+  fs::create_directories(dir / "webview");
+  { std::ofstream(dir / "webview" / "cookies") << "x"; }
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir / "webview" / "cookies", fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read);
+  auto opened = open_store_in(dir);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_EQ(mode(dir), fs::perms::owner_all);
+  EXPECT_EQ(mode(dir / "webview"), fs::perms::owner_all);
+  EXPECT_EQ(mode(dir / "webview" / "cookies"), rw);
+  ASSERT_TRUE(opened.value()->set("k", "v").ok());
+  EXPECT_EQ(mode(dir / k_store_file_name), rw);
+  EXPECT_EQ(mode(dir / (std::string(k_store_file_name) + "-wal")), rw);
+  // A fresh folder is made owner-only from the start.
+  ASSERT_TRUE(open_store_in(m_dir.path() / "fresh" / "inner").ok());
+  EXPECT_EQ(mode(m_dir.path() / "fresh" / "inner"), fs::perms::owner_all);
 }
 
 TEST(DataDir, FlagThenEnvironmentThenXdgThenHome) {

@@ -36,8 +36,59 @@ function show(view: View) {
   }
 }
 
+// The browser host's token arrives once, in the fragment of the address it printed (which
+// browsers never send to a server), and lives in this tab's session storage from then on.
+// Every API call carries it in a header; no cookie does. The desktop window has none.
+const TOKEN_KEY = "korvessa.token";
+let token: string | null = null;
+
+function takeToken(): string | null {
+  const match = /(?:^#|&)token=([0-9a-f]+)/.exec(window.location.hash);
+  if (match) {
+    try {
+      sessionStorage.setItem(TOKEN_KEY, match[1]);
+    } catch {
+      // storage refused: the token still lives in memory for this page
+    }
+    history.replaceState(null, "", window.location.pathname + window.location.search);
+    return match[1];
+  }
+  try {
+    return sessionStorage.getItem(TOKEN_KEY);
+  } catch {
+    return null;
+  }
+}
+token = takeToken();
+
+function withToken(headers?: HeadersInit): Headers {
+  const out = new Headers(headers);
+  if (token) out.set("X-Korvessa-Token", token);
+  return out;
+}
+
+// The address to show a picture of the core by: the address itself in the desktop window,
+// a local copy fetched with the token in the browser.
+const mediaCache = new Map<string, Promise<string>>();
+export function mediaAddress(url: string): Promise<string> {
+  if (!token) return Promise.resolve(url);
+  let found = mediaCache.get(url);
+  if (!found) {
+    found = fetch(url, { headers: withToken() })
+      .then((response) => (response.ok ? response.blob() : Promise.reject(response.status)))
+      .then((blob) => URL.createObjectURL(blob));
+    found.catch(() => mediaCache.delete(url));
+    mediaCache.set(url, found);
+  }
+  return found;
+}
+
 async function request(path: string, init?: RequestInit): Promise<any> {
-  const response = await fetch(path, { credentials: "same-origin", ...init });
+  const response = await fetch(path, {
+    credentials: "same-origin",
+    ...init,
+    headers: withToken(init?.headers),
+  });
   const body = await response.json().catch(() => ({}));
   if (!response.ok) throw new Error(body.error || `HTTP ${response.status}`);
   return body;

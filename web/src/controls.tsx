@@ -3,7 +3,7 @@
 
 import { ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { busy } from "./api";
+import { busy, mediaAddress } from "./api";
 
 const DEBOUNCE_MS = 350;
 
@@ -181,4 +181,24 @@ export function TextInput(props: {
     },
   };
   return props.multiline ? <textarea rows={3} {...common} /> : <input type="text" {...common} />;
+}
+
+// A picture of the open project, loaded through the core's address for it.
+export function MediaImage({ src, alt, lazy }: { src: string; alt: string; lazy?: boolean }) {
+  const [address, setAddress] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    mediaAddress(src).then(
+      (found) => live && setAddress(found),
+      () => live && setAddress(null),
+    );
+    return () => {
+      live = false;
+    };
+  }, [src]);
+  return address === null ? (
+    <span class="media-loading" role="img" aria-label={alt} />
+  ) : (
+    <img src={address} alt={alt} loading={lazy ? "lazy" : undefined} />
+  );
 }

@@ -29,6 +29,11 @@ function Home({ view }: { view: View }) {
         <ActionButton class="primary" onAct={() => act({ type: "newProject" })}>
           {t.newProject}
         </ActionButton>
+        {home.message !== "" && (
+          <p class="message" role="status" data-testid="home-message">
+            {home.message}
+          </p>
+        )}
       </section>
       <section class="card recent">
         <div class="recent-head">

@@ -2,7 +2,7 @@
 
 import { useEffect, useRef, useState } from "preact/hooks";
 import { act, addFiles, View } from "./api";
-import { ActionButton, Dropdown, TextInput } from "./controls";
+import { ActionButton, Dropdown, MediaImage, TextInput } from "./controls";
 import { dateTime, timeOnly } from "./util";
 
 const SAVE_COLOURS: Record<string, string> = { saved: "#7df5ad", saving: "#fde68a", error: "#fca5a5" };
@@ -239,7 +239,7 @@ function ImagesStep({ p }: { p: any }) {
             {item.video ? (
               <div class="video-box">VIDEO<br />{item.name}</div>
             ) : (
-              <img src={item.url} alt={item.name} loading="lazy" />
+              <MediaImage src={item.url} alt={item.name} lazy />
             )}
             <strong class="media-name">{item.name}</strong>
             <div class="role-buttons">
@@ -313,14 +313,14 @@ function PreviewStep({ p }: { p: any }) {
             ) : media.main.video ? (
               <div class="video-box">VIDEO</div>
             ) : (
-              <img src={media.main.url} alt="" />
+              <MediaImage src={media.main.url} alt="" />
             )}
           </div>
           <div class="thumbs">
             {media.thumbs.map((thumb: any) => (
               <button type="button" class={thumb.active ? "thumb active" : "thumb"}
                 onClick={() => act({ type: "selectPreviewImage", imageId: thumb.id })}>
-                {thumb.video ? "▾¶" : <img src={thumb.url} alt="" />}
+                {thumb.video ? "▾¶" : <MediaImage src={thumb.url} alt="" />}
               </button>
             ))}
           </div>

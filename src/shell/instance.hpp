@@ -1,0 +1,71 @@
+#pragma once
+// One running program per data folder, and a door to it for every other start.
+//
+// The program that holds a data folder's lock (the window or the browser host) listens on a
+// Unix socket in that folder, owner-only, and answers one JSON request per connection, one
+// line each way. A second window or host hands over to it instead of opening the store
+// again; a command that writes either sends its work there or, when no program runs, takes
+// the lock itself for the length of its work.
+//
+//   {"op":"hello"}                          {"host":"serve"|"window","address"?: "..."}
+//   {"op":"raise"}                          brings the window forward
+//   {"op":"import","text":"..."}            adds a project file's project to the store
+//   {"op":"project","id":"..."}             {"project": {...}} as the store holds it
+//   {"op":"exportRecord","record":{...}}    adds a record to the export log
+// A request that fails is answered {"error": "..."}.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "store/data_lock.hpp"
+#include "support/json.hpp"
+#include "support/result.hpp"
+
+namespace korvessa::shell {
+
+inline constexpr std::string_view k_socket_file_name = "korvessa.sock";
+
+using PeerHandler = std::function<support::Json(const support::Json& request)>;
+
+class InstanceServer {
+ public:
+  // Listens on the socket of the data folder `dir`, whose lock the caller holds, and answers
+  // each request with `handler` on a thread of its own, one at a time.
+  [[nodiscard]] static Result<std::unique_ptr<InstanceServer>> start(
+      const std::filesystem::path& dir, PeerHandler handler);
+  ~InstanceServer();
+  InstanceServer(const InstanceServer&) = delete;
+  InstanceServer& operator=(const InstanceServer&) = delete;
+
+  struct State;
+
+ private:
+  explicit InstanceServer(std::unique_ptr<State> state);
+  std::unique_ptr<State> m_state;
+};
+
+// Sends `request` to the program that holds the data folder `dir` and returns its answer;
+// nullopt when no program answers there.
+[[nodiscard]] std::optional<support::Json> ask_running(const std::filesystem::path& dir,
+                                                       const support::Json& request);
+
+// What claiming a data folder gave: its lock, or the hello of the program that holds it.
+using Claim = std::variant<store::DataLock, support::Json>;
+
+// Takes the lock of the data folder `dir` (creating the folder owner-only), or finds the
+// program that holds it. While the lock is held by a command that runs no door (another
+// command's short work), waits for it up to `patience`; an Error after that.
+[[nodiscard]] Result<Claim> claim_data_dir(
+    const std::filesystem::path& dir,
+    std::chrono::milliseconds patience = std::chrono::seconds(60));
+
+// Removes what a previous run left in the work folder `work_dir` (temporary archives of a
+// run that was killed). Only the holder of the data folder's lock may call it.
+void clear_work_dir(const std::filesystem::path& work_dir);
+
+}  // namespace korvessa::shell

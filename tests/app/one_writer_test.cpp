@@ -1,0 +1,263 @@
+// One writer per data folder, as a user meets it: commands run beside the browser host,
+// many commands at once, a second host on the same folder, a damaged project list.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "store/data_dir.hpp"
+#include "support/json.hpp"
+
+extern char** environ;
+
+namespace korvessa {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A started program: its pid, and files with what it printed.
+struct Child {
+  pid_t pid = -1;
+  fs::path out, err;
+};
+
+struct Finished {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class OneWriter : public ::testing::Test {
+ protected:
+  OneWriter() {
+    m_dir = fs::temp_directory_path() /
+            ("korvessa-one-writer-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_project = m_dir / "p.kpublish";
+    std::ofstream(m_project)
+        << R"({"app":"Korvessa Zidazir","fileType":"kpublish-project","project":{"id":"old-id",)"
+           R"("name":"Lamp Kit","createdAt":"2026-01-01T00:00:00.000Z","appLanguage":"en",)"
+           R"("outputLanguage":"en","group":"marketplace","scopeMode":"single",)"
+           R"("activePlatformId":"etsy","categoryId":"digital","subcategory":"Planner"}})";
+  }
+  ~OneWriter() override {
+    for (pid_t pid : m_servers) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(m_dir, ignored);
+  }
+
+  fs::path data() const { return m_dir / "data"; }
+
+  // Starts the program with `args` and the scratch data folder; its output goes to files of
+  // its own, so that many can run at once.
+  Child start(std::vector<std::string> args) {
+    static int counter = 0;
+    Child child;
+    const int n = counter++;
+    child.out = m_dir / ("out-" + std::to_string(n));
+    child.err = m_dir / ("err-" + std::to_string(n));
+    args.insert(args.begin(), KORVESSA_BINARY);
+    args.push_back("--data-dir");
+    args.push_back(data().string());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, child.out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, child.err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    EXPECT_EQ(posix_spawn(&child.pid, KORVESSA_BINARY, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+  }
+
+  Finished finish(const Child& child) {
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_all(child.out), read_all(child.err)};
+  }
+
+  Finished run(std::vector<std::string> args) { return finish(start(std::move(args))); }
+
+  // Starts `korvessa serve` and waits for the address it prints.
+  std::pair<int, std::string> serve() {
+    Child child = start({"serve", "--port", "0"});
+    m_servers.push_back(child.pid);
+    const std::regex address(R"(http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]+))");
+    std::smatch match;
+    for (int i = 0; i < 400; ++i) {
+      const std::string printed = read_all(child.out);
+      if (std::regex_search(printed, match, address)) return {std::stoi(match[1]), match[2]};
+      usleep(25000);
+    }
+    ADD_FAILURE() << "serve printed no address: " << read_all(child.err);
+    return {0, ""};
+  }
+
+  std::vector<std::string> stored_names() {
+    Finished listed = run({"projects", "--json"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    std::vector<std::string> names;
+    auto parsed = support::parse_json(listed.out);
+    if (!parsed.ok()) return names;
+    for (const auto& p : *parsed) names.push_back(support::get_string(p, "name"));
+    return names;
+  }
+
+  static long count(const std::vector<std::string>& names, const std::string& name) {
+    return std::count(names.begin(), names.end(), name);
+  }
+
+  fs::path m_dir;
+  fs::path m_project;
+  std::vector<pid_t> m_servers;
+};
+
+// Forty imports at once, in two waves of twenty: every one of them is in the list.
+TEST_F(OneWriter, ConcurrentImportsAllLand) {
+  std::vector<Child> running;
+  for (int wave = 0; wave < 2; ++wave) {
+    for (int i = 0; i < 20; ++i) running.push_back(start({"import", m_project.string()}));
+  }
+  for (const auto& child : running) {
+    Finished done = finish(child);
+    EXPECT_EQ(done.status, 0) << done.err;
+  }
+  EXPECT_EQ(count(stored_names(), "Lamp Kit"), 40);
+}
+
+// An import while the browser host runs goes through that host: the project stays after the
+// host's own later saves, and the host's list shows it.
+TEST_F(OneWriter, ImportBesideTheHostStays) {
+  auto [port, token] = serve();
+  ASSERT_NE(port, 0);
+  httplib::Client client("127.0.0.1", port);
+  const httplib::Headers auth = {{"X-Korvessa-Token", token}};
+  ASSERT_EQ(client.Post("/api/start", auth, "{}", "application/json")->status, 200);
+
+  Finished imported = run({"import", m_project.string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  // The host saves again, as every edit does.
+  auto created = client.Post("/api/action", auth, R"({"type":"newProject"})", "application/json");
+  ASSERT_TRUE(created);
+  ASSERT_EQ(created->status, 200);
+  auto home = client.Post("/api/action", auth, R"({"type":"closeProject"})", "application/json");
+  ASSERT_TRUE(home);
+  EXPECT_NE(home->body.find("Lamp Kit"), std::string::npos) << "the home list shows it";
+
+  const auto names = stored_names();
+  EXPECT_EQ(count(names, "Lamp Kit"), 1);
+  EXPECT_EQ(names.size(), 3u);  // the new project, the import and the demo
+
+  // Imports at once beside the host all land too.
+  std::vector<Child> running;
+  for (int i = 0; i < 10; ++i) running.push_back(start({"import", m_project.string()}));
+  for (const auto& child : running) EXPECT_EQ(finish(child).status, 0);
+  EXPECT_EQ(count(stored_names(), "Lamp Kit"), 11);
+}
+
+// A second host on the same folder hands over to the first instead of opening the store.
+TEST_F(OneWriter, ASecondHostHandsOver) {
+  auto [port, token] = serve();
+  ASSERT_NE(port, 0);
+  Finished second = run({"serve", "--port", "0"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("already running at http://127.0.0.1:" + std::to_string(port) +
+                            "/#token=" + token),
+            std::string::npos)
+      << second.out;
+
+  httplib::Client client("127.0.0.1", port);
+  const httplib::Headers auth = {{"X-Korvessa-Token", token}};
+  ASSERT_EQ(client.Post("/api/start", auth, "{}", "application/json")->status, 200);
+  ASSERT_EQ(
+      client.Post("/api/action", auth, R"({"type":"newProject"})", "application/json")->status,
+      200);
+  EXPECT_EQ(stored_names().size(), 2u);
+}
+
+// The data folder is its owner's alone, and the host leaves no socket behind.
+TEST_F(OneWriter, TheFolderIsPrivateAndTheDoorCloses) {
+  {
+    auto [port, token] = serve();
+    ASSERT_NE(port, 0);
+    struct stat info {};
+    ASSERT_EQ(stat(data().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((data() / "korvessa.sock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+    ASSERT_EQ(stat((data() / store::k_store_file_name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  kill(m_servers.back(), SIGTERM);
+  waitpid(m_servers.back(), nullptr, 0);
+  m_servers.pop_back();
+  EXPECT_FALSE(fs::exists(data() / "korvessa.sock"));
+  // With no host, a command takes the folder itself.
+  EXPECT_EQ(run({"import", m_project.string()}).status, 0);
+}
+
+// One damaged row: the commands that read say so and fail, listing what they can; the host
+// sets it aside at start and tells the user; nothing is deleted.
+TEST_F(OneWriter, ADamagedRowIsReportedAndSetAside) {
+  ASSERT_EQ(run({"import", m_project.string()}).status, 0);
+  ASSERT_EQ(run({"import", m_project.string()}).status, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data() / store::k_store_file_name).c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "UPDATE items SET body = substr(body, 1, 30) WHERE id = (SELECT max(id) "
+                         "FROM items WHERE key = 'korvessa.publish.s14.state')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  Finished listed = run({"projects"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_NE(listed.err.find("1 stored project(s) could not be read"), std::string::npos)
+      << listed.err;
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 2);  // the other two
+
+  Finished backup = run({"backup", "--out", (m_dir / "b.ppb").string()});
+  EXPECT_EQ(backup.status, 1);
+  EXPECT_NE(backup.err.find("could not be read"), std::string::npos);
+  EXPECT_NE(backup.out.find("(2 projects)"), std::string::npos) << backup.out;
+
+  auto [port, token] = serve();
+  httplib::Client client("127.0.0.1", port);
+  auto started = client.Post("/api/start", {{"X-Korvessa-Token", token}}, R"({"lang":"en"})",
+                             "application/json");
+  ASSERT_TRUE(started);
+  EXPECT_NE(started->body.find("1 project(s) could not be read. What was found is kept in " +
+                               (data() / "damaged").string()),
+            std::string::npos)
+      << started->body.substr(0, 400);
+  EXPECT_EQ(std::distance(fs::directory_iterator(data() / "damaged"), fs::directory_iterator()), 1);
+  EXPECT_EQ(stored_names().size(), 2u);
+}
+
+}  // namespace
+}  // namespace korvessa
