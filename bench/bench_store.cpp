@@ -137,6 +137,18 @@ void BM_LoadProjects(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadProjects)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Opening the file, with the check that finds a damaged one before anything is written.
+void BM_OpenStore(benchmark::State& state) {
+  Fixture f;
+  f.db.reset();
+  for (auto _ : state) {
+    auto opened = store::open_store_in(f.dir);
+    if (!opened.ok()) state.SkipWithError(opened.error().message.c_str());
+    benchmark::DoNotOptimize(opened);
+  }
+}
+BENCHMARK(BM_OpenStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 BENCHMARK_MAIN();

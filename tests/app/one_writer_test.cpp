@@ -200,8 +200,11 @@ TEST_F(OneWriter, ASecondHostHandsOver) {
   EXPECT_EQ(stored_names().size(), 2u);
 }
 
-// The data folder is its owner's alone, and the host leaves no socket behind.
+// The data folder is its owner's alone, a killed run's leftovers go at the next start, and
+// the host leaves no socket behind.
 TEST_F(OneWriter, TheFolderIsPrivateAndTheDoorCloses) {
+  fs::create_directories(data() / "work");
+  std::ofstream(data() / "work" / ".export-x.zip.1234.part") << "partial";
   {
     auto [port, token] = serve();
     ASSERT_NE(port, 0);
@@ -212,6 +215,7 @@ TEST_F(OneWriter, TheFolderIsPrivateAndTheDoorCloses) {
     EXPECT_EQ(info.st_mode & 0077, 0u);
     ASSERT_EQ(stat((data() / store::k_store_file_name).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(data() / "work" / ".export-x.zip.1234.part"));
   }
   kill(m_servers.back(), SIGTERM);
   waitpid(m_servers.back(), nullptr, 0);
@@ -257,6 +261,44 @@ TEST_F(OneWriter, ADamagedRowIsReportedAndSetAside) {
       << started->body.substr(0, 400);
   EXPECT_EQ(std::distance(fs::directory_iterator(data() / "damaged"), fs::directory_iterator()), 1);
   EXPECT_EQ(stored_names().size(), 2u);
+}
+
+// An imported item that claims to be a web page is served as a file to save, never as a
+// page, and every item is sandboxed.
+TEST_F(OneWriter, PicturesAreServedOnlyAsPictures) {
+  auto [port, token] = serve();
+  httplib::Client client("127.0.0.1", port);
+  const httplib::Headers auth = {{"X-Korvessa-Token", token}};
+  ASSERT_EQ(client.Post("/api/start", auth, "{}", "application/json")->status, 200);
+  support::Json file = {
+      {"fileType", "kpublish-project"},
+      {"project",
+       {{"id", "p"},
+        {"name", "Items"},
+        {"images", support::Json::array(
+                       {{{"id", "page"},
+                         {"name", "x.html"},
+                         {"dataUrl", "data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg=="},
+                         {"roles", support::Json::array()}},
+                        {{"id", "png"},
+                         {"name", "x.png"},
+                         {"dataUrl", "data:image/png;base64,iVBORw0KGgo="},
+                         {"roles", support::Json::array()}}})}}}};
+  support::Json action = {{"type", "importProject"}, {"text", support::stringify(file, 0)}};
+  ASSERT_EQ(
+      client.Post("/api/action", auth, support::stringify(action, 0), "application/json")->status,
+      200);
+  auto page = client.Get("/api/image/page", auth);
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_TRUE(page->get_header_value("Content-Disposition").starts_with("attachment"));
+  EXPECT_TRUE(page->get_header_value("Content-Security-Policy").starts_with("sandbox"));
+  auto png = client.Get("/api/image/png", auth);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+  EXPECT_TRUE(png->get_header_value("Content-Security-Policy").starts_with("sandbox"));
+  EXPECT_EQ(client.Get("/api/image/png")->status, 403) << "pictures need the token too";
 }
 
 }  // namespace
