@@ -28,17 +28,8 @@ namespace korvessa::app {
 inline constexpr std::string_view k_window_title = "Korvessa® Zidazir";
 // Added in front of a project's name by every archiving, in both interface languages.
 inline constexpr std::string_view k_archive_prefix = "[Arşiv] ";
-// A press of a debounced button this soon after the last accepted one is ignored.
-inline constexpr support::EpochMs k_debounce_ms = 350;
 // Rows of the home list while it is collapsed.
 inline constexpr std::size_t k_collapsed_rows = 5;
-
-// Whether a press at `now` acts, given the time of the last accepted press.
-[[nodiscard]] bool debounce_accepts(std::optional<support::EpochMs> last_accepted,
-                                    support::EpochMs now);
-
-// The verdict key of an overall score: "ready" (86 and above), "improve" (66 to 85), "weak".
-[[nodiscard]] std::string_view verdict_key(int score);
 
 // The maker's hub page and support page for interface language `lang`.
 [[nodiscard]] std::string hub_page_address(std::string_view lang);
@@ -49,11 +40,6 @@ inline constexpr std::size_t k_collapsed_rows = 5;
 
 enum class SaveStatus { saved, saving, error };
 enum class ListOrder { date, name };
-
-// A project field that drafting, the locks and the editors address by its JSON key.
-inline constexpr std::string_view k_product_field_keys[] = {
-    "name",     "title",   "summary",   "target",    "included",
-    "keywords", "license", "brandName", "brandTone", "website"};
 
 class AppCore {
  public:

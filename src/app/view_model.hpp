@@ -14,10 +14,6 @@ namespace korvessa::app {
 // The address under which the host serves the open project's item `image_id`.
 [[nodiscard]] std::string image_address(std::string_view image_id);
 
-// The keyword items of a keywords text: split at commas, semicolons, "#" and line breaks,
-// each trimmed, empty pieces dropped.
-[[nodiscard]] std::vector<std::string> keyword_tags(std::string_view keywords);
-
 // The screen of `core` as the interface draws it:
 //   { "lang", "documentLang", "documentTitle", "screen": "home"|"work", "texts": {key: text},
 //     "languages", "leaveWarning", "home": {...} | "work": {...} }

@@ -108,14 +108,12 @@ class ProgressBar {
 // The project `id` of the local store's list: from the program that holds the data folder
 // when one runs (its list is the master copy), else from the store under the folder's lock.
 Result<model::Project> stored_project(const fs::path& dir, const std::string& id) {
-  auto writer = open_for_writing(dir);
-  if (!writer) return writer.error();
-  if (writer->running) {
-    auto answer = ask(dir, support::Json{{"op", "project"}, {"id", id}});
-    if (!answer) return answer.error();
-    return model::project_from_json(answer->at("project"));
+  StoreWriter writer = KORVESSA_TRY_VALUE(open_for_writing(dir));
+  if (writer.running) {
+    const support::Json answer = KORVESSA_TRY_VALUE(ask(dir, {{"op", "project"}, {"id", id}}));
+    return model::project_from_json(answer.at("project"));
   }
-  store::ProjectsRead read = store::read_projects(*writer->store);
+  store::ProjectsRead read = store::read_projects(*writer.store);
   for (auto& project : read.projects) {
     if (project.id == id) return std::move(project);
   }

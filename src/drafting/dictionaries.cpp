@@ -3,6 +3,7 @@
 #include <array>
 
 #include "drafting/sales_languages.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::drafting {
@@ -124,15 +125,6 @@ std::size_t target_index(std::string_view code) {
   return std::size(k_target_codes);
 }
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
-}
-
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool ends_with(std::string_view text, std::string_view tail) {
@@ -223,7 +215,7 @@ const Dictionary& phrase_dictionary(std::string_view code) {
 std::string phrase_key(std::string_view text) {
   std::string folded = support::to_lower_tr(support::collapse_spaces(text));
   for (const Fold& fold : k_phrase_folds)
-    folded = replace_all(std::move(folded), fold.from, fold.to);
+    folded = support::replace_all(std::move(folded), fold.from, fold.to);
   folded = support::strip_combining_marks(support::nfkd(folded));
   std::string key;
   bool gap = false;
@@ -241,7 +233,7 @@ std::string phrase_key(std::string_view text) {
 
 std::string word_key(std::string_view word) {
   std::string folded = support::to_lower_tr(support::collapse_spaces(word));
-  folded = replace_all(support::strip_combining_marks(support::nfkd(folded)), "ı", "i");
+  folded = support::replace_all(support::strip_combining_marks(support::nfkd(folded)), "ı", "i");
   std::string key;
   for (char c : folded) {
     if (is_ascii_alnum(c) || c == '-') key += c;

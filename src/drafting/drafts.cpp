@@ -8,6 +8,7 @@
 #include "drafting/dictionaries.hpp"
 #include "drafting/quality.hpp"
 #include "drafting/sales_languages.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::drafting {
@@ -318,15 +319,6 @@ constexpr int k_min_title_cap = 45;
 constexpr int k_max_title_cap = 90;
 // clang-format on
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
-}
-
 // Removes trailing white space (as JavaScript's trimEnd does).
 std::string trim_end(std::string_view text) {
   std::u32string chars = support::to_utf32(text);
@@ -577,7 +569,8 @@ ListingDraft category_draft(const DraftRequest& request) {
   // 6. Pack name.
   std::string pack_name = support::collapse_spaces(product ? product->name : "");
   if (pack_name.empty()) {
-    pack_name = replace_all(std::string(texts.pack_name.in(english)), "{subcategory}", subcategory);
+    pack_name = support::replace_all(std::string(texts.pack_name.in(english)), "{subcategory}",
+                                     subcategory);
   }
 
   // 7-8. Keyword line.
@@ -624,7 +617,8 @@ ListingDraft category_draft(const DraftRequest& request) {
   ListingDraft draft;
   draft.name = pack_name;
   draft.title = std::move(title);
-  draft.summary = replace_all(std::string(texts.summary.in(english)), "{packName}", pack_name);
+  draft.summary =
+      support::replace_all(std::string(texts.summary.in(english)), "{packName}", pack_name);
   draft.target = std::string(texts.target.in(english));
   draft.included = std::string(texts.included.in(english));
   draft.keywords = keywords.joined(tag_cap);
@@ -685,9 +679,10 @@ ListingDraft sales_language_draft(std::string_view product_name, std::string_vie
   ListingDraft draft;
   draft.language = code;
   draft.title = name + " | " + std::string(texts.title_suffix);
-  draft.summary = replace_all(std::string(texts.summary), "{name}", name);
+  draft.summary = support::replace_all(std::string(texts.summary), "{name}", name);
   draft.target = std::string(texts.target);
-  draft.included = replace_all(std::string(texts.included), "{category}", carried_category);
+  draft.included =
+      support::replace_all(std::string(texts.included), "{category}", carried_category);
   draft.keywords = merge_keywords(values, texts.default_keywords);
   draft.license = std::string(texts.license);
   draft.review_required = true;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "drafting/sales_languages.hpp"
+#include "model/project_ops.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::drafting {
@@ -188,18 +189,6 @@ bool has_in_range(std::string_view text, char32_t first, char32_t last) {
                      [&](char32_t c) { return c >= first && c <= last; });
 }
 
-std::size_t count_keyword_items(std::string_view keywords) {
-  std::size_t count = 0;
-  std::size_t start = 0;
-  while (start <= keywords.size()) {
-    std::size_t end = keywords.find_first_of(",;#\n", start);
-    if (end == std::string_view::npos) end = keywords.size();
-    if (!support::collapse_spaces(keywords.substr(start, end - start)).empty()) ++count;
-    start = end + 1;
-  }
-  return count;
-}
-
 std::size_t count_words(std::string_view collapsed) {
   std::size_t count = 0;
   std::size_t at = 0;
@@ -290,7 +279,7 @@ LanguageQualityReport translation_quality_check(std::string_view interface_langu
   add("title-length",
       pass_or(title_units >= k_title_min_units && title_units <= k_title_max_units, "warn"));
   add("summary-depth", pass_or(count_words(summary) >= k_summary_min_words, "warn"));
-  const std::size_t items = count_keyword_items(fields.keywords);
+  const std::size_t items = model::keyword_items(fields.keywords).size();
   add("keywords-count", pass_or(items >= k_keywords_min && items <= k_keywords_max, "warn"));
   const bool leftovers = report.language != "tr" && has_turkish_leftovers(whole);
   add("turkish-leftover", pass_or(!leftovers, "warn"));

@@ -4,6 +4,7 @@
 #include "drafting/quality.hpp"
 #include "drafting/sales_languages.hpp"
 #include "export/names.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::export_ {
@@ -22,15 +23,6 @@ struct Pick {
     return tr ? turkish : english;
   }
 };
-
-std::string join_lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += '\n';
-    out += lines[i];
-  }
-  return out;
-}
 
 std::string cat(std::initializer_list<std::string_view> parts) {
   std::string out;
@@ -126,7 +118,7 @@ std::string translation_review_guide(const Context& c, PlatformSpan platforms,
     lines.push_back("- " + name);
   }
   if (platforms.empty()) lines.emplace_back("- Platform");
-  return join_lines(lines);
+  return support::join_lines(lines);
 }
 
 std::string language_manifest(const Context& c, const catalogue::PlatformProfile& p,
@@ -195,12 +187,12 @@ std::string platform_export_guide(const Context& c, const catalogue::PlatformPro
   lines.emplace_back("");
   lines.emplace_back(pick("Önemli:", "Important:"));
   lines.emplace_back(closing_note(pick));
-  return join_lines(lines);
+  return support::join_lines(lines);
 }
 
 std::string multi_sales_summary(const Context& c, std::string_view folder) {
   const Pick& pick = c.pick;
-  return join_lines({
+  return support::join_lines({
       std::string(pick("Korvessa Zidazir - Çoklu Dil Satış İçeriği",
                        "Korvessa Zidazir - Multi-Language Sales Content")),
       "",
@@ -234,7 +226,7 @@ std::string sales_draft_summary(const Context& c, const catalogue::PlatformProfi
   lines.emplace_back("");
   lines.emplace_back(pick("Önemli:", "Important:"));
   lines.emplace_back(closing_note(pick));
-  return join_lines(lines);
+  return support::join_lines(lines);
 }
 
 Json draft_file_names(const Context& c) {
@@ -280,7 +272,7 @@ std::string language_review_index(const Context& c, std::span<const ReviewRow> r
     lines.emplace_back(pick("Kontrol listesi:", "Checklist:"));
     for (const std::string& q : row.checks) lines.push_back("- " + q);
   }
-  return join_lines(lines);
+  return support::join_lines(lines);
 }
 
 std::string ai_review_checklist(const Context& c, std::string_view language,
@@ -289,7 +281,7 @@ std::string ai_review_checklist(const Context& c, std::string_view language,
   std::string label = drafting::english_language_label(language);
   std::string open_line = pick.tr ? cat({"[ ] ", c.names.ai_prompt, " dosyasını aç"})
                                   : cat({"[ ] Open ", c.names.ai_prompt});
-  return join_lines({
+  return support::join_lines({
       std::string(pick("Korvessa Zidazir - AI Çeviri Kontrol Checklist",
                        "Korvessa Zidazir - AI Translation Review Checklist")),
       "",
@@ -507,7 +499,7 @@ std::string review_index_text(const model::Project& project, std::span<const Rev
                           "- Needs review: must be checked before publishing."));
   lines.emplace_back(pick("- Nihai çeviri: sadece insan/sağlayıcı kontrolünden sonra kabul edilir.",
                           "- Final translation: only after human/provider review."));
-  return join_lines(lines);
+  return support::join_lines(lines);
 }
 
 std::string review_index_html(const model::Project& project, std::span<const ReviewRow> rows,
@@ -726,7 +718,7 @@ std::string ai_review_prompt(const model::Project& project,
       "8. Warnings / needs human review",
   };
   lines.insert(lines.end(), rest.begin(), rest.end());
-  return join_lines(lines);
+  return support::join_lines(lines);
 }
 
 }  // namespace

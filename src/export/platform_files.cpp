@@ -3,7 +3,9 @@
 #include "export/names.hpp"
 #include "images/render.hpp"
 #include "images/slots.hpp"
+#include "model/project_ops.hpp"
 #include "support/json.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::export_ {
@@ -13,15 +15,6 @@ namespace {
 constexpr std::string_view k_separator = "--------------------";
 constexpr std::string_view k_slogan_tr = "Bir kez hazırla. Her yerde yayınla.";
 constexpr std::string_view k_slogan_en = "Prepare once. Zidazir everywhere.";
-
-std::string join_lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += '\n';
-    out += lines[i];
-  }
-  return out;
-}
 
 std::string score_line(const ExportTexts& texts, int score) {
   return std::string(texts.score_label) + ": " + std::to_string(score) + "/100";
@@ -68,20 +61,6 @@ const std::string& slot_label(const catalogue::ImageSlot& slot, std::string_view
   return label && !label->empty() ? *label : slot.label.en;
 }
 
-std::vector<std::string> guide_keywords(std::string_view keywords) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= keywords.size(); ++i) {
-    if (i == keywords.size() || keywords[i] == ',' || keywords[i] == ';' || keywords[i] == '#' ||
-        keywords[i] == '\n') {
-      std::string item = support::trim(keywords.substr(start, i - start));
-      if (!item.empty()) items.push_back(std::move(item));
-      start = i + 1;
-    }
-  }
-  return items;
-}
-
 std::string platform_guide(const model::Project& project,
                            const catalogue::PlatformProfile& platform, const Readiness& readiness,
                            std::span<const std::string> image_names) {
@@ -113,7 +92,7 @@ std::string platform_guide(const model::Project& project,
   add("");
   step(4, t.copy_tags);
   add(k_separator);
-  std::vector<std::string> keywords = guide_keywords(product.keywords);
+  std::vector<std::string> keywords = model::keyword_items(product.keywords);
   if (keywords.empty()) add("-");
   for (const std::string& k : keywords) add(k);
   add(k_separator);
@@ -133,7 +112,7 @@ std::string platform_guide(const model::Project& project,
   add("");
   add(t.prepared_with);
   add(project.app_language == "tr" ? k_slogan_tr : k_slogan_en);
-  return join_lines(lines);
+  return support::join_lines(lines);
 }
 
 std::string root_summary(std::string_view language, int score) {
@@ -205,7 +184,7 @@ std::string package_preview(const model::Project& project,
     lines.push_back("  - " + std::string(t.image_report_file));
     lines.emplace_back("");
   }
-  return join_lines(lines);
+  return support::join_lines(lines);
 }
 
 }  // namespace korvessa::export_

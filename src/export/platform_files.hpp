@@ -64,8 +64,4 @@ struct PlatformFolderPlan {
     const model::Project& project, std::span<const catalogue::PlatformProfile* const> platforms,
     std::span<const PlatformFolderPlan> plans, int score);
 
-// The guide's keyword lines: split at ",", ";", "#" and line feeds, trimmed, empty pieces
-// dropped, duplicates kept.
-[[nodiscard]] std::vector<std::string> guide_keywords(std::string_view keywords);
-
 }  // namespace korvessa::export_

@@ -93,7 +93,10 @@ Result<std::unique_ptr<ZipWriter>> ZipWriter::create(const std::filesystem::path
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(random()));
-    std::filesystem::path temporary = folder / ("." + destination.filename().string() + suffix);
+    std::string name = ".";
+    name += destination.filename().string();
+    name += suffix;
+    std::filesystem::path temporary = folder / name;
     // 0666 so the finished archive gets the permissions the user's umask asks for.
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return std::unique_ptr<ZipWriter>(new ZipWriter(fd, temporary, destination));

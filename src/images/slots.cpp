@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "catalogue/catalogue.hpp"
+#include "support/strings.hpp"
 
 namespace korvessa::images {
 namespace {
@@ -36,13 +37,6 @@ int role_rank(std::string_view role) {
 
 bool holds(const model::ProjectImage& image, std::string_view role) {
   return std::find(image.roles.begin(), image.roles.end(), role) != image.roles.end();
-}
-
-std::string replace_all(std::string text, std::string_view key, std::string_view value) {
-  for (std::size_t at = text.find(key); at != std::string::npos;
-       at = text.find(key, at + value.size()))
-    text.replace(at, key.size(), value);
-  return text;
 }
 
 }  // namespace
@@ -115,10 +109,11 @@ std::vector<std::string> requirement_messages(std::string_view lang, const model
     for (const catalogue::ImageSlot& slot : platform->slots) {
       if (count_role(project, slot.role) >= slot.min) continue;
       std::string text(pattern);
-      text = replace_all(std::move(text), "{platform}", catalogue::profile_name(*platform, lang));
-      text = replace_all(std::move(text), "{role}", role_label(lang, slot.role));
-      text = replace_all(std::move(text), "{min}", std::to_string(slot.min));
-      text = replace_all(std::move(text), "{max}", std::to_string(slot.max));
+      text = support::replace_all(std::move(text), "{platform}",
+                                  catalogue::profile_name(*platform, lang));
+      text = support::replace_all(std::move(text), "{role}", role_label(lang, slot.role));
+      text = support::replace_all(std::move(text), "{min}", std::to_string(slot.min));
+      text = support::replace_all(std::move(text), "{max}", std::to_string(slot.max));
       messages.push_back(std::move(text));
     }
   }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/json.hpp"
@@ -22,6 +23,33 @@ struct ProductInfo {
   support::Json unknown = support::Json::object();
   std::vector<std::string> absent_keys;
 };
+
+// The product's texts by their JSON key, in the record's order: the one table that drafting,
+// the locks, the editors and the actions address a product text by.
+struct ProductText {
+  std::string_view key;
+  std::string ProductInfo::*member;
+};
+// clang-format off
+inline constexpr ProductText k_product_texts[] = {
+    {"name",      &ProductInfo::name},      {"title",     &ProductInfo::title},
+    {"summary",   &ProductInfo::summary},   {"target",    &ProductInfo::target},
+    {"included",  &ProductInfo::included},  {"keywords",  &ProductInfo::keywords},
+    {"license",   &ProductInfo::license},   {"brandName", &ProductInfo::brand_name},
+    {"brandTone", &ProductInfo::brand_tone}, {"website",   &ProductInfo::website},
+};
+// clang-format on
+
+// The text of `key` in `product`; nullptr for a key that names no product text.
+inline std::string* product_text(ProductInfo& product, std::string_view key) {
+  for (const auto& field : k_product_texts) {
+    if (field.key == key) return &(product.*field.member);
+  }
+  return nullptr;
+}
+inline const std::string* product_text(const ProductInfo& product, std::string_view key) {
+  return product_text(const_cast<ProductInfo&>(product), key);
+}
 
 struct ProjectImage {
   std::string id;

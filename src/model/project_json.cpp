@@ -142,16 +142,7 @@ bool is_blank(const ProductInfo& p) {
 ProductInfo product_from_json(const Json& value) {
   ProductInfo p;
   Reader r(value, p.absent_keys);
-  p.name = r.text("name");
-  p.title = r.text("title");
-  p.summary = r.text("summary");
-  p.target = r.text("target");
-  p.included = r.text("included");
-  p.keywords = r.text("keywords");
-  p.license = r.text("license");
-  p.brand_name = r.text("brandName");
-  p.brand_tone = r.text("brandTone");
-  p.website = r.text("website");
+  for (const auto& field : k_product_texts) p.*field.member = r.text(field.key);
   if (const Json* extra = r.take("extra", [](const Json& j) { return j.is_object(); })) {
     for (auto it = extra->begin(); it != extra->end(); ++it) {
       if (it.value().is_string()) p.extra.emplace_back(it.key(), it.value().get<std::string>());
@@ -216,16 +207,7 @@ Project project_from_json(const Json& value) {
 
 Json to_json(const ProductInfo& p) {
   Writer w(p.absent_keys);
-  w.text("name", p.name);
-  w.text("title", p.title);
-  w.text("summary", p.summary);
-  w.text("target", p.target);
-  w.text("included", p.included);
-  w.text("keywords", p.keywords);
-  w.text("license", p.license);
-  w.text("brandName", p.brand_name);
-  w.text("brandTone", p.brand_tone);
-  w.text("website", p.website);
+  for (const auto& field : k_product_texts) w.text(field.key, p.*field.member);
   Json extra = Json::object();
   for (const auto& [key, text] : p.extra) extra[key] = text;
   w.put("extra", std::move(extra), p.extra.empty());

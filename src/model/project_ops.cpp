@@ -269,7 +269,7 @@ std::vector<std::string> keyword_items(std::string_view keywords) {
   };
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     char c = keywords[i];
-    if (c == ',' || c == ';' || c == '#' || c == '\n' || c == '\r') {
+    if (c == ',' || c == ';' || c == '#' || c == '\n') {
       flush(i);
       start = i + 1;
     }

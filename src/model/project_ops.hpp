@@ -82,8 +82,9 @@ inline constexpr std::string_view k_all_sales_languages = "all";
 [[nodiscard]] Project complete_with_defaults(Project project, std::string_view lang,
                                              support::EpochMs now);
 
-// The items of a keywords text: split at commas, semicolons, `#` and line breaks, each
-// trimmed, empty ones dropped; duplicates kept. "a, b;c#d\ne" gives five items.
+// The items of a keywords text: split at commas, semicolons, `#` and line feeds, each
+// trimmed, empty ones dropped; duplicates kept. "a, b;c#d\ne" gives five items. The one
+// rule behind the keyword count, the readiness check, the preview tags and the guide.
 [[nodiscard]] std::vector<std::string> keyword_items(std::string_view keywords);
 
 }  // namespace korvessa::model

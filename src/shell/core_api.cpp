@@ -28,6 +28,7 @@
 #include "support/data_url.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 #include "support/time.hpp"
 
@@ -217,7 +218,7 @@ class CoreApi final : public ApiHandler {
       return Json{{"kind", "alert"}, {"message", alert->message}};
     }
     const auto& document = std::get<app::OpenDocument>(effect);
-    const std::string id = random_hex(16);
+    const std::string id = support::random_hex(16);
     m_documents.push_back({id, document, false});
     if (m_documents.size() > k_kept_documents) m_documents.pop_front();
     return Json{{"kind", "openDocument"},

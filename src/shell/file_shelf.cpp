@@ -4,14 +4,15 @@
 
 #include "shell/http.hpp"
 #include "shell/token.hpp"
+#include "support/strings.hpp"
 
 namespace korvessa::shell {
 
 FileShelf::FileShelf(std::size_t capacity) : m_capacity(std::max<std::size_t>(capacity, 1)) {}
 
 std::string FileShelf::offer(FileOffer file) {
-  std::string id = random_hex(16);
-  std::string path = "/files/" + id + "/" + percent_encode(file.name);
+  std::string id = support::random_hex(16);
+  std::string path = "/files/" + id + "/" + support::percent_encode(file.name);
   std::lock_guard lock(m_mutex);
   m_entries.push_back({id, std::make_shared<const FileOffer>(std::move(file))});
   while (m_entries.size() > m_capacity) m_entries.pop_front();

@@ -10,6 +10,8 @@
 // page has drawn, exercises the bridge and a download, writes screenshot.png and report.json
 // into that folder and quits. Opening addresses is then only recorded.
 
+#include "shell/gtk_host.hpp"
+
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <sys/sendfile.h>
@@ -26,35 +28,13 @@
 #include "shell/native_host.hpp"
 #include "shell/resources.hpp"
 
-namespace korvessa::shell {
+namespace korvessa::shell::gtk {
 
 namespace {
 
 constexpr const char* k_scheme = "korvessa";
 constexpr const char* k_origin = "korvessa://app";
 constexpr const char* k_message_handler = "korvessa";
-
-// Owns one GObject reference.
-template <typename T>
-class GObjectPtr {
- public:
-  GObjectPtr() = default;
-  explicit GObjectPtr(T* object) : m_object(object) {}
-  ~GObjectPtr() {
-    if (m_object) g_object_unref(m_object);
-  }
-  GObjectPtr(const GObjectPtr&) = delete;
-  GObjectPtr& operator=(const GObjectPtr&) = delete;
-  T* get() const { return m_object; }
-
- private:
-  T* m_object = nullptr;
-};
-
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
 std::filesystem::path downloads_folder() {
   const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
@@ -174,91 +154,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(task);
 }
 
-// ---------------------------------------------------------------------------------------
-// The window
-
-class GtkHost;
-
-struct SelfTest {
-  std::filesystem::path folder;
-  std::vector<std::string> opened;
-  int active_downloads = 0;
-  std::vector<std::string> saved;
-  std::string page_report = "null";
-  int min_width = 0;
-  int min_height = 0;
-  std::optional<std::string> close_warning;
-  bool started = false;
-  int ticks = 0;
-  std::size_t expected_files = 0;  // downloads the page started
-};
-
-class GtkHost : public NativeHost {
- public:
-  bool open_display(int& argc, char**& argv) override { return gtk_init_check(&argc, &argv); }
-
-  Status open_external(std::string_view address) override {
-    if (m_self_test) {
-      m_self_test->opened.emplace_back(address);
-      return Ok{};
-    }
-    GError* error = nullptr;
-    std::string uri(address);
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-      std::string message = error ? error->message : "no application opens this address";
-      g_clear_error(&error);
-      return make_error(ErrorCategory::io, "cannot open the address: " + message);
-    }
-    return Ok{};
-  }
-
-  Result<int> run(const WindowSettings& config, DesktopServices& services) override;
-
-  void present() override {
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-          auto* self = static_cast<GtkHost*>(data);
-          if (self->m_window) gtk_window_present(GTK_WINDOW(self->m_window));
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
-
- private:
-  // Whether the window may close now: asks the core, and the user when work is unsaved.
-  bool may_close();
-  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
-                                   gpointer data);
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer data);
-  static gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
-                             gpointer data);
-  static void on_download_started(WebKitWebContext*, WebKitDownload*, gpointer data);
-  static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
-                                    gpointer data);
-  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data);
-
-  // Saves a file the core offered ("korvessa://app/files/...") into the Downloads folder.
-  // WebKitGTK cannot turn a navigation on a custom scheme into a download, so the host
-  // answers the address itself and writes the file.
-  void save_offered_file(std::string_view uri);
-
-  // Opens `uri` outside the window when the bridge would; otherwise does nothing.
-  void hand_to_system(const char* uri) {
-    if (uri && check_open_address(uri).ok()) (void)open_external(uri);
-  }
-
-  void set_icon(const WindowSettings& config);
-  void start_self_test();
-  void finish_self_test();
-
-  DesktopServices* m_services = nullptr;
-  GtkWidget* m_window = nullptr;
-  WebKitWebView* m_view = nullptr;
-  int m_status = 0;
-  std::optional<std::string> m_failure;
-  std::unique_ptr<SelfTest> m_self_test;
-};
+}  // namespace
 
 bool GtkHost::may_close() {
   std::optional<std::string> warning = m_services->leave_warning();
@@ -533,143 +429,10 @@ void GtkHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer da
   }
 }
 
-// ---------------------------------------------------------------------------------------
-// Self-test
+}  // namespace korvessa::shell::gtk
 
-constexpr const char* k_self_test_script = R"js(
-const root = document.getElementById("root");
-for (let i = 0; i < 300 && !(root && root.childElementCount > 0); i++) {
-  await new Promise((resolve) => setTimeout(resolve, 100));
-}
-await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-const host = window.__KORVESSA_HOST__;
-const attempt = async (command, args) => {
-  try { await host.invoke(command, args); return "accepted"; }
-  catch (error) { return "refused: " + (error && error.message ? error.message : String(error)); }
-};
-const open = {};
-for (const address of ["https://example.com/hub", "file:///etc/passwd", "javascript:alert(1)",
-                       "korvessa://app/index.html", "/relative", ""]) {
-  open[address] = host ? await attempt("plugin:shell|open", { path: address }) : "no bridge";
-}
-const unknown = host ? await attempt("plugin:shell|execute", { program: "sh" }) : "no bridge";
-const link = document.createElement("a");
-link.href = "mailto:team@example.com";
-link.target = "_blank";
-document.body.append(link);
-link.click();
-link.remove();
-const download = document.createElement("a");
-download.href = URL.createObjectURL(new Blob(["PK-test"], { type: "application/zip" }));
-download.download = "pack.zip";
-document.body.append(download);
-download.click();
-download.remove();
-const api = await fetch("/api/view").then((r) => r.status).catch((e) => "failed: " + e);
-const sent = "ğüş 🦆 " + "x".repeat(200000);
-const echo = await fetch("/api/echo?lang=en", { method: "POST", body: sent,
-                                                headers: { "Content-Type": "text/plain" } })
-  .then(async (r) => ({ status: r.status, type: r.headers.get("Content-Type"),
-                        same: (await r.text()) === "POST /api/echo lang=en " + sent }))
-  .catch((e) => ({ failed: String(e) }));
+namespace korvessa::shell {
 
-const inApp = await fetch("/workspace/1").then((r) => r.text())
-  .then((t) => t.includes('id="root"')).catch((e) => "failed: " + e);
-let storage;
-try { localStorage.setItem("korvessa.selftest", "kept"); storage = localStorage.getItem("korvessa.selftest"); }
-catch (error) { storage = "failed: " + error; }
-// Last, because following a link cancels the page's loads still under way: a file the core
-// hands over, opened as an ordinary link, arrives as an attachment.
-const offer = await fetch("/api/offer", { method: "POST" })
-  .then((r) => (r.ok ? r.json() : null)).catch(() => null);
-if (offer && offer.url) {
-  const file = document.createElement("a");
-  file.href = offer.url;
-  document.body.append(file);
-  file.click();
-  file.remove();
-}
-return { drawn: !!root && root.childElementCount > 0, title: document.title,
-         offered: !!(offer && offer.url),
-         hasBridge: !!host && typeof host.invoke === "function", open, unknown, api, echo, inApp,
-         storage, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
-)js";
-
-void GtkHost::start_self_test() {
-  webkit_web_view_call_async_javascript_function(
-      m_view, k_self_test_script, -1, nullptr, nullptr, nullptr, nullptr,
-      +[](GObject* view, GAsyncResult* result, gpointer data) {
-        auto* self = static_cast<GtkHost*>(data);
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(view), result, &error);
-        if (value) {
-          GCharPtr json(jsc_value_to_json(value, 0));
-          if (json) self->m_self_test->page_report = json.get();
-          Result<support::Json> page = support::parse_json(self->m_self_test->page_report);
-          bool offered = page && page->is_object() && page->value("offered", false);
-          self->m_self_test->expected_files = offered ? 2 : 1;
-          g_object_unref(value);
-        } else {
-          self->m_self_test->page_report =
-              support::stringify(support::Json{{"error", error ? error->message : "?"}}, 0);
-          g_clear_error(&error);
-        }
-        // The screenshot: what the display shows of the window.
-        GdkWindow* window = gtk_widget_get_window(self->m_window);
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                     gdk_window_get_height(window));
-        if (shot) {
-          std::string file = (self->m_self_test->folder / "screenshot.png").string();
-          gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr);
-          g_object_unref(shot);
-        }
-        // Then try to shrink the window below its minimum.
-        gtk_window_resize(GTK_WINDOW(self->m_window), 200, 200);
-        g_timeout_add(
-            100,
-            +[](gpointer data) -> gboolean {
-              auto* self = static_cast<GtkHost*>(data);
-              // Give the resize a moment, and the downloads up to twenty seconds.
-              SelfTest& test = *self->m_self_test;
-              ++test.ticks;
-              bool files_pending =
-                  test.active_downloads > 0 || test.saved.size() < test.expected_files;
-              if ((test.ticks < 10 || files_pending) && test.ticks < 200) {
-                return G_SOURCE_CONTINUE;
-              }
-              gtk_window_get_size(GTK_WINDOW(self->m_window), &self->m_self_test->min_width,
-                                  &self->m_self_test->min_height);
-              self->finish_self_test();
-              return G_SOURCE_REMOVE;
-            },
-            self);
-      },
-      this);
-}
-
-void GtkHost::finish_self_test() {
-  support::Json report;
-  Result<support::Json> page = support::parse_json(m_self_test->page_report);
-  report["page"] = page ? *page : support::Json(m_self_test->page_report);
-  report["windowTitle"] = gtk_window_get_title(GTK_WINDOW(m_window));
-  report["windowName"] = gtk_widget_get_name(m_window);
-  report["shrunkTo"] = {m_self_test->min_width, m_self_test->min_height};
-  report["opened"] = m_self_test->opened;
-  report["saved"] = m_self_test->saved;
-  report["downloadsPending"] = m_self_test->active_downloads;
-  report["closeAllowed"] = may_close();
-  report["closeWarning"] =
-      m_self_test->close_warning ? support::Json(*m_self_test->close_warning) : support::Json();
-  std::string text = support::stringify(report);
-  std::string file = (m_self_test->folder / "report.json").string();
-  g_file_set_contents(file.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr);
-  m_status = 0;
-  gtk_widget_destroy(m_window);
-}
-
-}  // namespace
-
-std::unique_ptr<NativeHost> make_native_host() { return std::make_unique<GtkHost>(); }
+std::unique_ptr<NativeHost> make_native_host() { return std::make_unique<gtk::GtkHost>(); }
 
 }  // namespace korvessa::shell

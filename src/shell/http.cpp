@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "support/strings.hpp"
+
 namespace korvessa::shell {
 
 namespace {
@@ -58,7 +60,8 @@ std::string content_disposition(std::string_view name) {
     fallback += plain ? static_cast<char>(c) : '_';
   }
   if (fallback.empty()) fallback = "download";
-  return "attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" + percent_encode(name);
+  return "attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" +
+         support::percent_encode(name);
 }
 
 std::string percent_decode(std::string_view text) {
@@ -75,22 +78,6 @@ std::string percent_decode(std::string_view text) {
       }
     }
     out += text[i];
-  }
-  return out;
-}
-
-std::string percent_encode(std::string_view text) {
-  static constexpr char k_hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (alnum || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += k_hex[c >> 4];
-      out += k_hex[c & 15];
-    }
   }
   return out;
 }

@@ -13,6 +13,7 @@
 
 #include "support/json.hpp"
 #include "support/result.hpp"
+#include "support/strings.hpp"
 
 namespace korvessa::shell {
 
@@ -96,9 +97,6 @@ using ApiFactory = std::function<Result<std::unique_ptr<ApiHandler>>(ApiContext&
 
 // Decodes %XX escapes; a malformed escape is kept as it stands. "+" stays "+".
 [[nodiscard]] std::string percent_decode(std::string_view text);
-
-// Encodes every byte outside the unreserved set (letters, digits, "-._~") as %XX.
-[[nodiscard]] std::string percent_encode(std::string_view text);
 
 // The value of `name` in a query string ("a=1&token=x"), percent-decoded; nullopt if absent.
 [[nodiscard]] std::optional<std::string> query_value(std::string_view query, std::string_view name);

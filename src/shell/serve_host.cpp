@@ -8,6 +8,7 @@
 #include "images/codec.hpp"
 #include "model/build_settings.hpp"
 #include "shell/token.hpp"
+#include "support/strings.hpp"
 
 namespace korvessa::shell {
 
@@ -110,7 +111,7 @@ HttpResponse serve_request(Router& router, const HttpRequest& request, int port,
 ServeHost::ServeHost(Router& router, ServeOptions options)
     : m_router(router),
       m_options(options),
-      m_token(random_hex(24)),
+      m_token(support::random_hex(24)),
       m_server(*this, options.http) {}
 
 ServeHost::~ServeHost() { stop(); }

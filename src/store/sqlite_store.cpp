@@ -9,12 +9,13 @@
 #include <charconv>
 #include <ctime>
 #include <limits>
-#include <random>
 #include <unordered_map>
 #include <utility>
 
 #include "model/project_json.hpp"
 #include "store/private_files.hpp"
+#include "store/sqlite_db.hpp"
+#include "support/strings.hpp"
 
 namespace korvessa::store {
 
@@ -42,101 +43,12 @@ CREATE INDEX IF NOT EXISTS blob_refs_item ON blob_refs(item);
 CREATE INDEX IF NOT EXISTS blob_refs_hash ON blob_refs(hash);
 )sql";
 
-Error sqlite_error(sqlite3* db, int rc, std::string_view what) {
-  const int primary = rc & 0xff;
-  const auto category = primary == SQLITE_FULL ? ErrorCategory::full : ErrorCategory::io;
-  std::string message(what);
-  message += ": ";
-  message += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  if (primary == SQLITE_FULL) message = "the store is full (" + message + ")";
-  return make_error(category, std::move(message));
-}
-
 std::string sha256_hex(std::string_view data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char k_hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += k_hex[digest[i] >> 4];
-    out += k_hex[digest[i] & 0xf];
-  }
-  return out;
+  return support::hex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
-
-// A prepared statement, reset after each use.
-class Statement {
- public:
-  Statement() = default;
-  Statement(sqlite3* db, std::string_view sql) : m_db(db) {
-    sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                       &m_stmt, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(m_stmt); }
-  Statement(Statement&& other) noexcept
-      : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
-  Statement& operator=(Statement&& other) noexcept {
-    std::swap(m_db, other.m_db);
-    std::swap(m_stmt, other.m_stmt);
-    return *this;
-  }
-
-  [[nodiscard]] bool valid() const { return m_stmt != nullptr; }
-  Statement& bind(int index, std::string_view text) {
-    sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    return *this;
-  }
-  Statement& bind(int index, std::int64_t value) {
-    sqlite3_bind_int64(m_stmt, index, value);
-    return *this;
-  }
-  Statement& bind_optional(int index, const std::optional<std::string>& text) {
-    if (text) {
-      sqlite3_bind_text(m_stmt, index, text->data(), static_cast<int>(text->size()),
-                        SQLITE_TRANSIENT);
-      return *this;
-    }
-    sqlite3_bind_null(m_stmt, index);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() { return sqlite3_step(m_stmt); }
-  void reset() {
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
-  }
-  [[nodiscard]] std::string_view text(int column) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
-             : std::string_view();
-  }
-  [[nodiscard]] bool is_null(int column) const {
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-  }
-  [[nodiscard]] std::int64_t integer(int column) const {
-    return sqlite3_column_int64(m_stmt, column);
-  }
-  [[nodiscard]] int column_count() const { return sqlite3_column_count(m_stmt); }
-  [[nodiscard]] sqlite3_value* value(int column) const {
-    return sqlite3_column_value(m_stmt, column);
-  }
-  Statement& bind_value(int index, const sqlite3_value* value) {
-    sqlite3_bind_value(m_stmt, index, value);
-    return *this;
-  }
-
- private:
-  sqlite3* m_db = nullptr;
-  sqlite3_stmt* m_stmt = nullptr;
-};
-
-// Resets a statement when leaving a scope.
-struct ResetGuard {
-  Statement& statement;
-  ~ResetGuard() { statement.reset(); }
-};
 
 std::string join_ids(const std::vector<std::int64_t>& ids) {
   std::string out;
@@ -196,19 +108,6 @@ std::vector<support::Json*> large_image_strings(support::Json& element) {
   return out;
 }
 
-std::string random_nonce() {
-  std::random_device device;
-  std::uniform_int_distribution<std::uint64_t> dist;
-  std::uint64_t value = dist(device);
-  static constexpr char k_hex[] = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < 16; ++i) {
-    out += k_hex[value & 0xf];
-    value >>= 4;
-  }
-  return out;
-}
-
 }  // namespace
 
 struct SqliteStore::Impl {
@@ -218,7 +117,7 @@ struct SqliteStore::Impl {
   // What PRAGMA data_version said at the last look: it changes when another connection
   // commits, and then nothing this connection remembers about rows can be trusted.
   std::int64_t data_version = -1;
-  std::string nonce = random_nonce();
+  std::string nonce = support::random_hex(8);
   bool in_transaction = false;
   int savepoint_depth = 0;
 
@@ -790,11 +689,6 @@ SqliteStore::~SqliteStore() = default;
 
 namespace {
 
-bool is_damage(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 // Opens the store file; `damaged` tells a file SQLite cannot use from other failures.
 Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& file,
                                                    const SqliteOptions& options, bool& damaged) {
@@ -840,106 +734,6 @@ Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& 
   return impl;
 }
 
-std::string file_stamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
-}
-
-// Copies every row that can still be read from the store file `from` into the fresh store
-// `to`, table by table, stepping over what cannot be read. Returns the rows copied.
-std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to) {
-  // The kept file stays as it was found. Without a journal it is read as immutable; with
-  // one, a scratch copy of both is read, so that the journal's commits count.
-  std::filesystem::path source = from;
-  std::filesystem::path wal = from;
-  wal += "-wal";
-  std::error_code error;
-  std::vector<std::filesystem::path> scratch;
-  std::string uri;
-  int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-  if (std::filesystem::exists(wal, error)) {
-    source += ".reading";
-    std::filesystem::path source_wal = source;
-    source_wal += "-wal";
-    scratch = {source, source_wal};
-    std::filesystem::copy_file(from, source, error);
-    if (!error) std::filesystem::copy_file(wal, source_wal, error);
-    flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
-  }
-  for (char c : source.string()) {
-    if (c == '%' || c == '?' || c == '#') {
-      static constexpr char k_hex[] = "0123456789ABCDEF";
-      uri += '%';
-      uri += k_hex[static_cast<unsigned char>(c) >> 4];
-      uri += k_hex[static_cast<unsigned char>(c) & 15];
-    } else {
-      uri += c;
-    }
-  }
-  uri = "file:" + uri + (scratch.empty() ? "?immutable=1" : "");
-  struct Cleanup {
-    std::vector<std::filesystem::path>& paths;
-    ~Cleanup() {
-      for (const auto& path : paths) {
-        for (const char* suffix : {"", "-shm"}) {
-          std::filesystem::path p = path;
-          p += suffix;
-          std::error_code ignored;
-          std::filesystem::remove(p, ignored);
-        }
-      }
-    }
-  } cleanup{scratch};
-  sqlite3* old = nullptr;
-  if (error || sqlite3_open_v2(uri.c_str(), &old, flags, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(old);
-    return 0;
-  }
-  // Lets SQLite read a file shorter than its header says, as far as it goes.
-  sqlite3_exec(old, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
-  std::size_t copied = 0;
-  sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
-  for (const std::string_view table : {"kv", "arrays", "items", "blobs", "blob_refs"}) {
-    const std::string name(table);
-    Statement read(old, "SELECT rowid, * FROM " + name + " WHERE rowid > ?1 ORDER BY rowid");
-    if (!read.valid()) continue;
-    std::int64_t last = std::numeric_limits<std::int64_t>::min();
-    std::int64_t skip = 1;
-    std::optional<Statement> write;
-    while (skip < (std::int64_t{1} << 40)) {
-      read.reset();
-      read.bind(1, last);
-      int rc;
-      while ((rc = read.step()) == SQLITE_ROW) {
-        last = read.integer(0);
-        skip = 1;
-        const int columns = read.column_count() - 1;
-        if (!write) {
-          std::string sql = "INSERT OR IGNORE INTO " + name + " VALUES(";
-          for (int i = 0; i < columns; ++i) sql += i ? ",?" : "?";
-          write.emplace(to, sql + ")");
-          if (!write->valid()) break;
-        }
-        for (int i = 0; i < columns; ++i) write->bind_value(i + 1, read.value(i + 1));
-        if (write->step() == SQLITE_DONE) ++copied;
-        write->reset();
-      }
-      if (rc == SQLITE_DONE || (write && !write->valid())) break;
-      // A damaged stretch: step over it, further each time.
-      if (last == std::numeric_limits<std::int64_t>::min()) last = 0;
-      last += skip;
-      skip *= 2;
-    }
-  }
-  sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close_v2(old);
-  return copied;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::path& file,
@@ -979,7 +773,8 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::pa
   }
   auto fresh = connect(file, options, damaged);
   if (!fresh.ok()) return fresh.error();
-  const std::size_t rows = copy_readable_rows(kept, (*fresh)->db);
+  const std::size_t rows =
+      copy_readable_rows(kept, (*fresh)->db, {"kv", "arrays", "items", "blobs", "blob_refs"});
   (*fresh)->recovery = StoreRecovery{kept, rows};
   (*fresh)->data_version = (*fresh)->current_data_version();
   return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(*fresh)));

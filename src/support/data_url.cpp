@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/strings.hpp"
+
 namespace korvessa::support {
 
 namespace {
@@ -169,7 +171,6 @@ std::string build_data_url_base64(std::string_view mime, std::string_view bytes)
 }
 
 std::string build_data_url_percent(std::string_view mime, std::string_view bytes) {
-  static constexpr char k_hex[] = "0123456789ABCDEF";
   std::string out = "data:";
   out += mime;
   out += ',';
@@ -182,8 +183,7 @@ std::string build_data_url_percent(std::string_view mime, std::string_view bytes
                         c == '}' || c == '|' || c == '(' || c == ')';
     if (encode) {
       out += '%';
-      out += k_hex[c >> 4];
-      out += k_hex[c & 0x0F];
+      append_hex(out, c, HexCase::upper);
     } else {
       out += static_cast<char>(c);
     }

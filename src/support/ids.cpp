@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <random>
 
+#include "support/strings.hpp"
+
 namespace korvessa::support {
 
 std::string to_base36(std::int64_t value) {
@@ -37,13 +39,11 @@ std::string random_uuid_v4() {
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  static constexpr char k_hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(36);
   for (std::size_t i = 0; i < b.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += k_hex[b[i] >> 4];
-    out += k_hex[b[i] & 0x0F];
+    append_hex(out, b[i]);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/strings.hpp"
 #include "support/utf8.hpp"
 
 namespace korvessa::support {
@@ -82,9 +83,9 @@ void write_unsigned(std::string& out, std::uint64_t v) {
 }
 
 void write_hex4(std::string& out, unsigned v) {
-  static constexpr char k_hex[] = "0123456789abcdef";
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += k_hex[(v >> shift) & 0xF];
+  append_hex(out, static_cast<unsigned char>(v >> 8));
+  append_hex(out, static_cast<unsigned char>(v & 0xFF));
 }
 
 // JSON.stringify's string form. Surrogate code points (WTF-8) print as \udxxx escapes, as

@@ -53,3 +53,13 @@ inline Error make_error(ErrorCategory category, std::string message) {
     auto&& korvessa_try_result_ = (expr);                                \
     if (!korvessa_try_result_.ok()) return korvessa_try_result_.error(); \
   } while (false)
+
+// The value of an expression of type Result<T>, or an early return of its Error:
+//   const Project project = KORVESSA_TRY_VALUE(read_project(path));
+// (A GNU statement expression, which GCC and Clang both take.)
+#define KORVESSA_TRY_VALUE(expr)                                         \
+  ({                                                                     \
+    auto&& korvessa_try_result_ = (expr);                                \
+    if (!korvessa_try_result_.ok()) return korvessa_try_result_.error(); \
+    std::move(korvessa_try_result_).value();                             \
+  })

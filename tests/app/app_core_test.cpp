@@ -20,6 +20,13 @@ using support::Json;
 
 constexpr support::EpochMs k_start = 1765000000000;  // 2025-12-06T05:46:40.000Z
 
+// "p7" from "p" and 7, built by appending (GCC 12 warns falsely about "p" + std::to_string(7)).
+std::string numbered(std::string_view prefix, long long n) {
+  std::string out(prefix);
+  out += std::to_string(n);
+  return out;
+}
+
 class AppCoreTest : public ::testing::Test {
  protected:
   AppCoreTest() {
@@ -69,27 +76,6 @@ class AppCoreTest : public ::testing::Test {
   std::filesystem::path m_work;
   std::unique_ptr<AppCore> m_core;
 };
-
-TEST(Debounce, APressWithin350MillisecondsOfTheLastAcceptedIsIgnored) {
-  struct Case {
-    std::optional<support::EpochMs> last;
-    support::EpochMs now;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {std::nullopt, 0, true}, {1000, 1200, false}, {1000, 1349, false},
-      {1000, 1350, true},      {1000, 1400, true},  {1000, 1000, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(debounce_accepts(c.last, c.now), c.accepted) << c.now - c.last.value_or(0);
-  }
-}
-
-TEST(Verdict, ScoresMapToReadyImproveWeak) {
-  const std::pair<int, std::string_view> cases[] = {{100, "ready"},  {86, "ready"}, {85, "improve"},
-                                                    {66, "improve"}, {65, "weak"},  {0, "weak"}};
-  for (const auto& [score, key] : cases) EXPECT_EQ(verdict_key(score), key) << score;
-}
 
 TEST_F(AppCoreTest, FirstStartIsTurkishWithTheDemoOnTheHomeScreen) {
   core().start();
@@ -318,7 +304,7 @@ TEST_F(AppCoreTest, HomeListShowsFiveRowsAndSortsByStoredName) {
   std::vector<model::Project> projects;
   const char* names[] = {"delta", "Alpha", "charlie", "Bravo", "echo", "Foxtrot"};
   for (int i = 0; i < 6; ++i) {
-    model::Project p = project("p" + std::to_string(i), names[i]);
+    model::Project p = project(numbered("p", i), names[i]);
     p.updated_at = support::iso_utc_ms(k_start - 1000 * i);
     projects.push_back(p);
   }
@@ -633,7 +619,7 @@ TEST(PreviewFileName, KeepsLatinLettersDigitsDashesAndUnderscores) {
 namespace korvessa::app {
 namespace {
 
-TEST_F(AppCoreTest, ExportResultStaysAcrossProjectsAndALogFailureStillCountsAsDone) {
+TEST_F(AppCoreTest, ExportResultStaysAcrossProjectsAndALogFailureShowsNoNewResult) {
   core().start("en");
   core().new_project();
   core().set_product_field("name", "Desk Lamp");
@@ -655,23 +641,25 @@ TEST_F(AppCoreTest, ExportResultStaysAcrossProjectsAndALogFailureStillCountsAsDo
   EXPECT_TRUE(core().export_history().empty());
   core().choose_sales_language("all");
   m_clock.advance(1000);
+  const std::string message_before = core().message();
 
+  // The archive is handed over all the same; a log that cannot be written ends the export
+  // there: neither the new result nor the message, and the save status says so.
   m_store.fail_writes(true);
   const Effects second = core().export_pack();
-  ASSERT_EQ(second.size(), 1u);  // the archive is handed over all the same
-  EXPECT_EQ(core().last_export()->project_id, core().open()->id);
-  EXPECT_EQ(core().message(),
-            "Package prepared: " + core().last_export()->file_name + " (all languages foundation)");
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(core().last_export()->project_id, first_project);
+  EXPECT_EQ(core().message(), message_before);
   EXPECT_EQ(core().save_status(), SaveStatus::error);
   m_store.fail_writes(false);
   EXPECT_TRUE(core().export_history().empty());
 
   const Effects copy = core().copy_file_name();
   ASSERT_EQ(copy.size(), 1u);
-  EXPECT_EQ(std::get<CopyText>(copy[0]).text, core().last_export()->file_name);
+  EXPECT_EQ(std::get<CopyText>(copy[0]).text, archive.file_name);
   EXPECT_EQ(core().message(), "File name copied.");
   core().effect_failed(copy[0]);
-  EXPECT_EQ(core().message(), "File name: " + core().last_export()->file_name);
+  EXPECT_EQ(core().message(), "File name: " + archive.file_name);
 }
 
 }  // namespace

@@ -52,20 +52,6 @@ class ViewModelTest : public ::testing::Test {
   std::unique_ptr<AppCore> m_core;
 };
 
-TEST(KeywordTags, SplitAtCommasSemicolonsHashesAndLineBreaks) {
-  struct Case {
-    std::string_view text;
-    std::vector<std::string> tags;
-  };
-  const Case cases[] = {
-      {"a,b;;c", {"a", "b", "c"}},
-      {"#mug #çay\n  blue cup ,", {"mug", "çay", "blue cup"}},
-      {" ; , # \n", {}},
-      {"", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(keyword_tags(c.text), c.tags) << c.text;
-}
-
 TEST_F(ViewModelTest, FirstStartDrawsTheTurkishHomeWithTheDemo) {
   (void)m_core->start();
   const Json view = build_view_model(*m_core);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -20,7 +21,9 @@ struct ProgramRun {
 
 // Runs the program with `args` (already quoted for the shell); stderr goes to a file.
 ProgramRun run(const std::string& args) {
-  const std::string err_path = ::testing::TempDir() + "catalogue_cli_stderr.txt";
+  // One file per process: ctest runs every case as a process of its own, in parallel.
+  const std::string err_path =
+      ::testing::TempDir() + "catalogue_cli_stderr_" + std::to_string(::getpid()) + ".txt";
   const std::string command =
       std::string("'") + KORVESSA_BINARY + "' " + args + " 2>'" + err_path + "'";
   ProgramRun result;
@@ -37,6 +40,7 @@ ProgramRun run(const std::string& args) {
       result.err.append(buffer.data(), n);
     fclose(err);
   }
+  std::remove(err_path.c_str());
   return result;
 }
 

@@ -159,13 +159,6 @@ TEST(PlatformGuide, SpanishTextsWithEnglishSloganAndEveryWarning) {
       tr.ends_with("\nKorvessa Zidazir ile hazırlandı\nBir kez hazırla. Her yerde yayınla."));
 }
 
-TEST(GuideKeywords, SplitsAtSeparatorsAndKeepsDuplicates) {
-  EXPECT_EQ(guide_keywords("#planner, printable;  cat care"),
-            (std::vector<std::string>{"planner", "printable", "cat care"}));
-  EXPECT_EQ(guide_keywords("a,a\n b ,,;#"), (std::vector<std::string>{"a", "a", "b"}));
-  EXPECT_TRUE(guide_keywords(" , ; ").empty());
-}
-
 TEST(RootSummary, SixFormsAndEnglishForOthers) {
   EXPECT_EQ(root_summary("en", 88),
             "Korvessa® Zidazir\nPrepare once. Zidazir everywhere.\nZidazir Score: 88/100\n\n"

@@ -385,6 +385,7 @@ TEST(Keywords, ItemsSplitAtSeparatorsTrimmedWithoutEmptyPieces) {
       {"#tag1 #tag2", {"tag1", "tag2"}},
       {"lamp, lamp", {"lamp", "lamp"}},
       {"one\r\ntwo", {"one", "two"}},
+      {"#mug #çay\n  blue cup ,", {"mug", "çay", "blue cup"}},
       {"çay bardağı, 茶杯", {"çay bardağı", "茶杯"}},
   };
   for (const Case& c : cases) EXPECT_EQ(keyword_items(c.text), c.items) << c.text;

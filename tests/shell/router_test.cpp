@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/strings.hpp"
+
 namespace korvessa::shell {
 namespace {
 
@@ -254,8 +256,8 @@ TEST(HttpHelpers, QueryValuesAndPercentCoding) {
 
   EXPECT_EQ(percent_decode("%41%zz%4"), "A%zz%4");
   EXPECT_EQ(percent_decode("a+b%2fc"), "a+b/c");
-  EXPECT_EQ(percent_encode("a b/ç~-._"), "a%20b%2F%C3%A7~-._");
-  EXPECT_EQ(percent_decode(percent_encode("\x01\xff 🦆 \"%")), "\x01\xff 🦆 \"%");
+  EXPECT_EQ(support::percent_encode("a b/ç~-._"), "a%20b%2F%C3%A7~-._");
+  EXPECT_EQ(percent_decode(support::percent_encode("\x01\xff 🦆 \"%")), "\x01\xff 🦆 \"%");
 
   EXPECT_EQ(content_disposition("pack.zip"),
             "attachment; filename=\"pack.zip\"; filename*=UTF-8''pack.zip");

@@ -22,7 +22,7 @@ TEST(ServeCommand, PrintsAWorkingAddressAndStopsOnSigterm) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::string data_dir = ::testing::TempDir() + "serve-command";
+  std::string data_dir = ::testing::TempDir() + "serve-command-" + std::to_string(getpid());
   const char* argv[] = {KORVESSA_BINARY, "serve",          "--port", "0",
                         "--data-dir",    data_dir.c_str(), nullptr};
   pid_t pid = 0;

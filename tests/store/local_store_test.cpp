@@ -172,7 +172,7 @@ TEST_P(LocalStoreTest, SaveNormalisesPutsFirstAndWritesListAndSession) {
 TEST_P(LocalStoreTest, TheHundredAndFirstProjectDropsTheOneSavedLongestAgo) {
   for (int i = 0; i < 101; ++i) {
     m_clock.advance(1000);
-    ASSERT_TRUE(save(make_project("p" + std::to_string(i), "P")).saved);
+    ASSERT_TRUE(save(make_project(numbered("p", i), "P")).saved);
   }
   ASSERT_EQ(m_list.size(), 100u);
   EXPECT_EQ(m_list.front()->id, "p100");
@@ -235,7 +235,7 @@ TEST_P(LocalStoreTest, SnapshotsOfTheSameMillisecondLeaveOnlyTheLater) {
 TEST_P(LocalStoreTest, HistoryIsCappedAtOneHundredTwentyOverAllProjects) {
   for (int i = 0; i < 125; ++i) {
     m_clock.advance(1);
-    ASSERT_TRUE(save(make_project("p" + std::to_string(i % 7), "P"), Manual::yes).saved);
+    ASSERT_TRUE(save(make_project(numbered("p", i % 7), "P"), Manual::yes).saved);
   }
   const auto history = read_history(*m_store);
   ASSERT_EQ(history.size(), 120u);
@@ -267,7 +267,7 @@ std::string distinct_image(int n, std::size_t length) {
 TEST_P(LocalStoreTest, AFullStoreGetsTheReducedListAndTheSaveStillSucceeds) {
   open(std::size_t{6} << 20);
   for (int i = 44; i >= 0; --i) {
-    m_list.push_back(project_ptr("p" + std::to_string(i), "P" + std::to_string(i),
+    m_list.push_back(project_ptr(numbered("p", i), numbered("P", i),
                                  {distinct_image(i, 230000), distinct_image(100 + i, 5000)}));
   }
   std::reverse(m_list.begin(), m_list.end());  // p0 first
@@ -368,7 +368,7 @@ TEST_P(LocalStoreTest, ExportLogKeepsTheNewestHundred) {
   EXPECT_TRUE(read_export_records(*m_store).empty());
   for (int i = 0; i < 101; ++i) {
     ExportRecord record;
-    record.id = "e" + std::to_string(i);
+    record.id = numbered("e", i);
     record.project_id = "p";
     record.score = i;
     ASSERT_TRUE(add_export_record(*m_store, record).ok());

@@ -6,11 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
@@ -231,7 +229,7 @@ TEST_F(SqliteOnly, EqualImagesAreStoredOnceAndGoWithTheirLastUser) {
   const std::string cover = big_data_url('c', 150000);
   ProjectList list;
   for (int i = 0; i < 5; ++i) {
-    list.push_back(project_ptr("p" + std::to_string(i), "P", {cover, big_data_url('0' + i, 5000)}));
+    list.push_back(project_ptr(numbered("p", i), "P", {cover, big_data_url('0' + i, 5000)}));
   }
   ASSERT_TRUE(store->set_projects("list", list).ok());
   EXPECT_EQ(store->blob_count(), 6u);
@@ -344,9 +342,9 @@ TEST_F(SqliteOnly, TwoWritersInTurnLeaveAReadableListAndNoStrays) {
   ProjectList one = {project_ptr("a", "A", {big_data_url('a', 9000)})};
   ProjectList two = {project_ptr("b", "B", {big_data_url('b', 9000)})};
   for (int round = 0; round < 4; ++round) {
-    one.insert(one.begin(), project_ptr("a" + std::to_string(round), "A"));
+    one.insert(one.begin(), project_ptr(numbered("a", round), "A"));
     ASSERT_TRUE(first->set_projects(k_projects_key, one).ok());
-    two.insert(two.begin(), project_ptr("b" + std::to_string(round), "B"));
+    two.insert(two.begin(), project_ptr(numbered("b", round), "B"));
     ASSERT_TRUE(second->set_projects(k_projects_key, two).ok());
     for (auto* store : {first.get(), second.get()}) {
       const ArrayRead read = store->read_elements(k_projects_key, Strays::collect);
@@ -407,7 +405,7 @@ TEST_F(SqliteOnly, ADamagedFileIsMovedAsideAndWhatCanBeReadRecovered) {
     std::filesystem::create_directories(m_dir.path());
     ProjectList list;
     for (int i = 0; i < 40; ++i) {
-      list.push_back(project_ptr("p" + std::to_string(i), "P", {big_data_url('a' + i % 26, 6000)}));
+      list.push_back(project_ptr(numbered("p", i), "P", {big_data_url('a' + i % 26, 6000)}));
     }
     {
       auto store = open();
@@ -535,28 +533,38 @@ TEST_F(SqliteOnly, AWriterKilledMidSaveLeavesTheOldOrTheNewState) {
 
   int last_version = 0;
   for (int round = 0; round < 6; ++round) {
+    // The writer reports each commit through a pipe; it is killed once it has made a few,
+    // somewhere in the save that follows.
+    int commits[2];
+    ASSERT_EQ(pipe(commits), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(commits[0]);
       auto opened = open_store_in(m_dir.path());
       if (!opened.ok()) _exit(3);
       auto& store = *opened.value();
       for (int v = 1;; ++v) {
-        const std::string name = "v" + std::to_string(round * 100000 + v);
+        const std::string name = numbered("v", round * 100000 + v);
         ProjectList list;
         for (int i = 0; i < 6; ++i) {
           list.push_back(project_ptr(
-              "p" + std::to_string(i), name,
+              numbered("p", i), name,
               {big_data_url(name.back(), 120000), big_data_url('a' + i, 8000 + v % 50)}));
         }
         if (!store.begin().ok()) _exit(4);
         if (!store.set_projects("list", list).ok()) _exit(5);
         if (!store.set("session", name).ok()) _exit(6);
         if (!store.commit().ok()) _exit(7);
+        const char done = 1;
+        if (write(commits[1], &done, 1) != 1) _exit(8);
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * round));
+    close(commits[1]);
+    char done = 0;
+    for (int seen = 0; seen < 2 + round; ++seen) ASSERT_EQ(read(commits[0], &done, 1), 1);
     ASSERT_EQ(kill(child, SIGKILL), 0);
+    close(commits[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself with " << WEXITSTATUS(status);

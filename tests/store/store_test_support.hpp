@@ -36,6 +36,13 @@ class ScratchDir {
   std::filesystem::path m_path;
 };
 
+// "p7" from "p" and 7, built by appending (GCC 12 warns falsely about "p" + std::to_string(7)).
+inline std::string numbered(std::string_view prefix, long long n) {
+  std::string out(prefix);
+  out += std::to_string(n);
+  return out;
+}
+
 // A base64 data URL of exactly `length` characters, filled with `fill`.
 inline std::string big_data_url(char fill, std::size_t length) {
   std::string prefix = "data:image/jpeg;base64,";

@@ -1,13 +1,18 @@
 // The link to the application core: actions go out one at a time, in the order they were
 // made, and every answer carries the new view model and the effects to carry out.
 
-export type View = any;
-export type Effect = { kind: string; [key: string]: any };
+import type { Effect, View } from "./view";
+
+// The desktop window's bridge, present only there.
+type BridgeWindow = Window & {
+  __KORVESSA_HOST__?: { invoke?: (command: string, args: unknown) => Promise<unknown> };
+};
+export type { Effect, View } from "./view";
 
 type Listener = (view: View) => void;
 
 let listener: Listener = () => {};
-let current: View = null;
+let current: View | null = null;
 let queue: Promise<unknown> = Promise.resolve();
 let inFlight = 0;
 let refreshTimer: number | undefined;
@@ -16,7 +21,7 @@ export function onView(l: Listener) {
   listener = l;
 }
 
-export function currentView(): View {
+export function currentView(): View | null {
   return current;
 }
 
@@ -83,19 +88,23 @@ export function mediaAddress(url: string): Promise<string> {
   return found;
 }
 
-async function request(path: string, init?: RequestInit): Promise<any> {
+async function request<T>(path: string, init?: RequestInit): Promise<T> {
   const response = await fetch(path, {
     credentials: "same-origin",
     ...init,
     headers: withToken(init?.headers),
   });
-  const body = await response.json().catch(() => ({}));
-  if (!response.ok) throw new Error(body.error || `HTTP ${response.status}`);
-  return body;
+  const body: unknown = await response.json().catch(() => ({}));
+  if (!response.ok) {
+    const error = (body as { error?: unknown }).error;
+    throw new Error(typeof error === "string" ? error : `HTTP ${response.status}`);
+  }
+  // The core's answers are the view contract's types.
+  return body as T;
 }
 
-function post(path: string, body: unknown): Promise<any> {
-  return request(path, {
+function post<T>(path: string, body: unknown): Promise<T> {
+  return request<T>(path, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify(body),
@@ -112,13 +121,13 @@ function enqueue<T>(job: () => Promise<T>): Promise<T> {
 
 export async function start(): Promise<void> {
   const lang = new URLSearchParams(window.location.search).get("lang");
-  const view = await enqueue(() => post("/api/start", lang === null ? {} : { lang }));
+  const view = await enqueue(() => post<View>("/api/start", lang === null ? {} : { lang }));
   document.documentElement.lang = view.documentLang;
   show(view);
 }
 
 export function refresh(): Promise<void> {
-  return enqueue(() => request("/api/view")).then(show, () => undefined);
+  return enqueue(() => request<View>("/api/view")).then(show, () => undefined);
 }
 
 // Text edits still waiting for their turn, by the input they come from. A newer keystroke
@@ -141,7 +150,7 @@ export function act(action: Record<string, unknown>): Promise<void> {
   const entry = { action: { ...action }, done: Promise.resolve() };
   entry.done = enqueue(() => {
     if (textKey && waitingText.get(textKey) === entry) waitingText.delete(textKey);
-    return post("/api/action", entry.action);
+    return post<Answer>("/api/action", entry.action);
   }).then(handle, (error) => {
     console.error(error);
   });
@@ -149,7 +158,9 @@ export function act(action: Record<string, unknown>): Promise<void> {
   return entry.done;
 }
 
-async function handle(answer: { view: View; effects: Effect[] }) {
+type Answer = { view: View; effects: Effect[] };
+
+async function handle(answer: Answer) {
   show(answer.view);
   for (const effect of answer.effects) await perform(effect);
 }
@@ -197,7 +208,7 @@ async function perform(effect: Effect): Promise<void> {
       return;
     }
     case "openExternal": {
-      const host = (window as any).__KORVESSA_HOST__;
+      const host = (window as BridgeWindow).__KORVESSA_HOST__;
       if (host && typeof host.invoke === "function") {
         try {
           await host.invoke("plugin:shell|open", { path: effect.address });
@@ -225,6 +236,6 @@ export function addFiles(files: File[], progress: (done: number, total: number) 
       await request(`/api/upload?${query}`, { method: "POST", body: file });
     }
     progress(files.length, files.length);
-    return post("/api/addFiles", {});
+    return post<Answer>("/api/addFiles", {});
   }).then(handle, (error) => console.error(error));
 }

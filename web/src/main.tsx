@@ -3,12 +3,12 @@
 import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import { act, busy, currentView, onView, start, View } from "./api";
+import type { HomeView } from "./view";
 import { ActionButton, Dropdown, RowMenu } from "./controls";
 import { dateTime } from "./util";
 import { Workspace } from "./workspace";
 
-function Home({ view }: { view: View }) {
-  const home = view.home;
+function Home({ view, home }: { view: View; home: HomeView }) {
   const t = view.texts;
   return (
     <div class="home">
@@ -50,7 +50,7 @@ function Home({ view }: { view: View }) {
           </div>
         </div>
         {home.rows.length === 0 && <p class="muted">{t.noProject}</p>}
-        {home.rows.map((row: any) => (
+        {home.rows.map((row) => (
           <div class="project-row" key={row.id} data-project-id={row.id}>
             <button type="button" class="project-open" onClick={() => act({ type: "openProject", id: row.id })}>
               <strong>{row.name}</strong>
@@ -85,7 +85,7 @@ function Splash({ reason }: { reason: string | null }) {
 }
 
 function App() {
-  const [view, setView] = useState<View>(null);
+  const [view, setView] = useState<View | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   useEffect(() => {
     onView(setView);
@@ -103,7 +103,8 @@ function App() {
     return () => window.removeEventListener("beforeunload", guard);
   }, []);
   if (!view) return <Splash reason={failure} />;
-  return view.screen === "work" ? <Workspace view={view} /> : <Home view={view} />;
+  if (view.work) return <Workspace view={view} work={view.work} />;
+  return view.home ? <Home view={view} home={view.home} /> : <Splash reason={null} />;
 }
 
 // Start-up names the window first, before the core has answered; the core's view model

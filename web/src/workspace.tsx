@@ -2,6 +2,16 @@
 
 import { useEffect, useRef, useState } from "preact/hooks";
 import { act, addFiles, View } from "./api";
+import type {
+  FieldView,
+  ImagesStepView,
+  PlatformStepView,
+  PreviewStepView,
+  ProductStepView,
+  ProviderCardView,
+  QualityCardView,
+  WorkView,
+} from "./view";
 import { ActionButton, Dropdown, MediaImage, TextInput } from "./controls";
 import { dateTime, timeOnly } from "./util";
 
@@ -18,12 +28,12 @@ function StepTitle({ title, score }: { title: string; score: string }) {
 
 // --- Step 1 ---
 
-function PlatformStep({ p }: { p: any }) {
+function PlatformStep({ p }: { p: PlatformStepView }) {
   return (
     <section class="panel" data-step="platform">
       <StepTitle title={p.title} score={p.scoreLabel} />
       <div class="group-buttons">
-        {p.groups.map((g: any) => (
+        {p.groups.map((g) => (
           <button type="button" class={g.active ? "choice active" : "choice"} onClick={() => act({ type: "chooseGroup", id: g.id })}>
             {g.label}
           </button>
@@ -37,7 +47,7 @@ function PlatformStep({ p }: { p: any }) {
         <div>
           <div class="field-label">{p.scopeLabel}</div>
           <div class="scope-buttons">
-            {p.scopes.map((s: any) => (
+            {p.scopes.map((s) => (
               <button type="button" class={s.active ? "choice active" : "choice"} onClick={() => act({ type: "chooseScope", id: s.id })}>
                 {s.label}
               </button>
@@ -47,7 +57,7 @@ function PlatformStep({ p }: { p: any }) {
       </div>
       {p.tiles && (
         <div class="platform-grid">
-          {p.tiles.map((tile: any) => (
+          {p.tiles.map((tile) => (
             <div class={tile.highlighted ? "tile active" : "tile"} data-platform={tile.id}>
               <button type="button" class="tile-name" disabled={tile.disabled} onClick={() => act({ type: "tickPlatform", id: tile.id })}>
                 {tile.name}
@@ -71,7 +81,7 @@ function PlatformStep({ p }: { p: any }) {
 
 // --- Step 2 ---
 
-function FieldEditor({ f, s }: { f: any; s: any }) {
+function FieldEditor({ f, s }: { f: FieldView; s: ProductStepView }) {
   const send = (text: string) => {
     if (f.kind === "projectName") act({ type: "setProjectName", text });
     else if (f.kind === "category") act({ type: "setCategoryField", key: f.key, text });
@@ -117,7 +127,7 @@ function FieldEditor({ f, s }: { f: any; s: any }) {
   );
 }
 
-function ProviderCard({ c }: { c: any }) {
+function ProviderCard({ c }: { c: ProviderCardView }) {
   return (
     <details class="card collapsible provider-card">
       <summary>
@@ -144,7 +154,7 @@ function ProviderCard({ c }: { c: any }) {
   );
 }
 
-function QualityCard({ c }: { c: any }) {
+function QualityCard({ c }: { c: QualityCardView }) {
   return (
     <details class={`card collapsible quality-card status-${c.status}`}>
       <summary>
@@ -163,7 +173,7 @@ function QualityCard({ c }: { c: any }) {
   );
 }
 
-function ProductStep({ p }: { p: any }) {
+function ProductStep({ p }: { p: ProductStepView }) {
   return (
     <section class="panel" data-step="product">
       <StepTitle title={p.title} score={p.scoreLabel} />
@@ -180,12 +190,12 @@ function ProductStep({ p }: { p: any }) {
         <QualityCard c={p.qualityCard} />
       </div>
       <div class="form">
-        {p.fields.map((f: any) => <FieldEditor key={f.key} f={f} s={p} />)}
+        {p.fields.map((f) => <FieldEditor key={f.key} f={f} s={p} />)}
       </div>
       <details class="card collapsible brand">
         <summary><strong>{p.brandTitle}</strong></summary>
         <div class="form">
-          {p.brandFields.map((f: any) => <FieldEditor key={f.kind + f.key} f={f} s={p} />)}
+          {p.brandFields.map((f) => <FieldEditor key={f.kind + f.key} f={f} s={p} />)}
         </div>
       </details>
     </section>
@@ -194,7 +204,7 @@ function ProductStep({ p }: { p: any }) {
 
 // --- Step 3 ---
 
-function ImagesStep({ p }: { p: any }) {
+function ImagesStep({ p }: { p: ImagesStepView }) {
   const [progress, setProgress] = useState<[number, number] | null>(null);
   const pick = (event: Event) => {
     const input = event.currentTarget as HTMLInputElement;
@@ -227,14 +237,14 @@ function ImagesStep({ p }: { p: any }) {
         )}
       </label>
       <div class="counters">
-        {p.counters.map((c: any) => (
+        {p.counters.map((c) => (
           <span class={c.missing ? "counter-chip missing" : c.full ? "counter-chip full" : "counter-chip"} data-role={c.role}>
             {c.text}
           </span>
         ))}
       </div>
       <div class="media-grid">
-        {p.items.map((item: any) => (
+        {p.items.map((item) => (
           <div class="media-card" key={item.id} data-image-id={item.id}>
             {item.video ? (
               <div class="video-box">VIDEO<br />{item.name}</div>
@@ -243,7 +253,7 @@ function ImagesStep({ p }: { p: any }) {
             )}
             <strong class="media-name">{item.name}</strong>
             <div class="role-buttons">
-              {item.roles.map((r: any) => (
+              {item.roles.map((r) => (
                 <button type="button" class={r.active ? "role active" : "role"} data-role={r.role} aria-pressed={r.active}
                   onClick={() => act({ type: "toggleRole", imageId: item.id, role: r.role })}>
                   {r.label}
@@ -262,7 +272,7 @@ function ImagesStep({ p }: { p: any }) {
 
 // --- Step 4 ---
 
-function PreviewStep({ p }: { p: any }) {
+function PreviewStep({ p }: { p: PreviewStepView }) {
   const [exporting, setExporting] = useState(false);
   const exportPack = () => {
     if (exporting) return;
@@ -285,14 +295,14 @@ function PreviewStep({ p }: { p: any }) {
       <div class={`card score-card verdict-${card.verdict}`} data-testid="score-card">
         <h3>{card.headline}</h3>
         <div class="score-parts">
-          {card.parts.map((part: any) => (
+          {card.parts.map((part) => (
             <div class="score-part"><span>{part.label}</span><strong>{part.value}</strong></div>
           ))}
         </div>
         {card.issues.length > 0 ? (
           <>
             <h4>{card.issuesTitle}</h4>
-            {card.issues.map((issue: any) => (
+            {card.issues.map((issue) => (
               <div class="issue" style={{ color: issue.colour }}>
                 <button type="button" class="small fix" onClick={() => act({ type: "setStep", step: issue.step })}>
                   {card.fixLabel}
@@ -317,7 +327,7 @@ function PreviewStep({ p }: { p: any }) {
             )}
           </div>
           <div class="thumbs">
-            {media.thumbs.map((thumb: any) => (
+            {media.thumbs.map((thumb) => (
               <button type="button" class={thumb.active ? "thumb active" : "thumb"}
                 onClick={() => act({ type: "selectPreviewImage", imageId: thumb.id })}>
                 {thumb.video ? "▾¶" : <MediaImage src={thumb.url} alt="" />}
@@ -366,7 +376,7 @@ function PreviewStep({ p }: { p: any }) {
         </div>
         <div class="card">
           <h3>{p.exportTitle}</h3>
-          {p.exports.map((e: any) => (
+          {p.exports.map((e) => (
             <div class="export-row">
               <ActionButton class="small" onAct={exportPack}>{p.reExportLabel}</ActionButton>
               <div>
@@ -383,8 +393,7 @@ function PreviewStep({ p }: { p: any }) {
 
 // --- Frame ---
 
-export function Workspace({ view }: { view: View }) {
-  const w = view.work;
+export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
   const t = view.texts;
   const actionArea = useRef<HTMLDivElement>(null);
   const importInput = useRef<HTMLInputElement>(null);
@@ -431,7 +440,7 @@ export function Workspace({ view }: { view: View }) {
               <div class="menu" role="menu">
                 <Dropdown value={view.lang} entries={view.languages} testId="menu-language"
                   onChoose={(code) => act({ type: "setInterfaceLanguage", code })} />
-                {w.menu.map((item: any) => (
+                {w.menu.map((item) => (
                   <button type="button" role="menuitem" data-menu={item.id} onClick={() => {
                     if (item.id === "import") importInput.current?.click();
                     else act({ type: item.id === "backup" ? "backup" : item.id === "hub" ? "openMenuHub" : "openSupport" });

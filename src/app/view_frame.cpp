@@ -1,0 +1,102 @@
+// The workspace frame: top bar, menu, step bar and message, around the open step.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "app/texts.hpp"
+#include "app/view_parts.hpp"
+#include "catalogue/catalogue.hpp"
+#include "drafting/drafts.hpp"
+#include "drafting/providers.hpp"
+#include "drafting/quality.hpp"
+#include "export/manifests.hpp"
+#include "images/slots.hpp"
+#include "model/project_ops.hpp"
+#include "review/readiness.hpp"
+#include "support/strings.hpp"
+#include "support/text.hpp"
+
+namespace korvessa::app::view {
+
+namespace {
+
+// clang-format off
+constexpr LocalText k_save_button        = {"Kaydet", "Save"};
+constexpr std::string_view k_frame_hub_link = "← Rodirez Iri";
+// clang-format on
+
+}  // namespace
+
+Json work_view(const AppCore& core, const model::Project& project) {
+  const std::string& lang = core.interface_language();
+  const auto scope = core.scope();
+  const auto review = core.readiness();
+  const StepScores scores{review.platform_score, review.product_score, review.image_score,
+                          review.overall};
+
+  std::string_view status_key = "saved";
+  std::string_view status = "saved";
+  switch (core.save_status()) {
+    case SaveStatus::saving:
+      status_key = "saving";
+      status = "saving";
+      break;
+    case SaveStatus::error:
+      status_key = "saveError";
+      status = "error";
+      break;
+    case SaveStatus::saved:
+      break;
+  }
+  Json save{{"status", status}, {"text", text(lang, status_key)}};
+  save["lastSavedLabel"] = text(lang, "lastSaved");
+  save["lastSaved"] = core.last_saved() ? Json(*core.last_saved()) : Json(nullptr);
+
+  Json steps = Json::array();
+  constexpr std::array<std::string_view, 4> k_step_keys = {"platform", "product", "images",
+                                                           "preview"};
+  for (std::size_t i = 0; i < k_step_keys.size(); ++i) {
+    steps.push_back(std::to_string(i + 1) + ". " + str(text(lang, k_step_keys[i])));
+  }
+
+  Json work{
+      {"projectId", project.id},
+      {"hubLink", k_frame_hub_link},
+      {"recentLink", "← " + str(text(lang, "recent"))},
+      {"save", std::move(save)},
+      {"scoreButton",
+       {{"label", text(lang, "publishScore")}, {"value", std::to_string(review.overall) + "/100"}}},
+      {"newProjectLabel", "+ " + str(text(lang, "newProject"))},
+      {"saveLabel", k_save_button.in(lang)},
+      {"menuLabel", text(lang, "menu")},
+      {"menuOpen", core.menu_open()},
+      {"menu",
+       Json::array({entry("import", text(lang, "import")), entry("backup", text(lang, "backup")),
+                    entry("hub", text(lang, "publishHubButton")),
+                    entry("feedback", text(lang, "feedbackButton"))})},
+      {"steps", std::move(steps)},
+      {"step", project.step},
+      {"backLabel", text(lang, "back")},
+      {"nextLabel", text(lang, "next")},
+      {"message", core.message()},
+  };
+  switch (project.step) {
+    case 0:
+      work["platform"] = platform_step(core, project, scope, scores);
+      break;
+    case 1:
+      work["product"] = product_step(core, project, scope, scores);
+      break;
+    case 2:
+      work["images"] = images_step(core, project, scope, scores);
+      break;
+    default:
+      work["preview"] = preview_step(core, project, scope, review, scores);
+      break;
+  }
+  return work;
+}
+
+}  // namespace korvessa::app::view

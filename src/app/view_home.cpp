@@ -1,0 +1,56 @@
+// The home screen: the project list, its order and row menu.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "app/texts.hpp"
+#include "app/view_parts.hpp"
+#include "catalogue/catalogue.hpp"
+#include "drafting/drafts.hpp"
+#include "drafting/providers.hpp"
+#include "drafting/quality.hpp"
+#include "export/manifests.hpp"
+#include "images/slots.hpp"
+#include "model/project_ops.hpp"
+#include "review/readiness.hpp"
+#include "support/strings.hpp"
+#include "support/text.hpp"
+
+namespace korvessa::app::view {
+
+namespace {
+
+// clang-format off
+constexpr LocalText k_home_hub_link      = {"← Rodirez Iri'a Dön", "← Rodirez Iri"};
+// clang-format on
+
+}  // namespace
+
+Json home_view(const AppCore& core) {
+  const std::string& lang = core.interface_language();
+  Json rows = Json::array();
+  for (const auto& project : core.listed_projects()) {
+    rows.push_back({{"id", project->id},
+                    {"name", model::display_name(*project, lang)},
+                    {"updatedAt", project->updated_at}});
+  }
+  Json home{
+      {"hubLink", k_home_hub_link.in(lang)},
+      {"sortLabel", text(lang, core.list_order() == ListOrder::date ? "sortName" : "sortDate")},
+      {"rows", std::move(rows)}};
+  if (core.projects().size() > k_collapsed_rows) {
+    home["expandLabel"] = core.list_expanded() ? std::string("×") : str(text(lang, "showAll"));
+  } else {
+    home["expandLabel"] = nullptr;
+  }
+  home["rowMenu"] =
+      Json::array({entry("update", text(lang, "update")), entry("archive", text(lang, "archive")),
+                   entry("delete", text(lang, "delete"))});
+  // What start-up has to tell (a damaged store, say) shows on the home screen too.
+  home["message"] = core.message();
+  return home;
+}
+
+}  // namespace korvessa::app::view

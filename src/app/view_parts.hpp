@@ -1,0 +1,86 @@
+#pragma once
+// The view model's parts, one per screen part of the interface (home, the workspace frame
+// and its four steps), each in a file of its own, and the small helpers they share. Only the
+// view model's files include this.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_core.hpp"
+#include "app/texts.hpp"
+#include "app/view_model.hpp"
+#include "catalogue/catalogue.hpp"
+#include "model/project_ops.hpp"
+#include "support/json.hpp"
+#include "support/text.hpp"
+
+namespace korvessa::app::view {
+
+using support::Json;
+
+inline std::string str(std::string_view s) { return std::string(s); }
+
+inline int whole(double value) { return static_cast<int>(std::lround(value)); }
+
+inline int units(std::string_view s) { return static_cast<int>(support::utf16_length(s)); }
+
+inline std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+inline bool contains(const std::vector<std::string>& list, std::string_view value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+inline Json menu(std::string_view label, std::string_view value, Json entries) {
+  return Json{{"label", label}, {"value", value}, {"entries", std::move(entries)}};
+}
+
+inline Json entry(std::string_view id, std::string_view label) {
+  return Json{{"id", id}, {"label", label}};
+}
+
+inline Json sales_menu(std::string_view lang, const model::Project& project) {
+  Json entries = Json::array();
+  for (const auto& e : k_sales_language_menu) entries.push_back(entry(e.id, e.label));
+  return menu(text(lang, "outputLang"), model::effective_sales_selection(project),
+              std::move(entries));
+}
+
+inline std::string platform_names(const std::vector<std::string>& ids, std::string_view lang) {
+  std::vector<std::string> names;
+  for (const auto& id : ids) {
+    if (const auto* profile = catalogue::find_platform(id)) {
+      names.push_back(catalogue::profile_name(*profile, lang));
+    }
+  }
+  return join(names, " • ");
+}
+
+// The home screen.
+[[nodiscard]] Json home_view(const AppCore& core);
+// The workspace: the frame (top bar, menu, step bar) and the open step.
+[[nodiscard]] Json work_view(const AppCore& core, const model::Project& project);
+// The four steps.
+[[nodiscard]] Json platform_step(const AppCore& core, const model::Project& project,
+                                 const std::vector<const catalogue::PlatformProfile*>& scope,
+                                 const StepScores& scores);
+[[nodiscard]] Json product_step(const AppCore& core, const model::Project& project,
+                                const std::vector<const catalogue::PlatformProfile*>& scope,
+                                const StepScores& scores);
+[[nodiscard]] Json images_step(const AppCore& core, const model::Project& project,
+                               const std::vector<const catalogue::PlatformProfile*>& scope,
+                               const StepScores& scores);
+[[nodiscard]] Json preview_step(const AppCore& core, const model::Project& project,
+                                const std::vector<const catalogue::PlatformProfile*>& scope,
+                                const review::ReadinessView& review, const StepScores& scores);
+
+}  // namespace korvessa::app::view

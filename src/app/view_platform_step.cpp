@@ -1,0 +1,104 @@
+// Step 1, Platform: groups, platforms, scope and the combined limits.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "app/texts.hpp"
+#include "app/view_parts.hpp"
+#include "catalogue/catalogue.hpp"
+#include "drafting/drafts.hpp"
+#include "drafting/providers.hpp"
+#include "drafting/quality.hpp"
+#include "export/manifests.hpp"
+#include "images/slots.hpp"
+#include "model/project_ops.hpp"
+#include "review/readiness.hpp"
+#include "support/strings.hpp"
+#include "support/text.hpp"
+
+namespace korvessa::app::view {
+
+namespace {
+
+// clang-format off
+constexpr std::size_t k_rule_platforms = 4;
+constexpr std::size_t k_rules_per_platform = 2;
+// clang-format on
+
+}  // namespace
+
+Json platform_step(const AppCore& core, const model::Project& project,
+                   const std::vector<const catalogue::PlatformProfile*>& scope,
+                   const StepScores& scores) {
+  const std::string& lang = core.interface_language();
+  Json groups = Json::array();
+  for (std::string_view group : catalogue::k_groups) {
+    groups.push_back({{"id", group},
+                      {"label", catalogue::group_label(group).get(lang)},
+                      {"active", project.group == group}});
+  }
+  const auto platforms = core.group_platforms(project.group, true);
+  Json platform_entries = Json::array();
+  Json tiles = Json::array();
+  const bool all_scope = project.scope_mode == "all";
+  for (const auto* profile : platforms) {
+    const bool favorite = contains(project.favorite_platform_ids, profile->id);
+    const bool ticked = contains(project.selected_platform_ids, profile->id);
+    const std::string& name = catalogue::profile_name(*profile, lang);
+    platform_entries.push_back(entry(profile->id, favorite ? "★ " + name : name));
+    tiles.push_back(
+        {{"id", profile->id},
+         {"name", name},
+         {"favorite", favorite},
+         {"highlighted", all_scope || ticked || (project.scope_mode == "favorites" && favorite)},
+         {"disabled", all_scope}});
+  }
+  Json scopes = Json::array();
+  for (std::string_view mode : {"single", "favorites", "selected", "all"}) {
+    scopes.push_back(
+        {{"id", mode}, {"label", text(lang, mode)}, {"active", project.scope_mode == mode}});
+  }
+  std::vector<std::string> scope_names;
+  for (const auto* profile : scope) scope_names.push_back(catalogue::profile_name(*profile, lang));
+  const auto limits = catalogue::combined_limits(scope);
+
+  Json rules = Json::array();
+  for (std::size_t i = 0; i < scope.size() && i < k_rule_platforms; ++i) {
+    const auto& profile = *scope[i];
+    const std::string& name = catalogue::profile_name(profile, lang);
+    const auto* own = profile.critical_rules.find(lang);
+    const auto& list = (own && !own->empty()) ? *own : profile.critical_rules.en;
+    if (!list.empty()) {
+      for (std::size_t r = 0; r < list.size() && r < k_rules_per_platform; ++r) {
+        rules.push_back(name + ": " + list[r]);
+      }
+    } else if (!profile.slots.empty()) {
+      const auto& slot = profile.slots.front();
+      rules.push_back(name + ": " + slot.label.get(lang) + " " +
+                      str(text(lang, slot.min > 0 ? "required" : "recommended")) + " • " +
+                      slot.preset);
+    }
+  }
+
+  return Json{
+      {"title", text(lang, "platform")},
+      {"scoreLabel", score_label(lang, 0, scores)},
+      {"groups", std::move(groups)},
+      {"salesMenu", sales_menu(lang, project)},
+      {"platformMenu",
+       menu(text(lang, "platform"), project.active_platform_id, std::move(platform_entries))},
+      {"scopeLabel", text(lang, "scope")},
+      {"scopes", std::move(scopes)},
+      {"tiles", project.scope_mode == "single" ? Json(nullptr) : Json(std::move(tiles))},
+      {"selectedLine", str(text(lang, "selectedPlatforms")) + ": " +
+                           (scope_names.empty() ? std::string("—") : join(scope_names, " • "))},
+      {"limitLine", str(text(lang, "commonLimit")) + ": " + std::to_string(limits.title_safe) +
+                        "/" + std::to_string(limits.title_max)},
+      {"rulesTitle", text(lang, "criticalRules")},
+      {"rules", std::move(rules)},
+  };
+}
+
+}  // namespace korvessa::app::view

@@ -1,0 +1,300 @@
+// Step 2, Product Info: the field editors, the provider card and the quality card.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "app/texts.hpp"
+#include "app/view_parts.hpp"
+#include "catalogue/catalogue.hpp"
+#include "drafting/drafts.hpp"
+#include "drafting/providers.hpp"
+#include "drafting/quality.hpp"
+#include "export/manifests.hpp"
+#include "images/slots.hpp"
+#include "model/project_ops.hpp"
+#include "review/readiness.hpp"
+#include "support/strings.hpp"
+#include "support/text.hpp"
+
+namespace korvessa::app::view {
+
+namespace {
+
+// clang-format off
+constexpr LocalText k_provider_card      = {"Satış dili ve sağlayıcı", "Sales language & provider"};
+constexpr LocalText k_online_provider    = {"Online sağlayıcı", "Online provider"};
+constexpr LocalText k_offline_draft      = {"Offline taslak", "Offline draft"};
+constexpr LocalText k_no_api_key         = {"API yok", "No API key"};
+constexpr LocalText k_details            = {"Detay", "Details"};
+constexpr LocalText k_active             = {"Aktif", "Active"};
+constexpr LocalText k_not_configured     = {"Hazır değil", "Not configured"};
+constexpr LocalText k_full_translation   = {"Tam çeviri için yapılandırılmış online sağlayıcı gerekir.",
+                                            "Full translation requires a configured online provider."};
+constexpr LocalText k_sales_mode         = {"Satış dili modu", "Sales language mode"};
+constexpr LocalText k_export_folders     = {"Export klasörleri", "Export folders"};
+constexpr LocalText k_provider           = {"Sağlayıcı", "Provider"};
+constexpr LocalText k_not_configured_tag = {" (hazır değil)", " (not configured)"};
+constexpr LocalText k_offline_note       = {"Offline mod düzenlenebilir satış taslakları ve AI kontrol promptları üretir. Nihai çeviri için taslağı dış sağlayıcıya kopyala/yapıştır yapın veya online sağlayıcı yapılandırın.",
+                                            "Offline mode creates editable sales drafts and AI review prompts. For final translation, copy/paste the draft into your external reviewer or configure an online provider."};
+constexpr LocalText k_charges_note       = {"Sağlayıcı kullanım ücretleri seçilen servis hesabınıza yansıyabilir.",
+                                            "Provider usage may create charges on the selected service account."};
+constexpr LocalText k_roadmap_note       = {"Bu sağlayıcı şimdilik yol haritası için görünür. Service adapter yapılandırılmadan istek göndermez.",
+                                            "This provider is visible for roadmap planning only. It will not send requests until configured in a service adapter."};
+constexpr LocalText k_dry_test           = {"Kuru test", "Dry test"};
+constexpr LocalText k_running            = {"Çalışıyor...", "Running..."};
+constexpr LocalText k_result             = {"Sonuç", "Result"};
+constexpr LocalText k_provider_used      = {"provider kullanıldı", "provider used"};
+constexpr LocalText k_no_live_provider   = {"canlı provider yok", "no live provider"};
+constexpr LocalText k_quality_card       = {"Çeviri kalite kontrolü", "Translation quality check"};
+constexpr LocalText k_human_review       = {"Offline taslak için insan kontrolü gerekir.", "Offline draft needs human review."};
+constexpr LocalText k_draft_check        = {"Taslak kontrol", "Draft check"};
+constexpr LocalText k_checks             = {"Kontroller", "Checks"};
+constexpr LocalText k_no_certify         = {"Bu kontrol tam çeviri yapmaz ve sertifika vermez.",
+                                            "This check does not perform or certify full translation."};
+constexpr LocalText k_translate          = {"Çevir", "Translate"};
+constexpr LocalText k_translate_tooltip  = {"Çeviri için online sağlayıcı gerekir. Şimdilik dışarıdan çevirip sonucu yapıştırın.",
+                                            "Translation requires an online provider. For now, translate externally and paste the result."};
+constexpr int k_project_name_limit = 100;
+// clang-format on
+
+struct FieldSpec {
+  std::string_view key;
+  std::string_view label_key;
+  enum class Limit { title, short_text, fixed, tags, name } limit;
+  int fixed = 0;
+  bool multiline = false;
+  std::string_view placeholder;
+  bool suggest = false;
+  bool lock = false;
+};
+
+// clang-format off
+constexpr FieldSpec k_product_fields[] = {
+    {"name",     "productName", FieldSpec::Limit::title,      0,   false, "Minimal Budget Planner", false, true},
+    {"title",    "customTitle", FieldSpec::Limit::title,      0,   false, "",                       true,  true},
+    {"summary",  "summary",     FieldSpec::Limit::short_text, 0,   true,  "",                       true,  true},
+    {"target",   "target",      FieldSpec::Limit::fixed,      240, false, "",                       true,  true},
+    {"included", "included",    FieldSpec::Limit::fixed,      500, true,  "",                       true,  true},
+    {"keywords", "keywords",    FieldSpec::Limit::tags,       0,   true,  "",                       true,  false},
+    {"license",  "licenseNote", FieldSpec::Limit::fixed,      240, false, "",                       true,  true},
+};
+constexpr FieldSpec k_brand_fields[] = {
+    {"brandName", "brandName", FieldSpec::Limit::fixed, 80,  false, "Korvessa", false, true},
+    {"brandTone", "brandTone", FieldSpec::Limit::fixed, 120, false, "",         false, true},
+    {"website",   "website",   FieldSpec::Limit::fixed, 120, false, "https://", false, true},
+};
+// clang-format on
+
+Json field_editor(std::string_view lang, const model::Project& project, const FieldSpec& spec,
+                  const catalogue::CombinedLimits& limits) {
+  const std::string& value = *model::product_text(project.product, spec.key);
+  const bool locked = spec.lock && contains(project.locked_fields, spec.key);
+  Json field{{"kind", "product"},
+             {"key", spec.key},
+             {"label", text(lang, spec.label_key)},
+             {"value", value},
+             {"multiline", spec.multiline},
+             {"placeholder", spec.placeholder},
+             {"locked", locked}};
+  int limit = 0;
+  switch (spec.limit) {
+    case FieldSpec::Limit::title:
+      limit = limits.title_max;
+      break;
+    case FieldSpec::Limit::short_text:
+      limit = limits.short_max;
+      break;
+    case FieldSpec::Limit::fixed:
+      limit = spec.fixed;
+      break;
+    case FieldSpec::Limit::tags:
+      limit = limits.tag_max;
+      break;
+    case FieldSpec::Limit::name:
+      limit = k_project_name_limit;
+      break;
+  }
+  if (spec.limit == FieldSpec::Limit::tags) {
+    field["count"] = model::keyword_items(value).size();
+    field["maxLength"] = nullptr;  // the items are counted, the text is not cut
+  } else {
+    field["count"] = units(value);
+    field["maxLength"] = limit;
+  }
+  field["limit"] = limit;
+  // Keywords always offer their suggestion; the others only while unlocked.
+  field["suggest"] = spec.suggest && !locked;
+  field["lockLabel"] = spec.lock ? Json(text(lang, locked ? "unlock" : "lock")) : Json(nullptr);
+  return field;
+}
+
+Json provider_card(const AppCore& core, const model::Project& project) {
+  const std::string& lang = core.interface_language();
+  const std::string selection = model::effective_sales_selection(project);
+  const auto provider = drafting::find_provider(
+      project.translation_provider_id.value_or(std::string(drafting::k_offline_provider_id)));
+  const bool available = provider.status == "available";
+  const std::string mode_label = selection == model::k_all_sales_languages
+                                     ? std::string("ALL")
+                                     : str(sales_language_label(project.output_language));
+  Json card{
+      {"title", k_provider_card.in(lang)},
+      {"summary", mode_label + " · " + provider.label},
+      {"kind",
+       str(provider.requires_network ? k_online_provider.in(lang) : k_offline_draft.in(lang)) +
+           " · " +
+           (provider.requires_api_key ? std::string("API key") : str(k_no_api_key.in(lang)))},
+      {"badges", Json::array({k_details.in(lang),
+                              available ? k_active.in(lang) : k_not_configured.in(lang)})},
+      {"available", available},
+      {"alert", k_full_translation.in(lang)},
+      {"modeRow", str(k_sales_mode.in(lang)) + ": " + mode_label},
+      {"salesNote", drafting::sales_language_note(selection, lang)},
+  };
+  if (selection == model::k_all_sales_languages) {
+    std::vector<std::string> labels;
+    for (const auto& e : k_sales_language_menu) {
+      if (e.id != model::k_all_sales_languages) labels.emplace_back(e.label);
+    }
+    card["foldersRow"] = str(k_export_folders.in(lang)) + ": " + join(labels, " / ");
+  } else {
+    card["foldersRow"] = nullptr;
+  }
+  card["providerRow"] = str(k_provider.in(lang)) + ": " + provider.label;
+  Json entries = Json::array();
+  for (const auto& p : drafting::provider_registry()) {
+    entries.push_back(entry(
+        p.id, p.status == "available" ? p.label : p.label + str(k_not_configured_tag.in(lang))));
+  }
+  card["providerMenu"] = menu(k_provider.in(lang), provider.id, std::move(entries));
+  Json notes = Json::array(
+      {k_offline_note.in(lang), drafting::provider_boundary_note(), k_charges_note.in(lang)});
+  if (!available) notes.push_back(k_roadmap_note.in(lang));
+  card["notes"] = std::move(notes);
+  card["dryRunLabel"] = core.dry_run_running() ? k_running.in(lang) : k_dry_test.in(lang);
+  card["dryRunning"] = core.dry_run_running();
+  if (const auto& result = core.dry_run_result()) {
+    card["dryRunResult"] =
+        str(k_result.in(lang)) + ": " + result->provider_id + " • " +
+        str(result->provider_used ? k_provider_used.in(lang) : k_no_live_provider.in(lang)) +
+        " • " + (result->issues.empty() ? std::string("OK") : result->issues.front().code);
+  } else {
+    card["dryRunResult"] = nullptr;
+  }
+  return card;
+}
+
+Json quality_card(const AppCore& core, const model::Project& project) {
+  const std::string& lang = core.interface_language();
+  const auto& p = project.product;
+  const auto report = drafting::translation_quality_check(
+      lang, core.field_language(),
+      {p.name, p.title, p.summary, p.target, p.included, p.keywords, p.license});
+  std::vector<std::string> check_labels;
+  for (std::size_t i = 0; i < report.checks.size() && i < 5; ++i) {
+    check_labels.push_back(report.checks[i].label);
+  }
+  Json issues = Json::array();
+  for (std::size_t i = 0; i < report.issues.size() && i < 3; ++i) {
+    issues.push_back(report.issues[i].message);
+  }
+  return Json{{"title", k_quality_card.in(lang)},
+              {"score", std::to_string(report.score) + "/100"},
+              {"reviewNote", k_human_review.in(lang)},
+              {"badges", Json::array({report.status, k_draft_check.in(lang)})},
+              {"status", report.status},
+              {"description", report.description},
+              {"checksRow", str(k_checks.in(lang)) + ": " + join(check_labels, " / ")},
+              {"issues", std::move(issues)},
+              {"disclaimer", k_no_certify.in(lang)}};
+}
+
+}  // namespace
+
+Json product_step(const AppCore& core, const model::Project& project,
+                  const std::vector<const catalogue::PlatformProfile*>& scope,
+                  const StepScores& scores) {
+  const std::string& lang = core.interface_language();
+  const std::string field_lang = core.field_language();
+  const auto limits = catalogue::combined_limits(scope);
+  const auto& category = catalogue::find_category(project.category_id);
+
+  Json industries = Json::array();
+  for (const auto& c : catalogue::categories()) {
+    if (c.group == project.group || c.group == "all") {
+      industries.push_back(entry(c.id, catalogue::short_category_label(c, lang)));
+    }
+  }
+  Json subcategories = Json::array();
+  for (const auto& s : catalogue::subcategories_for(category, field_lang)) {
+    subcategories.push_back(entry(s, s));
+  }
+
+  Json fields = Json::array();
+  for (const auto& spec : k_product_fields)
+    fields.push_back(field_editor(lang, project, spec, limits));
+  Json name_field{{"kind", "projectName"},
+                  {"key", "projectName"},
+                  {"label", text(lang, "projectName")},
+                  {"value", project.name},
+                  {"multiline", false},
+                  {"placeholder", text(lang, "editProjectName")},
+                  {"locked", false},
+                  {"count", units(project.name)},
+                  {"maxLength", nullptr},
+                  {"limit", k_project_name_limit},
+                  {"suggest", true},
+                  {"lockLabel", nullptr}};
+  fields.push_back(std::move(name_field));
+
+  Json brand = Json::array();
+  for (const auto& spec : k_brand_fields)
+    brand.push_back(field_editor(lang, project, spec, limits));
+  auto extra_value = [&](std::string_view key) -> std::string {
+    for (const auto& [k, v] : project.product.extra) {
+      if (k == key) return v;
+    }
+    return {};
+  };
+  auto add_category_fields = [&](const std::vector<catalogue::CategoryField>& list) {
+    for (const auto& f : list) {
+      const std::string value = extra_value(f.key);
+      brand.push_back({{"kind", "category"},
+                       {"key", f.key},
+                       {"label", f.label.get(lang)},
+                       {"value", value},
+                       {"multiline", false},
+                       {"placeholder", f.placeholder.get(lang)},
+                       {"locked", false},
+                       {"count", units(value)},
+                       {"maxLength", f.max},
+                       {"limit", f.max},
+                       {"suggest", false},
+                       {"lockLabel", nullptr}});
+    }
+  };
+  add_category_fields(category.required_fields);
+  add_category_fields(category.optional_fields);
+
+  return Json{
+      {"title", text(lang, "product")},
+      {"scoreLabel", score_label(lang, 1, scores)},
+      {"salesMenu", sales_menu(lang, project)},
+      {"industryMenu", menu(text(lang, "category"), project.category_id, std::move(industries))},
+      {"subcategoryMenu",
+       menu(text(lang, "subcategory"), project.subcategory, std::move(subcategories))},
+      {"providerCard", provider_card(core, project)},
+      {"qualityCard", quality_card(core, project)},
+      {"fields", std::move(fields)},
+      {"brandTitle", str(text(lang, "brand")) + " / " + str(text(lang, "optional"))},
+      {"brandFields", std::move(brand)},
+      {"suggestLabel", text(lang, "suggest")},
+      {"suggestTooltip", drafting::draft_hint(lang)},
+      {"translateLabel", k_translate.in(lang)},
+      {"translateTooltip", k_translate_tooltip.in(lang)},
+  };
+}
+
+}  // namespace korvessa::app::view

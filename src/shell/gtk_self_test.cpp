@@ -1,0 +1,149 @@
+// The window testing itself (KORVESSA_SELFTEST_DIR): once the page has drawn, it runs a
+// script that exercises the bridge and a download, shrinks the window to its minimum, takes
+// a screenshot and writes report.json.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/gtk_host.hpp"
+#include "support/json.hpp"
+
+namespace korvessa::shell::gtk {
+
+namespace {
+
+constexpr const char* k_self_test_script = R"js(
+const root = document.getElementById("root");
+for (let i = 0; i < 300 && !(root && root.childElementCount > 0); i++) {
+  await new Promise((resolve) => setTimeout(resolve, 100));
+}
+await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+const host = window.__KORVESSA_HOST__;
+const attempt = async (command, args) => {
+  try { await host.invoke(command, args); return "accepted"; }
+  catch (error) { return "refused: " + (error && error.message ? error.message : String(error)); }
+};
+const open = {};
+for (const address of ["https://example.com/hub", "file:///etc/passwd", "javascript:alert(1)",
+                       "korvessa://app/index.html", "/relative", ""]) {
+  open[address] = host ? await attempt("plugin:shell|open", { path: address }) : "no bridge";
+}
+const unknown = host ? await attempt("plugin:shell|execute", { program: "sh" }) : "no bridge";
+const link = document.createElement("a");
+link.href = "mailto:team@example.com";
+link.target = "_blank";
+document.body.append(link);
+link.click();
+link.remove();
+const download = document.createElement("a");
+download.href = URL.createObjectURL(new Blob(["PK-test"], { type: "application/zip" }));
+download.download = "pack.zip";
+document.body.append(download);
+download.click();
+download.remove();
+const api = await fetch("/api/view").then((r) => r.status).catch((e) => "failed: " + e);
+const sent = "ğüş 🦆 " + "x".repeat(200000);
+const echo = await fetch("/api/echo?lang=en", { method: "POST", body: sent,
+                                                headers: { "Content-Type": "text/plain" } })
+  .then(async (r) => ({ status: r.status, type: r.headers.get("Content-Type"),
+                        same: (await r.text()) === "POST /api/echo lang=en " + sent }))
+  .catch((e) => ({ failed: String(e) }));
+
+const inApp = await fetch("/workspace/1").then((r) => r.text())
+  .then((t) => t.includes('id="root"')).catch((e) => "failed: " + e);
+let storage;
+try { localStorage.setItem("korvessa.selftest", "kept"); storage = localStorage.getItem("korvessa.selftest"); }
+catch (error) { storage = "failed: " + error; }
+// Last, because following a link cancels the page's loads still under way: a file the core
+// hands over, opened as an ordinary link, arrives as an attachment.
+const offer = await fetch("/api/offer", { method: "POST" })
+  .then((r) => (r.ok ? r.json() : null)).catch(() => null);
+if (offer && offer.url) {
+  const file = document.createElement("a");
+  file.href = offer.url;
+  document.body.append(file);
+  file.click();
+  file.remove();
+}
+return { drawn: !!root && root.childElementCount > 0, title: document.title,
+         offered: !!(offer && offer.url),
+         hasBridge: !!host && typeof host.invoke === "function", open, unknown, api, echo, inApp,
+         storage, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
+)js";
+
+}  // namespace
+
+void GtkHost::start_self_test() {
+  webkit_web_view_call_async_javascript_function(
+      m_view, k_self_test_script, -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        auto* self = static_cast<GtkHost*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &error);
+        if (value) {
+          GCharPtr json(jsc_value_to_json(value, 0));
+          if (json) self->m_self_test->page_report = json.get();
+          Result<support::Json> page = support::parse_json(self->m_self_test->page_report);
+          bool offered = page && page->is_object() && page->value("offered", false);
+          self->m_self_test->expected_files = offered ? 2 : 1;
+          g_object_unref(value);
+        } else {
+          self->m_self_test->page_report =
+              support::stringify(support::Json{{"error", error ? error->message : "?"}}, 0);
+          g_clear_error(&error);
+        }
+        // The screenshot: what the display shows of the window.
+        GdkWindow* window = gtk_widget_get_window(self->m_window);
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                     gdk_window_get_height(window));
+        if (shot) {
+          std::string file = (self->m_self_test->folder / "screenshot.png").string();
+          gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr);
+          g_object_unref(shot);
+        }
+        // Then try to shrink the window below its minimum.
+        gtk_window_resize(GTK_WINDOW(self->m_window), 200, 200);
+        g_timeout_add(
+            100,
+            +[](gpointer data) -> gboolean {
+              auto* self = static_cast<GtkHost*>(data);
+              // Give the resize a moment, and the downloads up to twenty seconds.
+              SelfTest& test = *self->m_self_test;
+              ++test.ticks;
+              bool files_pending =
+                  test.active_downloads > 0 || test.saved.size() < test.expected_files;
+              if ((test.ticks < 10 || files_pending) && test.ticks < 200) {
+                return G_SOURCE_CONTINUE;
+              }
+              gtk_window_get_size(GTK_WINDOW(self->m_window), &self->m_self_test->min_width,
+                                  &self->m_self_test->min_height);
+              self->finish_self_test();
+              return G_SOURCE_REMOVE;
+            },
+            self);
+      },
+      this);
+}
+
+void GtkHost::finish_self_test() {
+  support::Json report;
+  Result<support::Json> page = support::parse_json(m_self_test->page_report);
+  report["page"] = page ? *page : support::Json(m_self_test->page_report);
+  report["windowTitle"] = gtk_window_get_title(GTK_WINDOW(m_window));
+  report["windowName"] = gtk_widget_get_name(m_window);
+  report["shrunkTo"] = {m_self_test->min_width, m_self_test->min_height};
+  report["opened"] = m_self_test->opened;
+  report["saved"] = m_self_test->saved;
+  report["downloadsPending"] = m_self_test->active_downloads;
+  report["closeAllowed"] = may_close();
+  report["closeWarning"] =
+      m_self_test->close_warning ? support::Json(*m_self_test->close_warning) : support::Json();
+  std::string text = support::stringify(report);
+  std::string file = (m_self_test->folder / "report.json").string();
+  g_file_set_contents(file.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr);
+  m_status = 0;
+  gtk_widget_destroy(m_window);
+}
+
+}  // namespace korvessa::shell::gtk

@@ -1,0 +1,80 @@
+#include "support/strings.hpp"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <random>
+#include <vector>
+
+namespace korvessa::support {
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  std::size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+std::string join_lines(std::span<const std::string> lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+std::string join_lines(std::initializer_list<std::string> lines) {
+  return join_lines(std::span<const std::string>(lines.begin(), lines.size()));
+}
+
+void append_hex(std::string& out, unsigned char byte, HexCase letters) {
+  const char* digits = letters == HexCase::lower ? "0123456789abcdef" : "0123456789ABCDEF";
+  out += digits[byte >> 4];
+  out += digits[byte & 15];
+}
+
+std::string hex(std::string_view bytes, HexCase letters) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) append_hex(out, static_cast<unsigned char>(c), letters);
+  return out;
+}
+
+std::string percent_encode(std::string_view text, std::string_view keep) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       keep.find(ch) != std::string_view::npos;
+    if (plain) {
+      out += ch;
+    } else {
+      out += '%';
+      append_hex(out, c, HexCase::upper);
+    }
+  }
+  return out;
+}
+
+std::string random_hex(std::size_t bytes) {
+  std::vector<char> buffer(bytes);
+  std::size_t filled = 0;
+  while (filled < bytes) {
+    const ssize_t got = getrandom(buffer.data() + filled, bytes - filled, 0);
+    if (got > 0) {
+      filled += static_cast<std::size_t>(got);
+    } else if (errno != EINTR) {
+      // No getrandom: random_device reads the same kernel source through /dev/urandom.
+      std::random_device device;
+      for (; filled < bytes; ++filled) buffer[filled] = static_cast<char>(device() & 0xff);
+    }
+  }
+  return hex(std::string_view(buffer.data(), bytes));
+}
+
+}  // namespace korvessa::support

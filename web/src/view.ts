@@ -1,0 +1,215 @@
+// The view model the core hands the page: one type per screen part, exactly the fields the
+// core's view builders write (src/app/view_*.cpp). The page renders these and computes
+// nothing the core knows.
+
+export type Entry = { id: string; label: string };
+export type Choice = Entry & { active: boolean };
+export type Menu = { label: string; value: string; entries: Entry[] };
+
+export type HomeView = {
+  hubLink: string;
+  sortLabel: string;
+  rows: { id: string; name: string; updatedAt: string }[];
+  expandLabel: string | null;
+  rowMenu: Entry[];
+  message: string;
+};
+
+export type PlatformStepView = {
+  title: string;
+  scoreLabel: string;
+  groups: Choice[];
+  salesMenu: Menu;
+  platformMenu: Menu;
+  scopeLabel: string;
+  scopes: Choice[];
+  tiles: { id: string; name: string; favorite: boolean; highlighted: boolean; disabled: boolean }[];
+  selectedLine: string;
+  limitLine: string;
+  rulesTitle: string;
+  rules: string[];
+};
+
+export type FieldView = {
+  kind: string;
+  key: string;
+  label: string;
+  value: string;
+  multiline: boolean;
+  placeholder: string;
+  locked: boolean;
+  count: number;
+  maxLength: number | null;
+  limit: number;
+  suggest: boolean;
+  lockLabel: string | null;
+};
+
+export type ProviderCardView = {
+  title: string;
+  summary: string;
+  kind: string;
+  badges: string[];
+  available: boolean;
+  alert: string;
+  modeRow: string;
+  salesNote: string;
+  foldersRow: string | null;
+  providerRow: string;
+  providerMenu: Menu;
+  notes: string[];
+  dryRunLabel: string;
+  dryRunning: boolean;
+  dryRunResult: string | null;
+};
+
+export type QualityCardView = {
+  title: string;
+  score: string;
+  reviewNote: string;
+  badges: string[];
+  status: string;
+  description: string;
+  checksRow: string;
+  issues: string[];
+  disclaimer: string;
+};
+
+export type ProductStepView = {
+  title: string;
+  scoreLabel: string;
+  salesMenu: Menu;
+  industryMenu: Menu;
+  subcategoryMenu: Menu;
+  providerCard: ProviderCardView;
+  qualityCard: QualityCardView;
+  fields: FieldView[];
+  brandTitle: string;
+  brandFields: FieldView[];
+  suggestLabel: string;
+  suggestTooltip: string;
+  translateLabel: string;
+  translateTooltip: string;
+};
+
+export type MediaItemView = {
+  id: string;
+  name: string;
+  video: boolean;
+  url: string;
+  roles: { role: string; label: string; active: boolean }[];
+};
+
+export type ImagesStepView = {
+  title: string;
+  scoreLabel: string;
+  note: string;
+  rulesTitle: string;
+  requirements: string[];
+  uploadLabel: string;
+  chooseLabel: string;
+  countLine: string;
+  counters: { role: string; text: string; missing: boolean; full: boolean }[];
+  items: MediaItemView[];
+  removeLabel: string;
+};
+
+export type IssueView = { message: string; step: number; severity: string; colour: string };
+
+export type ExportResultView = {
+  title: string;
+  hint: string;
+  copyLabel: string;
+  locationLabel: string;
+  location: string;
+  fileNameLabel: string;
+  fileName: string;
+  createdAtLabel: string;
+  createdAt: string;
+  scoreLabel: string;
+  score: string;
+  platformsLabel: string;
+  platforms: string;
+  reExportLabel: string;
+};
+
+export type PreviewStepView = {
+  title: string;
+  scoreLabel: string;
+  previewLabel: string;
+  exportLabel: string;
+  linkLabel: string;
+  scoreCard: {
+    headline: string;
+    verdict: string;
+    parts: { label: string; value: string }[];
+    issuesTitle: string;
+    issues: IssueView[];
+    fixLabel: string;
+    readyLine: string;
+  };
+  listing: {
+    media: {
+      noImages: string;
+      hint: string;
+      main: { id: string; video: boolean; url: string } | null;
+      thumbs: { id: string; video: boolean; url: string; active: boolean }[];
+    };
+    title: string;
+    summary: string;
+    tags: string[];
+  };
+  outputLine: string;
+  message: string;
+  result: ExportResultView | null;
+  treeTitle: string;
+  tree: string[];
+  versionTitle: string;
+  versions: string[];
+  exportTitle: string;
+  exports: { fileName: string; at: string; platforms: string; score: string }[];
+  reExportLabel: string;
+};
+
+export type WorkView = {
+  projectId: string;
+  hubLink: string;
+  recentLink: string;
+  save: { status: string; text: string; lastSavedLabel: string; lastSaved: string };
+  scoreButton: { label: string; value: string };
+  newProjectLabel: string;
+  saveLabel: string;
+  menuLabel: string;
+  menuOpen: boolean;
+  menu: Entry[];
+  steps: string[];
+  step: number;
+  backLabel: string;
+  nextLabel: string;
+  message: string;
+  // The open step's part; the others are absent.
+  platform?: PlatformStepView;
+  product?: ProductStepView;
+  images?: ImagesStepView;
+  preview?: PreviewStepView;
+};
+
+export type View = {
+  lang: string;
+  documentLang: string;
+  documentTitle: string;
+  screen: "home" | "work";
+  texts: Record<string, string>;
+  languages: Entry[];
+  leaveWarning: string | null;
+  home?: HomeView;
+  work?: WorkView;
+};
+
+// One effect the core asks the page to carry out.
+export type Effect =
+  | { kind: "download"; url: string; fileName: string }
+  | { kind: "alert"; message: string }
+  | { kind: "copyText"; text: string; purpose: "fileName" | "link" }
+  | { kind: "openExternal"; address: string }
+  | { kind: "openDocument"; id: string; url: string; fileName: string };
