@@ -38,48 +38,15 @@ struct ExportCommandOptions {
   std::string data_dir;
 };
 
-// Identifiers for a reproducible run (SOURCE_DATE_EPOCH set): the program's fallback form
-// with a fixed sequence in place of the random part, so the same project gives the same
-// archive bytes.
-class ReproducibleIds final : public support::IdGenerator {
- public:
-  explicit ReproducibleIds(const support::Clock& clock) : m_clock(clock) {}
-  std::string generate(std::string_view prefix) override {
-    ++m_count;
-    return support::fallback_id(prefix, m_clock.now_ms(), double(m_count % 997) / 997.0);
-  }
-
- private:
-  const support::Clock& m_clock;
-  int m_count = 0;
-};
-
-// "name.zip", else "name (1).zip", "name (2).zip"... as a browser names a download.
-fs::path free_name(const fs::path& folder, const std::string& name) {
-  fs::path candidate = folder / name;
-  std::error_code ec;
-  if (!fs::exists(candidate, ec)) return candidate;
-  std::string stem = name;
-  std::string extension;
-  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-    stem = name.substr(0, dot);
-    extension = name.substr(dot);
-  }
-  for (int n = 1;; ++n) {
-    candidate = folder / fmt::format("{} ({}){}", stem, n, extension);
-    if (!fs::exists(candidate, ec)) return candidate;
-  }
-}
-
 // Where the archive goes: inside `out` when it is a folder (the current one when empty),
-// else at `out`; an existing file is never replaced, the name gets a number instead.
+// else at `out`; an existing file is never replaced, the archive takes the next free
+// numbered name instead.
 fs::path destination(const std::string& out, const std::string& archive_name) {
   std::error_code ec;
-  if (out.empty()) return free_name(".", archive_name);
+  if (out.empty()) return fs::path(".") / archive_name;
   fs::path path(out);
-  if (fs::is_directory(path, ec)) return free_name(path, archive_name);
-  fs::path folder = path.parent_path();
-  return free_name(folder.empty() ? fs::path(".") : folder, path.filename().string());
+  if (fs::is_directory(path, ec)) return path / archive_name;
+  return path;
 }
 
 // A progress bar on standard error, drawn only on a terminal.
@@ -118,13 +85,7 @@ Result<model::Project> stored_project(store::KeyValueStore& db, const std::strin
 
 int run_export(const ExportCommandOptions& options) {
   const auto clock = make_command_clock();
-  const bool reproducible = support::source_date_epoch_ms().has_value();
-  std::unique_ptr<support::IdGenerator> ids;
-  if (reproducible) {
-    ids = std::make_unique<ReproducibleIds>(*clock);
-  } else {
-    ids = std::make_unique<support::RandomIdGenerator>(*clock);
-  }
+  const auto ids = make_command_ids(*clock);
   if (options.file.empty() == options.project_id.empty()) {
     fmt::print(stderr, "korvessa: export needs either FILE or --project ID\n");
     return k_exit_usage;
@@ -163,7 +124,7 @@ int run_export(const ExportCommandOptions& options) {
 
   export_::ExportOptions export_options;
   export_options.destination = destination(options.out, export_::archive_file_name(project->name));
-  export_options.replace = export_::Replace::no;
+  export_options.existing = support::Existing::number;
   export_options.clock = clock.get();
   export_options.ids = ids.get();
   auto bar = std::make_shared<ProgressBar>();

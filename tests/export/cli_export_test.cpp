@@ -2,16 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "catalogue/catalogue.hpp"
 #include "images/codec.hpp"
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
 #include "scratch.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
+#include "support/text.hpp"
 #include "zip_reading.hpp"
 
 namespace korvessa::export_ {
@@ -112,6 +123,172 @@ TEST_F(CliExportTest, JsonPrintsTheRecordAndThePath) {
   auto entries =
       test_support::read_with_libzip(dir() / "out" / (*json)["fileName"].get<std::string>());
   EXPECT_EQ(entries[0].name, "Edit Project.kpublish");
+}
+
+// Files below `folder`, as "/"-separated paths.
+std::set<std::string> files_below(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) out.insert(fs::relative(e.path(), folder).generic_string());
+  return out;
+}
+
+TEST_F(CliExportTest, LongTitlesGiveAnArchiveEveryToolExtractsOnEverySystem) {
+  // 480 characters of words, as a Threads title may be, for the project and the product;
+  // every platform, every language folder and the Spanish names, the longest.
+  std::string long_text;
+  while (long_text.size() < 480) long_text += "Handmade Ceramic Mug Çay ";
+  long_text.resize(480);
+  support::FixedClock clock(1797307409000);
+  support::SequenceIdGenerator ids;
+  model::Project p = model::make_new_project("en", ids, clock);
+  p.name = long_text;
+  p.app_language = "es";
+  p.sales_language_selection = "all";
+  p.scope_mode = "selected";
+  p.selected_platform_ids.clear();
+  std::set<std::string> roles;
+  for (const auto& platform : catalogue::platform_list()) {
+    p.selected_platform_ids.push_back(platform.id);
+    for (const auto& slot : platform.slots)
+      if (slot.role != "video") roles.insert(slot.role);
+  }
+  p.product.name = long_text;
+  p.product.title = long_text;
+  images::PixelBuffer pixels;
+  pixels.width = 8;
+  pixels.height = 8;
+  pixels.rgb.assign(8 * 8 * 3, 90);
+  auto png = images::encode_image(pixels.view(), images::OutputFormat::png, 90);
+  model::ProjectImage image;
+  image.id = "i1";
+  image.name = "photo.png";
+  image.media_type = "image/png";
+  image.roles.assign(roles.begin(), roles.end());
+  image.data_url = support::build_data_url_base64("image/png", *png);
+  p.images.push_back(image);
+  std::ofstream(dir() / "project.kpublish") << model::project_file_content(p, "all", 1797307409000);
+
+  CommandRun run = korvessa("export project.kpublish --json --out .");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto record = support::parse_json(run.out);
+  ASSERT_TRUE(record.ok()) << run.out;
+  const std::string archive = (*record)["fileName"].get<std::string>();
+  ASSERT_LE(archive.size(), 255u);
+  const fs::path path = dir() / archive;
+  ASSERT_TRUE(fs::exists(path)) << archive;
+
+  std::set<std::string> expected;
+  std::size_t longest = 0;
+  for (const auto& e : test_support::read_with_libzip(path)) {
+    std::size_t start = 0;
+    while (start < e.name.size()) {
+      std::size_t end = e.name.find('/', start);
+      if (end == std::string::npos) end = e.name.size();
+      EXPECT_LE(end - start, 255u) << e.name;
+      EXPECT_NE(e.name[start], '.') << e.name;
+      start = end + 1;
+    }
+    longest = std::max(longest, support::utf16_length(e.name));
+    if (!e.name.ends_with("/")) expected.insert(e.name);
+  }
+  // Explorer's "Extract all" puts the entries into a folder named after the archive.
+  const std::string windows_folder =
+      "C:\\Users\\" + std::string(20, 'u') + "\\Downloads\\" +
+      archive.substr(0, archive.size() - 4) + "\\";
+  EXPECT_LE(support::utf16_length(windows_folder) + longest, 259u)
+      << "longest entry " << longest << " after " << support::utf16_length(windows_folder);
+
+  const std::string zip = path.string();
+  struct Tool {
+    std::string name, command;
+  };
+  const Tool tools[] = {
+      {"unzip", "unzip -q '" + zip + "' -d "},
+      {"bsdtar", "mkdir -p {} && bsdtar -xf '" + zip + "' -C "},
+      {"python", "python3 -m zipfile -e '" + zip + "' "},
+  };
+  for (const Tool& tool : tools) {
+    const fs::path target = dir() / ("x-" + tool.name);
+    std::string command = tool.command + "'" + target.string() + "'";
+    if (auto brace = command.find("{}"); brace != std::string::npos)
+      command.replace(brace, 2, "'" + target.string() + "'");
+    EXPECT_EQ(std::system((command + " 2>'" + (dir() / "tool.err").string() + "'").c_str()), 0)
+        << tool.name << ": " << test_support::read_file(dir() / "tool.err");
+    EXPECT_EQ(files_below(target), expected) << tool.name;
+  }
+}
+
+TEST_F(CliExportTest, AStopSignalLeavesTheOutputFolderAsItWas) {
+  // A picture big enough that every platform's renders take a while.
+  support::FixedClock clock(1797307409000);
+  support::SequenceIdGenerator ids;
+  model::Project p = model::make_new_project("en", ids, clock);
+  p.scope_mode = "selected";
+  p.selected_platform_ids.clear();
+  for (const auto& platform : catalogue::platform_list())
+    p.selected_platform_ids.push_back(platform.id);
+  images::PixelBuffer pixels;
+  pixels.width = 3000;
+  pixels.height = 2000;
+  pixels.rgb.resize(std::size_t(3000) * 2000 * 3);
+  std::minstd_rand noise(7);
+  for (auto& value : pixels.rgb) value = std::uint8_t(noise());
+  auto png = images::encode_image(pixels.view(), images::OutputFormat::png, 90);
+  ASSERT_TRUE(png.ok());
+  model::ProjectImage image;
+  image.id = "i1";
+  image.name = "big.png";
+  image.media_type = "image/png";
+  for (const auto& platform : catalogue::platform_list())
+    for (const auto& slot : platform.slots)
+      if (slot.role != "video") image.roles.push_back(slot.role);
+  image.data_url = support::build_data_url_base64("image/png", *png);
+  p.images.push_back(image);
+  std::ofstream(dir() / "project.kpublish") << model::project_file_content(p, "en", 1797307409000);
+  const fs::path out = dir() / "out";
+  fs::create_directory(out);
+  std::ofstream(out / "earlier.zip") << "earlier";
+
+  for (int sig : {SIGTERM, SIGINT}) {
+    // The named temporary (file systems without unnamed files) shows when the archive
+    // has begun: the moment to stop it.
+    int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(dir().c_str()) != 0) ::_exit(3);
+      ::setenv("KORVESSA_NAMED_TEMPORARIES", "1", 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl(KORVESSA_BINARY, "korvessa", "export", "project.kpublish", "--out", "out",
+              static_cast<char*>(nullptr));
+      ::_exit(4);
+    }
+    alignas(inotify_event) char events[4096];
+    bool started = false;
+    while (!started) {
+      ssize_t n = ::read(watch, events, sizeof events);
+      ASSERT_GT(n, 0);
+      for (char* at = events; at < events + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        if (event->len && std::string(event->name).starts_with(".korvessa-")) started = true;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    ::close(watch);
+    ASSERT_EQ(::kill(child, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"earlier.zip"})) << strsignal(sig);
+  }
+  EXPECT_EQ(test_support::read_file(out / "earlier.zip"), "earlier");
 }
 
 TEST_F(CliExportTest, FailuresExitWithOneLineAndWriteNothing) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "images/codec.hpp"
@@ -94,17 +96,55 @@ TEST_F(FitCli, WritesThePictureNamedLikeAnExportAndPrintsTheRecord) {
     EXPECT_EQ(picture->width, c.size.width);
     EXPECT_EQ(picture->height, c.size.height);
   }
-  // The default name is never overwritten; --out names a file or a folder.
-  auto again = run(m_dir, "'Phone Photo.jpg' --platform etsy");
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.err,
-            "korvessa: phone-photo-cover-01.jpg exists; choose another file with --out\n");
+  // --out names a file or a folder.
   fs::create_directories(m_dir / "out");
   auto into = run(m_dir, "'Phone Photo.jpg' --platform etsy --out out");
   EXPECT_EQ(into.status, 0) << into.err;
   EXPECT_TRUE(fs::exists(m_dir / "out" / "phone-photo-cover-01.jpg"));
   EXPECT_EQ(into.out.rfind("out/phone-photo-cover-01.jpg: 2000x2000 cover jpg ", 0), 0u)
       << into.out;
+}
+
+TEST_F(FitCli, NeverOverwritesAndLeavesNothingBehind) {
+  const std::string mine = "the user's own file";
+  for (const char* name : {"keep.jpg", "keep.jpg.part", "phone-photo-cover-01.jpg"})
+    std::ofstream(m_dir / name, std::ios::binary) << mine;
+  // A dangling symlink is a taken name too.
+  fs::create_symlink("nowhere.jpg", m_dir / "phone-photo-cover-01 (1).jpg");
+
+  // A name the user gave is refused and left as it was.
+  auto refused = run(m_dir, "'Phone Photo.jpg' --platform etsy --out keep.jpg");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "korvessa: keep.jpg exists already; use --force to replace it\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(testing::fixture_at((m_dir / "keep.jpg").string()), mine);
+
+  // A name the program chose takes the next free number, here or in a folder.
+  auto numbered = run(m_dir, "'Phone Photo.jpg' --platform etsy");
+  EXPECT_EQ(numbered.status, 0) << numbered.err;
+  EXPECT_EQ(numbered.out.rfind("phone-photo-cover-01 (2).jpg: ", 0), 0u) << numbered.out;
+  auto in_folder = run(m_dir, "'Phone Photo.jpg' --platform etsy --out .");
+  EXPECT_EQ(in_folder.out.rfind("./phone-photo-cover-01 (3).jpg: ", 0), 0u) << in_folder.out;
+
+  // --force replaces the named file.
+  auto forced = run(m_dir, "'Phone Photo.jpg' --platform etsy --out keep.jpg --force");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_TRUE(decode_image(testing::fixture_at((m_dir / "keep.jpg").string())).ok());
+
+  // The cause is named with the user's file, never a temporary one.
+  auto missing = run(m_dir, "'Phone Photo.jpg' --platform etsy --out absent/x.jpg");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "korvessa: cannot write absent/x.jpg: No such file or directory\n");
+
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(m_dir)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"Phone Photo.jpg", "keep.jpg", "keep.jpg.part",
+                                          "phone-photo-cover-01.jpg",
+                                          "phone-photo-cover-01 (1).jpg",
+                                          "phone-photo-cover-01 (2).jpg",
+                                          "phone-photo-cover-01 (3).jpg", "stderr.txt"}));
+  EXPECT_EQ(testing::fixture_at((m_dir / "keep.jpg.part").string()), mine);
+  EXPECT_EQ(testing::fixture_at((m_dir / "phone-photo-cover-01.jpg").string()), mine);
 }
 
 TEST_F(FitCli, NamesWhatIsWrong) {
