@@ -13,6 +13,7 @@
 
 #include "app/app_core.hpp"
 #include "cli/commands.hpp"
+#include "cli/project_input.hpp"
 #include "model/build_settings.hpp"
 #include "store/data_dir.hpp"
 #include "support/ids.hpp"
@@ -47,9 +48,10 @@ int import_file(const ImportOptions& options) {
                                        : std::optional<std::filesystem::path>(options.data_dir));
   auto opened = store::open_store_in(dir);
   if (!opened.ok()) return fail(opened.error().message);
-  support::SystemClock clock;
-  support::RandomIdGenerator ids(clock);
-  app::AppCore core({*opened.value(), clock, ids, dir / "exports"});
+  // Under SOURCE_DATE_EPOCH the stored project gets fixed times and ids, as every command.
+  const auto clock = make_command_clock();
+  const auto ids = make_command_ids(*clock);
+  app::AppCore core({*opened.value(), *clock, *ids, dir / "exports"});
   core.start();
   const model::Project* before = core.open();
   for (const app::Effect& effect : core.import_project(content.str())) {
