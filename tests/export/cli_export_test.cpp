@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
+
+#include <vips/vips8>
 
 #include "catalogue/catalogue.hpp"
 #include "images/codec.hpp"
@@ -289,6 +293,57 @@ TEST_F(CliExportTest, AStopSignalLeavesTheOutputFolderAsItWas) {
     EXPECT_EQ(names, (std::set<std::string>{"earlier.zip"})) << strsignal(sig);
   }
   EXPECT_EQ(test_support::read_file(out / "earlier.zip"), "earlier");
+}
+
+TEST_F(CliExportTest, ManyHugePicturesExportInBoundedMemory) {
+  // Eight different 100-megapixel PNGs, carried as data URLs as an imported project may
+  // carry them (intake never reduced them): 300 MB each once decoded whole.
+  ASSERT_EQ(VIPS_INIT("cli_export_test"), 0);
+  support::FixedClock clock(1797307409000);
+  support::SequenceIdGenerator ids;
+  model::Project p = model::make_new_project("en", ids, clock);
+  p.name = "Huge";
+  p.scope_mode = "selected";
+  p.selected_platform_ids = {"etsy", "amazon"};
+  for (int i = 0; i < 8; ++i) {
+    vips::VImage flat =
+        vips::VImage::black(10000, 10000, vips::VImage::option()->set("bands", 3))
+            .linear(std::vector<double>{1, 1, 1}, std::vector<double>{20.0 * i, 100, 200})
+            .cast(VIPS_FORMAT_UCHAR);
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    flat.write_to_buffer(".png", &buffer, &length, vips::VImage::option()->set("compression", 1));
+    model::ProjectImage image;
+    image.id = "i" + std::to_string(i);
+    image.name = "huge-" + std::to_string(i) + ".png";
+    image.media_type = "image/png";
+    image.roles = {"gallery"};
+    image.data_url = support::build_data_url_base64(
+        "image/png", std::string_view(static_cast<const char*>(buffer), length));
+    g_free(buffer);
+    p.images.push_back(std::move(image));
+  }
+  std::ofstream(dir() / "project.kpublish") << model::project_file_content(p, "en", 1797307409000);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir().c_str()) != 0) ::_exit(126);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execl(KORVESSA_BINARY, "korvessa", "export", "project.kpublish", "--out", ".",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(usage.ru_maxrss, 500 * 1024) << "peak " << usage.ru_maxrss / 1024 << " MB";
+  std::printf("export of eight 100-MP PNGs: peak %ld MB\n", usage.ru_maxrss / 1024);
+  auto entries = test_support::read_with_libzip(dir() / "huge-korvessa-publish.zip");
+  std::size_t pictures = 0;
+  for (const auto& e : entries) pictures += e.name.ends_with(".jpg");
+  EXPECT_EQ(pictures, 8u * 2);
 }
 
 TEST_F(CliExportTest, FailuresExitWithOneLineAndWriteNothing) {
