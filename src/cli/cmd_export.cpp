@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
@@ -22,6 +24,7 @@
 #include "store/local_store.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
+#include "support/output_file.hpp"
 
 namespace korvessa::cli {
 namespace {
@@ -33,20 +36,23 @@ struct ExportCommandOptions {
   std::vector<std::string> platforms;
   std::string app_lang;
   std::string out;
+  bool force = false;
   bool json = false;
   std::string project_id;  // export a project of the local store instead of FILE
   std::string data_dir;
 };
 
 // Where the archive goes: inside `out` when it is a folder (the current one when empty),
-// else at `out`; an existing file is never replaced, the archive takes the next free
-// numbered name instead.
-fs::path destination(const std::string& out, const std::string& archive_name) {
+// under the archive's own name, which takes the next free number when it is taken, as a
+// download does; else at `out`, a file the user named, which is never replaced unless
+// `force`d.
+std::pair<fs::path, support::Existing> destination(const std::string& out,
+                                                   const std::string& archive_name, bool force) {
   std::error_code ec;
-  if (out.empty()) return fs::path(".") / archive_name;
+  if (out.empty()) return {fs::path(".") / archive_name, support::Existing::number};
   fs::path path(out);
-  if (fs::is_directory(path, ec)) return path / archive_name;
-  return path;
+  if (fs::is_directory(path, ec)) return {path / archive_name, support::Existing::number};
+  return {path, force ? support::Existing::replace : support::Existing::refuse};
 }
 
 // A progress bar on standard error, drawn only on a terminal.
@@ -123,8 +129,8 @@ int run_export(const ExportCommandOptions& options) {
   project->sales_language_selection = model::effective_sales_selection(*project);
 
   export_::ExportOptions export_options;
-  export_options.destination = destination(options.out, export_::archive_file_name(project->name));
-  export_options.existing = support::Existing::number;
+  std::tie(export_options.destination, export_options.existing) =
+      destination(options.out, export_::archive_file_name(project->name), options.force);
   export_options.clock = clock.get();
   export_options.ids = ids.get();
   auto bar = std::make_shared<ProgressBar>();
@@ -132,10 +138,22 @@ int run_export(const ExportCommandOptions& options) {
     bar->update(done, total);
   };
 
+  const auto refused = [&] {
+    fmt::print(stderr, "korvessa: {} exists already; use --force to replace it\n",
+               export_options.destination.string());
+    return k_exit_failure;
+  };
+  // Said before the work; the link at the end still refuses a file that appears meanwhile.
+  if (export_options.existing == support::Existing::refuse &&
+      support::name_taken(export_options.destination))
+    return refused();
   auto outcome = export_::build_export(*project, scope, export_options);
   bar.reset();
   export_options.progress = nullptr;
   if (!outcome) {
+    if (export_options.existing == support::Existing::refuse &&
+        support::name_taken(export_options.destination))
+      return refused();
     fmt::print(stderr, "korvessa: {}\n", outcome.error().message);
     return k_exit_failure;
   }
@@ -173,8 +191,10 @@ void register_export(CLI::App& app, Action& action) {
                   "Open the project in this interface language first (names inside the archive)")
       ->check(CLI::IsMember({"tr", "en"}));
   cmd->add_option("--out", options->out,
-                  "Archive file, or folder to put it in (default: the current folder); an "
-                  "existing file is kept and the new one numbered");
+                  "Archive file, or folder to put it in (default: the current folder); a file "
+                  "named here is never replaced without --force, the archive's own name is "
+                  "numbered when taken");
+  cmd->add_flag("--force", options->force, "Replace the archive file named by --out");
   cmd->add_flag("--json", options->json, "Print the export record and the path as JSON");
   cmd->callback([&action, options] { action = [options] { return run_export(*options); }; });
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -104,6 +105,23 @@ TEST_F(CliExportTest, WritesTheArchiveBesideAnExistingOneAndReproducibly) {
       test_support::read_with_libzip(dir() / "kedi-bakim-planlayici-korvessa-publish.zip");
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries[0].name, "Projeyi Düzenle.kpublish");
+
+  // A file the user named is refused and left as it was, unless --force; a dangling
+  // symlink counts as taken.
+  std::ofstream(dir() / "mine.zip") << "mine";
+  fs::create_symlink("nowhere.zip", dir() / "link.zip");
+  for (const char* name : {"mine.zip", "link.zip"}) {
+    CommandRun refused = korvessa(std::string("export project.kpublish --out ") + name);
+    EXPECT_EQ(refused.status, 1) << name;
+    EXPECT_EQ(refused.err,
+              std::string("korvessa: ") + name + " exists already; use --force to replace it\n");
+  }
+  EXPECT_EQ(test_support::read_file(dir() / "mine.zip"), "mine");
+  EXPECT_TRUE(fs::is_symlink(dir() / "link.zip"));
+  CommandRun forced = korvessa("export project.kpublish --out mine.zip --force");
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(test_support::read_file(dir() / "mine.zip"),
+            test_support::read_file(dir() / "kedi-bakim-planlayici-korvessa-publish.zip"));
 }
 
 TEST_F(CliExportTest, JsonPrintsTheRecordAndThePath) {
@@ -202,6 +220,8 @@ TEST_F(CliExportTest, LongTitlesGiveAnArchiveEveryToolExtractsOnEverySystem) {
       archive.substr(0, archive.size() - 4) + "\\";
   EXPECT_LE(support::utf16_length(windows_folder) + longest, 259u)
       << "longest entry " << longest << " after " << support::utf16_length(windows_folder);
+  std::printf("480-character title: archive %s, longest entry %zu, Windows path %zu of 259\n",
+              archive.c_str(), longest, support::utf16_length(windows_folder) + longest);
 
   const std::string zip = path.string();
   struct Tool {
