@@ -77,10 +77,11 @@ std::string slug(std::string_view text, std::string_view fallback) {
     std::size_t start = out.find_first_not_of(".-");
     out.erase(0, start == std::string::npos ? out.size() : start);
   }
-  out = shorten_name(std::move(out));
-  // "aux.-cable" is a device on Windows whatever follows the dot: "aux_.-cable" is not.
+  // "aux.-cable" is a device on Windows whatever follows the dot: "aux_.-cable" is not. Marked
+  // before the cut, which keeps the start, so the mark never makes a slug too long.
   if (std::size_t dot = out.find('.'); dot != std::string::npos && is_windows_reserved(out))
     out.insert(dot, "_");
+  out = shorten_name(std::move(out));
   if (out.empty()) return std::string(fallback);
   return out;
 }

@@ -62,6 +62,8 @@ TEST(Slug, StaysExtractableEverywhere) {
       // A boundary that would keep less than half: cut in the word.
       {"ab " + std::string(80, 'z'), "ab-" + std::string(61, 'z')},
       {std::string(70, 'x') + ".", std::string(64, 'x')},
+      // The device mark counts within the 64 (found by fuzzing).
+      {"Aux. " + std::string(59, 'b') + " tail", "aux_.-" + std::string(58, 'b')},
   };
   for (const Case& c : cases) EXPECT_EQ(slug(c.text), c.expected) << c.text;
 
