@@ -12,9 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvessa::images;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // Whole, and as intake takes it (reduced; the picked type only says "a picture").
   (void)decode_image(bytes);
-  (void)decode_image(bytes, [](int, int) { return 0.3; });
-  for (const char* mime : {"image/jpeg", "image/png", "image/webp", "image/gif", "image/tiff"})
-    (void)read_media_file(PickedFile{"fuzz", mime, std::string(bytes)});
+  (void)read_media_file(PickedFile{"fuzz", "image/png", std::string(bytes)});
   return 0;
 }

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -248,10 +251,15 @@ Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height,
   return out;
 }
 
+constexpr const char* k_svg_child_variable = "KORVESSA_DRAW_SVG";
+constexpr int k_svg_output_fd = 3;
+
 // Draws an SVG at `factor` of its size in a child process held to a CPU, memory and time
 // budget, so that a small file describing a costly drawing (a huge blur, deep nesting) fails
-// in seconds instead of holding the program for minutes. The pixels come back through
-// shared memory.
+// in seconds instead of holding the program for minutes. The child is this same program
+// started afresh (a copy made by fork alone would inherit the image library's worker threads
+// as dead records and wait for them forever); it reads the SVG from its standard input and
+// leaves the pixels in a memory file.
 Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t height,
                   const DrawScale& scale, DecodedImage& out) {
   double factor =
@@ -269,45 +277,61 @@ Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t heigh
   if (std::uint64_t(out.width) * std::uint64_t(out.height) * 4 > k_max_decoded_bytes)
     return too_large("it needs over 512 MB of memory to open");
 
-  void* shared = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return too_large("not enough memory to open it");
-  int done[2];
-  if (::pipe2(done, O_CLOEXEC) != 0) {
-    ::munmap(shared, size);
+  // The SVG goes in through one memory file, the pixels come back through another.
+  const int input = ::memfd_create("korvessa-svg", MFD_CLOEXEC);
+  const int output = ::memfd_create("korvessa-pixels", MFD_CLOEXEC);
+  auto close_files = [&] {
+    if (input >= 0) ::close(input);
+    if (output >= 0) ::close(output);
+  };
+  if (input < 0 || output < 0 || ::ftruncate(output, off_t(size)) != 0 ||
+      ::pwrite(input, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) {
+    close_files();
     return make_error(ErrorCategory::internal, "cannot start the SVG reader");
   }
+  char factor_text[64];
+  std::snprintf(factor_text, sizeof factor_text, "%s=%.17g", k_svg_child_variable, factor);
+  std::vector<char*> environment;
+  for (char** e = environ; *e; ++e) environment.push_back(*e);
+  environment.push_back(factor_text);
+  environment.push_back(nullptr);
+  char program[] = "korvessa-svg";
+  char* arguments[] = {program, nullptr};
+  const rlimit cpu{rlim_t(k_svg_cpu_seconds), rlim_t(k_svg_cpu_seconds + 1)};
+  // The program's own mappings and the drawing's memory; AddressSanitizer reserves terabytes
+  // of address space, so sanitized builds go without this one limit.
+  const rlimit memory{rlim_t(k_max_decoded_bytes) * 3, rlim_t(k_max_decoded_bytes) * 3};
+#if defined(__SANITIZE_ADDRESS__)
+  const bool limit_memory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  const bool limit_memory = false;
+#else
+  const bool limit_memory = true;
+#endif
+#else
+  const bool limit_memory = true;
+#endif
   const pid_t child = ::fork();
   if (child == 0) {
-    ::close(done[0]);
+    // Only calls that are safe between fork and exec.
+    if (::dup2(input, 0) < 0 || ::lseek(0, 0, SEEK_SET) < 0) ::_exit(126);
+    if (output == k_svg_output_fd ? ::fcntl(output, F_SETFD, 0) < 0
+                                  : ::dup2(output, k_svg_output_fd) < 0)
+      ::_exit(126);
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGTERM, SIG_DFL);
-    // The child's address space starts as a copy of this one: the budget comes on top.
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    const rlim_t current = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
-    const rlimit memory{current + rlim_t(k_max_decoded_bytes), current + rlim_t(k_max_decoded_bytes)};
-    const rlimit cpu{rlim_t(k_svg_cpu_seconds), rlim_t(k_svg_cpu_seconds + 1)};
-    if (pages > 0) ::setrlimit(RLIMIT_AS, &memory);
     ::setrlimit(RLIMIT_CPU, &cpu);
-    try {
-      vips::VImage image =
-          to_srgb_opaque(vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "", options()));
-      if (image.width() != out.width || image.height() != out.height) ::_exit(2);
-      VipsImage* target = vips_image_new_from_memory(shared, size, out.width, out.height,
-                                                     k_channels, VIPS_FORMAT_UCHAR);
-      ::_exit(target && vips_image_write(image.get_image(), target) == 0 ? 0 : 1);
-    } catch (...) {
-      ::_exit(1);
-    }
+    if (limit_memory) ::setrlimit(RLIMIT_AS, &memory);
+    ::execve("/proc/self/exe", arguments, environment.data());
+    ::_exit(127);
   }
-  ::close(done[1]);
   bool in_time = child > 0;
-  if (in_time) {
-    // The pipe closes when the child ends, however it ends.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(k_svg_wall_seconds);
+  // A process file descriptor becomes readable when the child ends, however it ends.
+  const int watch = child > 0 ? int(::syscall(SYS_pidfd_open, child, 0)) : -1;
+  if (watch >= 0) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(k_svg_wall_seconds);
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
@@ -315,26 +339,32 @@ Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t heigh
         in_time = false;
         break;
       }
-      pollfd wait{done[0], POLLIN, 0};
-      int ready = ::poll(&wait, 1, int(left.count()));
-      if (ready < 0 && errno == EINTR) continue;
-      break;
+      pollfd wait{watch, POLLIN, 0};
+      const int ready = ::poll(&wait, 1, int(left.count()));
+      if (ready > 0) break;
+      if (ready < 0 && errno != EINTR) break;
     }
+    ::close(watch);
     if (!in_time) ::kill(child, SIGKILL);
   }
-  ::close(done[0]);
   int status = 0;
   const bool drawn = child > 0 && ::waitpid(child, &status, 0) == child && in_time &&
                      WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (drawn) out.rgb.resize(size);
+  bool copied = false;
   if (drawn) {
-    const auto* pixels = static_cast<const std::uint8_t*>(shared);
-    out.rgb.assign(pixels, pixels + size);
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::pread(output, out.rgb.data() + got, size - got, off_t(got));
+      if (n <= 0) break;
+      got += std::size_t(n);
+    }
+    copied = got == size;
     out.full_width = factor < 1.0 ? int(width) : 0;
     out.full_height = factor < 1.0 ? int(height) : 0;
   }
-  ::munmap(shared, size);
-  if (drawn) return Ok{};
-  vips_error_clear();
+  close_files();
+  if (copied) return Ok{};
   if (child > 0 && (!in_time || (WIFSIGNALED(status) &&
                                  (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)))) {
     return make_error(ErrorCategory::decode,
@@ -342,6 +372,44 @@ Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t heigh
   }
   return not_a_picture();
 }
+
+// The child side of decode_svg: started with KORVESSA_DRAW_SVG set, before anything else of
+// the program runs, it draws the SVG on its standard input into the memory file on fd 3 and
+// ends.
+[[noreturn]] void draw_svg_child(const char* factor_text) {
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(0, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(chunk, std::size_t(n));
+  }
+  const double factor = std::strtod(factor_text, nullptr);
+  if (!library_ready().ok()) ::_exit(1);
+  try {
+    auto options = vips::VImage::option();
+    if (factor > 0 && factor < 1.0) options->set("scale", factor);
+    vips::VImage image =
+        to_srgb_opaque(vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "", options));
+    const std::size_t size = std::size_t(image.width()) * std::size_t(image.height()) * k_channels;
+    struct stat st {};
+    if (::fstat(k_svg_output_fd, &st) != 0 || std::size_t(st.st_size) != size) ::_exit(2);
+    void* pixels = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, k_svg_output_fd, 0);
+    if (pixels == MAP_FAILED) ::_exit(1);
+    VipsImage* target = vips_image_new_from_memory(pixels, size, image.width(), image.height(),
+                                                   k_channels, VIPS_FORMAT_UCHAR);
+    ::_exit(target && vips_image_write(image.get_image(), target) == 0 ? 0 : 1);
+  } catch (...) {
+    ::_exit(1);
+  }
+}
+
+// Runs before main: a program started as an SVG drawer does only that.
+[[maybe_unused]] const bool g_svg_child = [] {
+  if (const char* factor = std::getenv(k_svg_child_variable)) draw_svg_child(factor);
+  return false;
+}();
 
 void drop_library_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
