@@ -20,8 +20,7 @@ namespace {
 // `whole`: the name is a whole file name, so a Windows device name is wrong too; a slug
 // alone is only ever the start of one ("aux" begins "aux-main-image-01.jpg").
 void check_name(const std::string& name, bool whole) {
-  if (name.empty() || name.size() > 255 || name.front() == '.' || name.front() == '-')
-    std::abort();
+  if (name.empty() || name.size() > 255 || name.front() == '.' || name.front() == '-') std::abort();
   for (unsigned char c : name)
     if (c >= 0x80 || c == '/' || c == '\\' || c < 0x20) std::abort();
   if (whole && korvessa::export_::is_windows_reserved(name)) std::abort();
@@ -43,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (picture.size() > 2 * k_slug_max + 10) std::abort();
 
   static const std::filesystem::path folder = [] {
-    std::filesystem::path f = std::filesystem::temp_directory_path() /
-                              ("korvessa-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::path f =
+        std::filesystem::temp_directory_path() / ("korvessa-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(f);
     return f;
   }();

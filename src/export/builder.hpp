@@ -43,7 +43,7 @@ struct ExportOptions {
 
 struct ExportOutcome {
   store::ExportRecord record;
-  std::filesystem::path path;  // where the archive went
+  std::filesystem::path path;         // where the archive went
   std::size_t pictures = 0;           // picture files in the archive
   std::size_t distinct_pictures = 0;  // of which rendered
   std::size_t videos = 0;

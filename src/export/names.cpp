@@ -91,8 +91,7 @@ std::string shorten_name(std::string name) {
   // Cut at the last word boundary when it keeps at least half, else in the word; a dot or
   // "-" left at the end would end a name badly on Windows.
   std::size_t boundary = name.rfind('-', k_slug_max);
-  name.resize(boundary != std::string::npos && boundary >= k_slug_max / 2 ? boundary
-                                                                          : k_slug_max);
+  name.resize(boundary != std::string::npos && boundary >= k_slug_max / 2 ? boundary : k_slug_max);
   while (!name.empty() && (name.back() == '-' || name.back() == '.')) name.pop_back();
   return name;
 }

@@ -97,8 +97,9 @@ void PicturePool::start() {
   // The spool keeps the finished pictures until the archive reaches them.
   m_order.resize(m_jobs.size());
   for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i] = i;
-  std::stable_sort(m_order.begin(), m_order.end(),
-                   [this](std::size_t a, std::size_t b) { return m_jobs[a].source < m_jobs[b].source; });
+  std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
+    return m_jobs[a].source < m_jobs[b].source;
+  });
   unsigned count = std::min<std::size_t>(m_threads, m_jobs.size());
   for (unsigned i = 0; i < count; ++i) m_workers.emplace_back([this] { work(); });
 }

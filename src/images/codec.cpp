@@ -4,8 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +24,9 @@
 
 // After <cstdio>, which it needs.
 #include <jpeglib.h>
-#include <vips/vips8>
 #include <webp/encode.h>
+
+#include <vips/vips8>
 
 #include "support/data_url.hpp"
 
@@ -214,8 +215,8 @@ void destination_finish(j_compress_ptr info) {
 // Baseline JPEG with libjpeg's standard tables scaled to `quality`, 4:2:0 chroma, no
 // JFIF or other marker: the same bytes the image library writes with metadata stripped,
 // without handing the rows through its pipeline threads.
-Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height,
-                                std::size_t stride, int quality) {
+Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height, std::size_t stride,
+                                int quality) {
   std::string out;
   // A first guess that holds most photos at high quality; the destination grows if not.
   out.resize(std::max<std::size_t>(4096, std::size_t(width) * std::size_t(height) / 2));

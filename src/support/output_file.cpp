@@ -155,8 +155,7 @@ Result<OutputFile> OutputFile::create(fs::path destination) {
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) return OutputFile(fd, std::move(destination), {});
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-      return make_error(ErrorCategory::io,
-                        "cannot write " + destination.string() + ": " + cause());
+      return make_error(ErrorCategory::io, "cannot write " + destination.string() + ": " + cause());
     }
   }
   fs::path temporary;
@@ -210,8 +209,7 @@ int OutputFile::link_to(const fs::path& name) {
     linked = ::link(m_temporary.c_str(), name.c_str());
     if (linked != 0 && errno != EEXIST) {
       // File systems without hard links (FAT): a rename that refuses to replace.
-      linked = ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, name.c_str(),
-                           RENAME_NOREPLACE);
+      linked = ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
       if (linked == 0) {
         forget(m_temporary);
         m_temporary.clear();

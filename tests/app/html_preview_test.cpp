@@ -20,10 +20,8 @@ TEST(PreviewHtml, EmbedsOnlyDataPicturesAndNeverReachesTheNetwork) {
   model::Project project;
   project.product.title = "Lamp";
   const std::string embedded = "data:image/png;base64,iVBORw0KGgo=";
-  project.images = {picture("far", "http://example.com/tracker.png"),
-                    picture("near", embedded),
-                    picture("proto", "//example.com/x.png"),
-                    picture("file", "file:///etc/passwd")};
+  project.images = {picture("far", "http://example.com/tracker.png"), picture("near", embedded),
+                    picture("proto", "//example.com/x.png"), picture("file", "file:///etc/passwd")};
   for (const std::string main : {"far", "near", ""}) {
     const std::string html = preview_html({&project, "en", "Etsy", main, 50});
     for (const char* outside : {"http:", "https:", "//example.com", "file:"})

@@ -40,8 +40,8 @@ class StoreCli : public ::testing::Test {
   ProgramRun run(const std::string& args, const std::string& env = "") {
     const std::string err_path = (m_dir / "stderr.txt").string();
     const std::string command = env + "'" + std::string(KORVESSA_BINARY) + "' " + args +
-                                " --data-dir '" +
-                                (m_dir / "data").string() + "' 2>'" + err_path + "'";
+                                " --data-dir '" + (m_dir / "data").string() + "' 2>'" + err_path +
+                                "'";
     ProgramRun result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;

@@ -1,8 +1,7 @@
 // The export subcommand run as a user runs it: the real binary on a project file.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -12,12 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <vector>
-
 #include <vips/vips8>
 
 #include "catalogue/catalogue.hpp"
@@ -34,6 +32,19 @@ namespace korvessa::export_ {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Built with AddressSanitizer, which multiplies the memory a program uses.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool k_sanitized = true;
+#else
+constexpr bool k_sanitized = false;
+#endif
+#else
+constexpr bool k_sanitized = false;
+#endif
 
 struct CommandRun {
   int status = -1;
@@ -215,9 +226,8 @@ TEST_F(CliExportTest, LongTitlesGiveAnArchiveEveryToolExtractsOnEverySystem) {
     if (!e.name.ends_with("/")) expected.insert(e.name);
   }
   // Explorer's "Extract all" puts the entries into a folder named after the archive.
-  const std::string windows_folder =
-      "C:\\Users\\" + std::string(20, 'u') + "\\Downloads\\" +
-      archive.substr(0, archive.size() - 4) + "\\";
+  const std::string windows_folder = "C:\\Users\\" + std::string(20, 'u') + "\\Downloads\\" +
+                                     archive.substr(0, archive.size() - 4) + "\\";
   EXPECT_LE(support::utf16_length(windows_folder) + longest, 259u)
       << "longest entry " << longest << " after " << support::utf16_length(windows_folder);
   std::printf("480-character title: archive %s, longest entry %zu, Windows path %zu of 259\n",
@@ -358,7 +368,10 @@ TEST_F(CliExportTest, ManyHugePicturesExportInBoundedMemory) {
   rusage usage{};
   ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_LT(usage.ru_maxrss, 500 * 1024) << "peak " << usage.ru_maxrss / 1024 << " MB";
+  // AddressSanitizer keeps freed memory aside and adds shadow memory: no bound to check.
+  if (!k_sanitized) {
+    EXPECT_LT(usage.ru_maxrss, 500 * 1024) << "peak " << usage.ru_maxrss / 1024 << " MB";
+  }
   std::printf("export of eight 100-MP PNGs: peak %ld MB\n", usage.ru_maxrss / 1024);
   auto entries = test_support::read_with_libzip(dir() / "huge-korvessa-publish.zip");
   std::size_t pictures = 0;

@@ -78,12 +78,12 @@ TEST(Slug, StaysExtractableEverywhere) {
 }
 
 TEST(Slug, WindowsReservedNames) {
-  const std::string_view reserved[] = {"CON", "prn", "Aux", "nul", "COM1", "com9", "LPT1",
-                                       "lpt9", "nul.txt", "Con.tar.gz", "aux .x", "com3.",
-                                       "con "};
+  const std::string_view reserved[] = {"CON",    "prn",   "Aux",  "nul",     "COM1",
+                                       "com9",   "LPT1",  "lpt9", "nul.txt", "Con.tar.gz",
+                                       "aux .x", "com3.", "con "};
   for (std::string_view name : reserved) EXPECT_TRUE(is_windows_reserved(name)) << name;
-  const std::string_view allowed[] = {"console", "com10", "com0", "lpt", "xnul", "con-x",
-                                      "aux_.x", "", ".con"};
+  const std::string_view allowed[] = {"console", "com10",  "com0", "lpt", "xnul",
+                                      "con-x",   "aux_.x", "",     ".con"};
   for (std::string_view name : allowed) EXPECT_FALSE(is_windows_reserved(name)) << name;
 }
 

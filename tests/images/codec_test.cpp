@@ -19,9 +19,8 @@ using testing::fixture;
 using testing::near;
 using testing::paint;
 using testing::png_header_only;
-using testing::solid;
 using testing::Rgb;
-
+using testing::solid;
 
 TEST(Decode, AppliesTheExifOrientation) {
   // Stored 40x20 with red left and blue right, tagged "rotate 90 degrees clockwise".

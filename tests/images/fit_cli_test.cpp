@@ -1,7 +1,7 @@
 // Runs the built program's fit subcommand.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
 #include <vips/vips8>
 
 #include "images/codec.hpp"
@@ -27,6 +26,19 @@ namespace korvessa::images {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Built with AddressSanitizer, which multiplies the memory a program uses.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool k_sanitized = true;
+#else
+constexpr bool k_sanitized = false;
+#endif
+#else
+constexpr bool k_sanitized = false;
+#endif
 
 struct ProgramRun {
   int status = -1;
@@ -146,11 +158,10 @@ TEST_F(FitCli, NeverOverwritesAndLeavesNothingBehind) {
 
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(m_dir)) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"Phone Photo.jpg", "keep.jpg", "keep.jpg.part",
-                                          "phone-photo-cover-01.jpg",
-                                          "phone-photo-cover-01 (1).jpg",
-                                          "phone-photo-cover-01 (2).jpg",
-                                          "phone-photo-cover-01 (3).jpg", "stderr.txt"}));
+  EXPECT_EQ(names, (std::set<std::string>{
+                       "Phone Photo.jpg", "keep.jpg", "keep.jpg.part", "phone-photo-cover-01.jpg",
+                       "phone-photo-cover-01 (1).jpg", "phone-photo-cover-01 (2).jpg",
+                       "phone-photo-cover-01 (3).jpg", "stderr.txt"}));
   EXPECT_EQ(testing::fixture_at((m_dir / "keep.jpg.part").string()), mine);
   EXPECT_EQ(testing::fixture_at((m_dir / "phone-photo-cover-01.jpg").string()), mine);
 }
@@ -200,7 +211,10 @@ TEST_F(FitCli, TakesInAPhotoOfAHundredMegapixelsInLittleMemory) {
   const MeasuredRun run = run_measured(m_dir, {"fit", "big.jpg", "--platform", "etsy", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_LT(run.peak_kb, 300 * 1024) << "peak " << run.peak_kb / 1024 << " MB";
+  // AddressSanitizer keeps freed memory aside and adds shadow memory: no bound to check.
+  if (!k_sanitized) {
+    EXPECT_LT(run.peak_kb, 300 * 1024) << "peak " << run.peak_kb / 1024 << " MB";
+  }
   std::printf("fit of a 12000x9000 JPEG: peak %ld MB\n", run.peak_kb / 1024);
 }
 

@@ -103,9 +103,10 @@ TEST(AppendImages, TheFirstNewItemTakesAFreeLeadRole) {
 
 TEST(AddFiles, ReadsThePickAndAppendsInPickedOrder) {
   support::SequenceIdGenerator ids;
-  const std::vector<PickedFile> pick{{"one.txt", "text/plain", "1"},
-                                     {"bad.png", "image/png", testing::png_header_only(99999, 99999)},
-                                     {"two.mp4", "video/mp4", "2"}};
+  const std::vector<PickedFile> pick{
+      {"one.txt", "text/plain", "1"},
+      {"bad.png", "image/png", testing::png_header_only(99999, 99999)},
+      {"two.mp4", "video/mp4", "2"}};
   auto added = add_files(project_with({item("x", {"cover"})}), pick, scope({"etsy"}), ids);
   EXPECT_TRUE(added.changed);
   EXPECT_EQ(added.message, "Bazı dosyalar okunamadı: bad.png");

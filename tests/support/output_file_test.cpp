@@ -1,9 +1,9 @@
 #include "support/output_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -89,9 +89,8 @@ TEST_P(OutputFileTest, AnUnpublishedFileLeavesNothing) {
 TEST_P(OutputFileTest, FailuresNameTheDestinationAndTheCause) {
   auto missing = OutputFile::create(m_dir / "absent" / "x.zip");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message,
-            "cannot write " + (m_dir / "absent" / "x.zip").string() +
-                ": No such file or directory");
+  EXPECT_EQ(missing.error().message, "cannot write " + (m_dir / "absent" / "x.zip").string() +
+                                         ": No such file or directory");
 
   // /dev/full fails every write as a full disk does.
   auto file = OutputFile::create(m_dir / "y.zip");
