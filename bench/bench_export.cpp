@@ -148,7 +148,7 @@ void BM_Export(benchmark::State& state) {
     fs::remove(archive_path(), ignored);
     export_::ExportOptions options;
     options.destination = archive_path();
-    options.replace = export_::Replace::yes;
+    options.existing = support::Existing::replace;
     options.clock = &clock;
     options.ids = &ids;
     const double before = cpu_seconds();
@@ -285,7 +285,7 @@ void BM_WriteArchive(benchmark::State& state) {
                                             : (*zip)->add_file(e.name, e.data, {});
       if (!status) state.SkipWithError(status.error().message.c_str());
     }
-    if (!(*zip)->finish(export_::Replace::yes)) state.SkipWithError("finish failed");
+    if (!(*zip)->finish(support::Existing::replace)) state.SkipWithError("finish failed");
   }
   state.counters["entries"] = double(entries.size());
 }

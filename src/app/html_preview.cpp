@@ -2,6 +2,7 @@
 
 #include "app/app_core.hpp"
 #include "app/texts.hpp"
+#include "export/names.hpp"
 #include "model/project_ops.hpp"
 #include "review/readiness.hpp"
 #include "support/text.hpp"
@@ -86,7 +87,10 @@ std::string preview_file_name(std::string_view title) {
       }
     }
   }
+  // The same cut and device-name rule as the export's names, so every system saves it.
+  stem = export_::shorten_name(std::move(stem));
   if (stem.empty()) stem = k_default_file_stem;
+  if (export_::is_windows_reserved(stem)) stem += '_';
   return stem + ".html";
 }
 
@@ -96,8 +100,10 @@ std::string preview_html(const PreviewInput& input) {
   const std::string title = preview_title(project);
 
   std::vector<const model::ProjectImage*> pictures;
+  // The page is self-contained: a picture held at any other address (an imported project may
+  // carry "http://...") would make it reach the network, so only embedded pictures show.
   for (const auto& image : project.images) {
-    if (!image.is_video()) pictures.push_back(&image);
+    if (!image.is_video() && image.data_url.starts_with("data:")) pictures.push_back(&image);
   }
   const model::ProjectImage* main_picture = nullptr;
   for (const auto* picture : pictures) {

@@ -19,6 +19,7 @@
 #include "store/data_dir.hpp"
 #include "store/local_store.hpp"
 #include "support/json.hpp"
+#include "support/output_file.hpp"
 #include "support/time.hpp"
 
 namespace korvessa::cli {
@@ -40,8 +41,7 @@ int write_backup(const BackupOptions& options) {
   const std::filesystem::path out = options.out.empty()
                                         ? std::filesystem::path(model::k_backup_file_name)
                                         : std::filesystem::path(options.out);
-  std::error_code error;
-  if (!options.force && std::filesystem::exists(out, error)) {
+  if (!options.force && support::name_taken(out)) {
     return fail(out.string() + " exists already; use --force to replace it");
   }
   // One read transaction sees one committed moment of the store, whoever writes it.
@@ -52,22 +52,12 @@ int write_backup(const BackupOptions& options) {
       support::source_date_epoch_ms().value_or(support::SystemClock().now_ms());
   const std::string content = model::backup_content(projects, now);
 
-  // Written beside its destination and moved there only when complete.
-  std::filesystem::path temp = out;
-  temp += ".part";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    file.close();
-    if (!file) {
-      std::filesystem::remove(temp, error);
-      return fail("cannot write " + out.string());
-    }
-  }
-  std::filesystem::rename(temp, out, error);
-  if (error) {
-    std::filesystem::remove(temp, error);
-    return fail("cannot write " + out.string() + ": " + error.message());
+  auto written = support::write_output_file(
+      out, content, options.force ? support::Existing::replace : support::Existing::refuse);
+  if (!written.ok()) {
+    if (!options.force && support::name_taken(out))
+      return fail(out.string() + " exists already; use --force to replace it");
+    return fail(written.error().message);
   }
   fmt::print("{} ({} projects)\n", out.string(), projects.size());
   if (!read->damaged.empty()) return fail(unreadable_message(*read));

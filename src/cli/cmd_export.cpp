@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
@@ -23,6 +25,7 @@
 #include "store/local_store.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
+#include "support/output_file.hpp"
 
 namespace korvessa::cli {
 namespace {
@@ -34,53 +37,23 @@ struct ExportCommandOptions {
   std::vector<std::string> platforms;
   std::string app_lang;
   std::string out;
+  bool force = false;
   bool json = false;
   std::string project_id;  // export a project of the local store instead of FILE
   std::string data_dir;
 };
 
-// Identifiers for a reproducible run (SOURCE_DATE_EPOCH set): the program's fallback form
-// with a fixed sequence in place of the random part, so the same project gives the same
-// archive bytes.
-class ReproducibleIds final : public support::IdGenerator {
- public:
-  explicit ReproducibleIds(const support::Clock& clock) : m_clock(clock) {}
-  std::string generate(std::string_view prefix) override {
-    ++m_count;
-    return support::fallback_id(prefix, m_clock.now_ms(), double(m_count % 997) / 997.0);
-  }
-
- private:
-  const support::Clock& m_clock;
-  int m_count = 0;
-};
-
-// "name.zip", else "name (1).zip", "name (2).zip"... as a browser names a download.
-fs::path free_name(const fs::path& folder, const std::string& name) {
-  fs::path candidate = folder / name;
-  std::error_code ec;
-  if (!fs::exists(candidate, ec)) return candidate;
-  std::string stem = name;
-  std::string extension;
-  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-    stem = name.substr(0, dot);
-    extension = name.substr(dot);
-  }
-  for (int n = 1;; ++n) {
-    candidate = folder / fmt::format("{} ({}){}", stem, n, extension);
-    if (!fs::exists(candidate, ec)) return candidate;
-  }
-}
-
 // Where the archive goes: inside `out` when it is a folder (the current one when empty),
-// else at `out`; an existing file is never replaced, the name gets a number instead.
-fs::path destination(const std::string& out, const std::string& archive_name) {
+// under the archive's own name, which takes the next free number when it is taken, as a
+// download does; else at `out`, a file the user named, which is never replaced unless
+// `force`d.
+std::pair<fs::path, support::Existing> destination(const std::string& out,
+                                                   const std::string& archive_name, bool force) {
   std::error_code ec;
-  if (out.empty()) return free_name(".", archive_name);
+  if (out.empty()) return {fs::path(".") / archive_name, support::Existing::number};
   fs::path path(out);
-  if (fs::is_directory(path, ec)) return free_name(path, archive_name);
-  fs::path folder = path.parent_path();
-  return free_name(folder.empty() ? fs::path(".") : folder, path.filename().string());
+  if (fs::is_directory(path, ec)) return {path / archive_name, support::Existing::number};
+  return {path, force ? support::Existing::replace : support::Existing::refuse};
 }
 
 // A progress bar on standard error, drawn only on a terminal.
@@ -135,13 +108,7 @@ Status log_export(const fs::path& dir, const store::ExportRecord& record) {
 
 int run_export(const ExportCommandOptions& options) {
   const auto clock = make_command_clock();
-  const bool reproducible = support::source_date_epoch_ms().has_value();
-  std::unique_ptr<support::IdGenerator> ids;
-  if (reproducible) {
-    ids = std::make_unique<ReproducibleIds>(*clock);
-  } else {
-    ids = std::make_unique<support::RandomIdGenerator>(*clock);
-  }
+  const auto ids = make_command_ids(*clock);
   if (options.file.empty() == options.project_id.empty()) {
     fmt::print(stderr, "korvessa: export needs either FILE or --project ID\n");
     return k_exit_usage;
@@ -180,8 +147,8 @@ int run_export(const ExportCommandOptions& options) {
   project->sales_language_selection = model::effective_sales_selection(*project);
 
   export_::ExportOptions export_options;
-  export_options.destination = destination(options.out, export_::archive_file_name(project->name));
-  export_options.replace = export_::Replace::no;
+  std::tie(export_options.destination, export_options.existing) =
+      destination(options.out, export_::archive_file_name(project->name), options.force);
   export_options.clock = clock.get();
   export_options.ids = ids.get();
   auto bar = std::make_shared<ProgressBar>();
@@ -189,10 +156,22 @@ int run_export(const ExportCommandOptions& options) {
     bar->update(done, total);
   };
 
+  const auto refused = [&] {
+    fmt::print(stderr, "korvessa: {} exists already; use --force to replace it\n",
+               export_options.destination.string());
+    return k_exit_failure;
+  };
+  // Said before the work; the link at the end still refuses a file that appears meanwhile.
+  if (export_options.existing == support::Existing::refuse &&
+      support::name_taken(export_options.destination))
+    return refused();
   auto outcome = export_::build_export(*project, scope, export_options);
   bar.reset();
   export_options.progress = nullptr;
   if (!outcome) {
+    if (export_options.existing == support::Existing::refuse &&
+        support::name_taken(export_options.destination))
+      return refused();
     fmt::print(stderr, "korvessa: {}\n", outcome.error().message);
     return k_exit_failure;
   }
@@ -230,8 +209,10 @@ void register_export(CLI::App& app, Action& action) {
                   "Open the project in this interface language first (names inside the archive)")
       ->check(CLI::IsMember({"tr", "en"}));
   cmd->add_option("--out", options->out,
-                  "Archive file, or folder to put it in (default: the current folder); an "
-                  "existing file is kept and the new one numbered");
+                  "Archive file, or folder to put it in (default: the current folder); a file "
+                  "named here is never replaced without --force, the archive's own name is "
+                  "numbered when taken");
+  cmd->add_flag("--force", options->force, "Replace the archive file named by --out");
   cmd->add_flag("--json", options->json, "Print the export record and the path as JSON");
   cmd->callback([&action, options] { action = [options] { return run_export(*options); }; });
 }

@@ -20,6 +20,7 @@
 #include "images/render.hpp"
 #include "model/project.hpp"
 #include "support/json.hpp"
+#include "support/output_file.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::cli {
@@ -33,6 +34,7 @@ struct FitOptions {
   std::string platform;
   std::string role;
   std::string out;
+  bool force = false;
   bool json = false;
 };
 
@@ -59,25 +61,6 @@ std::string mime_for(const fs::path& path) {
 int fail(const std::string& message) {
   fmt::print(stderr, "korvessa: {}\n", message);
   return k_exit_failure;
-}
-
-// Writes `bytes` to a temporary file beside `path` and renames it into place, so that a
-// failed write never leaves a partial picture under the final name.
-bool write_file(const fs::path& path, const std::string& bytes) {
-  fs::path temporary = path;
-  temporary += ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !(out.flush())) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
 }
 
 int fit(const FitOptions& o) {
@@ -113,12 +96,22 @@ int fit(const FitOptions& o) {
       export_::picture_base_name(export_::picture_stem("", source.stem().string()), slot->label.en,
                                  1) +
       "." + std::string(images::format_name(rendered->format));
+  // A file the user named is never replaced unless asked; a name the program chose takes
+  // the next free number instead, as a download does.
   fs::path target = o.out.empty() ? fs::path(name) : fs::path(o.out);
+  support::Existing existing = o.force ? support::Existing::replace : support::Existing::refuse;
   std::error_code ec;
-  if (!o.out.empty() && fs::is_directory(target, ec)) target /= name;
-  if (o.out.empty() && fs::exists(target, ec))
-    return fail(target.string() + " exists; choose another file with --out");
-  if (!write_file(target, rendered->bytes)) return fail("cannot write " + target.string());
+  if (o.out.empty() || fs::is_directory(target, ec)) {
+    if (!o.out.empty()) target /= name;
+    existing = support::Existing::number;
+  }
+  auto written = support::write_output_file(target, rendered->bytes, existing);
+  if (!written.ok()) {
+    if (!o.force && existing == support::Existing::refuse && support::name_taken(target))
+      return fail(target.string() + " exists already; use --force to replace it");
+    return fail(written.error().message);
+  }
+  target = *written;
 
   const auto& r = rendered->report;
   if (o.json) {
@@ -141,7 +134,10 @@ void register_fit(CLI::App& app, Action& action) {
   command->add_option("--platform", options->platform, "Platform id (see `platforms`)")->required();
   command->add_option("--role", options->role, "Slot role; the platform's first slot if none");
   command->add_option("--out", options->out,
-                      "File or folder to write to (default: the current folder)");
+                      "File or folder to write to (default: the current folder); a file "
+                      "named here is never replaced without --force, a chosen name is "
+                      "numbered when taken");
+  command->add_flag("--force", options->force, "Replace the file named by --out");
   command->add_flag("--json", options->json, "Print the report record as JSON");
   command->callback([&action, options] { action = [options] { return fit(*options); }; });
 }

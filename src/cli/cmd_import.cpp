@@ -56,9 +56,10 @@ int import_file(const ImportOptions& options) {
                support::get_string(*answer, "name"));
     return k_exit_ok;
   }
+  // Under SOURCE_DATE_EPOCH the stored project gets fixed times and ids, as every command.
   const auto clock = make_command_clock();
-  support::RandomIdGenerator ids(*clock);
-  app::AppCore core({*writer->store, *clock, ids, dir / "work"});
+  const auto ids = make_command_ids(*clock);
+  app::AppCore core({*writer->store, *clock, *ids, dir / "work"});
   core.start();
   auto imported = core.add_project_file(content.str());
   if (!imported) return fail(options.file + ": " + imported.error().message);

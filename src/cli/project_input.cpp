@@ -94,4 +94,26 @@ std::unique_ptr<support::Clock> make_command_clock() {
   return std::make_unique<support::SystemClock>();
 }
 
+namespace {
+
+class ReproducibleIds final : public support::IdGenerator {
+ public:
+  explicit ReproducibleIds(const support::Clock& clock) : m_clock(clock) {}
+  std::string generate(std::string_view prefix) override {
+    ++m_count;
+    return support::fallback_id(prefix, m_clock.now_ms(), double(m_count % 997) / 997.0);
+  }
+
+ private:
+  const support::Clock& m_clock;
+  int m_count = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<support::IdGenerator> make_command_ids(const support::Clock& clock) {
+  if (support::source_date_epoch_ms()) return std::make_unique<ReproducibleIds>(clock);
+  return std::make_unique<support::RandomIdGenerator>(clock);
+}
+
 }  // namespace korvessa::cli

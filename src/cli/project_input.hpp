@@ -35,4 +35,9 @@ namespace korvessa::cli {
 // The clock of a command: fixed at SOURCE_DATE_EPOCH when that is set, else the system clock.
 [[nodiscard]] std::unique_ptr<support::Clock> make_command_clock();
 
+// The identifiers of a command: under SOURCE_DATE_EPOCH the program's fallback form with a
+// fixed sequence in place of the random part, so that a run gives the same bytes each time;
+// random ones otherwise. `clock` must outlive the generator.
+[[nodiscard]] std::unique_ptr<support::IdGenerator> make_command_ids(const support::Clock& clock);
+
 }  // namespace korvessa::cli

@@ -26,10 +26,12 @@ namespace {
 
 using support::Json;
 
-// An unnamed scratch file in `folder` for rendered pictures; it vanishes when closed.
+// An unnamed scratch file beside the archive for rendered pictures; it vanishes when closed.
 class Spool {
  public:
-  static Result<Spool> open(const std::filesystem::path& folder) {
+  static Result<Spool> open(const std::filesystem::path& archive) {
+    std::filesystem::path folder = archive.parent_path();
+    if (folder.empty()) folder = ".";
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
       // File systems without unnamed files: a named one, unlinked at once.
@@ -38,8 +40,8 @@ class Spool {
       if (fd >= 0) ::unlink(pattern.c_str());
     }
     if (fd < 0) {
-      return make_error(ErrorCategory::io, "cannot create a scratch file in " + folder.string() +
-                                               ": " + std::strerror(errno));
+      return make_error(ErrorCategory::io,
+                        "cannot write " + archive.string() + ": " + std::strerror(errno));
     }
     return Spool(fd);
   }
@@ -95,9 +97,7 @@ class Build {
       m_plans.push_back(platform_folder_plan(m_project, *p));
     m_texts = &export_texts(m_project.app_language);
 
-    std::filesystem::path folder = m_options.destination.parent_path();
-    if (folder.empty()) folder = ".";
-    auto spool = Spool::open(folder);
+    auto spool = Spool::open(m_options.destination);
     if (!spool.ok()) return spool.error();
     auto zip = ZipWriter::create(m_options.destination);
     if (!zip.ok()) return zip.error();
@@ -131,10 +131,11 @@ class Build {
     write_review_index(m_archive, m_project, m_platforms, m_exported_at);
     write_ai_prompt_pack(m_archive, m_project, m_platforms, m_exported_at);
     KORVESSA_TRY(m_archive.commit(**zip));
-    KORVESSA_TRY((*zip)->finish(m_options.replace));
+    auto written = (*zip)->finish(m_options.existing);
+    if (!written.ok()) return written.error();
 
     ExportOutcome outcome;
-    outcome.path = m_options.destination;
+    outcome.path = std::move(*written);
     outcome.pictures = pool.uses();
     outcome.distinct_pictures = pool.distinct();
     outcome.videos = m_videos;

@@ -4,9 +4,9 @@
 // The archive holds the project file, the root manifest, summary and package preview, the
 // language folders, one upload kit per platform (field files, fitted pictures, copied videos,
 // image report, quality report, guide) and the review index and AI prompt pack. It is
-// written to a temporary file beside `destination` and moved there only when complete; a
-// failure (a picture that does not decode, a video without data) leaves nothing behind and
-// names the item.
+// written to an unnamed file in the folder of `destination` and named only when complete; a
+// failure (a picture that does not decode, a video without data, a full disk) leaves
+// nothing behind and names the item or the archive.
 
 #include <cstddef>
 #include <filesystem>
@@ -29,7 +29,8 @@ namespace korvessa::export_ {
 struct ExportOptions {
   // The archive file to write; its folder must exist.
   std::filesystem::path destination;
-  Replace replace = Replace::no;
+  // What happens when `destination` is taken: refused by default.
+  support::Existing existing = support::Existing::refuse;
   // The export timestamp, the entry times and the record's `at` come from `clock`; the
   // record's id from `ids`.
   const support::Clock* clock = nullptr;
@@ -42,7 +43,7 @@ struct ExportOptions {
 
 struct ExportOutcome {
   store::ExportRecord record;
-  std::filesystem::path path;
+  std::filesystem::path path;         // where the archive went
   std::size_t pictures = 0;           // picture files in the archive
   std::size_t distinct_pictures = 0;  // of which rendered
   std::size_t videos = 0;

@@ -35,7 +35,11 @@ std::vector<std::string> export_sales_languages(const model::Project& project,
     for (const drafting::SalesLanguage& l : drafting::sales_languages()) all.emplace_back(l.id);
     return all;
   }
-  return {project.output_language};
+  // The language whose folder the sales content writes: the selection's, which may differ
+  // from the output language (output "en", selection "es" writes "ES/"), so that the
+  // manifest and the record describe the archive.
+  if (!selection.empty()) return drafting::sales_languages_of(selection);
+  return drafting::project_sales_languages(project);
 }
 
 std::string profile_version(const catalogue::PlatformProfile& platform) {
@@ -180,6 +184,12 @@ std::vector<std::string> export_tree_preview(
       lines.push_back("|   +-- " + s(t.images_folder) + "/");
       lines.push_back("|   +-- " + s(t.all_in_one_file));
       lines.push_back("|   +-- " + s(t.readme_file));
+    }
+    // The sales content's language folder, named as the archive names it.
+    for (const std::string& l : sales_languages) {
+      lines.push_back("+-- " + drafting::language_folder_code(l) + "/");
+      for (const catalogue::PlatformProfile* p : platforms)
+        lines.push_back("|   +-- " + language_platform_folder(*p) + "/");
     }
     lines.push_back("+-- " + s(t.edit_project_file));
     return lines;

@@ -18,7 +18,8 @@ namespace korvessa::export_ {
 // What the desktop program reports as its runtime mode.
 inline constexpr std::string_view k_runtime_mode_desktop = "desktop-app";
 
-// The six sales languages for `selection` "all", else only the project's `outputLanguage`.
+// The sales languages whose folders the archive holds: the six for `selection` "all", else
+// the one `selection` names (the project's own selection when `selection` is empty).
 [[nodiscard]] std::vector<std::string> export_sales_languages(const model::Project& project,
                                                               std::string_view selection);
 
@@ -53,6 +54,7 @@ inline constexpr std::string_view k_runtime_mode_desktop = "desktop-app";
 // The export tree preview: "Korvessa_Publish_Export/" and the simplified tree below it,
 // names from the export text table in `interface_language`. With `selection` "all" it shows
 // the language folders of `sales_languages` (all six when empty), otherwise the root
+// platform folders and then the language folder of each of `sales_languages` with its
 // platform folders.
 [[nodiscard]] std::vector<std::string> export_tree_preview(
     std::span<const catalogue::PlatformProfile* const> platforms,

@@ -72,8 +72,38 @@ std::string slug(std::string_view text, std::string_view fallback) {
   }
   if (!out.empty() && out.front() == '-') out.erase(out.begin());
   if (!out.empty() && out.back() == '-') out.pop_back();
+  // A name that starts with a dot is hidden on Linux and macOS, and ".." climbs a folder.
+  if (!out.empty() && out.front() == '.') {
+    std::size_t start = out.find_first_not_of(".-");
+    out.erase(0, start == std::string::npos ? out.size() : start);
+  }
+  // "aux.-cable" is a device on Windows whatever follows the dot: "aux_.-cable" is not. Marked
+  // before the cut, which keeps the start, so the mark never makes a slug too long.
+  if (std::size_t dot = out.find('.'); dot != std::string::npos && is_windows_reserved(out))
+    out.insert(dot, "_");
+  out = shorten_name(std::move(out));
   if (out.empty()) return std::string(fallback);
   return out;
+}
+
+std::string shorten_name(std::string name) {
+  if (name.size() <= k_slug_max) return name;
+  // Cut at the last word boundary when it keeps at least half, else in the word; a dot or
+  // "-" left at the end would end a name badly on Windows.
+  std::size_t boundary = name.rfind('-', k_slug_max);
+  name.resize(boundary != std::string::npos && boundary >= k_slug_max / 2 ? boundary : k_slug_max);
+  while (!name.empty() && (name.back() == '-' || name.back() == '.')) name.pop_back();
+  return name;
+}
+
+bool is_windows_reserved(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string lower;
+  for (char c : stem) lower.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+  if (lower == "con" || lower == "prn" || lower == "aux" || lower == "nul") return true;
+  return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) &&
+         lower[3] >= '1' && lower[3] <= '9';
 }
 
 std::string root_platform_folder(const catalogue::PlatformProfile& platform) {
@@ -93,9 +123,12 @@ std::string root_platform_folder(const catalogue::PlatformProfile& platform) {
 }
 
 std::string language_platform_folder(const catalogue::PlatformProfile& platform) {
-  if (!platform.name.en.empty()) return slug(platform.name.en);
-  if (!platform.id.empty()) return slug(platform.id);
-  return slug("Platform");
+  std::string folder = !platform.name.en.empty() ? slug(platform.name.en)
+                       : !platform.id.empty()    ? slug(platform.id)
+                                                 : slug("Platform");
+  // The slug is the whole folder name here, so a bare device name needs the mark too.
+  if (is_windows_reserved(folder)) folder += '_';
+  return folder;
 }
 
 std::string archive_file_name(std::string_view project_name) {

@@ -4,6 +4,7 @@
 // tables (export texts in six languages, language-folder files in two).
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,29 @@ namespace korvessa::export_ {
 
 inline constexpr std::string_view k_default_slug = "korvessa-publish";
 
+// The longest slug: long enough for any real product name, short enough that every entry
+// of an archive extracts under C:\Users\<name>\Downloads\<archive folder>\ within
+// Windows' 260 characters, and far under the 255 bytes of a name on Linux and macOS.
+inline constexpr std::size_t k_slug_max = 64;
+
 // An ASCII name for a file or folder: accents and combining marks dropped, Turkish letters
 // folded, every run of characters other than A-Z, a-z, 0-9, ".", "_", "-" made one "-",
 // runs of "-" collapsed, one "-" trimmed at each end, lower-cased; `fallback` when the text
 // is empty or nothing is left. Example: "Işıklı Çanta Ağacı" gives "isikli-canta-agaci".
+// So that every system extracts the name: leading dots go (".hidden" gives "hidden"), a
+// slug over k_slug_max characters is cut at its last "-" within them (or in the word when
+// that boundary would keep less than half), and a Windows device name before a dot gets a
+// "_" ("Aux. Cable" gives "aux_.-cable").
 [[nodiscard]] std::string slug(std::string_view text, std::string_view fallback = k_default_slug);
+
+// The cut every slug gets: an ASCII `name` over k_slug_max characters cut at its last "-"
+// within them (in the word when that would keep less than half), without a trailing "-" or
+// "."; shorter names come back unchanged.
+[[nodiscard]] std::string shorten_name(std::string name);
+
+// Whether Windows reserves `name` for a device: CON, PRN, AUX, NUL, COM1-COM9 or LPT1-LPT9 in
+// any case, alone or before a dot ("nul.txt", "Com3.tar.gz").
+[[nodiscard]] bool is_windows_reserved(std::string_view name);
 
 // The root platform folder: the English name (else "Platform") with every run of white
 // space made one "_". A "/" in the name nests folders: "Other Software / App" gives

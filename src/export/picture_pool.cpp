@@ -92,6 +92,14 @@ std::size_t PicturePool::add(std::size_t image, const catalogue::ImageSlot& slot
 
 void PicturePool::start() {
   if (m_jobs.empty()) return;
+  // Every picture of one source in a row: a source's pixels are freed after its last
+  // picture, so at most one source per worker is held at a time, however many there are.
+  // The spool keeps the finished pictures until the archive reaches them.
+  m_order.resize(m_jobs.size());
+  for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i] = i;
+  std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
+    return m_jobs[a].source < m_jobs[b].source;
+  });
   unsigned count = std::min<std::size_t>(m_threads, m_jobs.size());
   for (unsigned i = 0; i < count; ++i) m_workers.emplace_back([this] { work(); });
 }
@@ -105,8 +113,16 @@ std::shared_ptr<const Result<images::DecodedImage>> PicturePool::decoded(std::si
   if (s.decoded) return s.decoded;
   s.decoding = true;
   lock.unlock();
+  // Decoded no larger than its largest use needs: a huge source costs memory of that size.
+  auto largest_use = [this, source](int width, int height) {
+    double largest = 0;
+    for (const Job& job : m_jobs)
+      if (job.source == source)
+        largest = std::max(largest, images::draw_scale(*job.slot, width, height));
+    return largest;
+  };
   auto result = std::make_shared<const Result<images::DecodedImage>>(
-      images::decode_data_url(m_project.images[s.image].data_url));
+      images::decode_data_url(m_project.images[s.image].data_url, largest_use));
   lock.lock();
   s.decoded = result;
   s.decoding = false;
@@ -121,8 +137,8 @@ void PicturePool::work() {
     std::size_t id;
     {
       std::lock_guard lock(m_mutex);
-      if (m_stop || m_next >= m_jobs.size()) break;
-      id = m_next++;
+      if (m_stop || m_next >= m_order.size()) break;
+      id = m_order[m_next++];
     }
     const Job& job = m_jobs[id];
     auto source = decoded(job.source);

@@ -3,10 +3,10 @@
 //
 // Two uses give the same bytes when their source data, target size, fit, format and
 // megabyte limit are the same, wherever they appear (the same gallery picture in ten
-// platforms' 2000x2000 JPEG slots is rendered once). Each source is decoded once and freed
-// when its last picture is done. Workers take pictures in the order they were added, which
-// is the order the archive needs them, and put the encoded bytes into a spool file at once,
-// so memory holds only the pictures being worked on.
+// platforms' 2000x2000 JPEG slots is rendered once). Each source is decoded once, no larger
+// than its largest use needs, and freed when its last picture is done. Workers take the
+// pictures source by source, so at most one decoded source per worker is held, and put the
+// encoded bytes into a spool file at once, so memory holds only the pictures being worked on.
 
 #include <condition_variable>
 #include <cstdint>
@@ -90,6 +90,7 @@ class PicturePool {
   std::vector<std::size_t> m_source_of_image;
   std::map<Key, std::size_t> m_by_key;
   std::vector<Job> m_jobs;
+  std::vector<std::size_t> m_order;  // jobs in the order workers take them
   std::size_t m_uses = 0;
 
   std::mutex m_mutex;

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
-#include <random>
 
 namespace korvessa::export_ {
 
@@ -87,37 +86,16 @@ std::uint32_t crc32(std::string_view bytes, std::uint32_t crc) {
 }
 
 Result<std::unique_ptr<ZipWriter>> ZipWriter::create(const std::filesystem::path& destination) {
-  std::filesystem::path folder = destination.parent_path();
-  if (folder.empty()) folder = ".";
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(random()));
-    std::string name = ".";
-    name += destination.filename().string();
-    name += suffix;
-    std::filesystem::path temporary = folder / name;
-    // 0666 so the finished archive gets the permissions the user's umask asks for.
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::unique_ptr<ZipWriter>(new ZipWriter(fd, temporary, destination));
-    if (errno != EEXIST) break;
-  }
-  return make_error(ErrorCategory::io,
-                    "cannot create a file in " + folder.string() + ": " + errno_text());
+  auto file = support::OutputFile::create(destination);
+  if (!file.ok()) return file.error();
+  return std::unique_ptr<ZipWriter>(new ZipWriter(std::move(*file)));
 }
 
-ZipWriter::ZipWriter(int fd, std::filesystem::path temporary, std::filesystem::path destination)
-    : m_fd(fd), m_temporary(std::move(temporary)), m_destination(std::move(destination)) {
+ZipWriter::ZipWriter(support::OutputFile file) : m_file(std::move(file)), m_fd(m_file.fd()) {
   m_buffer.reserve(k_buffer_size);
 }
 
-ZipWriter::~ZipWriter() {
-  if (m_fd >= 0) ::close(m_fd);
-  if (!m_finished) {
-    std::error_code ignored;
-    std::filesystem::remove(m_temporary, ignored);
-  }
-}
+ZipWriter::~ZipWriter() = default;
 
 Status ZipWriter::fail(std::string message) {
   m_failed = true;
@@ -130,7 +108,7 @@ Status ZipWriter::flush_buffer() {
     ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail("cannot write " + m_temporary.string() + ": " + errno_text());
+      return fail(m_file.failure(errno_text()).message);
     }
     done += std::size_t(n);
   }
@@ -232,7 +210,7 @@ Status ZipWriter::add_file_copy(std::string_view name, int fd, std::uint64_t off
   return Ok{};
 }
 
-Status ZipWriter::finish(Replace replace) {
+Result<std::filesystem::path> ZipWriter::finish(support::Existing existing) {
   if (m_failed || m_finished) return make_error(ErrorCategory::internal, "archive is closed");
   const std::uint64_t central_start = m_offset;
   for (const Entry& e : m_entries) {
@@ -307,33 +285,17 @@ Status ZipWriter::finish(Replace replace) {
   put16(tail, 0);  // no comment
   KORVESSA_TRY(put(tail));
   KORVESSA_TRY(flush_buffer());
-  // No fsync: the rename already guarantees that a crash of this process never leaves a
-  // partial archive under the final name, and forcing a few hundred megabytes to disk would
+  // No fsync: the file gets its name only once complete, so a crash of this process never
+  // leaves a partial archive under it, and forcing a few hundred megabytes to disk would
   // cost seconds on every export, as a browser's download does not.
-  if (::close(m_fd) != 0) {
-    m_fd = -1;
-    return fail("cannot write " + m_temporary.string() + ": " + errno_text());
-  }
+  auto named = m_file.publish(existing);
   m_fd = -1;
-
-  int moved = 0;
-  if (replace == Replace::yes) {
-    moved = std::rename(m_temporary.c_str(), m_destination.c_str());
-  } else {
-    moved = ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_destination.c_str(),
-                        RENAME_NOREPLACE);
-    if (moved != 0 && errno == EINVAL) {
-      // File systems without no-replace renames: a hard link fails the same way on an
-      // existing name.
-      moved = ::link(m_temporary.c_str(), m_destination.c_str());
-      if (moved == 0) ::unlink(m_temporary.c_str());
-    }
-  }
-  if (moved != 0) {
-    return fail("cannot write " + m_destination.string() + ": " + errno_text());
+  if (!named.ok()) {
+    m_failed = true;
+    return named.error();
   }
   m_finished = true;
-  return Ok{};
+  return named;
 }
 
 }  // namespace korvessa::export_

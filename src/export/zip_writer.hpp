@@ -8,9 +8,9 @@
 // the right name. "Made by" is DOS, there is no archive comment, and ZIP64 records appear
 // only when a size, an offset or the entry count needs them.
 //
-// The archive is written to a temporary file beside its destination and moved into place
-// by finish(); a writer destroyed before finish() removes its temporary file, so a failed
-// export leaves nothing behind.
+// The archive is written to an unnamed file in its destination's folder and named by
+// finish(); a writer destroyed before finish() leaves nothing behind, so a failed or stopped
+// export leaves the folder as it was.
 
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/output_file.hpp"
 #include "support/result.hpp"
 #include "support/time.hpp"
 
@@ -37,12 +38,9 @@ struct DosTime {
 // CRC-32 (the ZIP polynomial) of `bytes`, continuing from `crc`.
 [[nodiscard]] std::uint32_t crc32(std::string_view bytes, std::uint32_t crc = 0);
 
-// Whether an existing file at the destination may be replaced by finish().
-enum class Replace { yes, no };
-
 class ZipWriter {
  public:
-  // Opens a new temporary file in the folder of `destination`.
+  // Opens a new unnamed file in the folder of `destination`.
   [[nodiscard]] static Result<std::unique_ptr<ZipWriter>> create(
       const std::filesystem::path& destination);
 
@@ -59,9 +57,10 @@ class ZipWriter {
   [[nodiscard]] Status add_file_copy(std::string_view name, int fd, std::uint64_t offset,
                                      std::uint64_t size, std::uint32_t crc, DosTime time);
 
-  // Writes the central directory and the end records, flushes the file and moves it to the
-  // destination. With Replace::no an existing destination is an error and stays untouched.
-  [[nodiscard]] Status finish(Replace replace = Replace::yes);
+  // Writes the central directory and the end records, flushes the file and gives it its
+  // name; returns the path it got (another one with Existing::number when the name is taken).
+  [[nodiscard]] Result<std::filesystem::path> finish(
+      support::Existing existing = support::Existing::replace);
 
   // Bytes written so far.
   [[nodiscard]] std::uint64_t offset() const { return m_offset; }
@@ -76,7 +75,7 @@ class ZipWriter {
     bool directory = false;
   };
 
-  ZipWriter(int fd, std::filesystem::path temporary, std::filesystem::path destination);
+  explicit ZipWriter(support::OutputFile file);
 
   Status begin_entry(std::string_view name, std::uint64_t size, std::uint32_t crc, DosTime time,
                      bool directory);
@@ -84,9 +83,8 @@ class ZipWriter {
   Status flush_buffer();
   Status fail(std::string message);
 
+  support::OutputFile m_file;
   int m_fd = -1;
-  std::filesystem::path m_temporary;
-  std::filesystem::path m_destination;
   std::vector<Entry> m_entries;
   std::string m_buffer;
   std::uint64_t m_offset = 0;

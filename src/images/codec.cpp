@@ -1,17 +1,32 @@
 #include "images/codec.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // After <cstdio>, which it needs.
 #include <jpeglib.h>
-#include <vips/vips8>
 #include <webp/encode.h>
+
+#include <vips/vips8>
 
 #include "support/data_url.hpp"
 
@@ -31,6 +46,7 @@ constexpr std::array k_allowed_loaders = {
 // only: callers parallelise across pictures.
 const Status& library_ready() {
   static const Status status = []() -> Status {
+    quiet_image_libraries();
     if (VIPS_INIT("korvessa") != 0) {
       std::string message = vips_error_buffer();
       vips_error_clear();
@@ -102,11 +118,21 @@ struct JpegErrors {
 
 void jpeg_quiet(j_common_ptr, int) {}
 
-// Decodes a plain JPEG (YCbCr or grey, no EXIF block, no colour profile) straight into `out`:
-// what intake stores, so every export render takes this path, at about a third of the cost
-// of the general one. Anything else, or any trouble, returns false and the general path
-// takes over (and reports errors and size limits itself).
-bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out) {
+// The reduction, 1, 2, 4 or 8, for a picture of `width` x `height` (upright) drawn at most at
+// `scale` of its size: 1 for pictures small enough to decode whole.
+int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale) {
+  if (!scale || width * height <= k_reduce_from_pixels) return 1;
+  const double largest = scale(int(width), int(height));
+  int factor = 1;
+  while (factor < 8 && largest * (factor * 2) <= 1.0) factor *= 2;
+  return factor;
+}
+
+// Decodes a plain JPEG (YCbCr or grey, no EXIF block, no colour profile) straight into `out`,
+// reduced by libjpeg's DCT scaling when `scale` allows: what intake stores, so every export
+// render takes this path, at about a third of the cost of the general one. Anything else, or
+// any trouble, returns false and the general path takes over (and reports errors itself).
+bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale) {
   if (bytes.size() < 3 || std::memcmp(bytes.data(), "\xff\xd8\xff", 3) != 0) return false;
   jpeg_decompress_struct info;
   JpegErrors errors;
@@ -125,17 +151,26 @@ bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out) {
   jpeg_read_header(&info, TRUE);
   bool plain = (info.jpeg_color_space == JCS_YCbCr && info.num_components == 3) ||
                (info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1);
-  plain = plain && info.marker_list == nullptr && info.image_width <= JDIMENSION(k_max_side) &&
-          info.image_height <= JDIMENSION(k_max_side) &&
-          std::int64_t(info.image_width) * info.image_height <= k_max_pixels;
+  plain = plain && info.marker_list == nullptr;
+  if (plain) {
+    info.out_color_space = JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(reduction(info.image_width, info.image_height, scale));
+    jpeg_calc_output_dimensions(&info);
+    // Progressive pictures keep every coefficient of the whole picture while decoding.
+    std::uint64_t need = std::uint64_t(info.output_width) * info.output_height * k_channels;
+    if (info.progressive_mode) need += std::uint64_t(info.image_width) * info.image_height * 4;
+    plain = need <= k_max_decoded_bytes;
+  }
   if (!plain) {
     jpeg_destroy_decompress(&info);
     return false;
   }
-  info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   out.width = int(info.output_width);
   out.height = int(info.output_height);
+  out.full_width = info.scale_denom > 1 ? int(info.image_width) : 0;
+  out.full_height = info.scale_denom > 1 ? int(info.image_height) : 0;
   out.rgb.resize(out.stride() * std::size_t(out.height));
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = out.rgb.data() + out.stride() * info.output_scanline;
@@ -180,8 +215,8 @@ void destination_finish(j_compress_ptr info) {
 // Baseline JPEG with libjpeg's standard tables scaled to `quality`, 4:2:0 chroma, no
 // JFIF or other marker: the same bytes the image library writes with metadata stripped,
 // without handing the rows through its pipeline threads.
-Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height,
-                                std::size_t stride, int quality) {
+Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height, std::size_t stride,
+                                int quality) {
   std::string out;
   // A first guess that holds most photos at high quality; the destination grows if not.
   out.resize(std::max<std::size_t>(4096, std::size_t(width) * std::size_t(height) / 2));
@@ -217,23 +252,217 @@ Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height,
   return out;
 }
 
+constexpr const char* k_svg_child_variable = "KORVESSA_DRAW_SVG";
+constexpr int k_svg_output_fd = 3;
+
+// Draws an SVG at `factor` of its size in a child process held to a CPU, memory and time
+// budget, so that a small file describing a costly drawing (a huge blur, deep nesting) fails
+// in seconds instead of holding the program for minutes. The child is this same program
+// started afresh (a copy made by fork alone would inherit the image library's worker threads
+// as dead records and wait for them forever); it reads the SVG from its standard input and
+// leaves the pixels in a memory file.
+Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t height,
+                  const DrawScale& scale, DecodedImage& out) {
+  double factor =
+      scale && width * height > k_reduce_from_pixels ? scale(int(width), int(height)) : 1.0;
+  if (!(factor > 0) || factor >= 1.0) factor = 1.0;
+  auto options = [&] {
+    auto o = vips::VImage::option();
+    if (factor < 1.0) o->set("scale", factor);
+    return o;
+  };
+  vips::VImage header = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "", options());
+  out.width = header.width();
+  out.height = header.height();
+  const std::size_t size = out.stride() * std::size_t(out.height);
+  if (std::uint64_t(out.width) * std::uint64_t(out.height) * 4 > k_max_decoded_bytes)
+    return too_large("it needs over 512 MB of memory to open");
+
+  // The SVG goes in through one memory file, the pixels come back through another.
+  const int input = ::memfd_create("korvessa-svg", MFD_CLOEXEC);
+  const int output = ::memfd_create("korvessa-pixels", MFD_CLOEXEC);
+  auto close_files = [&] {
+    if (input >= 0) ::close(input);
+    if (output >= 0) ::close(output);
+  };
+  if (input < 0 || output < 0 || ::ftruncate(output, off_t(size)) != 0 ||
+      ::pwrite(input, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) {
+    close_files();
+    return make_error(ErrorCategory::internal, "cannot start the SVG reader");
+  }
+  char factor_text[64];
+  std::snprintf(factor_text, sizeof factor_text, "%s=%.17g", k_svg_child_variable, factor);
+  std::vector<char*> environment;
+  for (char** e = environ; *e; ++e) environment.push_back(*e);
+  environment.push_back(factor_text);
+  environment.push_back(nullptr);
+  char program[] = "korvessa-svg";
+  char* arguments[] = {program, nullptr};
+  const rlimit cpu{rlim_t(k_svg_cpu_seconds), rlim_t(k_svg_cpu_seconds + 1)};
+  // The program's own mappings and the drawing's memory; AddressSanitizer reserves terabytes
+  // of address space, so sanitized builds go without this one limit.
+  const rlimit memory{rlim_t(k_max_decoded_bytes) * 3, rlim_t(k_max_decoded_bytes) * 3};
+#if defined(__SANITIZE_ADDRESS__)
+  const bool limit_memory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  const bool limit_memory = false;
+#else
+  const bool limit_memory = true;
+#endif
+#else
+  const bool limit_memory = true;
+#endif
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only calls that are safe between fork and exec.
+    if (::dup2(input, 0) < 0 || ::lseek(0, 0, SEEK_SET) < 0) ::_exit(126);
+    if (output == k_svg_output_fd ? ::fcntl(output, F_SETFD, 0) < 0
+                                  : ::dup2(output, k_svg_output_fd) < 0)
+      ::_exit(126);
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    if (limit_memory) ::setrlimit(RLIMIT_AS, &memory);
+    ::execve("/proc/self/exe", arguments, environment.data());
+    ::_exit(127);
+  }
+  bool in_time = child > 0;
+  // A process file descriptor becomes readable when the child ends, however it ends.
+  const int watch = child > 0 ? int(::syscall(SYS_pidfd_open, child, 0)) : -1;
+  if (watch >= 0) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(k_svg_wall_seconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        in_time = false;
+        break;
+      }
+      pollfd wait{watch, POLLIN, 0};
+      const int ready = ::poll(&wait, 1, int(left.count()));
+      if (ready > 0) break;
+      if (ready < 0 && errno != EINTR) break;
+    }
+    ::close(watch);
+    if (!in_time) ::kill(child, SIGKILL);
+  }
+  int status = 0;
+  const bool drawn = child > 0 && ::waitpid(child, &status, 0) == child && in_time &&
+                     WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (drawn) out.rgb.resize(size);
+  bool copied = false;
+  if (drawn) {
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::pread(output, out.rgb.data() + got, size - got, off_t(got));
+      if (n <= 0) break;
+      got += std::size_t(n);
+    }
+    copied = got == size;
+    out.full_width = factor < 1.0 ? int(width) : 0;
+    out.full_height = factor < 1.0 ? int(height) : 0;
+  }
+  close_files();
+  if (copied) return Ok{};
+  if (child > 0 && (!in_time || (WIFSIGNALED(status) &&
+                                 (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)))) {
+    return make_error(ErrorCategory::decode,
+                      "not a readable picture: drawing it needs more time than allowed");
+  }
+  return not_a_picture();
+}
+
+// The child side of decode_svg: started with KORVESSA_DRAW_SVG set, before anything else of
+// the program runs, it draws the SVG on its standard input into the memory file on fd 3 and
+// ends.
+[[noreturn]] void draw_svg_child(const char* factor_text) {
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(0, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(chunk, std::size_t(n));
+  }
+  const double factor = std::strtod(factor_text, nullptr);
+  if (!library_ready().ok()) ::_exit(1);
+  try {
+    auto options = vips::VImage::option();
+    if (factor > 0 && factor < 1.0) options->set("scale", factor);
+    vips::VImage image =
+        to_srgb_opaque(vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "", options));
+    const std::size_t size = std::size_t(image.width()) * std::size_t(image.height()) * k_channels;
+    struct stat st {};
+    if (::fstat(k_svg_output_fd, &st) != 0 || std::size_t(st.st_size) != size) ::_exit(2);
+    void* pixels = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, k_svg_output_fd, 0);
+    if (pixels == MAP_FAILED) ::_exit(1);
+    VipsImage* target = vips_image_new_from_memory(pixels, size, image.width(), image.height(),
+                                                   k_channels, VIPS_FORMAT_UCHAR);
+    ::_exit(target && vips_image_write(image.get_image(), target) == 0 ? 0 : 1);
+  } catch (...) {
+    ::_exit(1);
+  }
+}
+
+// Runs before main: a program started as an SVG drawer does only that.
+[[maybe_unused]] const bool g_svg_child = [] {
+  if (const char* factor = std::getenv(k_svg_child_variable)) draw_svg_child(factor);
+  return false;
+}();
+
+void drop_library_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 }  // namespace
 
-Status decode_image_into(std::string_view bytes, DecodedImage& out) {
+void quiet_image_libraries() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // The JPEG reader's own warnings ("Premature end of JPEG file") reach this domain too.
+    g_log_set_handler("VIPS",
+                      GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                     G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
+                      drop_library_message, nullptr);
+  });
+}
+
+Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawScale& scale) {
   KORVESSA_TRY(library_ready());
   if (bytes.size() > k_max_file_bytes) return too_large("file over 200 MB");
-  if (decode_plain_jpeg(bytes, out)) return Ok{};
+  if (decode_plain_jpeg(bytes, out, scale)) return Ok{};
   try {
     // Loading reads the header only; pixels are computed when the picture is written below.
     vips::VImage image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
-    const std::int64_t width = image.width();
-    const std::int64_t height = image.height();
-    if (width > k_max_side || height > k_max_side) return too_large("a side over 16384 pixels");
-    if (width * height > k_max_pixels) return too_large("over 100 megapixels");
+    const std::string loader = image.get_string("vips-loader");
+    std::int64_t width = image.width();
+    std::int64_t height = image.height();
+    // Orientations 5 to 8 turn the picture a quarter: its upright size is the other way round.
+    if (image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) > 4)
+      std::swap(width, height);
 
+    if (loader.starts_with("svgload")) return decode_svg(bytes, width, height, scale, out);
+
+    const int factor = reduction(width, height, scale);
+    const bool jpeg = loader.starts_with("jpegload");
+    const std::uint64_t sample = vips_format_sizeof(image.format());
+    std::uint64_t need = std::uint64_t(width) * std::uint64_t(height) *
+                         std::uint64_t(std::max(image.bands(), k_channels)) * sample;
+    // A JPEG costs its reduced size; other formats are read whole, strip by strip.
+    if (jpeg) need /= std::uint64_t(factor) * std::uint64_t(factor);
+    if (need > k_max_decoded_bytes) return too_large("it needs over 512 MB of memory to open");
+
+    if (factor > 1) {
+      auto options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+      if (jpeg) options->set("shrink", factor);
+      image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "", options);
+      if (!jpeg) image = image.shrink(factor, factor);
+    }
     image = to_srgb_opaque(image);
     out.width = image.width();
     out.height = image.height();
+    out.full_width = factor > 1 ? int(width) : 0;
+    out.full_height = factor > 1 ? int(height) : 0;
     const std::size_t size = out.stride() * std::size_t(out.height);
     out.rgb.resize(size);
     std::unique_ptr<VipsImage, GObjectUnref> target(vips_image_new_from_memory(
@@ -245,16 +474,16 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out) {
   }
 }
 
-Result<DecodedImage> decode_image(std::string_view bytes) {
+Result<DecodedImage> decode_image(std::string_view bytes, const DrawScale& scale) {
   DecodedImage image;
-  KORVESSA_TRY(decode_image_into(bytes, image));
+  KORVESSA_TRY(decode_image_into(bytes, image, scale));
   return image;
 }
 
-Result<DecodedImage> decode_data_url(std::string_view data_url) {
+Result<DecodedImage> decode_data_url(std::string_view data_url, const DrawScale& scale) {
   auto parsed = support::parse_data_url(data_url);
   if (!parsed) return make_error(ErrorCategory::decode, "not a readable picture: bad data URL");
-  return decode_image(parsed->bytes);
+  return decode_image(parsed->bytes, scale);
 }
 
 Result<std::string> encode_image(ImageView pixels, OutputFormat format, int quality) {

@@ -25,16 +25,19 @@ Result<std::string> read_media_file(const PickedFile& file, int longest_side) {
     return make_error(ErrorCategory::invalid_input, "file over 200 MB: " + file.name);
   if (file.mime_type.rfind("image/", 0) != 0) return as_read(file);
 
-  auto decoded = decode_image(file.bytes);
+  // Kept at most `longest_side` on its longer side: a large photo is decoded reduced to that.
+  auto stored_scale = [longest_side](int width, int height) {
+    return std::min({double(longest_side) / width, double(longest_side) / height, 1.0});
+  };
+  auto decoded = decode_image(file.bytes, stored_scale);
   if (!decoded) {
     if (decoded.error().category == ErrorCategory::invalid_input) return decoded.error();
     return as_read(file);
   }
   const DecodedImage& source = *decoded;
-  const double scale =
-      std::min({double(longest_side) / source.width, double(longest_side) / source.height, 1.0});
-  const int width = int(std::max(1LL, support::round_half_up_int(source.width * scale)));
-  const int height = int(std::max(1LL, support::round_half_up_int(source.height * scale)));
+  const double scale = stored_scale(source.own_width(), source.own_height());
+  const int width = int(std::max(1LL, support::round_half_up_int(source.own_width() * scale)));
+  const int height = int(std::max(1LL, support::round_half_up_int(source.own_height() * scale)));
 
   Result<std::string> jpeg = std::string();
   if (width == source.width && height == source.height) {

@@ -37,6 +37,12 @@ struct PixelBuffer {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
+  // The picture's own size when it was decoded reduced; 0 when the pixels are full size.
+  int full_width = 0;
+  int full_height = 0;
+
+  [[nodiscard]] int own_width() const { return full_width > 0 ? full_width : width; }
+  [[nodiscard]] int own_height() const { return full_height > 0 ? full_height : height; }
 
   [[nodiscard]] std::size_t stride() const { return std::size_t(width) * k_channels; }
   [[nodiscard]] ImageView view() const { return {rgb.data(), width, height, stride()}; }

@@ -133,6 +133,11 @@ Placement placement(int source_width, int source_height, int target_width, int t
   return p;
 }
 
+double draw_scale(const catalogue::ImageSlot& slot, int width, int height) {
+  const Size target = target_size(slot);
+  return placement(width, height, target.width, target.height, fit_mode(slot)).scale;
+}
+
 std::string size_text(std::uint64_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + " B";
   if (bytes < k_megabyte) return std::to_string((bytes + 512) / 1024) + " KB";
@@ -194,7 +199,9 @@ Result<RenderedImage> render_for_slot(const DecodedImage& source, std::string_vi
   const FitMode fit = fit_mode(slot);
   const OutputFormat format = output_format(slot);
   const double limit_mb = max_mb(slot);
-  const Placement p = placement(source.width, source.height, target.width, target.height, fit);
+  // Placed by its own size: a picture decoded reduced lands exactly where the whole one would.
+  const Placement p =
+      placement(source.own_width(), source.own_height(), target.width, target.height, fit);
 
   // The part of the drawn picture that lands on the canvas; the rest of the canvas is white.
   const int x0 = std::max(0, p.x);
@@ -238,7 +245,7 @@ Result<RenderedImage> render_for_slot(const DecodedImage& source, std::string_vi
   ImageReport& r = out.report;
   r.source_name = std::string(source_name);
   r.role = slot.role;
-  r.source_size = size_pair(source.width, source.height);
+  r.source_size = size_pair(source.own_width(), source.own_height());
   r.target_size = size_pair(target.width, target.height);
   r.fit = std::string(fit_name(fit));
   r.format = std::string(format_name(format));
@@ -246,7 +253,7 @@ Result<RenderedImage> render_for_slot(const DecodedImage& source, std::string_vi
   r.output_bytes = out.bytes.size();
   r.output_size = size_text(r.output_bytes);
   r.quality = quality / 100.0;
-  r.resized = source.width != target.width || source.height != target.height;
+  r.resized = source.own_width() != target.width || source.own_height() != target.height;
   r.canvas_size = size_pair(out.width, out.height);
   r.meets_dimensions = true;
   r.meets_max_mb = double(r.output_bytes) <= limit_mb * double(k_megabyte);
@@ -263,7 +270,8 @@ Result<RenderedImage> render_for_slot(const DecodedImage& source, std::string_vi
 
 Result<RenderedImage> render_image(const model::ProjectImage& image,
                                    const catalogue::ImageSlot& slot, std::string_view lang) {
-  auto decoded = decode_data_url(image.data_url);
+  auto decoded = decode_data_url(
+      image.data_url, [&slot](int width, int height) { return draw_scale(slot, width, height); });
   if (!decoded) return decoded.error();
   return render_for_slot(*decoded, image.name, slot, lang);
 }

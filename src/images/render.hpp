@@ -72,6 +72,10 @@ struct Placement {
 [[nodiscard]] Placement placement(int source_width, int source_height, int target_width,
                                   int target_height, FitMode fit);
 
+// The scale at which a picture of `width` x `height` is drawn for `slot`: what a decoder
+// may reduce it to (see DrawScale).
+[[nodiscard]] double draw_scale(const catalogue::ImageSlot& slot, int width, int height);
+
 // "512 B", "1023 KB", "2.50 MB" (1024 bytes a KB, 1,048,576 a MB).
 [[nodiscard]] std::string size_text(std::uint64_t bytes);
 

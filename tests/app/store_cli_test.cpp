@@ -37,10 +37,11 @@ class StoreCli : public ::testing::Test {
   }
 
   // Runs the program with `args` (quoted for the shell) on the scratch store.
-  ProgramRun run(const std::string& args) {
+  ProgramRun run(const std::string& args, const std::string& env = "") {
     const std::string err_path = (m_dir / "stderr.txt").string();
-    const std::string command = "'" + std::string(KORVESSA_BINARY) + "' " + args + " --data-dir '" +
-                                (m_dir / "data").string() + "' 2>'" + err_path + "'";
+    const std::string command = env + "'" + std::string(KORVESSA_BINARY) + "' " + args +
+                                " --data-dir '" + (m_dir / "data").string() + "' 2>'" + err_path +
+                                "'";
     ProgramRun result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -104,6 +105,24 @@ TEST_F(StoreCli, ImportListAndBackUp) {
   EXPECT_EQ(backed.status, 1);
   EXPECT_NE(backed.err.find("exists already"), std::string::npos) << backed.err;
   EXPECT_EQ(run("backup --force --out '" + backup + "'").status, 0);
+}
+
+TEST_F(StoreCli, ImportUnderSourceDateEpochIsReproducible) {
+  const std::string project_file = write_file(
+      "p.kpublish",
+      R"({"app":"Korvessa Zidazir","fileType":"kpublish-project","project":{"id":"old-id",)"
+      R"("name":"Lamp Kit","appLanguage":"en","outputLanguage":"en"}})");
+  std::string stores[2];
+  for (int i = 0; i < 2; ++i) {
+    std::filesystem::remove_all(m_dir / "data");
+    ProgramRun imported = run("import " + project_file, "SOURCE_DATE_EPOCH=1797307409 ");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    ProgramRun listed = run("projects --json");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    stores[i] = listed.out;
+  }
+  EXPECT_EQ(stores[0], stores[1]);
+  EXPECT_NE(stores[0].find("2026-12-15T04:03:29.000Z"), std::string::npos) << stores[0];
 }
 
 TEST_F(StoreCli, ImportRefusesWhatHoldsNoProject) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "catalogue/catalogue.hpp"
 #include "export/names.hpp"
@@ -519,6 +520,25 @@ TEST_F(BuilderTest, SameProjectAndClockGiveByteIdenticalArchives) {
   ASSERT_TRUE(run(project, platforms, "a.zip").ok());
   ASSERT_TRUE(run(project, platforms, "b.zip").ok());
   EXPECT_EQ(test_support::read_file(dir() / "a.zip"), test_support::read_file(dir() / "b.zip"));
+}
+
+TEST_F(BuilderTest, ManifestAndRecordListTheLanguageFolderWritten) {
+  model::Project project = cat_care_planner();
+  project.output_language = "en";
+  project.sales_language_selection = "es";
+  auto outcome = run(project, platforms_of({"etsy"}));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  auto entries = test_support::read_with_libzip(dir() / "out.zip");
+  std::set<std::string> top;
+  for (const ReadEntry& e : entries)
+    if (e.name.size() == 3 && e.name.ends_with("/")) top.insert(e.name);
+  EXPECT_EQ(top, (std::set<std::string>{"ES/"}));
+  auto root = support::parse_json(entry(entries, "_Korvessa_System/manifest.json").data);
+  ASSERT_TRUE(root.ok());
+  EXPECT_EQ((*root)["salesLanguages"], Json::array({"es"}));
+  EXPECT_EQ((*root)["salesLanguageFolders"], Json::array({"ES"}));
+  EXPECT_EQ(outcome->record.sales_languages, (std::vector<std::string>{"es"}));
+  EXPECT_EQ(outcome->record.package_summary[1], "folders=ES");
 }
 
 TEST_F(BuilderTest, ExistingArchiveIsNotReplaced) {

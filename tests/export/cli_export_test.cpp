@@ -1,23 +1,50 @@
 // The export subcommand run as a user runs it: the real binary on a project file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
+#include <vector>
+#include <vips/vips8>
 
+#include "catalogue/catalogue.hpp"
 #include "images/codec.hpp"
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
 #include "scratch.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
+#include "support/text.hpp"
 #include "zip_reading.hpp"
 
 namespace korvessa::export_ {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Built with AddressSanitizer, which multiplies the memory a program uses.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool k_sanitized = true;
+#else
+constexpr bool k_sanitized = false;
+#endif
+#else
+constexpr bool k_sanitized = false;
+#endif
 
 struct CommandRun {
   int status = -1;
@@ -89,6 +116,23 @@ TEST_F(CliExportTest, WritesTheArchiveBesideAnExistingOneAndReproducibly) {
       test_support::read_with_libzip(dir() / "kedi-bakim-planlayici-korvessa-publish.zip");
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries[0].name, "Projeyi Düzenle.kpublish");
+
+  // A file the user named is refused and left as it was, unless --force; a dangling
+  // symlink counts as taken.
+  std::ofstream(dir() / "mine.zip") << "mine";
+  fs::create_symlink("nowhere.zip", dir() / "link.zip");
+  for (const char* name : {"mine.zip", "link.zip"}) {
+    CommandRun refused = korvessa(std::string("export project.kpublish --out ") + name);
+    EXPECT_EQ(refused.status, 1) << name;
+    EXPECT_EQ(refused.err,
+              std::string("korvessa: ") + name + " exists already; use --force to replace it\n");
+  }
+  EXPECT_EQ(test_support::read_file(dir() / "mine.zip"), "mine");
+  EXPECT_TRUE(fs::is_symlink(dir() / "link.zip"));
+  CommandRun forced = korvessa("export project.kpublish --out mine.zip --force");
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(test_support::read_file(dir() / "mine.zip"),
+            test_support::read_file(dir() / "kedi-bakim-planlayici-korvessa-publish.zip"));
 }
 
 TEST_F(CliExportTest, JsonPrintsTheRecordAndThePath) {
@@ -112,6 +156,227 @@ TEST_F(CliExportTest, JsonPrintsTheRecordAndThePath) {
   auto entries =
       test_support::read_with_libzip(dir() / "out" / (*json)["fileName"].get<std::string>());
   EXPECT_EQ(entries[0].name, "Edit Project.kpublish");
+}
+
+// Files below `folder`, as "/"-separated paths.
+std::set<std::string> files_below(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) out.insert(fs::relative(e.path(), folder).generic_string());
+  return out;
+}
+
+TEST_F(CliExportTest, LongTitlesGiveAnArchiveEveryToolExtractsOnEverySystem) {
+  // 480 characters of words, as a Threads title may be, for the project and the product;
+  // every platform, every language folder and the Spanish names, the longest.
+  std::string long_text;
+  while (long_text.size() < 480) long_text += "Handmade Ceramic Mug Çay ";
+  long_text.resize(480);
+  support::FixedClock clock(1797307409000);
+  support::SequenceIdGenerator ids;
+  model::Project p = model::make_new_project("en", ids, clock);
+  p.name = long_text;
+  p.app_language = "es";
+  p.sales_language_selection = "all";
+  p.scope_mode = "selected";
+  p.selected_platform_ids.clear();
+  std::set<std::string> roles;
+  for (const auto& platform : catalogue::platform_list()) {
+    p.selected_platform_ids.push_back(platform.id);
+    for (const auto& slot : platform.slots)
+      if (slot.role != "video") roles.insert(slot.role);
+  }
+  p.product.name = long_text;
+  p.product.title = long_text;
+  images::PixelBuffer pixels;
+  pixels.width = 8;
+  pixels.height = 8;
+  pixels.rgb.assign(8 * 8 * 3, 90);
+  auto png = images::encode_image(pixels.view(), images::OutputFormat::png, 90);
+  model::ProjectImage image;
+  image.id = "i1";
+  image.name = "photo.png";
+  image.media_type = "image/png";
+  image.roles.assign(roles.begin(), roles.end());
+  image.data_url = support::build_data_url_base64("image/png", *png);
+  p.images.push_back(image);
+  std::ofstream(dir() / "project.kpublish") << model::project_file_content(p, "all", 1797307409000);
+
+  CommandRun run = korvessa("export project.kpublish --json --out .");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto record = support::parse_json(run.out);
+  ASSERT_TRUE(record.ok()) << run.out;
+  const std::string archive = (*record)["fileName"].get<std::string>();
+  ASSERT_LE(archive.size(), 255u);
+  const fs::path path = dir() / archive;
+  ASSERT_TRUE(fs::exists(path)) << archive;
+
+  std::set<std::string> expected;
+  std::size_t longest = 0;
+  for (const auto& e : test_support::read_with_libzip(path)) {
+    std::size_t start = 0;
+    while (start < e.name.size()) {
+      std::size_t end = e.name.find('/', start);
+      if (end == std::string::npos) end = e.name.size();
+      EXPECT_LE(end - start, 255u) << e.name;
+      EXPECT_NE(e.name[start], '.') << e.name;
+      start = end + 1;
+    }
+    longest = std::max(longest, support::utf16_length(e.name));
+    if (!e.name.ends_with("/")) expected.insert(e.name);
+  }
+  // Explorer's "Extract all" puts the entries into a folder named after the archive.
+  const std::string windows_folder = "C:\\Users\\" + std::string(20, 'u') + "\\Downloads\\" +
+                                     archive.substr(0, archive.size() - 4) + "\\";
+  EXPECT_LE(support::utf16_length(windows_folder) + longest, 259u)
+      << "longest entry " << longest << " after " << support::utf16_length(windows_folder);
+  std::printf("480-character title: archive %s, longest entry %zu, Windows path %zu of 259\n",
+              archive.c_str(), longest, support::utf16_length(windows_folder) + longest);
+
+  const std::string zip = path.string();
+  struct Tool {
+    std::string name, command;
+  };
+  const Tool tools[] = {
+      {"unzip", "unzip -q '" + zip + "' -d "},
+      {"bsdtar", "mkdir -p {} && bsdtar -xf '" + zip + "' -C "},
+      {"python", "python3 -m zipfile -e '" + zip + "' "},
+  };
+  for (const Tool& tool : tools) {
+    const fs::path target = dir() / ("x-" + tool.name);
+    std::string command = tool.command + "'" + target.string() + "'";
+    if (auto brace = command.find("{}"); brace != std::string::npos)
+      command.replace(brace, 2, "'" + target.string() + "'");
+    EXPECT_EQ(std::system((command + " 2>'" + (dir() / "tool.err").string() + "'").c_str()), 0)
+        << tool.name << ": " << test_support::read_file(dir() / "tool.err");
+    EXPECT_EQ(files_below(target), expected) << tool.name;
+  }
+}
+
+TEST_F(CliExportTest, AStopSignalLeavesTheOutputFolderAsItWas) {
+  // A picture big enough that every platform's renders take a while.
+  support::FixedClock clock(1797307409000);
+  support::SequenceIdGenerator ids;
+  model::Project p = model::make_new_project("en", ids, clock);
+  p.scope_mode = "selected";
+  p.selected_platform_ids.clear();
+  for (const auto& platform : catalogue::platform_list())
+    p.selected_platform_ids.push_back(platform.id);
+  images::PixelBuffer pixels;
+  pixels.width = 3000;
+  pixels.height = 2000;
+  pixels.rgb.resize(std::size_t(3000) * 2000 * 3);
+  std::minstd_rand noise(7);
+  for (auto& value : pixels.rgb) value = std::uint8_t(noise());
+  auto png = images::encode_image(pixels.view(), images::OutputFormat::png, 90);
+  ASSERT_TRUE(png.ok());
+  model::ProjectImage image;
+  image.id = "i1";
+  image.name = "big.png";
+  image.media_type = "image/png";
+  for (const auto& platform : catalogue::platform_list())
+    for (const auto& slot : platform.slots)
+      if (slot.role != "video") image.roles.push_back(slot.role);
+  image.data_url = support::build_data_url_base64("image/png", *png);
+  p.images.push_back(image);
+  std::ofstream(dir() / "project.kpublish") << model::project_file_content(p, "en", 1797307409000);
+  const fs::path out = dir() / "out";
+  fs::create_directory(out);
+  std::ofstream(out / "earlier.zip") << "earlier";
+
+  for (int sig : {SIGTERM, SIGINT}) {
+    // The named temporary (file systems without unnamed files) shows when the archive
+    // has begun: the moment to stop it.
+    int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(dir().c_str()) != 0) ::_exit(3);
+      ::setenv("KORVESSA_NAMED_TEMPORARIES", "1", 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl(KORVESSA_BINARY, "korvessa", "export", "project.kpublish", "--out", "out",
+              static_cast<char*>(nullptr));
+      ::_exit(4);
+    }
+    alignas(inotify_event) char events[4096];
+    bool started = false;
+    while (!started) {
+      ssize_t n = ::read(watch, events, sizeof events);
+      ASSERT_GT(n, 0);
+      for (char* at = events; at < events + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        if (event->len && std::string(event->name).starts_with(".korvessa-")) started = true;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    ::close(watch);
+    ASSERT_EQ(::kill(child, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"earlier.zip"})) << strsignal(sig);
+  }
+  EXPECT_EQ(test_support::read_file(out / "earlier.zip"), "earlier");
+}
+
+TEST_F(CliExportTest, ManyHugePicturesExportInBoundedMemory) {
+  // Eight different 100-megapixel PNGs, carried as data URLs as an imported project may
+  // carry them (intake never reduced them): 300 MB each once decoded whole.
+  ASSERT_EQ(VIPS_INIT("cli_export_test"), 0);
+  support::FixedClock clock(1797307409000);
+  support::SequenceIdGenerator ids;
+  model::Project p = model::make_new_project("en", ids, clock);
+  p.name = "Huge";
+  p.scope_mode = "selected";
+  p.selected_platform_ids = {"etsy", "amazon"};
+  for (int i = 0; i < 8; ++i) {
+    vips::VImage flat =
+        vips::VImage::black(10000, 10000, vips::VImage::option()->set("bands", 3))
+            .linear(std::vector<double>{1, 1, 1}, std::vector<double>{20.0 * i, 100, 200})
+            .cast(VIPS_FORMAT_UCHAR);
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    flat.write_to_buffer(".png", &buffer, &length, vips::VImage::option()->set("compression", 1));
+    model::ProjectImage image;
+    image.id = "i" + std::to_string(i);
+    image.name = "huge-" + std::to_string(i) + ".png";
+    image.media_type = "image/png";
+    image.roles = {"gallery"};
+    image.data_url = support::build_data_url_base64(
+        "image/png", std::string_view(static_cast<const char*>(buffer), length));
+    g_free(buffer);
+    p.images.push_back(std::move(image));
+  }
+  std::ofstream(dir() / "project.kpublish") << model::project_file_content(p, "en", 1797307409000);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir().c_str()) != 0) ::_exit(126);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execl(KORVESSA_BINARY, "korvessa", "export", "project.kpublish", "--out", ".",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // AddressSanitizer keeps freed memory aside and adds shadow memory: no bound to check.
+  if (!k_sanitized) {
+    EXPECT_LT(usage.ru_maxrss, 500 * 1024) << "peak " << usage.ru_maxrss / 1024 << " MB";
+  }
+  std::printf("export of eight 100-MP PNGs: peak %ld MB\n", usage.ru_maxrss / 1024);
+  auto entries = test_support::read_with_libzip(dir() / "huge-korvessa-publish.zip");
+  std::size_t pictures = 0;
+  for (const auto& e : entries) pictures += e.name.ends_with(".jpg");
+  EXPECT_EQ(pictures, 8u * 2);
 }
 
 TEST_F(CliExportTest, FailuresExitWithOneLineAndWriteNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace korvessa::export_ {
 namespace {
@@ -33,6 +34,59 @@ TEST(Slug, FoldsAccentsAndTurkishLettersAndCollapsesEverythingElse) {
   EXPECT_EQ(slug("中文", "korvessa"), "korvessa");
 }
 
+TEST(Slug, StaysExtractableEverywhere) {
+  struct Case {
+    std::string text, expected;
+  };
+  const std::string sixty_four(64, 'a');
+  const Case cases[] = {
+      // Leading dots would hide the file on Linux and macOS, ".." would climb a folder.
+      {".hidden", "hidden"},
+      {"../../x/..", "x-.."},
+      {"...", "korvessa-publish"},
+      {". .Cat", "cat"},
+      // Windows devices before a dot, in any case; a bare name is safe inside "-..." names.
+      {"Aux. Cable", "aux_.-cable"},
+      {"NUL.txt", "nul_.txt"},
+      {"com1.x", "com1_.x"},
+      {"LPT9.", "lpt9_."},
+      {"com0.x", "com0.x"},
+      {"auxiliary.x", "auxiliary.x"},
+      {"con", "con"},
+      // 64 characters stay whole; longer ones are cut at the last "-" within 64.
+      {sixty_four, sixty_four},
+      {"the quick brown fox jumps over the lazy dog and keeps on running far away",
+       "the-quick-brown-fox-jumps-over-the-lazy-dog-and-keeps-on-running"},
+      {"the quick brown fox jumps over the lazy dog and keeps on running.far away",
+       "the-quick-brown-fox-jumps-over-the-lazy-dog-and-keeps-on"},
+      // A boundary that would keep less than half: cut in the word.
+      {"ab " + std::string(80, 'z'), "ab-" + std::string(61, 'z')},
+      {std::string(70, 'x') + ".", std::string(64, 'x')},
+      // The device mark counts within the 64 (found by fuzzing).
+      {"Aux. " + std::string(59, 'b') + " tail", "aux_.-" + std::string(58, 'b')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(slug(c.text), c.expected) << c.text;
+
+  // The same cut everywhere: the archive name and the picture names share it.
+  const std::string title(480, 'w');
+  std::string long_title;
+  for (int i = 0; i < 60; ++i) long_title += "Word" + std::to_string(i) + " ";
+  EXPECT_EQ(slug(long_title), "word0-word1-word2-word3-word4-word5-word6-word7-word8-word9");
+  EXPECT_EQ(picture_stem(long_title, ""), slug(long_title));
+  EXPECT_EQ(archive_file_name(long_title), slug(long_title) + "-korvessa-publish.zip");
+  EXPECT_EQ(picture_stem(title, "").size(), k_slug_max);
+}
+
+TEST(Slug, WindowsReservedNames) {
+  const std::string_view reserved[] = {"CON",    "prn",   "Aux",  "nul",     "COM1",
+                                       "com9",   "LPT1",  "lpt9", "nul.txt", "Con.tar.gz",
+                                       "aux .x", "com3.", "con "};
+  for (std::string_view name : reserved) EXPECT_TRUE(is_windows_reserved(name)) << name;
+  const std::string_view allowed[] = {"console", "com10",  "com0", "lpt", "xnul",
+                                      "con-x",   "aux_.x", "",     ".con"};
+  for (std::string_view name : allowed) EXPECT_FALSE(is_windows_reserved(name)) << name;
+}
+
 catalogue::PlatformProfile platform(std::string id, std::string english) {
   catalogue::PlatformProfile p;
   p.id = std::move(id);
@@ -51,6 +105,7 @@ TEST(FolderNames, RootFolderKeepsTheNameAndLanguageFolderSlugsIt) {
       {"x", "A \t\n B", "A_B", "a-b"},
       {"someId", "", "Platform", "someid"},
       {"", "", "Platform", "platform"},
+      {"prn", "PRN", "PRN", "prn_"},
   };
   for (const Case& c : cases) {
     auto p = platform(c.id, c.english);

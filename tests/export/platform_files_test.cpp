@@ -346,6 +346,15 @@ TEST(ExportTreePreview, PlatformFoldersOrLanguageFolders) {
           "Korvessa_Publish_Export/", "+-- Google_Play/", "|   +-- Başlık.txt",
           "|   +-- Açıklama.txt", "|   +-- Anahtar Kelimeler.txt", "|   +-- Görseller/",
           "|   +-- Tüm Adımlar.txt", "|   +-- Beni Oku.txt", "+-- Projeyi Düzenle.kpublish"}));
+  // One selected language: its folder, where the sales content goes, follows.
+  const std::vector<std::string> spanish = {"es"};
+  EXPECT_EQ(
+      export_tree_preview(list, "en", "es", spanish),
+      (std::vector<std::string>{
+          "Korvessa_Publish_Export/", "+-- Google_Play/", "|   +-- Title.txt",
+          "|   +-- Description.txt", "|   +-- Keywords.txt", "|   +-- Images/",
+          "|   +-- All Steps.txt", "|   +-- README.txt", "+-- ES/", "|   +-- google-play/",
+          "+-- Edit Project.kpublish"}));
   const std::vector<std::string> two = {"zh", "hi"};
   EXPECT_EQ(
       export_tree_preview(list, "en", "all", two),

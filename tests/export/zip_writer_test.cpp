@@ -155,7 +155,7 @@ TEST_F(ZipWriterTest, NoReplaceKeepsAnExistingFileAndCleansUp) {
     auto writer = ZipWriter::create(target);
     ASSERT_TRUE(writer.ok());
     ASSERT_TRUE((*writer)->add_file("a.txt", "new", DosTime{}).ok());
-    Status status = (*writer)->finish(Replace::no);
+    auto status = (*writer)->finish(support::Existing::refuse);
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.error().message.find("taken.zip"), std::string::npos);
   }
@@ -165,7 +165,7 @@ TEST_F(ZipWriterTest, NoReplaceKeepsAnExistingFileAndCleansUp) {
   auto writer = ZipWriter::create(target);
   ASSERT_TRUE(writer.ok());
   ASSERT_TRUE((*writer)->add_file("a.txt", "new", DosTime{}).ok());
-  ASSERT_TRUE((*writer)->finish(Replace::yes).ok());
+  ASSERT_TRUE((*writer)->finish(support::Existing::replace).ok());
   EXPECT_EQ(read_with_libzip(target).at(0).data, "new");
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -16,29 +17,10 @@ namespace {
 using testing::at;
 using testing::fixture;
 using testing::near;
+using testing::paint;
+using testing::png_header_only;
 using testing::Rgb;
-
-// The bytes of a PNG that has only a header (no pixel data) declaring `width` x `height`.
-std::string png_header_only(std::uint32_t width, std::uint32_t height) {
-  auto crc32 = [](const std::string& data) {
-    std::uint32_t crc = 0xffffffffu;
-    for (unsigned char c : data) {
-      crc ^= c;
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-  };
-  auto be32 = [](std::uint32_t v) {
-    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  };
-  auto chunk = [&](const std::string& type, const std::string& body) {
-    return be32(std::uint32_t(body.size())) + type + body + be32(crc32(type + body));
-  };
-  const std::string ihdr = be32(width) + be32(height) + std::string{8, 2, 0, 0, 0};
-  // The start of a zlib stream: enough for a reader to get past the header.
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
-         chunk("IDAT", std::string("\x78\x9c\x63\x60", 4)) + chunk("IEND", "");
-}
+using testing::solid;
 
 TEST(Decode, AppliesTheExifOrientation) {
   // Stored 40x20 with red left and blue right, tagged "rotate 90 degrees clockwise".
@@ -112,27 +94,102 @@ TEST(Decode, DrawsSvgTextWithAnInstalledSansSerifFont) {
   EXPECT_GT(dark, 2000) << "no glyphs drawn";
 }
 
-TEST(Decode, RefusesPicturesOverTheLimitsFromTheHeader) {
+TEST(Decode, RefusesPicturesOverTheMemoryBudgetFromTheHeader) {
   struct Case {
     const char* what;
     std::string bytes;
-    const char* message;
   };
   const Case cases[] = {
-      {"wide PNG", png_header_only(16385, 1), "a side over 16384 pixels"},
-      {"tall PNG", png_header_only(1, 20000), "a side over 16384 pixels"},
-      {"area PNG", png_header_only(10001, 10000), "over 100 megapixels"},
+      {"bomb PNG", png_header_only(100000, 100000)},
+      {"area PNG", png_header_only(14000, 14000)},
+      {"wide PNG", png_header_only(2000000, 100)},
       {"huge SVG",
        "<svg xmlns='http://www.w3.org/2000/svg' width='30000' height='30000'><rect "
-       "width='10' height='10'/></svg>",
-       "a side over 16384 pixels"},
+       "width='10' height='10'/></svg>"},
   };
   for (const auto& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
     auto image = decode_image(c.bytes);
+    const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(image.ok()) << c.what;
     EXPECT_EQ(image.error().category, ErrorCategory::invalid_input) << c.what;
-    EXPECT_EQ(image.error().message, std::string("picture too large: ") + c.message) << c.what;
+    EXPECT_EQ(image.error().message, "picture too large: it needs over 512 MB of memory to open")
+        << c.what;
+    // Refused before a pixel is decoded: a small file claiming a huge canvas costs nothing.
+    EXPECT_LT(took, std::chrono::seconds(1)) << c.what;
   }
+  // Sides that the old pixel rules refused are fine when the memory is: a panorama.
+  auto panorama = decode_image(png_header_only(20000, 2000));
+  EXPECT_TRUE(panorama.ok() || panorama.error().category != ErrorCategory::invalid_input)
+      << panorama.error().message;
+}
+
+TEST(Decode, LargePicturesAreDecodedNoLargerThanTheirUseNeeds) {
+  // A flat 6000x4000 JPEG (24 MP) with a coloured block, used at a fifth of its size.
+  PixelBuffer big = solid(6000, 4000, {40, 90, 160});
+  paint(big, 0, 0, 3000, 4000, {200, 30, 30});
+  auto jpeg = encode_image(big.view(), OutputFormat::jpg, 90);
+  ASSERT_TRUE(jpeg.ok());
+  auto png = encode_image(big.view(), OutputFormat::png, 0);
+  ASSERT_TRUE(png.ok());
+  struct Case {
+    const char* what;
+    const std::string* bytes;
+    double scale;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"JPEG at a fifth", &*jpeg, 0.2, 1500, 1000},  // reduced by 4: never below the use
+      {"JPEG at a tenth", &*jpeg, 0.1, 750, 500},    // by 8, the most DCT scaling gives
+      {"JPEG whole", &*jpeg, 1.0, 6000, 4000},
+      {"PNG at a fifth", &*png, 0.2, 1500, 1000},
+  };
+  for (const Case& c : cases) {
+    auto image = decode_image(*c.bytes, [&](int w, int h) {
+      EXPECT_EQ(w, 6000);
+      EXPECT_EQ(h, 4000);
+      return c.scale;
+    });
+    ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().message;
+    EXPECT_EQ(image->width, c.width) << c.what;
+    EXPECT_EQ(image->height, c.height) << c.what;
+    EXPECT_EQ(image->own_width(), 6000) << c.what;
+    EXPECT_EQ(image->own_height(), 4000) << c.what;
+    EXPECT_TRUE(near(at(*image, image->width / 4, image->height / 2), {200, 30, 30}, 12)) << c.what;
+    EXPECT_TRUE(near(at(*image, image->width * 3 / 4, image->height / 2), {40, 90, 160}, 12))
+        << c.what;
+  }
+  // Small pictures are always decoded whole.
+  auto small = decode_image(*encode_image(solid(800, 600, {1, 2, 3}).view(), OutputFormat::jpg, 90),
+                            [](int, int) { return 0.01; });
+  ASSERT_TRUE(small.ok());
+  EXPECT_EQ(small->width, 800);
+  EXPECT_EQ(small->full_width, 0);
+}
+
+TEST(Decode, SvgIsDrawnAtTheSizeItIsNeededWithinABudget) {
+  const std::string large =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='6000'>"
+      "<rect width='4000' height='6000' fill='#ff0000'/></svg>";
+  auto image = decode_image(large, [](int, int) { return 0.1; });
+  ASSERT_TRUE(image.ok()) << image.error().message;
+  EXPECT_EQ(image->width, 800);
+  EXPECT_EQ(image->height, 600);
+  EXPECT_EQ(image->own_width(), 8000);
+  EXPECT_TRUE(near(at(*image, 100, 300), {255, 0, 0}, 2));
+  EXPECT_TRUE(near(at(*image, 700, 300), {255, 255, 255}, 2));
+
+  // A few bytes describing minutes of drawing fail within the budget.
+  const std::string blur =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='8000'><filter id='f'>"
+      "<feGaussianBlur stdDeviation='2000'/></filter><rect width='8000' height='8000' "
+      "fill='red' filter='url(#f)'/></svg>";
+  const auto started = std::chrono::steady_clock::now();
+  auto costly = decode_image(blur);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(costly.ok());
+  EXPECT_EQ(costly.error().category, ErrorCategory::decode);
+  EXPECT_LT(took, std::chrono::seconds(k_svg_wall_seconds + 10));
 }
 
 TEST(Decode, ReportsDataThatIsNoPicture) {

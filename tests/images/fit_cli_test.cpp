@@ -1,12 +1,21 @@
 // Runs the built program's fit subcommand.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
+#include <vips/vips8>
 
 #include "images/codec.hpp"
 #include "images/render.hpp"
@@ -17,6 +26,19 @@ namespace korvessa::images {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Built with AddressSanitizer, which multiplies the memory a program uses.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool k_sanitized = true;
+#else
+constexpr bool k_sanitized = false;
+#endif
+#else
+constexpr bool k_sanitized = false;
+#endif
 
 struct ProgramRun {
   int status = -1;
@@ -94,17 +116,136 @@ TEST_F(FitCli, WritesThePictureNamedLikeAnExportAndPrintsTheRecord) {
     EXPECT_EQ(picture->width, c.size.width);
     EXPECT_EQ(picture->height, c.size.height);
   }
-  // The default name is never overwritten; --out names a file or a folder.
-  auto again = run(m_dir, "'Phone Photo.jpg' --platform etsy");
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.err,
-            "korvessa: phone-photo-cover-01.jpg exists; choose another file with --out\n");
+  // --out names a file or a folder.
   fs::create_directories(m_dir / "out");
   auto into = run(m_dir, "'Phone Photo.jpg' --platform etsy --out out");
   EXPECT_EQ(into.status, 0) << into.err;
   EXPECT_TRUE(fs::exists(m_dir / "out" / "phone-photo-cover-01.jpg"));
   EXPECT_EQ(into.out.rfind("out/phone-photo-cover-01.jpg: 2000x2000 cover jpg ", 0), 0u)
       << into.out;
+}
+
+TEST_F(FitCli, NeverOverwritesAndLeavesNothingBehind) {
+  const std::string mine = "the user's own file";
+  for (const char* name : {"keep.jpg", "keep.jpg.part", "phone-photo-cover-01.jpg"})
+    std::ofstream(m_dir / name, std::ios::binary) << mine;
+  // A dangling symlink is a taken name too.
+  fs::create_symlink("nowhere.jpg", m_dir / "phone-photo-cover-01 (1).jpg");
+
+  // A name the user gave is refused and left as it was.
+  auto refused = run(m_dir, "'Phone Photo.jpg' --platform etsy --out keep.jpg");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "korvessa: keep.jpg exists already; use --force to replace it\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(testing::fixture_at((m_dir / "keep.jpg").string()), mine);
+
+  // A name the program chose takes the next free number, here or in a folder.
+  auto numbered = run(m_dir, "'Phone Photo.jpg' --platform etsy");
+  EXPECT_EQ(numbered.status, 0) << numbered.err;
+  EXPECT_EQ(numbered.out.rfind("phone-photo-cover-01 (2).jpg: ", 0), 0u) << numbered.out;
+  auto in_folder = run(m_dir, "'Phone Photo.jpg' --platform etsy --out .");
+  EXPECT_EQ(in_folder.out.rfind("./phone-photo-cover-01 (3).jpg: ", 0), 0u) << in_folder.out;
+
+  // --force replaces the named file.
+  auto forced = run(m_dir, "'Phone Photo.jpg' --platform etsy --out keep.jpg --force");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_TRUE(decode_image(testing::fixture_at((m_dir / "keep.jpg").string())).ok());
+
+  // The cause is named with the user's file, never a temporary one.
+  auto missing = run(m_dir, "'Phone Photo.jpg' --platform etsy --out absent/x.jpg");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "korvessa: cannot write absent/x.jpg: No such file or directory\n");
+
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(m_dir)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{
+                       "Phone Photo.jpg", "keep.jpg", "keep.jpg.part", "phone-photo-cover-01.jpg",
+                       "phone-photo-cover-01 (1).jpg", "phone-photo-cover-01 (2).jpg",
+                       "phone-photo-cover-01 (3).jpg", "stderr.txt"}));
+  EXPECT_EQ(testing::fixture_at((m_dir / "keep.jpg.part").string()), mine);
+  EXPECT_EQ(testing::fixture_at((m_dir / "phone-photo-cover-01.jpg").string()), mine);
+}
+
+struct MeasuredRun {
+  int status = -1;
+  long peak_kb = 0;  // the largest resident size the program reached
+  std::string err;
+};
+
+// Runs the program with `args` in `folder` and measures its peak memory.
+MeasuredRun run_measured(const fs::path& folder, std::vector<std::string> args) {
+  const fs::path err_path = folder / "stderr.txt";
+  MeasuredRun result;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(KORVESSA_BINARY)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(KORVESSA_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child) return result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.peak_kb = usage.ru_maxrss;
+  result.err = testing::fixture_at(err_path.string());
+  return result;
+}
+
+TEST_F(FitCli, TakesInAPhotoOfAHundredMegapixelsInLittleMemory) {
+  // 12000x9000, as a 108-megapixel phone camera writes it: decoded whole it would need
+  // 324 MB for its pixels alone.
+  ASSERT_EQ(VIPS_INIT("fit_cli_test"), 0);
+  auto photo = vips::VImage::xyz(12000, 9000)
+                   .extract_band(0)
+                   .bandjoin({vips::VImage::xyz(12000, 9000).extract_band(1),
+                              vips::VImage::black(12000, 9000)})
+                   .cast(VIPS_FORMAT_UCHAR);
+  photo.jpegsave((m_dir / "big.jpg").c_str(), vips::VImage::option()->set("Q", 85));
+  const MeasuredRun run = run_measured(m_dir, {"fit", "big.jpg", "--platform", "etsy", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // AddressSanitizer keeps freed memory aside and adds shadow memory: no bound to check.
+  if (!k_sanitized) {
+    EXPECT_LT(run.peak_kb, 300 * 1024) << "peak " << run.peak_kb / 1024 << " MB";
+  }
+  std::printf("fit of a 12000x9000 JPEG: peak %ld MB\n", run.peak_kb / 1024);
+}
+
+TEST_F(FitCli, LibraryChatterNeverReachesTheTerminal) {
+  // A photo with an EXIF block (the image library's path), cut off halfway.
+  std::string photo = testing::fixture("orientation-6.jpg");
+  photo.resize(photo.size() / 2);
+  std::ofstream(m_dir / "cut.jpg", std::ios::binary) << photo;
+  // A few bytes describing minutes of blurring: refused within the drawing budget.
+  std::ofstream(m_dir / "blur.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='8000'><filter id='f'>"
+         "<feGaussianBlur stdDeviation='2000'/></filter><rect width='8000' height='8000' "
+         "filter='url(#f)'/></svg>";
+  for (const char* file : {"cut.jpg", "blur.svg"}) {
+    const auto started = std::chrono::steady_clock::now();
+    const MeasuredRun run = run_measured(m_dir, {"fit", file, "--platform", "etsy"});
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(k_svg_wall_seconds + 10)) << file;
+    if (run.status == 0) {
+      EXPECT_EQ(run.err, "") << file;
+    } else {
+      EXPECT_EQ(run.status, 1) << file;
+      EXPECT_EQ(run.err.rfind(std::string("korvessa: cannot render ") + file + ": ", 0), 0u)
+          << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(run.err.find("VIPS"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Jpeg"), std::string::npos) << run.err;
+    std::printf("fit of %s: status %d, %.1f s, peak %ld MB\n", file, run.status,
+                std::chrono::duration<double>(took).count(), run.peak_kb / 1024);
+  }
 }
 
 TEST_F(FitCli, NamesWhatIsWrong) {

@@ -104,14 +104,14 @@ TEST(ReadPickedFiles, TakesTheFirst50AndReportsUnreadableFiles) {
   EXPECT_EQ(read.message, "");
 
   // A decompression bomb among good files: refused, named, the others still read.
-  const std::string bomb = "<svg xmlns='http://www.w3.org/2000/svg' width='16385' height='10'/>";
+  const std::string bomb = testing::png_header_only(100000, 100000);
   std::vector<PickedFile> pick{picture_file("a.png", "image/png", 10, 10),
-                               {"bomb1.svg", "image/svg+xml", bomb},
+                               {"bomb1.png", "image/png", bomb},
                                {"clip.mp4", "video/mp4", "vvvv"},
-                               {"bomb2.svg", "image/svg+xml", bomb}};
+                               {"bomb2.png", "image/png", bomb}};
   read = read_picked_files(pick, ids);
   ASSERT_EQ(read.images.size(), 2u);
-  EXPECT_EQ(read.message, "Bazı dosyalar okunamadı: bomb2.svg");
+  EXPECT_EQ(read.message, "Bazı dosyalar okunamadı: bomb2.png");
   const auto& a = read.images[0];
   EXPECT_EQ(a.name, "a.png");
   EXPECT_EQ(a.media_type, "image/png");  // the picked type, although the data is now JPEG

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.hpp"
 #include "images/intake.hpp"
 #include "support/ids.hpp"
+#include "test_pictures.hpp"
 
 namespace korvessa::images {
 namespace {
@@ -102,14 +103,13 @@ TEST(AppendImages, TheFirstNewItemTakesAFreeLeadRole) {
 
 TEST(AddFiles, ReadsThePickAndAppendsInPickedOrder) {
   support::SequenceIdGenerator ids;
-  const std::vector<PickedFile> pick{{"one.txt", "text/plain", "1"},
-                                     {"bad.svg", "image/svg+xml",
-                                      "<svg xmlns='http://www.w3.org/2000/svg' width='99999' "
-                                      "height='9'/>"},
-                                     {"two.mp4", "video/mp4", "2"}};
+  const std::vector<PickedFile> pick{
+      {"one.txt", "text/plain", "1"},
+      {"bad.png", "image/png", testing::png_header_only(99999, 99999)},
+      {"two.mp4", "video/mp4", "2"}};
   auto added = add_files(project_with({item("x", {"cover"})}), pick, scope({"etsy"}), ids);
   EXPECT_TRUE(added.changed);
-  EXPECT_EQ(added.message, "Bazı dosyalar okunamadı: bad.svg");
+  EXPECT_EQ(added.message, "Bazı dosyalar okunamadı: bad.png");
   ASSERT_EQ(added.project.images.size(), 3u);
   EXPECT_EQ(added.first_new_id, added.project.images[1].id);
   EXPECT_EQ(added.project.images[1].name, "one.txt");
@@ -119,7 +119,7 @@ TEST(AddFiles, ReadsThePickAndAppendsInPickedOrder) {
   auto nothing = add_files(added.project, std::vector<PickedFile>{pick[1]}, scope({"etsy"}), ids);
   EXPECT_FALSE(nothing.changed);
   EXPECT_EQ(nothing.project.images.size(), 3u);
-  EXPECT_EQ(nothing.message, "Bazı dosyalar okunamadı: bad.svg");
+  EXPECT_EQ(nothing.message, "Bazı dosyalar okunamadı: bad.png");
 }
 
 TEST(ToggleRole, SwitchesRolesAndRefusesAFullSlotSilently) {

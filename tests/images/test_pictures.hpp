@@ -53,6 +53,28 @@ inline std::string fixture(const std::string& name) {
   return fixture_at(std::string(KORVESSA_FIXTURES) + "/images/" + name);
 }
 
+// The bytes of a PNG that has only a header (no pixel data) declaring `width` x `height`.
+inline std::string png_header_only(std::uint32_t width, std::uint32_t height) {
+  auto crc32 = [](const std::string& data) {
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char c : data) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  auto be32 = [](std::uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& body) {
+    return be32(std::uint32_t(body.size())) + type + body + be32(crc32(type + body));
+  };
+  const std::string ihdr = be32(width) + be32(height) + std::string{8, 2, 0, 0, 0};
+  // The start of a zlib stream: enough for a reader to get past the header.
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+         chunk("IDAT", std::string("\x78\x9c\x63\x60", 4)) + chunk("IEND", "");
+}
+
 // Printed by gtest when a comparison fails.
 inline std::ostream& operator<<(std::ostream& os, Rgb c) {
   return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
