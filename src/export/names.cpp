@@ -80,7 +80,7 @@ std::string slug(std::string_view text, std::string_view fallback) {
   // "aux.-cable" is a device on Windows whatever follows the dot: "aux_.-cable" is not. Marked
   // before the cut, which keeps the start, so the mark never makes a slug too long.
   if (std::size_t dot = out.find('.'); dot != std::string::npos && is_windows_reserved(out))
-    out.insert(dot, "_");
+    out.insert(dot, 1, '_');
   out = shorten_name(std::move(out));
   if (out.empty()) return std::string(fallback);
   return out;
