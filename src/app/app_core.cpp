@@ -151,6 +151,10 @@ const std::vector<std::string>& keyword_seeds(const catalogue::ProductCategory& 
 
 }  // namespace
 
+bool is_archived(const model::Project& project) {
+  return project.name.starts_with(k_archive_prefix);
+}
+
 bool debounce_accepts(std::optional<support::EpochMs> last_accepted, support::EpochMs now) {
   return !last_accepted || now - *last_accepted >= k_debounce_ms;
 }

@@ -28,6 +28,9 @@ namespace korvessa::app {
 inline constexpr std::string_view k_window_title = "Korvessa® Zidazir";
 // Added in front of a project's name by every archiving, in both interface languages.
 inline constexpr std::string_view k_archive_prefix = "[Arşiv] ";
+
+// True when `project` was archived (its name carries the archive prefix).
+[[nodiscard]] bool is_archived(const model::Project& project);
 // A press of a debounced button this soon after the last accepted one is ignored.
 inline constexpr support::EpochMs k_debounce_ms = 350;
 // Rows of the home list while it is collapsed.

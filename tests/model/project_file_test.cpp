@@ -176,6 +176,23 @@ TEST_F(Import, ProjectFileBecomesANewProjectWithEverythingElseKept) {
   EXPECT_NE(second.project->id, p.id);
 }
 
+TEST_F(Import, KeepingTheIdentityLeavesIdAndUpdateTimeAsTheFileHoldsThem) {
+  support::FixedClock clock(k_created);
+  Project original = make_demo_project(clock);
+  original.id = "kept-id";
+  original.updated_at = "2026-01-02T03:04:05.006Z";
+  const std::string file = project_file_content(original, "en", k_created);
+  const ImportOutcome kept = import_project(file, "en", m_ids, m_clock, Identity::keep);
+  ASSERT_EQ(kept.status, ImportStatus::imported);
+  EXPECT_EQ(kept.project->id, "kept-id");
+  EXPECT_EQ(kept.project->updated_at, "2026-01-02T03:04:05.006Z");
+  // A file without times still gets them completed.
+  const ImportOutcome bare = import_project(R"({"id": "b"})", "en", m_ids, m_clock, Identity::keep);
+  ASSERT_EQ(bare.status, ImportStatus::imported);
+  EXPECT_EQ(bare.project->id, "b");
+  EXPECT_EQ(bare.project->updated_at, "2027-01-15T08:01:01.234Z");
+}
+
 TEST_F(Import, BareProjectWithByteOrderMarkAndStrayBytesImports) {
   const std::string text = "\xEF\xBB\xBF{\"id\": \"p1\", \"name\": \"Lamp \xFF\", \"step\": 1}";
   const ImportOutcome outcome = run(text);
