@@ -23,6 +23,10 @@ using support::Json;
 // Texts written at their point of use.
 // clang-format off
 constexpr LocalText k_save_button        = {"Kaydet", "Save"};
+constexpr LocalText k_restore_question   = {"Yedek dosyasındaki {n} proje listeye eklensin mi? Kayıtlı projeler olduğu gibi kalır.",
+                                            "Add the {n} project(s) of the backup file to the list? Stored projects stay as they are."};
+constexpr LocalText k_restore_confirm    = {"Projeleri ekle", "Add projects"};
+constexpr LocalText k_restore_cancel     = {"Vazgeç", "Cancel"};
 constexpr LocalText k_home_hub_link      = {"← Rodirez Iri'a Dön", "← Rodirez Iri"};
 constexpr std::string_view k_frame_hub_link = "← Rodirez Iri";
 constexpr LocalText k_copy_file_name     = {"Dosya adını kopyala", "Copy file name"};
@@ -765,6 +769,17 @@ Json build_view_model(const AppCore& core) {
             {"languages", std::move(languages)}};
   const auto warning = core.leave_guard();
   view["leaveWarning"] = warning ? Json(*warning) : Json(nullptr);
+  // A backup opened with the program waits for the user's yes before anything is added.
+  if (const std::size_t count = core.restore_offer(); count > 0) {
+    std::string question(k_restore_question.in(lang));
+    question.replace(question.find("{n}"), 3, std::to_string(count));
+    view["restoreOffer"] = Json{{"count", count},
+                                {"question", std::move(question)},
+                                {"confirm", k_restore_confirm.in(lang)},
+                                {"cancel", k_restore_cancel.in(lang)}};
+  } else {
+    view["restoreOffer"] = nullptr;
+  }
   if (const auto* project = core.open()) {
     view["work"] = work_view(core, *project);
   } else {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/commands.hpp"
 #include "shell/hosts.hpp"
@@ -16,9 +17,14 @@ int run(int argc, char** argv) {
                "korvessa"};
   app.set_version_flag("--version", "Korvessa Zidazir 1.0.0");
   app.require_subcommand(0, 1);
-  app.footer("Without a subcommand, korvessa opens the desktop window.");
+  app.footer(
+      "Without a subcommand, korvessa opens the desktop window, with the FILEs given; a window "
+      "already open on the same data folder takes them instead.");
 
   Action action;
+  std::vector<std::string> files;
+  app.add_option("FILE", files,
+                 "Project files (.kpublish) to open in the window, backups (.ppb) to restore");
   register_commands(app, action);
 
   try {
@@ -34,7 +40,11 @@ int run(int argc, char** argv) {
     fmt::print(stderr, "korvessa: {}\n", what.empty() ? e.get_name() : what);
     return k_exit_usage;
   }
-  if (!action) return shell::run_desktop({}, argc > 0 ? 1 : 0, argv);
+  if (!action) {
+    shell::HostOptions host;
+    host.open_files.assign(files.begin(), files.end());
+    return shell::run_desktop(std::move(host), argc > 0 ? 1 : 0, argv);
+  }
   try {
     return action();
   } catch (const std::exception& e) {

@@ -75,6 +75,42 @@ bool has_id(const Json& value) {
 
 }  // namespace
 
+bool is_backup_text(std::string_view text) {
+  auto parsed = parse_file_text(text);
+  return parsed && parsed->is_object() &&
+         support::get_string(*parsed, "fileType") == k_backup_file_type;
+}
+
+BackupRead read_backup(std::string_view text, std::string_view interface_lang,
+                       support::IdGenerator& ids, const support::Clock& clock) {
+  BackupRead read;
+  auto parsed = parse_file_text(text);
+  if (!parsed) {
+    read.status = ImportStatus::unreadable;
+    read.detail = parsed.error().message;
+    return read;
+  }
+  const Json* projects = parsed->is_object() ? support::find(*parsed, "projects") : nullptr;
+  if (!projects || !projects->is_array()) {
+    read.detail = "the file holds no list of projects";
+    return read;
+  }
+  const support::EpochMs now = clock.now_ms();
+  for (const Json& entry : *projects) {
+    if (!has_id(entry)) continue;
+    Project project = complete_with_defaults(project_from_json(entry), interface_lang, now);
+    project.id = generate_id(ids);
+    project.updated_at = support::iso_utc_ms(now);
+    read.projects.push_back(std::move(project));
+  }
+  if (read.projects.empty()) {
+    read.detail = "the backup holds no project with an id";
+    return read;
+  }
+  read.status = ImportStatus::imported;
+  return read;
+}
+
 ImportOutcome import_project(std::string_view text, std::string_view interface_lang,
                              support::IdGenerator& ids, const support::Clock& clock,
                              Identity identity) {

@@ -63,4 +63,20 @@ enum class Identity { renew, keep };
                                            support::IdGenerator& ids, const support::Clock& clock,
                                            Identity identity = Identity::renew);
 
+// What reading a backup file found: its projects, each made a new project as import makes
+// one (a fresh id, `updatedAt` = now, missing fields completed), in the backup's order.
+struct BackupRead {
+  ImportStatus status = ImportStatus::ignored;  // `ignored`: not a backup, or none with an id
+  std::vector<Project> projects;
+  std::string detail;  // for `unreadable` and `ignored`: what was wrong
+};
+
+// True when `text` is a backup file: a JSON object whose `fileType` is "kpublish-backup".
+[[nodiscard]] bool is_backup_text(std::string_view text);
+
+// Reads the projects of a backup file for restoring them beside the stored ones; entries
+// without a non-empty id are passed over. Never throws.
+[[nodiscard]] BackupRead read_backup(std::string_view text, std::string_view interface_lang,
+                                     support::IdGenerator& ids, const support::Clock& clock);
+
 }  // namespace korvessa::model

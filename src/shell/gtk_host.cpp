@@ -8,7 +8,9 @@
 //
 // KORVESSA_SELFTEST_DIR, when set, turns the window into its own test: it waits until the
 // page has drawn, exercises the bridge and a download, writes screenshot.png and report.json
-// into that folder and quits. Opening addresses is then only recorded.
+// into that folder and quits. Opening addresses is then only recorded. With
+// KORVESSA_SELFTEST_EXPECT it first waits (up to a minute) until the page shows that text,
+// in its words or in a field, and reports whether it did and what the core's view was.
 
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -541,6 +543,19 @@ const root = document.getElementById("root");
 for (let i = 0; i < 300 && !(root && root.childElementCount > 0); i++) {
   await new Promise((resolve) => setTimeout(resolve, 100));
 }
+const shows = (text) => document.body.innerText.includes(text) ||
+  [...document.querySelectorAll("input, textarea")].some((field) => field.value === text);
+let expected = null;
+if (expect) {
+  let seen = shows(expect);
+  for (let i = 0; i < 600 && !seen; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    seen = shows(expect);
+  }
+  const view = await fetch("/api/view").then((r) => r.json()).catch(() => null);
+  expected = { seen, screen: view && view.screen,
+               projectId: view && view.work ? view.work.projectId : null };
+}
 await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 const host = window.__KORVESSA_HOST__;
 const attempt = async (command, args) => {
@@ -589,15 +604,19 @@ if (offer && offer.url) {
   file.click();
   file.remove();
 }
-return { drawn: !!root && root.childElementCount > 0, title: document.title,
+return { drawn: !!root && root.childElementCount > 0, title: document.title, expected,
          offered: !!(offer && offer.url),
          hasBridge: !!host && typeof host.invoke === "function", open, unknown, api, echo, inApp,
          storage, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
 )js";
 
 void GtkHost::start_self_test() {
+  const char* expect = std::getenv("KORVESSA_SELFTEST_EXPECT");
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "expect", g_variant_new_string(expect ? expect : ""));
   webkit_web_view_call_async_javascript_function(
-      m_view, k_self_test_script, -1, nullptr, nullptr, nullptr, nullptr,
+      m_view, k_self_test_script, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer data) {
         auto* self = static_cast<GtkHost*>(data);
         GError* error = nullptr;
