@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ int run(int argc, char** argv) {
     return k_exit_usage;
   }
   if (!action) {
+    // A word that names no file is more likely a mistyped command than a file to open.
+    for (const std::string& file : files) {
+      std::error_code ec;
+      if (!std::filesystem::exists(file, ec)) {
+        fmt::print(stderr, "korvessa: '{}' is neither a command nor a file\n", file);
+        return k_exit_usage;
+      }
+    }
     shell::HostOptions host;
     host.open_files.assign(files.begin(), files.end());
     return shell::run_desktop(std::move(host), argc > 0 ? 1 : 0, argv);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/build_settings.hpp"
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
 #include "support/ids.hpp"
@@ -196,8 +197,11 @@ TEST(Packaging, FileTypesRecogniseTheFilesTheProgramWrites) {
   EXPECT_TRUE(has_magic(backup, backup_magic));
   EXPECT_FALSE(has_magic(backup, project_magic));
 
-  // The menu entry opens exactly these two types.
-  const std::string entry = slurp(k_packaging / "example.rodireziri.publish.desktop");
+  // The menu entry, named by the application identifier, opens exactly these two types.
+  const std::string entry_name = std::string(model::k_app_identifier) + ".desktop";
+  ASSERT_TRUE(fs::exists(k_packaging / entry_name)) << entry_name;
+  const std::string entry = slurp(k_packaging / entry_name);
+  EXPECT_NE(entry.find("\nIcon=" + std::string(model::k_app_identifier) + "\n"), std::string::npos);
   EXPECT_NE(
       entry.find("\nMimeType=application/x-kpublish-project;application/x-kpublish-backup;\n"),
       std::string::npos);

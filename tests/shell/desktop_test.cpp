@@ -266,6 +266,14 @@ TEST(DesktopWindow, WithoutADisplaySuggestsServe) {
             "printed address in a browser\n");
 }
 
+TEST(DesktopWindow, AFileToOpenThatIsNotThereIsAUsageError) {
+  const fs::path home = fresh_home("absent-file");
+  Outcome run = run_as_user(home, "-u DISPLAY -u WAYLAND_DISPLAY", "",
+                            std::string("'") + KORVESSA_BINARY + "' absent.kpublish");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "korvessa: 'absent.kpublish' is neither a command nor a file\n");
+}
+
 TEST(DesktopWindow, AContextThatCannotBeBuiltExitsWith101) {
   const fs::path home = fresh_home("bad-data-dir");
   std::ofstream(home / "not-a-folder") << "x";
