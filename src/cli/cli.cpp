@@ -24,6 +24,10 @@ int run(int argc, char** argv) {
 
   Action action;
   std::vector<std::string> files;
+  std::string data_dir;
+  app.add_option("--data-dir", data_dir,
+                 "Folder of the local store for the window (default: $KORVESSA_DATA_DIR, else "
+                 "$XDG_DATA_HOME/korvessa-zidazir)");
   app.add_option("FILE", files,
                  "Project files (.kpublish) to open in the window, backups (.ppb) to restore");
   register_commands(app, action);
@@ -51,6 +55,7 @@ int run(int argc, char** argv) {
       }
     }
     shell::HostOptions host;
+    if (!data_dir.empty()) host.data_dir = data_dir;
     host.open_files.assign(files.begin(), files.end());
     return shell::run_desktop(std::move(host), argc > 0 ? 1 : 0, argv);
   }
