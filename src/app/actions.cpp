@@ -74,6 +74,8 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
       {"save", plain(&AppCore::save)},
       {"importProject", with_text("text", &AppCore::import_project)},
       {"backup", plain(&AppCore::make_backup)},
+      {"restoreBackup", plain(&AppCore::restore_backup)},
+      {"dismissRestore", plain(&AppCore::dismiss_restore)},
       {"openHub", plain(&AppCore::open_hub_page)},
       {"openMenuHub", plain(&AppCore::open_menu_hub_page)},
       {"openSupport", plain(&AppCore::open_menu_support_page)},

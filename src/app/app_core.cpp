@@ -31,6 +31,14 @@ constexpr LocalText k_preview_saved     = {"Önizleme HTML dosyası hazırlandı
                                            "Preview HTML file was prepared. In the desktop app, the preview may be saved as an HTML file instead of opening a browser tab. Open it from Downloads."};
 // clang-format on
 
+constexpr LocalText k_restore_done = {"{n} proje yedekten geri yüklendi.",
+                                      "{n} project(s) restored from the backup."};
+constexpr LocalText k_restore_full = {
+    "Proje listesi dolu (en çok 100 proje); yedekten proje eklenemez.",
+    "The project list is full (at most 100 projects); no project can be added from the backup."};
+constexpr LocalText k_restore_empty = {"Yedek dosyasında geri yüklenecek proje yok.",
+                                       "The backup file holds no project to restore."};
+
 constexpr LocalText k_store_recovered = {
     "Yerel depo hasarlıydı ve açılamadı. Hasarlı dosya şuraya taşındı: {path}. Okunabilen her şey "
     "kurtarıldı.",
@@ -81,6 +89,10 @@ std::string store_damage_message(const store::LoadReport& report,
 }
 
 }  // namespace
+
+bool is_archived(const model::Project& project) {
+  return project.name.starts_with(k_archive_prefix);
+}
 
 std::string hub_page_address(std::string_view lang) {
   return std::string(model::k_maker_hub_base) + "/" + (lang == "tr" ? "tr" : "en");
@@ -292,6 +304,61 @@ Result<store::ProjectPtr> AppCore::add_project_file(std::string_view file_text) 
     return make_error(ErrorCategory::io, "the local store refused the project: " + saved.error);
   }
   return saved.project;
+}
+
+Effects AppCore::open_file(std::string_view name, std::string_view text) {
+  (void)name;  // the content decides: a backup renamed to ".json" is still a backup
+  if (!model::is_backup_text(text)) return import_project(text);
+  model::BackupRead read = model::read_backup(text, m_lang, m_ids, m_clock);
+  if (read.status == model::ImportStatus::unreadable) {
+    return {Alert{std::string(model::k_import_unreadable_message)}};
+  }
+  if (read.projects.empty()) {
+    m_message = std::string(k_restore_empty.in(m_lang));
+    return {};
+  }
+  // The list keeps at most k_max_projects: a restore only fills the room there is, so that
+  // no stored project is pushed out.
+  const std::size_t room =
+      m_list.size() < store::k_max_projects ? store::k_max_projects - m_list.size() : 0;
+  if (read.projects.size() > room) read.projects.resize(room);
+  if (read.projects.empty()) {
+    m_message = std::string(k_restore_full.in(m_lang));
+    return {};
+  }
+  m_restore_offer = std::move(read.projects);
+  return {};
+}
+
+Effects AppCore::restore_backup() {
+  std::vector<model::Project> offer;
+  offer.swap(m_restore_offer);
+  if (offer.empty()) return {};
+  // Each save puts its project first: the last of the backup goes in first, so the list
+  // shows them in the backup's order.
+  std::size_t added = 0;
+  for (auto it = offer.rbegin(); it != offer.rend(); ++it) {
+    model::Project project = std::move(*it);
+    if (project.app_language != m_lang) {
+      const auto& category = catalogue::find_category(project.category_id);
+      project.subcategory = catalogue::pick_subcategory(category, m_lang, project.subcategory);
+      project.app_language = m_lang;
+    }
+    const auto saved = m_autosave.save_project(m_list, std::move(project), store::Manual::no, {},
+                                               store::Session::keep);
+    if (!saved.saved) {
+      m_status = SaveStatus::error;
+      break;
+    }
+    ++added;
+  }
+  m_message = filled(k_restore_done.in(m_lang), std::to_string(added), "");
+  return {};
+}
+
+Effects AppCore::dismiss_restore() {
+  m_restore_offer.clear();
+  return {};
 }
 
 Effects AppCore::make_backup() {

@@ -28,6 +28,9 @@ namespace korvessa::app {
 inline constexpr std::string_view k_window_title = "Korvessa® Zidazir";
 // Added in front of a project's name by every archiving, in both interface languages.
 inline constexpr std::string_view k_archive_prefix = "[Arşiv] ";
+
+// True when `project` was archived (its name carries the archive prefix).
+[[nodiscard]] bool is_archived(const model::Project& project);
 // Rows of the home list while it is collapsed.
 inline constexpr std::size_t k_collapsed_rows = 5;
 
@@ -83,6 +86,18 @@ class AppCore {
   // command line) that hands its import to the running one. Returns the stored project.
   [[nodiscard]] Result<store::ProjectPtr> add_project_file(std::string_view text);
   Effects make_backup();
+  // A file the user opened with the program (a double-click on it, `korvessa FILE`), named
+  // `name`: a backup (a JSON object typed "kpublish-backup", whatever its name) becomes an
+  // offer to restore its projects, which the screen asks about; any other file is imported
+  // and opened as import_project does.
+  Effects open_file(std::string_view name, std::string_view text);
+  // Adds the offered backup's projects to the list, each under a new id, beside the stored
+  // ones (never replacing one, and only as many as the list has room for); the screen stays
+  // as it is. Nothing without an offer.
+  Effects restore_backup();
+  Effects dismiss_restore();
+  // How many projects the pending restore offer would add; 0 when there is none.
+  [[nodiscard]] std::size_t restore_offer() const { return m_restore_offer.size(); }
   Effects open_external_link(std::string_view address);
   // The home screen's and the top bar's hub link (interface language), and the menu's hub
   // and support links (the open project's language).
@@ -199,6 +214,7 @@ class AppCore {
   std::string m_message;
   std::optional<store::ExportRecord> m_last_export;
   std::optional<std::string> m_preview_image;
+  std::vector<model::Project> m_restore_offer;
   bool m_dry_run_running = false;
   std::optional<drafting::TranslationResult> m_dry_run_result;
 };

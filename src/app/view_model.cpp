@@ -1,11 +1,23 @@
 #include "app/view_model.hpp"
 
+#include "app/texts.hpp"
 #include "app/view_parts.hpp"
 #include "support/strings.hpp"
 
 namespace korvessa::app {
 
 using support::Json;
+
+namespace {
+
+// clang-format off
+constexpr LocalText k_restore_question = {"Yedek dosyasındaki {n} proje listeye eklensin mi? Kayıtlı projeler olduğu gibi kalır.",
+                                          "Add the {n} project(s) of the backup file to the list? Stored projects stay as they are."};
+constexpr LocalText k_restore_confirm  = {"Projeleri ekle", "Add projects"};
+constexpr LocalText k_restore_cancel   = {"Vazgeç", "Cancel"};
+// clang-format on
+
+}  // namespace
 
 std::string image_address(std::string_view image_id) {
   return "/api/image/" + support::percent_encode(image_id);
@@ -26,6 +38,17 @@ Json build_view_model(const AppCore& core) {
            {"languages", std::move(languages)}};
   const auto warning = core.leave_guard();
   out["leaveWarning"] = warning ? Json(*warning) : Json(nullptr);
+  // A backup opened with the program waits for the user's yes before anything is added.
+  if (const std::size_t count = core.restore_offer(); count > 0) {
+    out["restoreOffer"] =
+        Json{{"count", count},
+             {"question", support::replace_all(std::string(k_restore_question.in(lang)), "{n}",
+                                               std::to_string(count))},
+             {"confirm", k_restore_confirm.in(lang)},
+             {"cancel", k_restore_cancel.in(lang)}};
+  } else {
+    out["restoreOffer"] = nullptr;
+  }
   if (const auto* project = core.open()) {
     out["work"] = view::work_view(core, *project);
   } else {

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/commands.hpp"
 #include "shell/hosts.hpp"
@@ -16,9 +18,18 @@ int run(int argc, char** argv) {
                "korvessa"};
   app.set_version_flag("--version", "Korvessa Zidazir 1.0.0");
   app.require_subcommand(0, 1);
-  app.footer("Without a subcommand, korvessa opens the desktop window.");
+  app.footer(
+      "Without a subcommand, korvessa opens the desktop window, with the FILEs given; a window "
+      "already open on the same data folder takes them instead.");
 
   Action action;
+  std::vector<std::string> files;
+  std::string data_dir;
+  app.add_option("--data-dir", data_dir,
+                 "Folder of the local store for the window (default: $KORVESSA_DATA_DIR, else "
+                 "$XDG_DATA_HOME/korvessa-zidazir)");
+  app.add_option("FILE", files,
+                 "Project files (.kpublish) to open in the window, backups (.ppb) to restore");
   register_commands(app, action);
 
   try {
@@ -34,7 +45,20 @@ int run(int argc, char** argv) {
     fmt::print(stderr, "korvessa: {}\n", what.empty() ? e.get_name() : what);
     return k_exit_usage;
   }
-  if (!action) return shell::run_desktop({}, argc > 0 ? 1 : 0, argv);
+  if (!action) {
+    // A word that names no file is more likely a mistyped command than a file to open.
+    for (const std::string& file : files) {
+      std::error_code ec;
+      if (!std::filesystem::exists(file, ec)) {
+        fmt::print(stderr, "korvessa: '{}' is neither a command nor a file\n", file);
+        return k_exit_usage;
+      }
+    }
+    shell::HostOptions host;
+    if (!data_dir.empty()) host.data_dir = data_dir;
+    host.open_files.assign(files.begin(), files.end());
+    return shell::run_desktop(std::move(host), argc > 0 ? 1 : 0, argv);
+  }
   try {
     return action();
   } catch (const std::exception& e) {

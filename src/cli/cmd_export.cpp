@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_core.hpp"
 #include "catalogue/catalogue.hpp"
 #include "cli/commands.hpp"
 #include "cli/project_input.hpp"
@@ -33,7 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ExportCommandOptions {
-  std::string file;
+  std::vector<std::string> files;
+  bool all = false;  // every stored project of the data folder
+  bool include_archived = false;
   std::vector<std::string> platforms;
   std::string app_lang;
   std::string out;
@@ -56,18 +59,20 @@ std::pair<fs::path, support::Existing> destination(const std::string& out,
   return {path, force ? support::Existing::replace : support::Existing::refuse};
 }
 
-// A progress bar on standard error, drawn only on a terminal.
-class ProgressBar {
+// One progress line per project on standard error, redrawn as its pictures are done and
+// left standing when it ends; drawn only on a terminal.
+class ProgressLine {
  public:
-  ProgressBar() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
-  ~ProgressBar() {
+  explicit ProgressLine(std::string prefix)
+      : m_enabled(::isatty(STDERR_FILENO) == 1), m_prefix(std::move(prefix)) {}
+  ~ProgressLine() {
     if (m_drawn) std::fputs("\n", stderr);
   }
   void update(std::size_t done, std::size_t total) {
     if (!m_enabled || total == 0) return;
     constexpr std::size_t k_width = 30;
     std::size_t filled = done * k_width / total;
-    fmt::print(stderr, "\rpictures [{}{}] {}/{}", std::string(filled, '#'),
+    fmt::print(stderr, "\r{}pictures [{}{}] {}/{}", m_prefix, std::string(filled, '#'),
                std::string(k_width - filled, '.'), done, total);
     std::fflush(stderr);
     m_drawn = true;
@@ -75,6 +80,7 @@ class ProgressBar {
 
  private:
   bool m_enabled;
+  std::string m_prefix;
   bool m_drawn = false;
 };
 
@@ -106,114 +112,236 @@ Status log_export(const fs::path& dir, const store::ExportRecord& record) {
   return store::add_export_record(*writer->store, record);
 }
 
+// One project of a run: where it came from, and the project or why it could not be read.
+struct Job {
+  std::string source;  // the file as given, or the stored project's id
+  Result<model::Project> project = make_error(ErrorCategory::not_found, "no project");
+  bool stored = false;  // its record goes into the export log
+};
+
+// What became of one job.
+struct Finished {
+  std::string source;
+  std::string name;  // the project's name, when it was read
+  std::optional<export_::ExportOutcome> outcome;
+  std::string error;
+};
+
+// The projects a run exports, in order: the files as given, the one stored project, or every
+// stored project (without the archived ones unless asked). An Error only when the store
+// itself cannot be read; a project that cannot be read is a failed job.
+Result<std::vector<Job>> gather_jobs(const ExportCommandOptions& options, const fs::path& dir,
+                                     support::IdGenerator& ids, const support::Clock& clock) {
+  std::vector<Job> jobs;
+  const std::string interface_lang = options.app_lang.empty() ? "tr" : options.app_lang;
+  for (const std::string& file : options.files) {
+    // A file is exported as it stands: the import rule's new id is for adding to a store.
+    jobs.push_back(
+        {file, read_project_input(file, interface_lang, ids, clock, model::Identity::keep)});
+  }
+  if (!options.project_id.empty()) {
+    jobs.push_back({options.project_id, stored_project(dir, options.project_id), true});
+  }
+  if (options.all) {
+    auto read = read_stored_projects(dir);
+    if (!read) return read.error();
+    for (model::Project& project : read->projects) {
+      if (!options.include_archived && app::is_archived(project)) continue;
+      std::string id = project.id;
+      jobs.push_back({std::move(id), std::move(project), true});
+    }
+    if (!read->damaged.empty()) {
+      jobs.push_back({dir.string(), make_error(ErrorCategory::decode, unreadable_message(*read))});
+    }
+  }
+  return jobs;
+}
+
+// Builds the archive of one read project into `out` (a folder, or for a single project also
+// the archive's file name); its progress line begins with `prefix`.
+Result<export_::ExportOutcome> export_one(model::Project project,
+                                          const ExportCommandOptions& options, const fs::path& out,
+                                          const support::Clock& clock, support::IdGenerator& ids,
+                                          const std::string& prefix) {
+  if (!options.app_lang.empty()) {
+    project = model::normalize_for_open(std::move(project), options.app_lang);
+  }
+  const std::vector<const catalogue::PlatformProfile*> scope =
+      command_scope(project, options.platforms);
+  project.sales_language_selection = model::effective_sales_selection(project);
+
+  export_::ExportOptions export_options;
+  std::tie(export_options.destination, export_options.existing) =
+      destination(out.string(), export_::archive_file_name(project.name), options.force);
+  export_options.clock = &clock;
+  export_options.ids = &ids;
+  const auto refused = [&]() -> Error {
+    return make_error(ErrorCategory::io, export_options.destination.string() +
+                                             " exists already; use --force to replace it");
+  };
+  // Said before the work; the link at the end still refuses a file that appears meanwhile.
+  if (export_options.existing == support::Existing::refuse &&
+      support::name_taken(export_options.destination)) {
+    return refused();
+  }
+  ProgressLine line(prefix);
+  export_options.progress = [&line](std::size_t done, std::size_t total) {
+    line.update(done, total);
+  };
+  auto outcome = export_::build_export(project, scope, export_options);
+  if (!outcome && export_options.existing == support::Existing::refuse &&
+      support::name_taken(export_options.destination)) {
+    return refused();
+  }
+  return outcome;
+}
+
+std::string summary_line(const Finished& done) {
+  if (!done.outcome) return fmt::format("failed    {}: {}", done.source, done.error);
+  const store::ExportRecord& record = done.outcome->record;
+  std::string score = record.score ? fmt::format("{}", *record.score) : std::string("-");
+  return fmt::format("exported  {}  ({} platform{}, score {})", done.outcome->path.string(),
+                     record.platforms.size(), record.platforms.size() == 1 ? "" : "s", score);
+}
+
 int run_export(const ExportCommandOptions& options) {
   const auto clock = make_command_clock();
   const auto ids = make_command_ids(*clock);
-  if (options.file.empty() == options.project_id.empty()) {
-    fmt::print(stderr, "korvessa: export needs either FILE or --project ID\n");
+  const int sources =
+      int(!options.files.empty()) + int(!options.project_id.empty()) + int(options.all);
+  if (sources != 1) {
+    fmt::print(stderr, "korvessa: export needs FILE..., --all or --project ID (one of them)\n");
     return k_exit_usage;
   }
-  // A stored project is exported as the interface does it: its record goes into the log.
-  // The data folder is held only to read the project and to log the export, not while the
-  // archive is built.
-  const bool from_store = !options.project_id.empty();
-  const fs::path dir = command_data_dir(options.data_dir);
-  Result<model::Project> project = make_error(ErrorCategory::not_found, "no project");
-  if (from_store) {
-    auto stored = stored_project(dir, options.project_id);
-    if (!stored) {
-      fmt::print(stderr, "korvessa: {}\n", stored.error().message);
-      return k_exit_failure;
-    }
-    project = std::move(*stored);
-  } else {
-    const std::string interface_lang = options.app_lang.empty() ? "tr" : options.app_lang;
-    project = read_project_input(options.file, interface_lang, *ids, *clock);
+  if (options.include_archived && !options.all) {
+    fmt::print(stderr, "korvessa: --include-archived goes with --all\n");
+    return k_exit_usage;
   }
-  if (!project) {
-    fmt::print(stderr, "korvessa: {}\n", project.error().message);
-    return k_exit_failure;
-  }
-  if (!options.app_lang.empty()) {
-    *project = model::normalize_for_open(std::move(*project), options.app_lang);
-  }
-
   if (const std::string unknown = unknown_platform_id(options.platforms); !unknown.empty()) {
     fmt::print(stderr, "korvessa: unknown platform id '{}'\n", unknown);
     return k_exit_usage;
   }
-  const std::vector<const catalogue::PlatformProfile*> scope =
-      command_scope(*project, options.platforms);
-  project->sales_language_selection = model::effective_sales_selection(*project);
+  // A batch reports per project; one file or one stored project answers as it always has.
+  const bool batch = options.all || options.files.size() > 1;
+  fs::path out = options.out;
+  if (batch && !out.empty()) {
+    std::error_code ec;
+    if (fs::exists(out, ec) && !fs::is_directory(out, ec)) {
+      fmt::print(stderr, "korvessa: --out must be a folder when several projects are exported\n");
+      return k_exit_usage;
+    }
+    fs::create_directories(out, ec);
+  }
 
-  export_::ExportOptions export_options;
-  std::tie(export_options.destination, export_options.existing) =
-      destination(options.out, export_::archive_file_name(project->name), options.force);
-  export_options.clock = clock.get();
-  export_options.ids = ids.get();
-  auto bar = std::make_shared<ProgressBar>();
-  export_options.progress = [bar](std::size_t done, std::size_t total) {
-    bar->update(done, total);
-  };
-
-  const auto refused = [&] {
-    fmt::print(stderr, "korvessa: {} exists already; use --force to replace it\n",
-               export_options.destination.string());
-    return k_exit_failure;
-  };
-  // Said before the work; the link at the end still refuses a file that appears meanwhile.
-  if (export_options.existing == support::Existing::refuse &&
-      support::name_taken(export_options.destination))
-    return refused();
-  auto outcome = export_::build_export(*project, scope, export_options);
-  bar.reset();
-  export_options.progress = nullptr;
-  if (!outcome) {
-    if (export_options.existing == support::Existing::refuse &&
-        support::name_taken(export_options.destination))
-      return refused();
-    fmt::print(stderr, "korvessa: {}\n", outcome.error().message);
+  // The data folder is held only to read a stored project and to log its export, not while
+  // the archive is built.
+  const fs::path dir = command_data_dir(options.data_dir);
+  auto jobs = gather_jobs(options, dir, *ids, *clock);
+  if (!jobs) {
+    fmt::print(stderr, "korvessa: {}\n", jobs.error().message);
     return k_exit_failure;
   }
-  const std::string path = outcome->path.string();
-  if (from_store && !log_export(dir, outcome->record).ok()) {
-    // The archive is written: the export counts as done, only its log entry is missing.
-    fmt::print(stderr, "korvessa: the export log could not be written\n");
+  if (jobs->empty()) {
+    fmt::print(stderr, "korvessa: the data folder {} holds no project to export\n", dir.string());
+    return k_exit_ok;
   }
-  if (options.json) {
-    support::Json json = store::to_json(outcome->record);
-    json["path"] = path;
-    fmt::print("{}\n", support::stringify(json));
-  } else {
-    fmt::print("{}\n", path);
+
+  std::vector<Finished> finished;
+  const std::size_t count = jobs->size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Job& job = (*jobs)[i];
+    Finished done{job.source};
+    if (!job.project) {
+      done.error = job.project.error().message;
+    } else {
+      done.name = job.project->name;
+      const std::string prefix = batch ? fmt::format("[{}/{}] {}: ", i + 1, count, done.name) : "";
+      auto outcome = export_one(std::move(*job.project), options, out, *clock, *ids, prefix);
+      if (outcome) {
+        done.outcome = std::move(*outcome);
+      } else {
+        done.error = outcome.error().message;
+      }
+    }
+    if (!done.outcome) {
+      // Each failure is told once, as it happens; the others still go on.
+      if (batch) {
+        fmt::print(stderr, "korvessa: {}: {}\n", done.source, done.error);
+      } else {
+        fmt::print(stderr, "korvessa: {}\n", done.error);
+      }
+    } else if (job.stored && !log_export(dir, done.outcome->record).ok()) {
+      // The archive is written: the export counts as done, only its log entry is missing.
+      fmt::print(stderr, "korvessa: the export log could not be written\n");
+    }
+    finished.push_back(std::move(done));
   }
-  return std::fflush(stdout) == 0 ? k_exit_ok : k_exit_failure;
+
+  std::size_t failed = 0;
+  for (const Finished& done : finished) {
+    if (!done.outcome) ++failed;
+    if (options.json) {
+      support::Json json;
+      if (done.outcome) {
+        json = store::to_json(done.outcome->record);
+        json["path"] = done.outcome->path.string();
+        if (batch) json["source"] = done.source;
+      } else if (batch) {
+        json = support::Json{{"source", done.source}, {"error", done.error}};
+      } else {
+        continue;
+      }
+      fmt::print("{}\n", support::stringify(json, batch ? 0 : 2));
+    } else if (batch) {
+      fmt::print("{}\n", summary_line(done));
+    } else if (done.outcome) {
+      fmt::print("{}\n", done.outcome->path.string());
+    }
+  }
+  if (batch && !options.json) {
+    fmt::print("{} of {} project{} exported{}\n", count - failed, count, count == 1 ? "" : "s",
+               failed ? fmt::format(", {} failed", failed) : std::string());
+  }
+  if (std::fflush(stdout) != 0) return k_exit_failure;
+  return failed ? k_exit_failure : k_exit_ok;
 }
 
 }  // namespace
 
 void register_export(CLI::App& app, Action& action) {
   auto* cmd = app.add_subcommand(
-      "export", "Export a project file as an upload-ready ZIP archive for its platforms.");
+      "export",
+      "Export projects as upload-ready ZIP archives, one per project, for their platforms.");
   auto options = std::make_shared<ExportCommandOptions>();
-  cmd->add_option("FILE", options->file, "Project file or bare project JSON; - reads stdin");
+  cmd->add_option("FILE", options->files,
+                  "Project files or bare project JSON, exported as they hold the project (its "
+                  "id and times); - reads stdin");
+  cmd->add_flag("--all", options->all,
+                "Export every stored project of the data folder (archived ones only with "
+                "--include-archived); the records go into the export log");
+  cmd->add_flag("--include-archived", options->include_archived,
+                "With --all, export archived projects too");
   cmd->add_option("--project", options->project_id,
                   "Export the stored project with this id instead of FILE; the record goes "
                   "into the export log");
-  cmd->add_option("--data-dir", options->data_dir, "Folder of the local store (with --project)");
+  cmd->add_option("--data-dir", options->data_dir,
+                  "Folder of the local store (with --project or --all)");
   cmd->add_option("--platforms", options->platforms,
                   "Export for these platform ids (comma-separated, taken in platform-list "
-                  "order) instead of the project's platform scope")
+                  "order) instead of each project's platform scope")
       ->delimiter(',');
   cmd->add_option("--app-lang", options->app_lang,
-                  "Open the project in this interface language first (names inside the archive)")
+                  "Open the projects in this interface language first (names inside the "
+                  "archive)")
       ->check(CLI::IsMember({"tr", "en"}));
   cmd->add_option("--out", options->out,
-                  "Archive file, or folder to put it in (default: the current folder); a file "
-                  "named here is never replaced without --force, the archive's own name is "
-                  "numbered when taken");
+                  "Archive file, or folder to put the archives in (default: the current "
+                  "folder); a file named here is never replaced without --force, an archive's "
+                  "own name is numbered when taken");
   cmd->add_flag("--force", options->force, "Replace the archive file named by --out");
-  cmd->add_flag("--json", options->json, "Print the export record and the path as JSON");
+  cmd->add_flag("--json", options->json,
+                "Print the export record and the path as JSON; for several projects one "
+                "record (or {\"source\", \"error\"}) per line");
   cmd->callback([&action, options] { action = [options] { return run_export(*options); }; });
 }
 

@@ -38,7 +38,8 @@ Result<std::string> read_bounded(std::istream& in, std::size_t limit) {
 }  // namespace
 
 Result<model::Project> read_project_input(std::string_view path, std::string_view interface_lang,
-                                          support::IdGenerator& ids, const support::Clock& clock) {
+                                          support::IdGenerator& ids, const support::Clock& clock,
+                                          model::Identity identity) {
   const std::string shown = path == "-" ? std::string("standard input") : fmt::format("'{}'", path);
   Result<std::string> text = make_error(ErrorCategory::io, "");
   if (path == "-") {
@@ -56,7 +57,7 @@ Result<model::Project> read_project_input(std::string_view path, std::string_vie
                       fmt::format("cannot read {}: {}", shown, text.error().message));
   }
 
-  model::ImportOutcome outcome = model::import_project(*text, interface_lang, ids, clock);
+  model::ImportOutcome outcome = model::import_project(*text, interface_lang, ids, clock, identity);
   switch (outcome.status) {
     case model::ImportStatus::imported:
       return std::move(*outcome.project);

@@ -8,6 +8,7 @@
 
 #include "catalogue/types.hpp"
 #include "model/project.hpp"
+#include "model/project_file.hpp"
 #include "support/ids.hpp"
 #include "support/result.hpp"
 #include "support/time.hpp"
@@ -15,14 +16,14 @@
 namespace korvessa::cli {
 
 // Reads `path` ("-" for standard input) as a project file or a bare project object with the
-// import rules: a fresh id, `updatedAt` now, missing fields completed with the values of a
-// new project for `interface_lang`. Errors carry one line naming the file and the fault
+// import rules: a fresh id, `updatedAt` now (unless `identity` keeps them as the file holds
+// them), missing fields completed with the values of a new project for `interface_lang`. Errors
+// carry one line naming the file and the fault
 // ("cannot read 'a.json': No such file or directory", "'a.json': Proje dosyası okunamadı.
 // (invalid JSON: ...)", "'a.json' holds no project with an id").
-[[nodiscard]] Result<model::Project> read_project_input(std::string_view path,
-                                                        std::string_view interface_lang,
-                                                        support::IdGenerator& ids,
-                                                        const support::Clock& clock);
+[[nodiscard]] Result<model::Project> read_project_input(
+    std::string_view path, std::string_view interface_lang, support::IdGenerator& ids,
+    const support::Clock& clock, model::Identity identity = model::Identity::renew);
 
 // The first of `ids` that names no platform; empty when all are known.
 [[nodiscard]] std::string unknown_platform_id(const std::vector<std::string>& ids);

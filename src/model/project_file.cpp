@@ -48,8 +48,72 @@ std::string backup_content(std::span<const Project> projects, support::EpochMs e
   return support::stringify(backup_json(projects, exported_at));
 }
 
+namespace {
+
+// Parses a file's text as import reads it: at most the largest importable size; reading it as
+// UTF-8 text decodes it, so a byte-order mark is dropped and stray bytes become U+FFFD
+// instead of spoiling the whole file.
+Result<Json> parse_file_text(std::string_view text) {
+  if (text.size() > k_max_project_file_bytes) {
+    return make_error(ErrorCategory::invalid_input, fmt::format("the file is larger than {} MiB",
+                                                                k_max_project_file_bytes >> 20));
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  auto parsed = support::parse_json(text, k_max_project_json_depth);
+  if (!parsed) {
+    std::string repaired = support::to_utf8(support::to_utf32(text));
+    if (repaired != text) parsed = support::parse_json(repaired, k_max_project_json_depth);
+  }
+  return parsed;
+}
+
+bool has_id(const Json& value) {
+  if (!value.is_object()) return false;
+  auto it = value.find("id");
+  return it != value.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
+}
+
+}  // namespace
+
+bool is_backup_text(std::string_view text) {
+  auto parsed = parse_file_text(text);
+  return parsed && parsed->is_object() &&
+         support::get_string(*parsed, "fileType") == k_backup_file_type;
+}
+
+BackupRead read_backup(std::string_view text, std::string_view interface_lang,
+                       support::IdGenerator& ids, const support::Clock& clock) {
+  BackupRead read;
+  auto parsed = parse_file_text(text);
+  if (!parsed) {
+    read.status = ImportStatus::unreadable;
+    read.detail = parsed.error().message;
+    return read;
+  }
+  const Json* projects = parsed->is_object() ? support::find(*parsed, "projects") : nullptr;
+  if (!projects || !projects->is_array()) {
+    read.detail = "the file holds no list of projects";
+    return read;
+  }
+  const support::EpochMs now = clock.now_ms();
+  for (const Json& entry : *projects) {
+    if (!has_id(entry)) continue;
+    Project project = complete_with_defaults(project_from_json(entry), interface_lang, now);
+    project.id = generate_id(ids);
+    project.updated_at = support::iso_utc_ms(now);
+    read.projects.push_back(std::move(project));
+  }
+  if (read.projects.empty()) {
+    read.detail = "the backup holds no project with an id";
+    return read;
+  }
+  read.status = ImportStatus::imported;
+  return read;
+}
+
 ImportOutcome import_project(std::string_view text, std::string_view interface_lang,
-                             support::IdGenerator& ids, const support::Clock& clock) {
+                             support::IdGenerator& ids, const support::Clock& clock,
+                             Identity identity) {
   ImportOutcome outcome;
   auto unreadable = [&](std::string detail) {
     outcome.status = ImportStatus::unreadable;
@@ -57,18 +121,7 @@ ImportOutcome import_project(std::string_view text, std::string_view interface_l
     outcome.detail = std::move(detail);
     return outcome;
   };
-  if (text.size() > k_max_project_file_bytes) {
-    return unreadable(
-        fmt::format("the file is larger than {} MiB", k_max_project_file_bytes >> 20));
-  }
-  // Read as UTF-8 text decodes it: a byte-order mark is dropped and stray bytes become
-  // U+FFFD instead of spoiling the whole file.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  auto parsed = support::parse_json(text, k_max_project_json_depth);
-  if (!parsed) {
-    std::string repaired = support::to_utf8(support::to_utf32(text));
-    if (repaired != text) parsed = support::parse_json(repaired, k_max_project_json_depth);
-  }
+  auto parsed = parse_file_text(text);
   if (!parsed) return unreadable(parsed.error().message);
 
   const Json& root = *parsed;
@@ -76,11 +129,7 @@ ImportOutcome import_project(std::string_view text, std::string_view interface_l
   if (root.is_object()) {
     if (auto it = root.find("project"); it != root.end()) candidate = &*it;
   }
-  const Json* id = nullptr;
-  if (candidate->is_object()) {
-    if (auto it = candidate->find("id"); it != candidate->end()) id = &*it;
-  }
-  if (!id || !id->is_string() || id->get_ref<const std::string&>().empty()) {
+  if (!has_id(*candidate)) {
     outcome.status = ImportStatus::ignored;
     outcome.detail = "the file holds no project with an id";
     return outcome;
@@ -88,8 +137,10 @@ ImportOutcome import_project(std::string_view text, std::string_view interface_l
 
   const support::EpochMs now = clock.now_ms();
   Project project = complete_with_defaults(project_from_json(*candidate), interface_lang, now);
-  project.id = generate_id(ids);
-  project.updated_at = support::iso_utc_ms(now);
+  if (identity == Identity::renew) {
+    project.id = generate_id(ids);
+    project.updated_at = support::iso_utc_ms(now);
+  }
   outcome.status = ImportStatus::imported;
   outcome.project = std::move(project);
   return outcome;

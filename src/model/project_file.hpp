@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/project.hpp"
 #include "support/ids.hpp"
@@ -49,11 +50,33 @@ struct ImportOutcome {
   std::string detail;
 };
 
+// Whether a read project becomes a new one (import into a store) or stays the one the file
+// holds (export of the file as it stands).
+enum class Identity { renew, keep };
+
 // Reads a project file or a bare project object as a new project: a fresh id from `ids`,
 // `updatedAt` = now, every other field as stored, named fields that are missing completed
-// with the values of a new project for `interface_lang`. Saving (with its normalisation) and
-// the interface-language sync are the caller's. Never throws.
+// with the values of a new project for `interface_lang`. With `Identity::keep` the id and
+// `updatedAt` stay as the file holds them. Saving (with its normalisation) and the
+// interface-language sync are the caller's. Never throws.
 [[nodiscard]] ImportOutcome import_project(std::string_view text, std::string_view interface_lang,
-                                           support::IdGenerator& ids, const support::Clock& clock);
+                                           support::IdGenerator& ids, const support::Clock& clock,
+                                           Identity identity = Identity::renew);
+
+// What reading a backup file found: its projects, each made a new project as import makes
+// one (a fresh id, `updatedAt` = now, missing fields completed), in the backup's order.
+struct BackupRead {
+  ImportStatus status = ImportStatus::ignored;  // `ignored`: not a backup, or none with an id
+  std::vector<Project> projects;
+  std::string detail;  // for `unreadable` and `ignored`: what was wrong
+};
+
+// True when `text` is a backup file: a JSON object whose `fileType` is "kpublish-backup".
+[[nodiscard]] bool is_backup_text(std::string_view text);
+
+// Reads the projects of a backup file for restoring them beside the stored ones; entries
+// without a non-empty id are passed over. Never throws.
+[[nodiscard]] BackupRead read_backup(std::string_view text, std::string_view interface_lang,
+                                     support::IdGenerator& ids, const support::Clock& clock);
 
 }  // namespace korvessa::model

@@ -2,6 +2,9 @@
 //
 //   POST /api/start            {"lang"?}: start-up; answers the view model
 //   GET  /api/view             the view model
+//   GET  /api/version          {"version": n}: n grows whenever another start of the program
+//                              changed what the screen shows (a file opened, a project
+//                              added); the page looks here cheaply and fetches the view then
 //   POST /api/action           an action (app/actions.hpp); answers {view, effects}
 //   POST /api/upload?name=&type=   one picked file's bytes, kept until addFiles
 //   POST /api/addFiles         hands the kept files to the core; answers {view, effects}
@@ -12,9 +15,11 @@
 // "copyText", "alert" and "openDocument". When the page cannot carry one out it sends the
 // action {"type": "effectFailed", "effect": <the effect>} and the core takes its fallback.
 
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <variant>
 
 #include "app/actions.hpp"
 #include "app/app_core.hpp"
@@ -65,6 +70,9 @@ class CoreApi final : public ApiHandler {
   HttpResponse handle(const HttpRequest& request) override {
     const std::string& path = request.path;
     if (path == "/api/view") return view_response();
+    if (path == "/api/version") {
+      return HttpResponse::json(200, support::stringify(Json{{"version", m_version}}, 0));
+    }
     if (path.starts_with("/api/image/")) return image(path.substr(11));
     if (path.starts_with("/api/document/")) return document(path.substr(14));
     if (request.method != "POST") return HttpResponse::json(405, error_body("use POST"));
@@ -86,7 +94,17 @@ class CoreApi final : public ApiHandler {
     if (op == "import") {
       auto added = m_core.add_project_file(support::get_string(request, "text"));
       if (!added.ok()) return Json{{"error", added.error().message}};
+      ++m_version;
       return Json{{"id", (*added)->id}, {"name", (*added)->name}};
+    }
+    if (op == "open") {
+      PendingOpen file{support::get_string(request, "name"), support::get_string(request, "text")};
+      // Before the page has started the core, the store is not loaded yet: the file waits.
+      if (!m_started) {
+        m_pending_opens.push_back(std::move(file));
+        return Json{{"ok", true}};
+      }
+      return open_file(file);
     }
     if (op == "project") {
       const std::string id = support::get_string(request, "id");
@@ -106,6 +124,25 @@ class CoreApi final : public ApiHandler {
   }
 
  private:
+  struct PendingOpen {
+    std::string name;
+    std::string text;
+  };
+
+  // Opens a file handed over by another start; an alert it leads to goes to the message line,
+  // since no page asked for it.
+  Json open_file(const PendingOpen& file) {
+    app::Effects effects = m_core.open_file(file.name, file.text);
+    ++m_version;
+    for (const app::Effect& effect : effects) {
+      if (const auto* alert = std::get_if<app::Alert>(&effect)) {
+        m_core.set_message(alert->message);
+        return Json{{"error", alert->message}};
+      }
+    }
+    return Json{{"ok", true}};
+  }
+
   HttpResponse view_response() {
     return HttpResponse::json(200, support::stringify(app::build_view_model(m_core), 0));
   }
@@ -117,6 +154,10 @@ class CoreApi final : public ApiHandler {
     }
     m_pending.clear();
     (void)m_core.start(lang ? std::optional<std::string_view>(*lang) : std::nullopt);
+    m_started = true;
+    std::vector<PendingOpen> waiting;
+    waiting.swap(m_pending_opens);
+    for (const PendingOpen& file : waiting) (void)open_file(file);
     return view_response();
   }
 
@@ -251,6 +292,9 @@ class CoreApi final : public ApiHandler {
   app::AppCore m_core;
   FileShelf& m_files;
   std::vector<images::PickedFile> m_pending;
+  bool m_started = false;
+  std::vector<PendingOpen> m_pending_opens;
+  std::uint64_t m_version = 0;
   struct KeptDocument {
     std::string id;
     app::OpenDocument document;

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include "model/build_settings.hpp"
 #include "shell/bridge.hpp"
 #include "shell/downloads.hpp"
 #include "shell/file_shelf.hpp"
@@ -117,6 +119,30 @@ class Services : public DesktopServices {
   NativeHost& m_native;
 };
 
+// The door requests that open `files`: {"op": "open", "name", "text"} each. A file that
+// cannot be read is told on stderr and left out.
+std::vector<support::Json> open_requests(const std::vector<std::filesystem::path>& files) {
+  std::vector<support::Json> requests;
+  for (const auto& file : files) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > model::k_max_project_file_bytes) {
+      fmt::print(stderr, "korvessa: cannot open '{}': {}\n", file.string(),
+                 ec ? ec.message() : std::string("the file is too large"));
+      continue;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text(size, '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
+      fmt::print(stderr, "korvessa: cannot read '{}'\n", file.string());
+      continue;
+    }
+    requests.push_back(support::Json{
+        {"op", "open"}, {"name", file.filename().string()}, {"text", std::move(text)}});
+  }
+  return requests;
+}
+
 }  // namespace
 
 int run_desktop(HostOptions host, int argc, char** argv) {
@@ -126,11 +152,25 @@ int run_desktop(HostOptions host, int argc, char** argv) {
     fmt::print(stderr, "korvessa: cannot start the desktop app: {}\n", claim.error().message);
     return k_exit_context_failed;
   }
+  const std::vector<support::Json> opens = open_requests(host.open_files);
+  const bool unreadable = opens.size() != host.open_files.size();
   if (const auto* hello = std::get_if<support::Json>(&*claim)) {
-    // One window per data folder: the one that runs comes forward instead.
+    // One window per data folder: the files go to the one that runs, and it comes forward.
+    int status = unreadable ? 1 : 0;
+    for (const support::Json& request : opens) {
+      std::optional<support::Json> answer = ask_running(data_dir, request);
+      const support::Json* error = answer ? support::find(*answer, "error") : nullptr;
+      if (!answer || error) {
+        fmt::print(stderr, "korvessa: '{}' was not opened: {}\n",
+                   support::get_string(request, "name"),
+                   error && error->is_string() ? error->get<std::string>()
+                                               : std::string("the running program did not answer"));
+        status = 1;
+      }
+    }
     (void)ask_running(data_dir, support::Json{{"op", "raise"}});
     fmt::print("{}\n", running_elsewhere_message(*hello));
-    return 0;
+    return status;
   }
   clear_work_dir(data_dir / "work");
   host.data_dir = data_dir;
@@ -154,6 +194,8 @@ int run_desktop(HostOptions host, int argc, char** argv) {
     return 1;
   }
   Router& router = *context.router;
+  // The core opens them once the page has started it.
+  for (const support::Json& request : opens) (void)router.peer(request);
   Result<std::unique_ptr<InstanceServer>> door =
       InstanceServer::start(data_dir, [&](const support::Json& request) -> support::Json {
         const std::string op = support::get_string(request, "op");

@@ -1,9 +1,13 @@
 // The window testing itself (KORVESSA_SELFTEST_DIR): once the page has drawn, it runs a
 // script that exercises the bridge and a download, shrinks the window to its minimum, takes
-// a screenshot and writes report.json.
+// a screenshot and writes report.json. With KORVESSA_SELFTEST_EXPECT it first waits (up to a
+// minute) until the page shows that text, in its words or in a field, and reports whether it
+// did and what the core's view was.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <cstdlib>
 
 #include "shell/gtk_host.hpp"
 #include "support/json.hpp"
@@ -16,6 +20,19 @@ constexpr const char* k_self_test_script = R"js(
 const root = document.getElementById("root");
 for (let i = 0; i < 300 && !(root && root.childElementCount > 0); i++) {
   await new Promise((resolve) => setTimeout(resolve, 100));
+}
+const shows = (text) => document.body.innerText.includes(text) ||
+  [...document.querySelectorAll("input, textarea")].some((field) => field.value === text);
+let expected = null;
+if (expect) {
+  let seen = shows(expect);
+  for (let i = 0; i < 600 && !seen; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    seen = shows(expect);
+  }
+  const view = await fetch("/api/view").then((r) => r.json()).catch(() => null);
+  expected = { seen, screen: view && view.screen,
+               projectId: view && view.work ? view.work.projectId : null };
 }
 await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 const host = window.__KORVESSA_HOST__;
@@ -65,7 +82,7 @@ if (offer && offer.url) {
   file.click();
   file.remove();
 }
-return { drawn: !!root && root.childElementCount > 0, title: document.title,
+return { drawn: !!root && root.childElementCount > 0, title: document.title, expected,
          offered: !!(offer && offer.url),
          hasBridge: !!host && typeof host.invoke === "function", open, unknown, api, echo, inApp,
          storage, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
@@ -74,8 +91,12 @@ return { drawn: !!root && root.childElementCount > 0, title: document.title,
 }  // namespace
 
 void GtkHost::start_self_test() {
+  const char* expect = std::getenv("KORVESSA_SELFTEST_EXPECT");
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "expect", g_variant_new_string(expect ? expect : ""));
   webkit_web_view_call_async_javascript_function(
-      m_view, k_self_test_script, -1, nullptr, nullptr, nullptr, nullptr,
+      m_view, k_self_test_script, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer data) {
         auto* self = static_cast<GtkHost*>(data);
         GError* error = nullptr;

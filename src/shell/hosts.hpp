@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/http.hpp"
 #include "shell/serve_host.hpp"
@@ -14,6 +15,9 @@ struct HostOptions {
   std::optional<std::filesystem::path> data_dir;  // --data-dir, when given
   // Builds the application core for the host; empty means core_api_factory().
   ApiFactory api;
+  // Files to open in the window: project files are imported and opened, backups offered
+  // for restoring. Handed to the program that already holds the data folder when one runs.
+  std::vector<std::filesystem::path> open_files;
 };
 
 // The folder the core keeps its store in (store::data_dir): `flag` when given, else
@@ -34,7 +38,8 @@ int run_serve(const ServeOptions& serve, HostOptions host);
 // The line that tells where the program holding a data folder runs, from its hello.
 [[nodiscard]] std::string running_elsewhere_message(const support::Json& hello);
 
-// `korvessa` without a subcommand: the desktop window. `argc` and `argv` go to the toolkit.
+// `korvessa [FILE...]` without a subcommand: the desktop window, with `host.open_files`
+// opened in it. `argc` and `argv` go to the toolkit.
 // Returns the exit status: 101 when the application context cannot be built, 1 when there
 // is no display (with a line on stderr that suggests `korvessa serve`) or the window fails.
 int run_desktop(HostOptions host, int argc, char** argv);

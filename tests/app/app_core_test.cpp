@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/html_preview.hpp"
+#include "app/view_model.hpp"
 #include "drafting/drafts.hpp"
 #include "model/project_file.hpp"
 #include "model/project_json.hpp"
@@ -573,6 +575,89 @@ TEST_F(AppCoreTest, ImportAddsANewProjectOrAlertsOrIgnores) {
   auto parsed = support::parse_json(file_effect.bytes);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ((*parsed)["projects"].size(), count);
+}
+
+TEST_F(AppCoreTest, AnOpenedProjectFileIsImportedAndOpened) {
+  store_projects({project("stored", "Stored")});
+  restart("en");
+  model::Project source = project("src", "Opened by a double-click");
+  source.step = 2;
+  // The content decides, whatever the name says.
+  EXPECT_TRUE(
+      core().open_file("x.ppb", model::project_file_content(source, "en", k_start)).empty());
+  ASSERT_NE(core().open(), nullptr);
+  EXPECT_EQ(core().screen(), "work");
+  EXPECT_EQ(core().open()->name, "Opened by a double-click");
+  EXPECT_NE(core().open()->id, "src");
+  EXPECT_EQ(core().open()->step, 2);
+  EXPECT_EQ(core().projects().size(), 2u);
+  EXPECT_EQ(core().restore_offer(), 0u);
+}
+
+TEST_F(AppCoreTest, AnOpenedBackupIsOfferedThenAddedBesideTheStoredProjects) {
+  store_projects({project("a", "Stored A"), project("b", "Stored B")});
+  restart("en");
+  // The backup holds one of the stored projects and two others.
+  const std::vector<model::Project> backed_up = {project("b", "Backed-up B"), project("c", "C"),
+                                                 project("d", "D")};
+  const std::string backup = model::backup_content(backed_up, k_start);
+
+  EXPECT_TRUE(core().open_file("korvessa-publish-backup.ppb", backup).empty());
+  EXPECT_EQ(core().restore_offer(), 3u);
+  EXPECT_EQ(core().projects().size(), 2u) << "nothing is added before the user says yes";
+  EXPECT_EQ(core().screen(), "home");
+  // The page asks with the core's words and its two actions' labels.
+  const support::Json offer = build_view_model(core())["restoreOffer"];
+  EXPECT_EQ(offer["count"], 3);
+  EXPECT_EQ(offer["question"],
+            "Add the 3 project(s) of the backup file to the list? Stored projects stay as they "
+            "are.");
+  EXPECT_EQ(offer["confirm"], "Add projects");
+  EXPECT_EQ(offer["cancel"], "Cancel");
+
+  EXPECT_TRUE(core().dismiss_restore().empty());
+  EXPECT_TRUE(build_view_model(core())["restoreOffer"].is_null());
+  EXPECT_EQ(core().restore_offer(), 0u);
+  EXPECT_EQ(core().projects().size(), 2u);
+
+  (void)core().open_file("renamed.json", backup);
+  EXPECT_TRUE(core().restore_backup().empty());
+  EXPECT_EQ(core().restore_offer(), 0u);
+  EXPECT_EQ(core().message(), "3 project(s) restored from the backup.");
+  EXPECT_EQ(core().screen(), "home") << "the screen stays as it was";
+  std::vector<std::string> names, ids;
+  for (const auto& p : core().projects()) {
+    names.push_back(p->name);
+    ids.push_back(p->id);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Backed-up B", "C", "D", "Stored A", "Stored B"}));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "every restored project is new";
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), "b"), 1) << "the stored B is untouched";
+  restart("en");
+  EXPECT_EQ(core().projects().size(), 5u);
+  EXPECT_TRUE(core().restore_backup().empty()) << "no offer, nothing happens";
+  EXPECT_EQ(core().projects().size(), 5u);
+}
+
+TEST_F(AppCoreTest, ARestoreNeverPushesAStoredProjectOutOfAFullList) {
+  std::vector<model::Project> stored;
+  for (int i = 0; i < 99; ++i) stored.push_back(project("s" + std::to_string(i), "S"));
+  store_projects(stored);
+  restart("en");
+  const std::string backup = model::backup_content(
+      std::vector<model::Project>{project("x", "X"), project("y", "Y")}, k_start);
+  (void)core().open_file("b.ppb", backup);
+  EXPECT_EQ(core().restore_offer(), 1u) << "room for one";
+  (void)core().restore_backup();
+  EXPECT_EQ(core().projects().size(), 100u);
+  EXPECT_EQ(core().projects().back()->id, "s98") << "the oldest stored project stays";
+
+  (void)core().open_file("b.ppb", backup);
+  EXPECT_EQ(core().restore_offer(), 0u);
+  EXPECT_EQ(core().message(),
+            "The project list is full (at most 100 projects); no project can be added from the "
+            "backup.");
 }
 
 TEST_F(AppCoreTest, HtmlPreviewEscapesTextsAndFallsBackToAFile) {

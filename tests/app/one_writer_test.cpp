@@ -180,6 +180,60 @@ TEST_F(OneWriter, ImportBesideTheHostStays) {
   EXPECT_EQ(count(stored_names(), "Lamp Kit"), 11);
 }
 
+// Files opened by a start without a subcommand go to the host that holds the folder: its
+// page learns of them from the version it polls, a project file opens in the workspace and a
+// backup waits for a yes before its projects are added.
+TEST_F(OneWriter, FilesOpenedBesideTheHostGoToIt) {
+  auto [port, token] = serve();
+  ASSERT_NE(port, 0);
+  httplib::Client client("127.0.0.1", port);
+  const httplib::Headers auth = {{"X-Korvessa-Token", token}};
+  ASSERT_EQ(client.Post("/api/start", auth, "{}", "application/json")->status, 200);
+  auto version = [&] {
+    auto answer = client.Get("/api/version", auth);
+    auto parsed = support::parse_json(answer ? answer->body : "");
+    return parsed.ok() ? (*parsed)["version"].get<int>() : -1;
+  };
+  auto view = [&] {
+    auto answer = client.Get("/api/view", auth);
+    auto parsed = support::parse_json(answer ? answer->body : "");
+    return parsed.ok() ? *parsed : support::Json();
+  };
+  EXPECT_EQ(version(), 0);
+
+  Finished opened = run({m_project.string()});
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  EXPECT_NE(opened.out.find("already running at"), std::string::npos) << opened.out;
+  EXPECT_EQ(version(), 1);
+  support::Json shown = view();
+  EXPECT_EQ(shown["screen"], "work");
+  EXPECT_NE(shown["work"]["projectId"], "old-id");
+  EXPECT_EQ(count(stored_names(), "Lamp Kit"), 1);
+
+  const fs::path backup = m_dir / "backup.ppb";
+  ASSERT_EQ(run({"backup", "--out", backup.string()}).status, 0);  // the demo and Lamp Kit
+  opened = run({backup.string()});
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  EXPECT_EQ(version(), 2);
+  shown = view();
+  ASSERT_TRUE(shown["restoreOffer"].is_object()) << shown.dump();
+  EXPECT_EQ(shown["restoreOffer"]["count"], 2);
+  EXPECT_EQ(stored_names().size(), 2u) << "nothing added before the yes";
+  ASSERT_EQ(
+      client.Post("/api/action", auth, R"({"type":"restoreBackup"})", "application/json")->status,
+      200);
+  const auto names = stored_names();
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(count(names, "Lamp Kit"), 2);
+
+  // A file that is not a project answers with its error, and the start says so.
+  const fs::path junk = m_dir / "junk.kpublish";
+  std::ofstream(junk) << "not json";
+  opened = run({junk.string()});
+  EXPECT_EQ(opened.status, 1);
+  EXPECT_EQ(opened.err, "korvessa: 'junk.kpublish' was not opened: Proje dosyası okunamadı.\n");
+}
+
 // A second host on the same folder hands over to the first instead of opening the store.
 TEST_F(OneWriter, ASecondHostHandsOver) {
   auto [port, token] = serve();

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <vector>
 #include <vips/vips8>
 
@@ -23,6 +24,8 @@
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
 #include "scratch.hpp"
+#include "store/data_dir.hpp"
+#include "store/local_store.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
 #include "support/text.hpp"
@@ -70,15 +73,18 @@ class CliExportTest : public test_support::ScratchTest {
   }
 
   // A project file for Etsy and Amazon with one picture, or one that does not decode.
-  fs::path project_file(bool broken = false) {
+  fs::path project_file(bool broken = false, const std::string& name = "Kedi Bakım Planlayıcı",
+                        const std::string& file_name = "project.kpublish") {
     support::FixedClock clock(1797307409000);
     support::SequenceIdGenerator ids;
     model::Project p = model::make_new_project("tr", ids, clock);
-    p.name = "Kedi Bakım Planlayıcı";
+    p.id = "p-" + file_name;
+    p.updated_at = "2026-03-04T05:06:07.089Z";
+    p.name = name;
     p.scope_mode = "selected";
     p.selected_platform_ids = {"etsy", "amazon"};
-    p.product.name = "Kedi Bakım Planlayıcı";
-    p.product.title = "Kedi Bakım Planlayıcı";
+    p.product.name = name;
+    p.product.title = name;
     images::PixelBuffer pixels;
     pixels.width = 64;
     pixels.height = 48;
@@ -92,9 +98,17 @@ class CliExportTest : public test_support::ScratchTest {
     image.data_url = broken ? "data:image/jpeg;base64,AAAA"
                             : support::build_data_url_base64("image/jpeg", *jpeg);
     p.images.push_back(image);
-    fs::path path = dir() / "project.kpublish";
+    fs::path path = dir() / file_name;
     std::ofstream(path) << model::project_file_content(p, "en", 1797307409000);
     return path;
+  }
+
+  // The files in `folder`, sorted.
+  static std::vector<std::string> listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 };
 
@@ -397,6 +411,128 @@ TEST_F(CliExportTest, FailuresExitWithOneLineAndWriteNothing) {
 
   for (const auto& e : fs::directory_iterator(dir()))
     EXPECT_EQ(e.path().filename(), "project.kpublish") << "nothing else written";
+}
+
+TEST_F(CliExportTest, AFileIsExportedAsItHoldsTheProject) {
+  project_file();
+  CommandRun run = korvessa("export project.kpublish --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto record = support::parse_json(run.out);
+  ASSERT_TRUE(record.ok()) << run.out;
+  EXPECT_EQ((*record)["projectId"], "p-project.kpublish");
+  auto entries = test_support::read_with_libzip(dir() / (*record)["fileName"].get<std::string>());
+  ASSERT_FALSE(entries.empty());
+  auto inside = support::parse_json(entries[0].data);
+  ASSERT_TRUE(inside.ok());
+  // The id and the times as the file holds them, not the import rule's new id and "now".
+  EXPECT_EQ((*inside)["project"]["id"], "p-project.kpublish");
+  EXPECT_EQ((*inside)["project"]["updatedAt"], "2026-03-04T05:06:07.089Z");
+  EXPECT_EQ((*inside)["project"]["createdAt"], "2026-12-15T04:03:29.000Z");
+}
+
+TEST_F(CliExportTest, ABatchExportsEveryGoodFileAndNamesTheBrokenOne) {
+  project_file(false, "Kedi Bakım Planlayıcı", "a.kpublish");
+  project_file(true, "Köpek Tasması", "b.kpublish");
+  project_file(false, "Kuş Yemi", "c.kpublish");
+  fs::create_directory(dir() / "packs");
+  CommandRun run = korvessa("export a.kpublish b.kpublish c.kpublish --out packs");
+  EXPECT_EQ(run.status, 1) << "one project failed";
+  EXPECT_EQ(listing(dir() / "packs"),
+            (std::vector<std::string>{"kedi-bakim-planlayici-korvessa-publish.zip",
+                                      "kus-yemi-korvessa-publish.zip"}));
+  // One clear error, naming the file and the picture; no progress lines off a terminal.
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_TRUE(run.err.starts_with("korvessa: b.kpublish: image \"photo.jpg\"")) << run.err;
+  // The summary: archive, platforms and score, or the error, in the order given.
+  std::vector<std::string> summary;
+  std::istringstream lines_of(run.out);
+  for (std::string line; std::getline(lines_of, line);) summary.push_back(line);
+  ASSERT_EQ(summary.size(), 4u) << run.out;
+  EXPECT_TRUE(summary[0].starts_with(
+      "exported  packs/kedi-bakim-planlayici-korvessa-publish.zip  (2 platforms, score "))
+      << summary[0];
+  EXPECT_EQ(summary[1] + "\n", "failed    b.kpublish: " + run.err.substr(22)) << "the same error";
+  EXPECT_TRUE(summary[2].starts_with("exported  packs/kus-yemi-korvessa-publish.zip  (2 platforms"))
+      << summary[2];
+  EXPECT_EQ(summary[3], "2 of 3 projects exported, 1 failed");
+
+  // Each archive is the one its file alone gives.
+  fs::create_directory(dir() / "single");
+  ASSERT_EQ(korvessa("export c.kpublish --out single").status, 0);
+  EXPECT_EQ(test_support::read_file(dir() / "packs/kus-yemi-korvessa-publish.zip"),
+            test_support::read_file(dir() / "single/kus-yemi-korvessa-publish.zip"));
+
+  // --json: one record per line, the failure as its source and error.
+  fs::remove_all(dir() / "packs");
+  run = korvessa("export a.kpublish b.kpublish missing.kpublish --out packs --json");
+  EXPECT_EQ(run.status, 1);
+  std::vector<support::Json> lines;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) {
+    auto json = support::parse_json(line);
+    ASSERT_TRUE(json.ok()) << line;
+    lines.push_back(*json);
+  }
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[0]["source"], "a.kpublish");
+  EXPECT_EQ(lines[0]["path"], "packs/kedi-bakim-planlayici-korvessa-publish.zip");
+  EXPECT_EQ(lines[0]["projectId"], "p-a.kpublish");
+  EXPECT_EQ(lines[1]["source"], "b.kpublish");
+  EXPECT_TRUE(lines[1]["error"].get<std::string>().starts_with("image \"photo.jpg\""));
+  EXPECT_EQ(lines[2]["source"], "missing.kpublish");
+  EXPECT_EQ(lines[2]["error"], "cannot read 'missing.kpublish': No such file or directory");
+}
+
+TEST_F(CliExportTest, AllExportsTheStoredProjectsAndLogsThem) {
+  // A store of three: the demo that a new store starts with, one project and an archived one.
+  project_file(false, "Kedi Bakım Planlayıcı", "a.kpublish");
+  project_file(false, "[Arşiv] Eski Tasma", "b.kpublish");
+  for (const char* file : {"a.kpublish", "b.kpublish"}) {
+    ASSERT_EQ(korvessa(std::string("import ") + file + " --data-dir store").status, 0);
+  }
+
+  CommandRun run = korvessa("export --all --data-dir store --out packs");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing(dir() / "packs"),
+            (std::vector<std::string>{"kedi-bakim-planlayici-korvessa-publish.zip",
+                                      "korvessa-zidazir-demo-project-korvessa-publish.zip"}))
+      << "the archived project stays out";
+  EXPECT_TRUE(run.out.ends_with("2 of 2 projects exported\n")) << run.out;
+
+  run = korvessa("export --all --include-archived --data-dir store --out more");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing(dir() / "more"),
+            (std::vector<std::string>{"arsiv-eski-tasma-korvessa-publish.zip",
+                                      "kedi-bakim-planlayici-korvessa-publish.zip",
+                                      "korvessa-zidazir-demo-project-korvessa-publish.zip"}));
+
+  // Stored projects are exported as the interface exports them: each into the export log.
+  auto store = store::open_store_in(dir() / "store");
+  ASSERT_TRUE(store.ok());
+  EXPECT_EQ(store::read_export_records(**store).size(), 5u);
+}
+
+TEST_F(CliExportTest, SourcesAreOneOfFilesAllOrProject) {
+  project_file();
+  struct Case {
+    const char* arguments;
+    const char* error;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"export",                                    "korvessa: export needs FILE..., --all or --project ID (one of them)\n"},
+      {"export project.kpublish --all",             "korvessa: export needs FILE..., --all or --project ID (one of them)\n"},
+      {"export --all --project x",                  "korvessa: export needs FILE..., --all or --project ID (one of them)\n"},
+      {"export project.kpublish --include-archived", "korvessa: --include-archived goes with --all\n"},
+      {"export project.kpublish project.kpublish --out project.kpublish",
+                                                    "korvessa: --out must be a folder when several projects are exported\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    CommandRun run = korvessa(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.err, c.error) << c.arguments;
+  }
 }
 
 }  // namespace

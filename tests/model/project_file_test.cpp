@@ -176,6 +176,75 @@ TEST_F(Import, ProjectFileBecomesANewProjectWithEverythingElseKept) {
   EXPECT_NE(second.project->id, p.id);
 }
 
+TEST_F(Import, KeepingTheIdentityLeavesIdAndUpdateTimeAsTheFileHoldsThem) {
+  support::FixedClock clock(k_created);
+  Project original = make_demo_project(clock);
+  original.id = "kept-id";
+  original.updated_at = "2026-01-02T03:04:05.006Z";
+  const std::string file = project_file_content(original, "en", k_created);
+  const ImportOutcome kept = import_project(file, "en", m_ids, m_clock, Identity::keep);
+  ASSERT_EQ(kept.status, ImportStatus::imported);
+  EXPECT_EQ(kept.project->id, "kept-id");
+  EXPECT_EQ(kept.project->updated_at, "2026-01-02T03:04:05.006Z");
+  // A file without times still gets them completed.
+  const ImportOutcome bare = import_project(R"({"id": "b"})", "en", m_ids, m_clock, Identity::keep);
+  ASSERT_EQ(bare.status, ImportStatus::imported);
+  EXPECT_EQ(bare.project->id, "b");
+  EXPECT_EQ(bare.project->updated_at, "2027-01-15T08:01:01.234Z");
+}
+
+TEST_F(Import, ABackupIsReadAsNewProjectsInItsOrder) {
+  support::FixedClock clock(k_created);
+  Project first = make_demo_project(clock);
+  first.id = "one";
+  first.name = "Birinci";
+  Project second = first;
+  second.id = "two";
+  second.name = "İkinci";
+  const std::string backup = backup_content(std::vector<Project>{first, second}, k_created);
+  EXPECT_TRUE(is_backup_text(backup));
+  EXPECT_TRUE(is_backup_text("\xEF\xBB\xBF" + backup)) << "a byte-order mark changes nothing";
+  EXPECT_FALSE(is_backup_text(project_file_content(first, "en", k_created)));
+  EXPECT_FALSE(is_backup_text("{not json"));
+
+  const BackupRead read = read_backup(backup, "en", m_ids, m_clock);
+  ASSERT_EQ(read.status, ImportStatus::imported);
+  ASSERT_EQ(read.projects.size(), 2u);
+  EXPECT_EQ(read.projects[0].name, "Birinci");
+  EXPECT_EQ(read.projects[1].name, "İkinci");
+  for (const Project& p : read.projects) {
+    EXPECT_NE(p.id, "one");
+    EXPECT_NE(p.id, "two");
+    EXPECT_EQ(p.updated_at, "2027-01-15T08:01:01.234Z");
+  }
+  EXPECT_NE(read.projects[0].id, read.projects[1].id);
+
+  struct Case {
+    std::string_view text;
+    ImportStatus status;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"{not json",                                                         ImportStatus::unreadable},
+      {R"({"fileType": "kpublish-backup"})",                                ImportStatus::ignored},
+      {R"({"fileType": "kpublish-backup", "projects": {}})",                ImportStatus::ignored},
+      {R"({"fileType": "kpublish-backup", "projects": [{"id": ""}, 3]})",   ImportStatus::ignored},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const BackupRead none = read_backup(c.text, "en", m_ids, m_clock);
+    EXPECT_EQ(none.status, c.status);
+    EXPECT_TRUE(none.projects.empty());
+    EXPECT_FALSE(none.detail.empty());
+  }
+  const BackupRead some = read_backup(
+      R"({"fileType": "kpublish-backup", "projects": [{"name": "no id"}, {"id": "x", "name": "Lamba"}]})",
+      "en", m_ids, m_clock);
+  ASSERT_EQ(some.projects.size(), 1u);
+  EXPECT_EQ(some.projects[0].name, "Lamba");
+}
+
 TEST_F(Import, BareProjectWithByteOrderMarkAndStrayBytesImports) {
   const std::string text = "\xEF\xBB\xBF{\"id\": \"p1\", \"name\": \"Lamp \xFF\", \"step\": 1}";
   const ImportOutcome outcome = run(text);

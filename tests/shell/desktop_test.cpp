@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "support/json.hpp"
@@ -32,17 +33,17 @@ std::string slurp(const fs::path& file) {
 // Runs `command` through the shell with `home` as the user's home and its XDG folders, the
 // variables in `unset` removed and the assignments in `set` added.
 Outcome run_as_user(const fs::path& home, const std::string& unset, const std::string& set,
-                    const std::string& command) {
+                    const std::string& command, const std::string& err_name = "stderr.txt") {
   fs::create_directories(home);
   std::string line = "cd '" + home.string() + "' && env -u KORVESSA_DATA_DIR " + unset + " HOME='" +
                      home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() +
                      "' XDG_DATA_HOME='" + (home / ".local/share").string() + "' XDG_CACHE_HOME='" +
                      (home / ".cache").string() + "' " + set + " " + command + " 2>'" +
-                     (home / "stderr.txt").string() + "' >/dev/null";
+                     (home / err_name).string() + "' >/dev/null";
   int status = std::system(line.c_str());
   Outcome run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = slurp(home / "stderr.txt");
+  run.err = slurp(home / err_name);
   return run;
 }
 
@@ -64,11 +65,13 @@ struct WindowRun {
 // XDG download folder that already holds a "pack.zip".
 // `display` is the first X display number to try: each test starts from its own, because
 // ctest may run them at once and xvfb-run's search for a free number is not atomic.
-WindowRun run_window(const std::string& name, const std::string& binary, int display) {
+WindowRun run_window(const std::string& name, const std::string& binary, int display,
+                     const std::string& set = "") {
   EXPECT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
       << "xvfb-run is missing: scripts/bootstrap installs it (package xvfb)";
   WindowRun run;
-  run.home = fresh_home(name);
+  run.home = fs::path(::testing::TempDir()) / ("korvessa-desktop-" + name);
+  if (set.empty()) run.home = fresh_home(name);
   run.downloads = run.home / "İndirilenler";
   fs::create_directories(run.downloads);
   fs::create_directories(run.home / ".config");
@@ -77,9 +80,10 @@ WindowRun run_window(const std::string& name, const std::string& binary, int dis
   run.out = run.home / "selftest";
   fs::create_directories(run.out);
 
-  Outcome outcome = run_as_user(run.home, "", "KORVESSA_SELFTEST_DIR='" + run.out.string() + "'",
-                                "timeout 150 xvfb-run -a -n " + std::to_string(display) +
-                                    " -s '-screen 0 1280x1024x24' " + binary);
+  Outcome outcome =
+      run_as_user(run.home, "", "KORVESSA_SELFTEST_DIR='" + run.out.string() + "' " + set,
+                  "timeout 150 xvfb-run -a -n " + std::to_string(display) +
+                      " -s '-screen 0 1280x1024x24' " + binary);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   Result<support::Json> parsed = support::parse_json(slurp(run.out / "report.json"));
   EXPECT_TRUE(parsed.ok()) << slurp(run.out / "report.json");
@@ -195,6 +199,64 @@ TEST(DesktopWindow, CarriesTheCoreAndAsksBeforeClosingUnsavedWork) {
   EXPECT_EQ(run.report["closeWarning"], "Kaydedilmemiş değişiklikler var.");
 }
 
+// `korvessa FILE.kpublish` while the window runs (what a double-click does): the second
+// start hands the file over and ends, and the running window's page, drawn already, notices
+// and shows the project in its workspace, imported under a new id.
+TEST(DesktopWindow, AProjectFileOpenedByASecondStartShowsInTheRunningWindow) {
+  const std::string name = "Ωmega Kedi Planlayıcı 7";
+  const fs::path home = fresh_home("open-file");
+  const std::string demo =
+      std::string("'") + KORVESSA_BINARY + "' demo >'" + (home / "demo.kpublish").string() + "'";
+  ASSERT_EQ(std::system(demo.c_str()), 0);
+  Result<support::Json> file = support::parse_json(slurp(home / "demo.kpublish"));
+  ASSERT_TRUE(file.ok());
+  support::Json& project = (*file)["project"];
+  const std::string original_id = project["id"].get<std::string>();
+  project["name"] = name;
+  project["product"]["name"] = name;
+  project["step"] = 1;  // the product step, whose fields show the name
+  std::ofstream(home / "kedi ürün.kpublish") << support::stringify(*file);
+
+  WindowRun run;
+  std::thread window([&] {
+    run = run_window("open-file", KORVESSA_BINARY, 210, "KORVESSA_SELFTEST_EXPECT='" + name + "'");
+  });
+  // The window holds the data folder once its door is open.
+  const fs::path door = home / ".local/share/korvessa-zidazir/korvessa.sock";
+  for (int i = 0; i < 1200 && !fs::exists(door); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(fs::exists(door)) << "the window did not open its door";
+  // And its page has started the core once the store lists the demo that a first start adds:
+  // from then on the file reaches a page that is already drawn.
+  const std::string list = std::string("'") + KORVESSA_BINARY + "' projects --data-dir '" +
+                           door.parent_path().string() + "' 2>/dev/null";
+  bool started = false;
+  for (int i = 0; i < 600 && !started; ++i) {
+    if (FILE* pipe = ::popen(list.c_str(), "r")) {
+      char buffer[256];
+      started = std::fread(buffer, 1, sizeof buffer, pipe) > 0;
+      ::pclose(pipe);
+    }
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(started) << "the page never started the core";
+  Outcome second = run_as_user(home, "-u DISPLAY -u WAYLAND_DISPLAY", "",
+                               std::string("'") + KORVESSA_BINARY + "' 'kedi ürün.kpublish'",
+                               "second-stderr.txt");
+  window.join();
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.err, "");
+
+  ASSERT_TRUE(run.report.is_object());
+  SCOPED_TRACE(run.report.dump(2));
+  const support::Json& expected = run.report["page"]["expected"];
+  EXPECT_EQ(expected["seen"], true) << "the page never showed the opened project";
+  EXPECT_EQ(expected["screen"], "work");
+  ASSERT_TRUE(expected["projectId"].is_string());
+  EXPECT_NE(expected["projectId"], original_id) << "an opened file is imported as a new project";
+}
+
 TEST(DesktopWindow, WithoutADisplaySuggestsServe) {
   const fs::path home = fresh_home("no-display");
   Outcome run = run_as_user(home, "-u DISPLAY -u WAYLAND_DISPLAY", "", KORVESSA_BINARY);
@@ -202,6 +264,14 @@ TEST(DesktopWindow, WithoutADisplaySuggestsServe) {
   EXPECT_EQ(run.err,
             "korvessa: no display is available for the window; run `korvessa serve` and open the "
             "printed address in a browser\n");
+}
+
+TEST(DesktopWindow, AFileToOpenThatIsNotThereIsAUsageError) {
+  const fs::path home = fresh_home("absent-file");
+  Outcome run = run_as_user(home, "-u DISPLAY -u WAYLAND_DISPLAY", "",
+                            std::string("'") + KORVESSA_BINARY + "' absent.kpublish");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "korvessa: 'absent.kpublish' is neither a command nor a file\n");
 }
 
 TEST(DesktopWindow, AContextThatCannotBeBuiltExitsWith101) {

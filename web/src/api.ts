@@ -130,6 +130,32 @@ export function refresh(): Promise<void> {
   return enqueue(() => request<View>("/api/view")).then(show, () => undefined);
 }
 
+// Another start of the program can change what the screen shows: a file opened from the
+// desktop or the command line, a project the command line added. The core counts such
+// changes; the page looks at the count when it comes forward and every couple of seconds,
+// and fetches the view when the count moved. Its own actions need no look: they answer with
+// the view.
+let seenOutsideChanges = 0;
+async function lookForOutsideChanges() {
+  if (inFlight > 0) return;
+  try {
+    const { version } = await request("/api/version");
+    if (typeof version !== "number" || version === seenOutsideChanges) return;
+    seenOutsideChanges = version;
+    await refresh();
+  } catch {
+    // the core is away for a moment: the next look tries again
+  }
+}
+
+export function watchOutsideChanges() {
+  window.addEventListener("focus", () => void lookForOutsideChanges());
+  document.addEventListener("visibilitychange", () => {
+    if (!document.hidden) void lookForOutsideChanges();
+  });
+  window.setInterval(() => void lookForOutsideChanges(), 1500);
+}
+
 // Text edits still waiting for their turn, by the input they come from. A newer keystroke
 // replaces the text of a waiting one: the core then stores the latest text once instead of
 // every intermediate text in turn, and nothing typed is lost, since each carries the whole.

@@ -42,9 +42,10 @@ export function ActionButton(props: {
 
 type Entry = { id: string; label: string };
 
-// Closes a popup on a pointer press outside `ref` and on Escape.
+// Closes a popup on a pointer press outside `ref` and on Escape. The listeners go in as the
+// popup is drawn, not after the next frame: a key pressed right after opening still counts.
 function useDismiss(open: boolean, ref: { current: HTMLElement | null }, close: () => void) {
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!open) return;
     const down = (event: PointerEvent) => {
       if (ref.current && !ref.current.contains(event.target as Node)) close();

@@ -2,8 +2,8 @@
 
 import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
-import { act, busy, currentView, onView, start, View } from "./api";
-import type { HomeView } from "./view";
+import { act, busy, currentView, onView, start, View, watchOutsideChanges } from "./api";
+import type { HomeView, RestoreOfferView } from "./view";
 import { ActionButton, Dropdown, RowMenu } from "./controls";
 import { dateTime } from "./util";
 import { Workspace } from "./workspace";
@@ -84,12 +84,33 @@ function Splash({ reason }: { reason: string | null }) {
   );
 }
 
+// A backup opened with the program: nothing is added before the user says yes.
+function RestoreOffer({ offer }: { offer: RestoreOfferView }) {
+  return (
+    <div class="dialog-backdrop">
+      <div class="card dialog" role="alertdialog" aria-modal="true" aria-labelledby="restore-question">
+        <p id="restore-question">{offer.question}</p>
+        <div class="dialog-buttons">
+          <button type="button" class="primary" onClick={() => act({ type: "restoreBackup" })}>
+            {offer.confirm}
+          </button>
+          <button type="button" class="ghost" onClick={() => act({ type: "dismissRestore" })}>
+            {offer.cancel}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
+
 function App() {
   const [view, setView] = useState<View | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   useEffect(() => {
     onView(setView);
-    start().catch((error) => setFailure(String(error && error.message ? error.message : error)));
+    start()
+      .then(watchOutsideChanges)
+      .catch((error) => setFailure(String(error && error.message ? error.message : error)));
     // The leave guard: asks before closing or reloading while work is not stored.
     const guard = (event: BeforeUnloadEvent) => {
       const current = currentView();
@@ -103,8 +124,19 @@ function App() {
     return () => window.removeEventListener("beforeunload", guard);
   }, []);
   if (!view) return <Splash reason={failure} />;
-  if (view.work) return <Workspace view={view} work={view.work} />;
-  return view.home ? <Home view={view} home={view.home} /> : <Splash reason={null} />;
+  const screen = view.work ? (
+    <Workspace view={view} work={view.work} />
+  ) : view.home ? (
+    <Home view={view} home={view.home} />
+  ) : (
+    <Splash reason={null} />
+  );
+  return (
+    <>
+      {screen}
+      {view.restoreOffer && <RestoreOffer offer={view.restoreOffer} />}
+    </>
+  );
 }
 
 // Start-up names the window first, before the core has answered; the core's view model

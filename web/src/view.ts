@@ -194,6 +194,9 @@ export type WorkView = {
   preview?: PreviewStepView;
 };
 
+// A backup opened with the program, waiting for the user's yes.
+export type RestoreOfferView = { count: number; question: string; confirm: string; cancel: string };
+
 export type View = {
   lang: string;
   documentLang: string;
@@ -202,6 +205,7 @@ export type View = {
   texts: Record<string, string>;
   languages: Entry[];
   leaveWarning: string | null;
+  restoreOffer: RestoreOfferView | null;
   home?: HomeView;
   work?: WorkView;
 };
