@@ -139,7 +139,7 @@ let seenOutsideChanges = 0;
 async function lookForOutsideChanges() {
   if (inFlight > 0) return;
   try {
-    const { version } = await request("/api/version");
+    const { version } = await request<{ version: unknown }>("/api/version");
     if (typeof version !== "number" || version === seenOutsideChanges) return;
     seenOutsideChanges = version;
     await refresh();
