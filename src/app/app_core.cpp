@@ -292,18 +292,21 @@ Result<store::ProjectPtr> AppCore::add_project_file(std::string_view file_text) 
   if (outcome.status != model::ImportStatus::imported || !outcome.project) {
     return make_error(ErrorCategory::invalid_input, "the file holds no project with an id");
   }
-  model::Project project = std::move(*outcome.project);
+  const auto saved = add_beside(std::move(*outcome.project));
+  if (!saved.saved) {
+    return make_error(ErrorCategory::io, "the local store refused the project: " + saved.error);
+  }
+  return saved.project;
+}
+
+store::Autosave::Outcome AppCore::add_beside(model::Project project) {
   if (project.app_language != m_lang) {
     const auto& category = catalogue::find_category(project.category_id);
     project.subcategory = catalogue::pick_subcategory(category, m_lang, project.subcategory);
     project.app_language = m_lang;
   }
-  const auto saved = m_autosave.save_project(m_list, std::move(project), store::Manual::no, {},
-                                             store::Session::keep);
-  if (!saved.saved) {
-    return make_error(ErrorCategory::io, "the local store refused the project: " + saved.error);
-  }
-  return saved.project;
+  return m_autosave.save_project(m_list, std::move(project), store::Manual::no, {},
+                                 store::Session::keep);
 }
 
 Effects AppCore::open_file(std::string_view name, std::string_view text) {
@@ -338,14 +341,7 @@ Effects AppCore::restore_backup() {
   // shows them in the backup's order.
   std::size_t added = 0;
   for (auto it = offer.rbegin(); it != offer.rend(); ++it) {
-    model::Project project = std::move(*it);
-    if (project.app_language != m_lang) {
-      const auto& category = catalogue::find_category(project.category_id);
-      project.subcategory = catalogue::pick_subcategory(category, m_lang, project.subcategory);
-      project.app_language = m_lang;
-    }
-    const auto saved = m_autosave.save_project(m_list, std::move(project), store::Manual::no, {},
-                                               store::Session::keep);
+    const auto saved = add_beside(std::move(*it));
     if (!saved.saved) {
       m_status = SaveStatus::error;
       break;

@@ -190,6 +190,9 @@ class AppCore {
   // Change project: fill from the category draft when `fill`, then save.
   void change(model::Project project, bool fill);
   void sync_language(std::string_view label);
+  // Adds `project` first to the list and the store, in the interface language, without
+  // opening it: the screen and the session stay as they are.
+  store::Autosave::Outcome add_beside(model::Project project);
   [[nodiscard]] std::string open_language() const;
   [[nodiscard]] store::ProjectPtr find_project(std::string_view id) const;
 

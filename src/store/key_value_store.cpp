@@ -45,21 +45,24 @@ Status KeyValueStore::prepend_entry(std::string_view key, const support::Json& e
   return set(key, support::stringify(entries, 0));
 }
 
-ArrayRead KeyValueStore::read_elements(std::string_view key, Strays) {
+ArrayRead read_plain_array(std::optional<std::string> text) {
   ArrayRead out;
-  auto text = get(key);
   if (!text) return out;
   out.present = true;
   auto parsed = support::parse_json(*text);
   if (!parsed.ok()) {
-    out.damaged.push_back({*text, "not JSON: " + parsed.error().message, std::nullopt});
+    out.damaged.push_back({std::move(*text), "not JSON: " + parsed.error().message, std::nullopt});
   } else if (!parsed->is_array()) {
-    out.damaged.push_back({*text, "not a list", std::nullopt});
+    out.damaged.push_back({std::move(*text), "not a list", std::nullopt});
   } else {
     out.elements.assign(std::make_move_iterator(parsed->begin()),
                         std::make_move_iterator(parsed->end()));
   }
   return out;
+}
+
+ArrayRead KeyValueStore::read_elements(std::string_view key, Strays) {
+  return read_plain_array(get(key));
 }
 
 Result<std::string> KeyValueStore::set_aside(std::string_view key,

@@ -54,6 +54,10 @@ struct ArrayRead {
 
 enum class Strays { ignore, collect };
 
+// A value stored whole, read as an array: its elements, or one damaged element when it is
+// not JSON or not a list. Nothing when `text` is absent.
+[[nodiscard]] ArrayRead read_plain_array(std::optional<std::string> text);
+
 class KeyValueStore {
  public:
   virtual ~KeyValueStore() = default;

@@ -331,21 +331,7 @@ struct SqliteStore::Impl {
       get_array.bind(1, key);
       if (get_array.step() == SQLITE_ROW) order = std::string(get_array.text(0));
     }
-    if (!order) {
-      if (auto raw = kv_value(key)) {
-        out.present = true;
-        auto parsed = support::parse_json(*raw);
-        if (!parsed.ok()) {
-          out.damaged.push_back({*raw, "not JSON: " + parsed.error().message, std::nullopt});
-        } else if (!parsed->is_array()) {
-          out.damaged.push_back({*raw, "not a list", std::nullopt});
-        } else {
-          out.elements.assign(std::make_move_iterator(parsed->begin()),
-                              std::make_move_iterator(parsed->end()));
-        }
-      }
-      return out;
-    }
+    if (!order) return read_plain_array(kv_value(key));
     out.present = true;
     std::vector<std::int64_t> listed;
     std::string_view rest = *order;
