@@ -15,6 +15,7 @@
 #include "model/project_file.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::app {
@@ -62,10 +63,7 @@ constexpr std::string_view k_draft_keys[] = {"categoryId",    "subcategory",
                                              "outputLanguage"};
 
 std::string filled(std::string_view text, std::string_view n, std::string_view path) {
-  std::string out(text);
-  if (auto at = out.find("{n}"); at != std::string::npos) out.replace(at, 3, n);
-  if (auto at = out.find("{path}"); at != std::string::npos) out.replace(at, 6, path);
-  return out;
+  return support::replace_all(support::replace_all(std::string(text), "{n}", n), "{path}", path);
 }
 
 // What the user is told at start about a damaged store: nothing when all was well.

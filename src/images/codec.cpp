@@ -29,6 +29,7 @@
 #include <vips/vips8>
 
 #include "support/data_url.hpp"
+#include "support/sanitizer.hpp"
 
 namespace korvessa::images {
 namespace {
@@ -302,17 +303,7 @@ Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t heigh
   // The program's own mappings and the drawing's memory; AddressSanitizer reserves terabytes
   // of address space, so sanitized builds go without this one limit.
   const rlimit memory{rlim_t(k_max_decoded_bytes) * 3, rlim_t(k_max_decoded_bytes) * 3};
-#if defined(__SANITIZE_ADDRESS__)
-  const bool limit_memory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  const bool limit_memory = false;
-#else
-  const bool limit_memory = true;
-#endif
-#else
-  const bool limit_memory = true;
-#endif
+  const bool limit_memory = !support::k_address_sanitizer;
   const pid_t child = ::fork();
   if (child == 0) {
     // Only calls that are safe between fork and exec.

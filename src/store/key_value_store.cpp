@@ -65,16 +65,6 @@ ArrayRead KeyValueStore::read_elements(std::string_view key, Strays) {
   return read_plain_array(get(key));
 }
 
-Result<std::string> KeyValueStore::set_aside(std::string_view key,
-                                             std::span<const DamagedElement> damaged,
-                                             std::string_view) {
-  // A plain value cannot lose one element alone: what is readable is written back by the
-  // caller, and the damaged text stays in the key until then.
-  (void)key;
-  (void)damaged;
-  return std::string("the store");
-}
-
 std::vector<HistorySummary> KeyValueStore::entry_summaries(
     std::string_view key, std::optional<std::string_view> project_id) {
   std::vector<HistorySummary> out;

@@ -99,7 +99,7 @@ class KeyValueStore {
   // and keeps them apart, never deleted. Returns where they were kept, for the user.
   [[nodiscard]] virtual Result<std::string> set_aside(std::string_view key,
                                                       std::span<const DamagedElement> damaged,
-                                                      std::string_view stamp);
+                                                      std::string_view stamp) = 0;
 
   // The entries of the array under `key` without their snapshots, in stored order, only
   // those of `project_id` when given. A value that is not a JSON array gives none.

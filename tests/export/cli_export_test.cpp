@@ -28,6 +28,7 @@
 #include "store/local_store.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
+#include "support/sanitizer.hpp"
 #include "support/text.hpp"
 #include "zip_reading.hpp"
 
@@ -35,19 +36,6 @@ namespace korvessa::export_ {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Built with AddressSanitizer, which multiplies the memory a program uses.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool k_sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool k_sanitized = true;
-#else
-constexpr bool k_sanitized = false;
-#endif
-#else
-constexpr bool k_sanitized = false;
-#endif
 
 struct CommandRun {
   int status = -1;
@@ -383,7 +371,7 @@ TEST_F(CliExportTest, ManyHugePicturesExportInBoundedMemory) {
   ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // AddressSanitizer keeps freed memory aside and adds shadow memory: no bound to check.
-  if (!k_sanitized) {
+  if (!support::k_address_sanitizer) {
     EXPECT_LT(usage.ru_maxrss, 500 * 1024) << "peak " << usage.ru_maxrss / 1024 << " MB";
   }
   std::printf("export of eight 100-MP PNGs: peak %ld MB\n", usage.ru_maxrss / 1024);

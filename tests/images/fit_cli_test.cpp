@@ -20,25 +20,13 @@
 #include "images/codec.hpp"
 #include "images/render.hpp"
 #include "support/json.hpp"
+#include "support/sanitizer.hpp"
 #include "test_pictures.hpp"
 
 namespace korvessa::images {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Built with AddressSanitizer, which multiplies the memory a program uses.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool k_sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool k_sanitized = true;
-#else
-constexpr bool k_sanitized = false;
-#endif
-#else
-constexpr bool k_sanitized = false;
-#endif
 
 struct ProgramRun {
   int status = -1;
@@ -212,7 +200,7 @@ TEST_F(FitCli, TakesInAPhotoOfAHundredMegapixelsInLittleMemory) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   // AddressSanitizer keeps freed memory aside and adds shadow memory: no bound to check.
-  if (!k_sanitized) {
+  if (!support::k_address_sanitizer) {
     EXPECT_LT(run.peak_kb, 300 * 1024) << "peak " << run.peak_kb / 1024 << " MB";
   }
   std::printf("fit of a 12000x9000 JPEG: peak %ld MB\n", run.peak_kb / 1024);
