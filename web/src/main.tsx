@@ -5,6 +5,7 @@ import { useEffect, useState } from "preact/hooks";
 import { act, busy, currentView, onView, start, View, watchOutsideChanges } from "./api";
 import type { HomeView, RestoreOfferView } from "./view";
 import { ActionButton, Dropdown, RowMenu } from "./controls";
+import { LongWorkBars } from "./progress";
 import { dateTime } from "./util";
 import { Workspace } from "./workspace";
 
@@ -134,6 +135,7 @@ function App() {
   return (
     <>
       {screen}
+      <LongWorkBars items={view.longWork} />
       {view.restoreOffer && <RestoreOffer offer={view.restoreOffer} />}
     </>
   );

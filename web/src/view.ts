@@ -197,6 +197,14 @@ export type WorkView = {
 // A backup opened with the program, waiting for the user's yes.
 export type RestoreOfferView = { count: number; question: string; confirm: string; cancel: string };
 
+// Long work of the core that runs beside the user's edits.
+export type LongWorkItem = {
+  kind: "export" | "intake" | "dryRun";
+  projectId: string;
+  percent: number;
+  label: string;
+};
+
 export type View = {
   lang: string;
   documentLang: string;
@@ -205,6 +213,7 @@ export type View = {
   texts: Record<string, string>;
   languages: Entry[];
   leaveWarning: string | null;
+  longWork: LongWorkItem[];
   restoreOffer: RestoreOfferView | null;
   home?: HomeView;
   work?: WorkView;

@@ -273,12 +273,8 @@ function ImagesStep({ p }: { p: ImagesStepView }) {
 // --- Step 4 ---
 
 function PreviewStep({ p }: { p: PreviewStepView }) {
-  const [exporting, setExporting] = useState(false);
-  const exportPack = () => {
-    if (exporting) return;
-    setExporting(true);
-    act({ type: "export" }).finally(() => setExporting(false));
-  };
+  // The export runs in the core beside the user's edits; its bar is the long-work bar.
+  const exportPack = () => act({ type: "export" });
   const card = p.scoreCard;
   const media = p.listing.media;
   const r = p.result;
@@ -345,9 +341,6 @@ function PreviewStep({ p }: { p: PreviewStepView }) {
       <div class="card export-area">
         <p>{p.outputLine}</p>
         <ActionButton class="primary" onAct={exportPack}>{p.exportLabel}</ActionButton>
-        {exporting && (
-          <div class="progress indeterminate" data-testid="export-progress"><span class="bar" /></div>
-        )}
         {p.message !== "" && <p class="message" data-testid="message">{p.message}</p>}
         {r && (
           <div class="result-panel" data-testid="result-panel">
