@@ -182,9 +182,9 @@ Effects AppCore::export_pack() {
   auto work = std::make_shared<LongWork>();
   work->kind = LongWorkKind::export_pack;
   work->project_id = m_open->id;
+  // The builder puts the effective sales selection in; the message names it too.
   work->selection = model::effective_sales_selection(*m_open);
   model::Project snapshot = *m_open;
-  snapshot.sales_language_selection = work->selection;
 
   std::error_code ignored;
   std::filesystem::create_directories(m_work_dir, ignored);

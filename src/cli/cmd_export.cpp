@@ -168,7 +168,6 @@ Result<export_::ExportOutcome> export_one(model::Project project,
   }
   const std::vector<const catalogue::PlatformProfile*> scope =
       command_scope(project, options.platforms);
-  project.sales_language_selection = model::effective_sales_selection(project);
 
   export_::ExportOptions export_options;
   std::tie(export_options.destination, export_options.existing) =

@@ -275,8 +275,8 @@ Result<ExportOutcome> build_export(const model::Project& project,
   std::string selection = model::effective_sales_selection(project);
   if (project.sales_language_selection == selection)
     return Build(project, platforms, options).run();
-  // A copy only when the caller has not put the effective selection in yet: projects carry
-  // their pictures and videos, which can be large.
+  // A copy when the project does not carry its effective selection yet; its pictures and
+  // videos are shared, not copied.
   model::Project snapshot = project;
   snapshot.sales_language_selection = std::move(selection);
   return Build(snapshot, platforms, options).run();

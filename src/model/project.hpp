@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/json.hpp"
+#include "support/shared_text.hpp"
 
 namespace korvessa::model {
 
@@ -54,7 +55,8 @@ inline const std::string* product_text(const ProductInfo& product, std::string_v
 struct ProjectImage {
   std::string id;
   std::string name;
-  std::string data_url;
+  // Shared by every copy of the project: a copy costs nothing however large the item.
+  support::SharedText data_url;
   std::vector<std::string> roles;
   std::string media_type;
 

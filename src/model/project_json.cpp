@@ -164,6 +164,27 @@ ProjectImage image_from_json(const Json& value) {
   return image;
 }
 
+Project project_from_json(Json&& value) {
+  // The data URLs move out of the items first, each to be put into its item afterwards.
+  std::vector<std::pair<std::size_t, std::string>> data_urls;  // item index, text
+  auto images = value.is_object() ? value.find("images") : value.end();
+  if (images != value.end() && images->is_array()) {
+    std::size_t index = 0;  // among the items read: the objects
+    for (Json& item : *images) {
+      if (!item.is_object()) continue;
+      auto data = item.find("dataUrl");
+      if (data != item.end() && data->is_string()) {
+        data_urls.emplace_back(index, std::move(data->get_ref<std::string&>()));
+        *data = std::string();
+      }
+      ++index;
+    }
+  }
+  Project p = project_from_json(std::as_const(value));
+  for (auto& [index, text] : data_urls) p.images[index].data_url = std::move(text);
+  return p;
+}
+
 Project project_from_json(const Json& value) {
   Project p;
   Reader r(value, p.absent_keys);
@@ -214,17 +235,25 @@ Json to_json(const ProductInfo& p) {
   return std::move(w).finish(p.unknown);
 }
 
-Json to_json(const ProjectImage& image) {
+namespace {
+
+Json image_json(const ProjectImage& image, const std::string& data_url) {
   Writer w(image.absent_keys);
   w.text("id", image.id);
   w.text("name", image.name);
-  w.text("dataUrl", image.data_url);
+  w.text("dataUrl", data_url);
   w.texts("roles", image.roles);
   w.text("mediaType", image.media_type);
   return std::move(w).finish(image.unknown);
 }
 
-Json to_json(const Project& p) {
+}  // namespace
+
+Json to_json(const ProjectImage& image) { return image_json(image, image.data_url); }
+
+Json to_json(const Project& p) { return to_json(p, {}); }
+
+Json to_json(const Project& p, const DataUrlStandIn& stand_in) {
   Writer w(p.absent_keys);
   w.text("id", p.id);
   w.text("name", p.name);
@@ -244,7 +273,11 @@ Json to_json(const Project& p) {
   w.text("subcategory", p.subcategory);
   w.put("product", to_json(p.product), is_blank(p.product));
   Json images = Json::array();
-  for (const ProjectImage& image : p.images) images.push_back(to_json(image));
+  for (std::size_t i = 0; i < p.images.size(); ++i) {
+    const ProjectImage& image = p.images[i];
+    std::optional<std::string> text = stand_in ? stand_in(i, image) : std::nullopt;
+    images.push_back(text ? image_json(image, *text) : to_json(image));
+  }
   w.put("images", std::move(images), p.images.empty());
   w.texts("lockedFields", p.locked_fields);
   w.put("step", p.step, p.step == 0);

@@ -6,6 +6,11 @@
 // out while its field still holds the default, so a project read and written back keeps its
 // shape; once an edit gives the field a value, the key is written.
 
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "model/project.hpp"
 #include "support/json.hpp"
 
@@ -15,10 +20,18 @@ namespace korvessa::model {
 [[nodiscard]] ProjectImage image_from_json(const support::Json& value);
 // `value` that is not an object reads as a project whose every named key is absent.
 [[nodiscard]] Project project_from_json(const support::Json& value);
+// The same, taking the large texts (the items' data URLs) over instead of copying them.
+[[nodiscard]] Project project_from_json(support::Json&& value);
 
 [[nodiscard]] support::Json to_json(const ProductInfo& product);
 [[nodiscard]] support::Json to_json(const ProjectImage& image);
 [[nodiscard]] support::Json to_json(const Project& project);
+
+// A text to write in place of the data URL of the item at `index`, or nullopt to write the
+// data URL itself: a store that keeps large texts apart writes a mark where each goes.
+using DataUrlStandIn =
+    std::function<std::optional<std::string>(std::size_t index, const ProjectImage& image)>;
+[[nodiscard]] support::Json to_json(const Project& project, const DataUrlStandIn& stand_in);
 
 // Named keys of each record, in the order they are written.
 inline constexpr std::string_view k_project_keys[] = {"id",

@@ -1,6 +1,6 @@
 #include "shell/downloads.hpp"
 
-#include <fmt/core.h>
+#include "support/output_file.hpp"
 
 namespace korvessa::shell {
 
@@ -47,12 +47,8 @@ std::filesystem::path free_download_path(
     const std::function<bool(const std::filesystem::path&)>& exists) {
   std::filesystem::path first = folder / std::string(name);
   if (!exists(first)) return first;
-  std::size_t dot = name.rfind('.');
-  if (dot == 0) dot = std::string_view::npos;  // ".profile" has no extension
-  std::string_view stem = name.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
   for (int i = 1;; ++i) {
-    std::filesystem::path candidate = folder / fmt::format("{} ({}){}", stem, i, extension);
+    std::filesystem::path candidate = folder / support::numbered_name(name, i);
     if (!exists(candidate)) return candidate;
   }
 }

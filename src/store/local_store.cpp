@@ -86,15 +86,15 @@ ProjectsRead read_projects(KeyValueStore& store, Strays strays) {
   ArrayRead read = store.read_elements(k_projects_key, strays);
   ProjectsRead out;
   out.damaged = std::move(read.damaged);
-  for (const auto& element : read.elements) {
+  for (auto& element : read.elements) {
     if (element.is_object()) {
-      out.projects.push_back(model::project_from_json(element));
+      out.projects.push_back(model::project_from_json(std::move(element)));
     } else {
       out.damaged.push_back({support::stringify(element, 0), "not a project", std::nullopt});
     }
   }
-  for (const auto& element : read.strays) {
-    if (element.is_object()) out.strays.push_back(model::project_from_json(element));
+  for (auto& element : read.strays) {
+    if (element.is_object()) out.strays.push_back(model::project_from_json(std::move(element)));
   }
   return out;
 }

@@ -85,7 +85,9 @@ struct SplitElement {
   std::string body;
   std::string slots;  // "offset:hash,offset:hash"
   std::vector<std::string> hashes;
-  std::vector<std::string> contents;  // the large strings, for blobs not yet stored
+  // The large strings, for blobs not yet stored: in `owned`, or in the record written.
+  std::vector<std::string_view> contents;
+  std::vector<std::string> owned;
 };
 
 // Finds the large image data URLs of an element: `images[i].dataUrl` of a project, or of the
@@ -361,8 +363,94 @@ struct SqliteStore::Impl {
   }
 
   // Reads row `id` of `key` into `elements`, or says in `damaged` why it cannot be.
+  // Item `id` as JSON, read the quick way: the body is parsed with a mark in place of each
+  // large string, and each mark then takes its text straight from the store, so that the
+  // JSON reader never walks through picture data character by character. Nothing when the
+  // item cannot be read so: the careful way then finds out why.
+  std::optional<support::Json> quick_item(std::int64_t id) {
+    std::string body, slots;
+    {
+      ResetGuard guard{get_item};
+      get_item.bind(1, id);
+      if (get_item.step() != SQLITE_ROW) return std::nullopt;
+      body = get_item.text(0);
+      slots = get_item.text(1);
+    }
+    std::string marked;
+    std::vector<std::string> hashes;
+    std::size_t position = 0;
+    std::string_view rest = slots;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view slot = rest.substr(0, comma);
+      const std::size_t colon = slot.find(':');
+      std::size_t offset = 0;
+      std::from_chars(slot.data(), slot.data() + colon, offset);
+      if (colon == std::string_view::npos || offset < position || offset > body.size())
+        return std::nullopt;
+      marked.append(body, position, offset - position);
+      marked += support::stringify(support::Json(marker(hashes.size())), 0);
+      hashes.emplace_back(slot.substr(colon + 1));
+      position = offset;
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    marked.append(body, position);
+    auto parsed = support::parse_json(marked);
+    if (!parsed.ok()) return std::nullopt;
+    std::size_t filled = 0;
+    if (!fill_marks(*parsed, hashes, filled) || filled != hashes.size()) return std::nullopt;
+    return std::move(*parsed);
+  }
+
+  // Puts the stored text of every mark in `value` in its place.
+  bool fill_marks(support::Json& value, const std::vector<std::string>& hashes,
+                  std::size_t& filled) {
+    if (value.is_structured()) {
+      for (auto& child : value) {
+        if (!fill_marks(child, hashes, filled)) return false;
+      }
+      return true;
+    }
+    if (!value.is_string()) return true;
+    const std::string& text = value.get_ref<const std::string&>();
+    const std::string prefix = marker(0).substr(0, 4 + nonce.size() + 1);  // "\x01kz:<nonce>:"
+    if (!text.starts_with(prefix) || text.back() != '\x01') return true;
+    std::size_t index = 0;
+    const char* digits = text.data() + prefix.size();
+    std::from_chars(digits, text.data() + text.size() - 1, index);
+    if (index >= hashes.size()) return false;
+    ResetGuard guard{blob_text};
+    blob_text.bind(1, hashes[index]);
+    if (blob_text.step() != SQLITE_ROW) return false;
+    // The store keeps each large string as its JSON text, quotes included. Plain ASCII
+    // without escapes (every base64 data URL) is the text itself; the JSON reader checks the
+    // rest.
+    const std::string_view stored = blob_text.text(0);
+    const bool plain = stored.size() >= 2 && stored.front() == '"' && stored.back() == '"' &&
+                       std::all_of(stored.begin() + 1, stored.end() - 1, [](char c) {
+                         const auto u = static_cast<unsigned char>(c);
+                         return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+                       });
+    if (plain) {
+      value = std::string(stored.substr(1, stored.size() - 2));
+    } else {
+      auto decoded = support::parse_json(stored);
+      if (!decoded.ok() || !decoded->is_string()) return false;
+      value = std::move(*decoded);
+    }
+    ++filled;
+    return true;
+  }
+
   void read_row(std::string_view key, std::int64_t id, std::vector<support::Json>& elements,
                 std::vector<DamagedElement>& damaged) {
+    if (auto quick = quick_item(id)) {
+      if (auto owner = row_key(id); !owner || *owner == key) {
+        elements.push_back(std::move(*quick));
+        return;
+      }
+    }
     std::string text, found;
     if (auto reason = rebuild_item(id, text, found)) {
       damaged.push_back({std::move(found), *reason, id});
@@ -426,27 +514,70 @@ struct SqliteStore::Impl {
   SplitElement split(support::Json element, KnownHash&& known_hash) {
     SplitElement out;
     std::vector<support::Json*> large = large_image_strings(element);
-    std::vector<std::string> sentinels;
+    out.owned.reserve(large.size());
     for (std::size_t i = 0; i < large.size(); ++i) {
-      out.contents.push_back(std::move(large[i]->get_ref<std::string&>()));
-      std::string marker = "\x01kz:" + nonce + ":" + std::to_string(i) + "\x01";
-      sentinels.push_back(support::stringify(support::Json(marker), 0));
-      *large[i] = std::move(marker);
+      out.owned.push_back(std::move(large[i]->get_ref<std::string&>()));
+      *large[i] = marker(i);
     }
-    std::string text = support::stringify(element, 0);
-    // Locate each marker; a marker that is not found exactly once (it cannot happen unless a
-    // text holds this run's nonce) keeps every string inline.
+    for (const std::string& text : out.owned) out.contents.emplace_back(text);
+    if (!cut_out_marks(support::stringify(element, 0), out, known_hash)) {
+      for (std::size_t k = 0; k < large.size(); ++k) *large[k] = std::move(out.owned[k]);
+      return SplitElement{support::stringify(element, 0), {}, {}, {}, {}};
+    }
+    return out;
+  }
+
+  // Splits project `p` for its row, without a copy of its large data URLs: they stay in
+  // the project, which must outlive the result. `image_of[k]` receives the index of the item
+  // whose data URL is the k-th large string.
+  template <typename KnownHash>
+  SplitElement split_project(const model::Project& p, std::vector<std::size_t>& image_of,
+                             KnownHash&& known_hash) {
+    SplitElement out;
+    image_of.clear();
+    support::Json element =
+        model::to_json(p, [&](std::size_t index, const model::ProjectImage& image) {
+          std::optional<std::string> stand_in;
+          if (image.data_url.size() < k_blob_min_bytes) return stand_in;
+          stand_in = marker(image_of.size());
+          image_of.push_back(index);
+          out.contents.emplace_back(image.data_url.str());
+          return stand_in;
+        });
+    if (!cut_out_marks(support::stringify(element, 0), out, known_hash)) {
+      image_of.clear();
+      return SplitElement{support::stringify(model::to_json(p), 0), {}, {}, {}, {}};
+    }
+    return out;
+  }
+
+  // The mark that holds the place of the i-th large string in an element's text.
+  [[nodiscard]] std::string marker(std::size_t i) const {
+    std::string out = "\x01kz:";
+    out += nonce;
+    out += ':';
+    out += std::to_string(i);
+    out += '\x01';
+    return out;
+  }
+
+  // Cuts the marks of `out.contents` out of `text` into out.body, out.slots and out.hashes.
+  // False when a mark is not found exactly once (it cannot happen unless a text holds this
+  // run's nonce): the strings must then stay inline.
+  template <typename KnownHash>
+  bool cut_out_marks(const std::string& text, SplitElement& out, KnownHash& known_hash) {
+    std::vector<std::string> sentinels;
     std::vector<std::pair<std::size_t, std::size_t>> found;  // position, index
-    for (std::size_t i = 0; i < sentinels.size(); ++i) {
+    for (std::size_t i = 0; i < out.contents.size(); ++i) {
+      sentinels.push_back(support::stringify(support::Json(marker(i)), 0));
       const std::size_t at = text.find(sentinels[i]);
       if (at == std::string::npos || text.find(sentinels[i], at + 1) != std::string::npos) {
-        for (std::size_t k = 0; k < large.size(); ++k) *large[k] = std::move(out.contents[k]);
-        return SplitElement{support::stringify(element, 0), {}, {}, {}};
+        return false;
       }
       found.emplace_back(at, i);
     }
     std::sort(found.begin(), found.end());
-    std::vector<std::string> hashes(large.size());
+    std::vector<std::string> hashes(out.contents.size());
     std::size_t position = 0;
     for (const auto& [at, index] : found) {
       out.body.append(text, position, at - position);
@@ -460,7 +591,7 @@ struct SqliteStore::Impl {
     }
     out.body.append(text, position);
     out.hashes = std::move(hashes);
-    return out;
+    return true;
   }
 
   // Stores an element row; returns its id.
@@ -537,18 +668,23 @@ struct SqliteStore::Impl {
   }
 
   // A hash for `content` if a cached project of `project_id` holds the same string.
+  // The hash remembered for the data URL `content` of project `project_id`: found at once
+  // when `text`, the item that holds it, still shares the text written last, else by
+  // comparing the texts.
   std::optional<std::string> cached_hash(std::string_view project_id, std::size_t index_hint,
-                                         const std::string& content) {
+                                         std::string_view content,
+                                         const support::SharedText* text = nullptr) {
     for (const auto& entry : cache.entries) {
       if (entry.project->id != project_id) continue;
       const auto& images = entry.project->images;
-      auto matches = [&](std::size_t i) {
-        return i < images.size() && i < entry.image_hashes.size() &&
-               !entry.image_hashes[i].empty() && images[i].data_url == content;
+      auto known = [&](std::size_t i) {
+        return i < images.size() && i < entry.image_hashes.size() && !entry.image_hashes[i].empty();
       };
-      if (matches(index_hint)) return entry.image_hashes[index_hint];
+      if (text && known(index_hint) && images[index_hint].data_url.shares(*text)) {
+        return entry.image_hashes[index_hint];
+      }
       for (std::size_t i = 0; i < images.size(); ++i) {
-        if (matches(i)) return entry.image_hashes[i];
+        if (known(i) && images[i].data_url == content) return entry.image_hashes[i];
       }
     }
     return std::nullopt;
@@ -584,24 +720,21 @@ struct SqliteStore::Impl {
         continue;
       }
       const model::Project& p = *project;
+      std::vector<std::size_t> image_of;
       SplitElement element =
-          split(model::to_json(p), [&](std::size_t index, const std::string& content) {
-            return cached_hash(p.id, index, content);
+          split_project(p, image_of, [&](std::size_t k, std::string_view content) {
+            const support::SharedText& text = p.images[image_of[k]].data_url;
+            return cached_hash(p.id, image_of[k], content, &text);
           });
       support::Json columns = support::Json::object();
       columns["projectId"] = p.id;
       auto id = insert_element(key, columns, element);
       if (!id.ok()) return id.error();
       CachedProject entry{project, *id, {}};
-      // Remember which image holds which stored string, by content.
+      // Remember which item holds which stored string.
       entry.image_hashes.resize(p.images.size());
-      for (std::size_t i = 0; i < p.images.size(); ++i) {
-        for (std::size_t k = 0; k < element.contents.size(); ++k) {
-          if (element.contents[k] == p.images[i].data_url) {
-            entry.image_hashes[i] = element.hashes[k];
-            break;
-          }
-        }
+      for (std::size_t k = 0; k < image_of.size(); ++k) {
+        entry.image_hashes[image_of[k]] = element.hashes[k];
       }
       next.push_back(std::move(entry));
     }
@@ -631,7 +764,7 @@ struct SqliteStore::Impl {
           if (ids.size() >= cap) break;
           const support::Json columns = old.is_object() ? old : support::Json::object();
           auto id = insert_element(key, columns,
-                                   split(std::move(old), [](std::size_t, const std::string&) {
+                                   split(std::move(old), [](std::size_t, std::string_view) {
                                      return std::optional<std::string>();
                                    }));
           if (!id.ok()) return id.error();
@@ -652,7 +785,7 @@ struct SqliteStore::Impl {
     std::vector<std::int64_t> order;
     const std::string snapshot_owner = project_id.value_or("");
     auto id =
-        insert_element(key, entry, split(entry, [&](std::size_t index, const std::string& content) {
+        insert_element(key, entry, split(entry, [&](std::size_t index, std::string_view content) {
                          return cached_hash(snapshot_owner, index, content);
                        }));
     if (!id.ok()) return id.error();

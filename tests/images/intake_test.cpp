@@ -116,7 +116,7 @@ TEST(ReadPickedFiles, TakesTheFirst50AndReportsUnreadableFiles) {
   EXPECT_EQ(a.name, "a.png");
   EXPECT_EQ(a.media_type, "image/png");  // the picked type, although the data is now JPEG
   EXPECT_EQ(a.roles, std::vector<std::string>{"gallery"});
-  EXPECT_EQ(a.data_url.rfind("data:image/jpeg;base64,", 0), 0u);
+  EXPECT_EQ(a.data_url.str().rfind("data:image/jpeg;base64,", 0), 0u);
   EXPECT_FALSE(a.id.empty());
   EXPECT_NE(a.id, read.images[1].id);
   EXPECT_EQ(read.images[1].media_type, "video/mp4");

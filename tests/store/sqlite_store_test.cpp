@@ -73,6 +73,25 @@ TEST_P(StoreTest, TextsReadBackExactly) {
   EXPECT_EQ(store().get("unicode"), std::nullopt);
 }
 
+TEST_P(StoreTest, ProjectsReadBackAsWrittenWhateverTheirLargeTextsHold) {
+  // Large texts of every kind: plain base64, and texts that need escapes or are not ASCII.
+  std::string svg = "data:image/svg+xml;utf8,<svg title=\"Çay \\ 新\">\n\t";
+  while (svg.size() < 6000) svg += "<rect width='1' height='1'/>";
+  svg += "</svg>";
+  ProjectList list = {
+      project_ptr("a", "Alpha", {big_data_url('a', 5000), svg}),
+      project_ptr("b", "Beta", {svg, "data:image/png;base64,c21hbGw="}),
+  };
+  ASSERT_TRUE(store().set_projects(std::string(store::k_projects_key), list).ok());
+  reopen();
+  const auto read = store::read_projects(store());
+  ASSERT_EQ(read.projects.size(), 2u);
+  EXPECT_TRUE(read.damaged.empty());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(model::to_json(read.projects[i]), model::to_json(*list[i])) << i;
+  }
+}
+
 TEST_P(StoreTest, ProjectListReadsAsTheCompactArray) {
   const std::string shared = big_data_url('s', 150000);
   ProjectList list = {
