@@ -119,6 +119,7 @@ Effects AppCore::export_pack() {
   m_last_export = built->record;
   m_message = std::string(k_package_prepared.in(m_lang)) + built->record.file_name;
   if (selection == model::k_all_sales_languages) m_message += k_all_foundation.in(m_lang);
+  notice_file_saved(built->record.file_name);
   return effects;
 }
 
