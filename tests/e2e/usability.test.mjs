@@ -209,6 +209,15 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   // The new screen's heading has the focus.
   await page.waitForFunction(() => document.activeElement?.matches("[data-screen-heading]"));
 
+  // The platform dropdown by arrow keys: Escape closes it and the focus returns to its button.
+  await tabTo('[data-testid="platform"] .dropdown-button');
+  await page.keyboard.press("ArrowDown");
+  await page.locator('[data-testid="platform"] [role="listbox"]').waitFor();
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Escape");
+  await page.locator('[data-testid="platform"] [role="listbox"]').waitFor({ state: "detached" });
+  assert.equal(await focused(), "button.dropdown-button");
+
   // Platforms: the Selected scope, then two marketplaces ticked.
   await tabTo('.scope-buttons button:nth-child(3)');
   await page.keyboard.press("Enter");
@@ -220,15 +229,6 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   await page.keyboard.press("Space");
   await page.waitForFunction(() => document.querySelectorAll(".platform-grid .tile")[1].classList.contains("active"));
   assert.equal((await view()).work.platform.tiles.filter((t) => t.highlighted).length, 2);
-
-  // The platform dropdown by arrow keys: focus returns to its button.
-  await tabTo('[data-testid="platform"] .dropdown-button', 20);
-  await page.keyboard.press("ArrowDown");
-  await page.locator('[data-testid="platform"] [role="listbox"]').waitFor();
-  await page.keyboard.press("ArrowDown");
-  await page.keyboard.press("Escape");
-  await page.locator('[data-testid="platform"] [role="listbox"]').waitFor({ state: "detached" });
-  assert.equal(await focused(), "button.dropdown-button");
 
   await tabTo(".footer .primary");
   await page.keyboard.press("Enter");
@@ -450,7 +450,7 @@ test("axe-core finds nothing critical or serious on any screen, in both language
       for (const screen of screens) {
         await screen.open();
         // Open what a user opens: the cards of the product step, the tree of the last step.
-        for (const details of await page.locator("details:not([open]) > summary").all()) await details.click();
+        await page.evaluate(() => document.querySelectorAll("details").forEach((d) => (d.open = true)));
         for (const found of await axeFindings()) findings.push(`${lang} ${width} ${screen.name}: ${found}`);
         await page.screenshot({ path: join(outDir, `use-${lang}-${width}x${height}-${screen.name}.png`) });
       }

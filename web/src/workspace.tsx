@@ -498,6 +498,12 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
   };
   const save = w.save;
   const saveLine = save.text + (save.lastSaved ? ` • ${save.lastSavedLabel}: ${timeOnly(save.lastSaved)}` : "");
+  // The top bar's own buttons, reached through the menu in a narrow window, close it first:
+  // they act as they do in the top bar.
+  const leaveMenuFor = (action: Record<string, unknown>) => {
+    act({ type: "closeMenu" });
+    act(action);
+  };
   const menuItem = (id: string) => {
     if (id === "import") importInput.current?.click();
     else act({ type: id === "backup" ? "backup" : id === "hub" ? "openMenuHub" : "openSupport" });
@@ -520,9 +526,8 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
               <span class="save-text">{saveLine}</span>
             </p>
           </div>
-          <button type="button" class="score-button" data-testid="score-button"
-            aria-label={`${w.scoreButton.label} ${w.scoreButton.value}`} onClick={() => act({ type: "setStep", step: 3 })}>
-            <span>{w.scoreButton.label}</span>
+          <button type="button" class="score-button" data-testid="score-button" onClick={() => act({ type: "setStep", step: 3 })}>
+            <span class="score-label">{`${w.scoreButton.label} `}</span>
             <strong>{w.scoreButton.value}</strong>
           </button>
           <div class="action-area" ref={actionArea}>
@@ -536,9 +541,9 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
               <div class="menu" id={menuId} role="group" aria-label={w.menuLabel}>
                 {/* In a narrow window the top bar is one row: its links and buttons move here. */}
                 <div class="narrow-only menu-section">
-                  <button type="button" onClick={() => act({ type: "closeProject" })}>{w.recentLink}</button>
-                  <ActionButton class="primary" onAct={() => act({ type: "newProject" })}>{w.newProjectLabel}</ActionButton>
-                  <button type="button" onClick={() => act({ type: "save" })}>{w.saveLabel}</button>
+                  <button type="button" onClick={() => leaveMenuFor({ type: "closeProject" })}>{w.recentLink}</button>
+                  <ActionButton class="primary" onAct={() => leaveMenuFor({ type: "newProject" })}>{w.newProjectLabel}</ActionButton>
+                  <button type="button" onClick={() => leaveMenuFor({ type: "save" })}>{w.saveLabel}</button>
                 </div>
                 <Dropdown value={view.lang} entries={view.languages} testId="menu-language"
                   onChoose={(code) => act({ type: "setInterfaceLanguage", code })} />
@@ -547,7 +552,7 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
                     {item.label}
                   </button>
                 ))}
-                <button type="button" class="narrow-only" onClick={() => act({ type: "openHub" })}>{w.hubLink}</button>
+                <button type="button" class="narrow-only" onClick={() => leaveMenuFor({ type: "openHub" })}>{w.hubLink}</button>
                 <input ref={importInput} type="file" accept=".kpublish,.json" hidden tabIndex={-1} data-testid="import-input"
                   onChange={importFile} />
               </div>
