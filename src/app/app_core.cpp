@@ -385,6 +385,8 @@ Effects AppCore::change_project(const support::Json& change_fields) {
 
 Effects AppCore::set_step(int step) {
   if (!m_open) return {};
+  // A notice speaks of the step where it happened; moving on leaves it behind.
+  m_notice.reset();
   model::Project project = *m_open;
   project.step = std::clamp(step, 0, 3);
   change(std::move(project), false);

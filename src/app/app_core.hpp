@@ -99,6 +99,7 @@ class AppCore {
   // categoryId, subcategory, group, activePlatformId, scopeMode, salesLanguageSelection or
   // outputLanguage first fills empty product texts from the category draft.
   Effects change_project(const support::Json& change);
+  // Opens workflow step `step` (clamped to 0..3) and clears the notice.
   Effects set_step(int step);
   Effects save();
   // `text` is the chosen file's content.

@@ -521,6 +521,8 @@ TEST_F(AppCoreTest, TextsReplacedByASalesLanguageChangeComeBackWithUndo) {
   EXPECT_EQ(history_labels(typed.id).front(), "before undo");
   core().undo();
   EXPECT_EQ(core().open()->product.title, "Close trial 2 lic");
+  core().set_step(2);
+  EXPECT_FALSE(core().notice().has_value());
 }
 
 TEST_F(AppCoreTest, AVersionFromTheHistoryIsRestoredAndTheRestoreCanBeUndone) {

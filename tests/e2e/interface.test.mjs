@@ -386,6 +386,8 @@ test("the workspace fits a 390-pixel-wide window", async () => {
     assert.ok(width <= 390, `step ${step + 1} is ${width} pixels wide`);
     await page.screenshot({ path: join(outDir, `workspace-390-step${step + 1}.png`), fullPage: true });
   }
+  // A narrow top bar is one row: the way back to the list is in the menu.
+  await page.getByRole("button", { name: "Menu" }).click();
   await page.getByRole("button", { name: "← Recent Projects" }).click();
   await page.locator(".project-row").first().waitFor();
   await page.screenshot({ path: join(outDir, "home-390.png"), fullPage: true });

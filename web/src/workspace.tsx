@@ -552,7 +552,6 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
                     {item.label}
                   </button>
                 ))}
-                <button type="button" class="narrow-only" onClick={() => leaveMenuFor({ type: "openHub" })}>{w.hubLink}</button>
                 <input ref={importInput} type="file" accept=".kpublish,.json" hidden tabIndex={-1} data-testid="import-input"
                   onChange={importFile} />
               </div>
