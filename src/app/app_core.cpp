@@ -184,6 +184,10 @@ void AppCore::sync_language(std::string_view label) {
 // --- Saving ---
 
 void AppCore::save_project(model::Project project, store::Manual manual, std::string_view label) {
+  // Whatever changed the product name (typing, a draft filling it), the project name follows.
+  if (m_open && m_open->id == project.id && m_open->product.name != project.product.name) {
+    project = model::follow_product_name(std::move(project), m_open->product.name);
+  }
   m_unsaved = true;
   m_status = SaveStatus::saving;
   const auto outcome = m_autosave.save_project(m_list, std::move(project), manual, label);

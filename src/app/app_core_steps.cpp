@@ -228,9 +228,7 @@ Effects AppCore::set_product_field(std::string_view field, std::string_view valu
   model::Project project = *m_open;
   std::string* target = model::product_text(project.product, field);
   if (!target) return {};
-  const std::string previous = *target;
   *target = std::string(value);
-  if (field == "name") project = model::follow_product_name(std::move(project), previous);
   save_project(std::move(project));
   return {};
 }

@@ -149,10 +149,10 @@ constexpr TextEntry k_screen_texts[] = {
 // clang-format on
 
 const TextEntry* find_entry(std::string_view key) {
-  for (std::span<const TextEntry> table : {std::span<const TextEntry>(k_texts),
-                                           std::span<const TextEntry>(k_screen_texts)}) {
-    const auto entry = std::find_if(table.begin(), table.end(),
-                                     [&](const TextEntry& e) { return e.key == key; });
+  for (std::span<const TextEntry> table :
+       {std::span<const TextEntry>(k_texts), std::span<const TextEntry>(k_screen_texts)}) {
+    const auto entry =
+        std::find_if(table.begin(), table.end(), [&](const TextEntry& e) { return e.key == key; });
     if (entry != table.end()) return &*entry;
   }
   return nullptr;

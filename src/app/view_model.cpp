@@ -51,11 +51,11 @@ Json build_view_model(const AppCore& core) {
     out["restoreOffer"] = nullptr;
   }
   if (const auto& notice = core.notice()) {
-    out["notice"] = {{"text", notice->text},
-                     {"undoLabel", notice->undo ? Json(text(lang, "undo")) : Json(nullptr)},
-                     {"showFolderLabel",
-                      notice->file_saved ? Json(text(lang, "showInFolder")) : Json(nullptr)},
-                     {"dismissLabel", text(lang, "dismiss")}};
+    out["notice"] = {
+        {"text", notice->text},
+        {"undoLabel", notice->undo ? Json(text(lang, "undo")) : Json(nullptr)},
+        {"showFolderLabel", notice->file_saved ? Json(text(lang, "showInFolder")) : Json(nullptr)},
+        {"dismissLabel", text(lang, "dismiss")}};
   } else {
     out["notice"] = nullptr;
   }

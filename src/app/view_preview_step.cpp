@@ -35,7 +35,9 @@ constexpr std::size_t k_preview_tags = 12;
 
 // The texts a version preview shows, after the project name.
 constexpr std::pair<std::string_view, std::string_view> k_version_fields[] = {
-    {"name", "productName"}, {"title", "customTitle"}, {"summary", "summary"},
+    {"name", "productName"},
+    {"title", "customTitle"},
+    {"summary", "summary"},
     {"keywords", "keywords"}};
 
 // A history label in words of the interface language; a label of another program stays.
@@ -173,7 +175,8 @@ Json preview_step(const AppCore& core, const model::Project& project,
   if (shown_version) {
     version_texts = Json::array();
     const auto& product = shown_version->snapshot.product;
-    version_texts.push_back({{"label", text(lang, "projectName")}, {"value", shown_version->snapshot.name}});
+    version_texts.push_back(
+        {{"label", text(lang, "projectName")}, {"value", shown_version->snapshot.name}});
     for (const auto& [key, label_key] : k_version_fields) {
       version_texts.push_back(
           {{"label", text(lang, label_key)}, {"value", *model::product_text(product, key)}});

@@ -99,8 +99,7 @@ class Services : public DesktopServices {
 
   Result<support::Json> invoke(std::string_view command, const support::Json& args) override {
     return invoke_bridge(
-        command, args,
-        [this](std::string_view address) { return m_native.open_external(address); },
+        command, args, [this](std::string_view address) { return m_native.open_external(address); },
         [this] { return m_native.show_downloads(); });
   }
 

@@ -211,7 +211,8 @@ gboolean GtkHost::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     }
     return TRUE;
   }
-  self->m_flushed = false;  // a close the user declines flushes again next time
+  // A close the user declines flushes again next time.
+  self->m_flushed = false;
   return self->may_close() ? FALSE : TRUE;  // TRUE keeps the window
 }
 

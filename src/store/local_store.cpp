@@ -181,8 +181,8 @@ std::vector<HistorySummary> read_history(KeyValueStore& store,
 }
 
 std::optional<model::Project> read_history_snapshot(KeyValueStore& store,
-                                                   std::string_view project_id,
-                                                   std::string_view entry_id) {
+                                                    std::string_view project_id,
+                                                    std::string_view entry_id) {
   for (const auto& element : store.read_elements(k_history_key, Strays::ignore).elements) {
     if (support::get_string(element, "id") != entry_id ||
         support::get_string(element, "projectId") != project_id) {

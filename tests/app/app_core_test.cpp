@@ -428,6 +428,14 @@ TEST_F(AppCoreTest, ProductNameNamesTheProjectUntilTheUserDoes) {
   EXPECT_NE(core().open()->project_name_edited, true);
   core().set_product_field("name", "Dog Planner");
   EXPECT_EQ(core().open()->name, "Dog Planner");
+  // A draft that fills the product name names the project too, and typing takes over.
+  core().set_product_field("name", "");
+  core().choose_industry("digital");
+  const std::string drafted = core().open()->product.name;
+  ASSERT_FALSE(drafted.empty());
+  EXPECT_EQ(core().open()->name, drafted);
+  core().set_product_field("name", "Ceramic Mug");
+  EXPECT_EQ(core().open()->name, "Ceramic Mug");
 
   core().set_project_name("");
   EXPECT_EQ(core().open()->name, "New Project");
