@@ -124,7 +124,9 @@ function Confirm(props: {
     const before = document.activeElement as HTMLElement | null;
     box.current?.querySelector<HTMLElement>("[data-cancel]")?.focus();
     return () => {
+      // The row it came from may be gone (a deleted project): the screen's heading then.
       if (before && before.isConnected) before.focus();
+      else document.querySelector<HTMLElement>("[data-screen-heading]")?.focus();
     };
   }, []);
   const onKey = (event: KeyboardEvent) => {
