@@ -520,7 +520,7 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
             <h1 class="app-title">{t.title}</h1>
             <p class="slogan">{t.slogan}</p>
             <p class="project-title" title={w.projectName}>{w.projectName}</p>
-            <p class="save-line" data-testid="save-status" data-status={save.status} role="status"
+            <p class="save-line" data-testid="save-status" data-status={save.status}
               style={{ color: SAVE_COLOURS[save.status] }}>
               <span class="save-dot" aria-hidden="true">●</span>
               <span class="save-text">{saveLine}</span>
