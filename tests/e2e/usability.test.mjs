@@ -307,15 +307,36 @@ test("delete asks first, and a deleted project comes back from Recently deleted"
 test("what is typed reaches the store when the page is reloaded at once", async () => {
   await page.locator(".project-open").first().click();
   await openStep(1);
-  for (let trial = 1; trial <= 4; trial++) {
+  for (let trial = 1; trial <= 3; trial++) {
     const text = `Close trial ${trial} licence for the whole team`;
-    const field = page.locator('[data-testid="field-license"]');
-    await field.fill("");
-    await field.click();
-    await page.keyboard.type(text, { delay: 0 });
-    await page.reload();
     await page.locator('[data-testid="field-license"]').waitFor();
-    await until(async () => (await view()).work.product.fields.find((f) => f.key === "license").value === text, 10000);
+    // The core answers the first keystroke late, as a busy machine does: the others still
+    // wait behind it when the page goes.
+    let calls = 0;
+    await page.route("**/api/action", async (route) => {
+      if (calls++ === 0) await new Promise((resolve) => setTimeout(resolve, 1500));
+      await route.continue().catch(() => {});
+    });
+    // Keystrokes faster than the core answers, and the reload in the same moment: most of
+    // them are still on their way when the page goes.
+    await page.evaluate(async (typed) => {
+      const input = document.querySelector('[data-testid="field-license"]');
+      const key = (i) => {
+        input.value = typed.slice(0, i);
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      };
+      input.focus();
+      key(1);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      for (let i = 2; i <= typed.length; i++) key(i);
+      location.reload();
+    }, text);
+    await page.waitForLoadState("load");
+    await page.unroute("**/api/action");
+    await until(async () => {
+      const work = (await view().catch(() => null))?.work;
+      return work?.product?.fields.find((f) => f.key === "license").value === text;
+    }, 10000);
   }
 });
 

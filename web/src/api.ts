@@ -161,6 +161,10 @@ export function watchOutsideChanges() {
 // every intermediate text in turn, and nothing typed is lost, since each carries the whole.
 type Waiting = { action: Record<string, unknown>; done: Promise<void>; sent: boolean };
 const waitingText = new Map<string, Waiting>();
+// Text edits on their way to the core and not answered yet, by input: a page that goes away
+// may cancel them before they leave, so the flush sends them again (setting a text twice is
+// harmless).
+const unansweredText = new Map<string, Record<string, unknown>>();
 const TEXT_ACTIONS = new Set(["setProductField", "setCategoryField", "setProjectName"]);
 
 export function act(action: Record<string, unknown>): Promise<void> {
@@ -179,7 +183,13 @@ export function act(action: Record<string, unknown>): Promise<void> {
     if (textKey && waitingText.get(textKey) === entry) waitingText.delete(textKey);
     // Sent already, as the page went away.
     if (entry.sent) return null;
-    return post<Answer>("/api/action", entry.action);
+    if (!textKey) return post<Answer>("/api/action", entry.action);
+    unansweredText.set(textKey, entry.action);
+    try {
+      return await post<Answer>("/api/action", entry.action);
+    } finally {
+      if (unansweredText.get(textKey) === entry.action) unansweredText.delete(textKey);
+    }
   }).then((answer) => (answer ? handle(answer) : undefined), (error) => {
     console.error(error);
   });
@@ -191,17 +201,22 @@ export function act(action: Record<string, unknown>): Promise<void> {
 // page: the last keystrokes reach the core even when the page is closed or reloaded right
 // after them. Resolves when the core has them.
 export function flushPending(): Promise<void> {
-  const sends: Promise<unknown>[] = [];
+  const latest = new Map(unansweredText);
+  unansweredText.clear();
   for (const [key, entry] of waitingText) {
     waitingText.delete(key);
     entry.sent = true;
+    latest.set(key, entry.action);
+  }
+  const sends: Promise<unknown>[] = [];
+  for (const action of latest.values()) {
     sends.push(
       fetch("/api/action", {
         method: "POST",
         keepalive: true,
         credentials: "same-origin",
         headers: withToken({ "Content-Type": "application/json" }),
-        body: JSON.stringify(entry.action),
+        body: JSON.stringify(action),
       }).catch(() => undefined),
     );
   }
