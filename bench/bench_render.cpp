@@ -195,6 +195,59 @@ void BM_DecodeFloor(benchmark::State& state) {
   }
 }
 
+// --- PNG settings: zlib level and row filter for a 1024x1024 contain canvas ---
+
+// The photo contained in a white 1024x1024 canvas, as a PNG slot gets it.
+const PixelBuffer& contain_canvas() {
+  static const PixelBuffer canvas = [] {
+    PixelBuffer source;
+    floor_decode(photo_jpeg(), source);
+    constexpr int side = 1024;
+    PixelBuffer out{side, side, std::vector<std::uint8_t>(std::size_t(side) * side * 3, 255)};
+    const Placement p = placement(source.width, source.height, side, side, FitMode::contain);
+    MutableImageView window{out.rgb.data() + out.stride() * p.y + std::size_t(p.x) * 3, p.width,
+                            p.height, out.stride()};
+    ResampleWorkspace workspace;
+    resample_lanczos3(source.view(), p.width, p.height, 0, 0, window, workspace);
+    return out;
+  }();
+  return canvas;
+}
+
+void BM_PngSettings(benchmark::State& state) {
+  const PixelBuffer& canvas = contain_canvas();
+  const int level = int(state.range(0));
+  const auto filter = VipsForeignPngFilter(state.range(1));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    vips::VImage image =
+        vips::VImage::new_from_memory(const_cast<std::uint8_t*>(canvas.rgb.data()),
+                                      canvas.rgb.size(), canvas.width, canvas.height, 3,
+                                      VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    image.write_to_buffer(
+        ".png", &buffer, &length,
+        vips::VImage::option()->set("compression", level)->set("filter", filter)->set("strip", true));
+    bytes = length;
+    g_free(buffer);
+  }
+  state.counters["output_kb"] = double(bytes) / 1024.0;
+}
+
+void png_settings(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"level", "filter"});
+  for (int level : {1, 2, 3, 6}) {
+    for (auto filter : {VIPS_FOREIGN_PNG_FILTER_ALL, VIPS_FOREIGN_PNG_FILTER_NONE,
+                        VIPS_FOREIGN_PNG_FILTER_SUB, VIPS_FOREIGN_PNG_FILTER_UP,
+                        VIPS_FOREIGN_PNG_FILTER_PAETH}) {
+      b->Args({level, int(filter)});
+    }
+  }
+  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+
 void slot_names(benchmark::internal::Benchmark* b) {
   b->ArgName("slot");
   // 0: 2000x2000 cover JPEG, 1: 2000x2000 contain JPEG, 2: 1080x1920 cover JPEG,
@@ -209,6 +262,7 @@ BENCHMARK(BM_Floor)->Apply(slot_names);
 BENCHMARK(BM_Resample)->Apply(slot_names);
 BENCHMARK(BM_ResampleLibvips)->Apply(slot_names);
 BENCHMARK(BM_DecodeLibvips)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PngSettings)->Apply(png_settings);
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

@@ -28,6 +28,8 @@ constexpr LocalText k_link_invalid      = {"Platform bağlantısı geçersiz.", 
 constexpr LocalText k_link_not_opened   = {"Bağlantı otomatik açılamadı. Pano izni varsa bağlantı kopyalandı: ",
                                            "Could not open the link automatically. The link was copied if clipboard access is available: "};
 constexpr LocalText k_file_name_is      = {"Dosya adı: ", "File name: "};
+constexpr LocalText k_work_running      = {"Bir iş hâlâ sürüyor (paket, resim ekleme veya kuru test); şimdi çıkarsan sonucu kaybolur.",
+                                           "Work is still running (a pack, pictures being added or a dry run); leaving now loses its result."};
 constexpr LocalText k_preview_saved     = {"Önizleme HTML dosyası hazırlandı. Masaüstü uygulamada yeni sekme yerine HTML dosyası indirilebilir; İndirilenler klasöründen açın.",
                                            "Preview HTML file was prepared. In the desktop app, the preview may be saved as an HTML file instead of opening a browser tab. Open it from Downloads."};
 // clang-format on
@@ -144,7 +146,8 @@ AppCore::AppCore(Dependencies dependencies)
       m_ids(dependencies.ids),
       m_work_dir(std::move(dependencies.work_dir)),
       m_recovery(std::move(dependencies.recovery)),
-      m_autosave(m_store, m_clock, m_ids) {}
+      m_autosave(m_store, m_clock, m_ids),
+      m_run_long_work(std::move(dependencies.run_long_work)) {}
 
 // --- Start-up and interface language ---
 
@@ -534,6 +537,7 @@ Effects AppCore::open_menu_support_page() {
 void AppCore::set_message(std::string message_text) { m_message = std::move(message_text); }
 
 std::optional<std::string> AppCore::leave_guard() const {
+  if (!m_long_work.empty()) return std::string(k_work_running.in(open_language()));
   if (!m_unsaved && save_status() == SaveStatus::saved) return std::nullopt;
   return std::string(text(open_language(), "unsavedWarning"));
 }

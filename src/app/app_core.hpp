@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/effects.hpp"
+#include "app/long_work.hpp"
 #include "catalogue/types.hpp"
 #include "drafting/providers.hpp"
 #include "images/intake.hpp"
@@ -70,6 +71,9 @@ class AppCore {
     std::filesystem::path work_dir;
     // Set when the store file was found damaged and rebuilt on opening: start tells the user.
     std::optional<store::StoreRecovery> recovery = std::nullopt;
+    // Where exports, intakes and dry runs run; empty runs them at once, before the
+    // operation that started them returns.
+    RunLongWork run_long_work = {};
   };
 
   explicit AppCore(Dependencies dependencies);
@@ -141,8 +145,21 @@ class AppCore {
   void set_list_order(ListOrder order) { m_list_order = order; }
   void set_list_expanded(bool expanded) { m_list_expanded = expanded; }
   void set_menu_open(bool open) { m_menu_open = open; }
-  // The text of the close-or-reload confirmation, when one is needed.
+  // The text of the close-or-reload confirmation, when one is needed: unsaved changes, or
+  // long work still running.
   [[nodiscard]] std::optional<std::string> leave_guard() const;
+
+  // --- Long work ---
+
+  // Applies the outcome of every finished piece of long work: an export's record, message
+  // and archive (a SaveFile effect), the pictures of an intake appended to the current state
+  // of the project it was started for, a dry run's result. Intakes land in the order they
+  // were started. The operations that start long work collect before they return.
+  Effects collect_long_work();
+  // The long work started and not collected yet, in the order it was started.
+  [[nodiscard]] const std::vector<LongWorkPtr>& long_work() const { return m_long_work; }
+  // True when some long work has finished and waits to be collected.
+  [[nodiscard]] bool long_work_finished() const;
 
   // The host could not carry out `effect`: the fallback steps.
   Effects effect_failed(const Effect& effect);
@@ -227,6 +244,10 @@ class AppCore {
       std::string_view group, bool favorites_first) const;
 
  private:
+  void start_long_work(const LongWorkPtr& work, std::function<void()> job);
+  void apply_export(LongWork& work, Effects& effects);
+  void apply_intake(LongWork& work);
+  void apply_dry_run(LongWork& work);
   // Saves `project` as the open project (the autosave of every edit).
   void save_project(model::Project project, store::Manual manual = store::Manual::no,
                     std::string_view label = {});
@@ -267,6 +288,8 @@ class AppCore {
   std::optional<store::ExportRecord> m_last_export;
   std::optional<std::string> m_preview_image;
   std::vector<model::Project> m_restore_offer;
+  RunLongWork m_run_long_work;
+  std::vector<LongWorkPtr> m_long_work;
   bool m_dry_run_running = false;
   std::optional<drafting::TranslationResult> m_dry_run_result;
   std::optional<Notice> m_notice;

@@ -26,6 +26,8 @@ namespace {
 constexpr LocalText k_package_prepared  = {"Paket hazırlandı: ", "Package prepared: "};
 constexpr LocalText k_all_foundation    = {" (tum diller temeli)", " (all languages foundation)"};
 constexpr LocalText k_file_name_copied  = {"Dosya adı kopyalandı.", "File name copied."};
+constexpr LocalText k_export_running    = {"Bu projenin paketi zaten hazırlanıyor; bitince hazır olacak.",
+                                           "This project's pack is already being prepared; it will be ready when that finishes."};
 // clang-format on
 
 constexpr std::string_view k_archive_mime = "application/zip";
@@ -35,7 +37,62 @@ void log_error(const std::string& message) {
   std::fprintf(stderr, "korvessa: %s\n", message.c_str());
 }
 
+// An id generator that hands out one id made beforehand: the export's record id comes from
+// the core's generator, in its turn, while the export itself runs elsewhere.
+class PresetId final : public support::IdGenerator {
+ public:
+  explicit PresetId(std::string id) : m_id(std::move(id)) {}
+  std::string generate(std::string_view) override { return m_id; }
+
+ private:
+  std::string m_id;
+};
+
 }  // namespace
+
+// --- Long work ---
+
+void AppCore::start_long_work(const LongWorkPtr& work, std::function<void()> job) {
+  m_long_work.push_back(work);
+  auto run = [work, job = std::move(job)] {
+    job();
+    work->finished.store(true);
+  };
+  if (m_run_long_work) {
+    m_run_long_work(std::move(run));
+  } else {
+    run();
+  }
+}
+
+bool AppCore::long_work_finished() const {
+  return std::any_of(m_long_work.begin(), m_long_work.end(),
+                     [](const LongWorkPtr& work) { return work->finished.load(); });
+}
+
+Effects AppCore::collect_long_work() {
+  Effects effects;
+  bool intake_waiting = false;  // an earlier intake still runs: later ones wait for it
+  std::erase_if(m_long_work, [&](const LongWorkPtr& work) {
+    const bool finished = work->finished.load();
+    if (work->kind == LongWorkKind::intake) {
+      if (!finished || intake_waiting) {
+        intake_waiting = true;
+        return false;
+      }
+      apply_intake(*work);
+      return true;
+    }
+    if (!finished) return false;
+    if (work->kind == LongWorkKind::export_pack) {
+      apply_export(*work, effects);
+    } else {
+      apply_dry_run(*work);
+    }
+    return true;
+  });
+  return effects;
+}
 
 // --- Images, preview and export ---
 
@@ -47,14 +104,41 @@ std::vector<const catalogue::PlatformProfile*> AppCore::scope() const {
 Effects AppCore::add_files(std::span<const images::PickedFile> files) {
   if (!m_open) return {};
   m_message.clear();
-  const auto platforms = scope();
-  images::AddedFiles added = images::add_files(*m_open, files, platforms, m_ids);
-  if (added.changed) {
-    save_project(std::move(added.project));
-    if (!m_preview_image) m_preview_image = added.first_new_id;
+  m_notice.reset();  // the bar of the new work takes its place
+  auto work = std::make_shared<LongWork>();
+  work->kind = LongWorkKind::intake;
+  work->project_id = m_open->id;
+  work->files.assign(files.begin(),
+                     files.begin() + std::ptrdiff_t(std::min(files.size(),
+                                                             images::k_max_files_per_pick)));
+  work->total = work->files.size();
+  start_long_work(work, [raw = work.get()] {
+    raw->read = images::read_media_files(raw->files, 0, [raw](std::size_t done, std::size_t) {
+      raw->done.store(done);
+    });
+    // Only the names and types are needed from here on.
+    for (auto& file : raw->files) std::string().swap(file.bytes);
+  });
+  return collect_long_work();
+}
+
+void AppCore::apply_intake(LongWork& work) {
+  images::ReadFiles read = images::make_items(work.files, std::move(work.read), m_ids);
+  if (!read.images.empty()) {
+    const std::string first_new_id = read.images.front().id;
+    if (m_open && m_open->id == work.project_id) {
+      save_project(images::append_images(*m_open, std::move(read.images), scope()));
+      if (!m_preview_image) m_preview_image = first_new_id;
+    } else if (const store::ProjectPtr project = find_project(work.project_id)) {
+      // The user went on to another project meanwhile: the pictures join theirs all the same.
+      const auto platforms = model::platform_scope(*project);
+      const auto saved =
+          m_autosave.save_project(m_list, images::append_images(*project, std::move(read.images), platforms),
+                                  store::Manual::no, {}, store::Session::keep);
+      if (!saved.saved) m_status = SaveStatus::error;
+    }
   }
-  if (!added.message.empty()) m_message = added.message;
-  return {};
+  if (!read.message.empty()) m_message = read.message;
 }
 
 Effects AppCore::toggle_role(std::string_view image_id, std::string_view role) {
@@ -90,37 +174,63 @@ review::ReadinessView AppCore::readiness() const {
 
 Effects AppCore::export_pack() {
   if (!m_open) return {};
-  const std::string selection = model::effective_sales_selection(*m_open);
+  m_notice.reset();  // the bar of the new work takes its place
+  for (const LongWorkPtr& running : m_long_work) {
+    if (running->kind == LongWorkKind::export_pack && running->project_id == m_open->id) {
+      m_message = k_export_running.in(m_lang);
+      return {};
+    }
+  }
+  auto work = std::make_shared<LongWork>();
+  work->kind = LongWorkKind::export_pack;
+  work->project_id = m_open->id;
+  work->selection = model::effective_sales_selection(*m_open);
   model::Project snapshot = *m_open;
-  snapshot.sales_language_selection = selection;
-  const auto platforms = model::platform_scope(snapshot);
+  snapshot.sales_language_selection = work->selection;
 
   std::error_code ignored;
   std::filesystem::create_directories(m_work_dir, ignored);
   export_::ExportOptions options;
   options.destination = m_work_dir / ("export-" + m_ids.generate("dp") + ".zip");
   options.clock = &m_clock;
-  options.ids = &m_ids;
-  auto built = export_::build_export(snapshot, platforms, options);
+  auto record_id = std::make_shared<PresetId>(model::generate_id(m_ids));
+  options.ids = record_id.get();
+  options.progress = [raw = work.get()](std::size_t done, std::size_t total) {
+    raw->total.store(total);
+    raw->done.store(done);
+    if (done == total) raw->writing.store(true);
+  };
+  start_long_work(work, [raw = work.get(), snapshot = std::move(snapshot),
+                         options = std::move(options), record_id] {
+    const auto platforms = model::platform_scope(snapshot);
+    try {
+      raw->exported = export_::build_export(snapshot, platforms, options);
+    } catch (const std::exception& error) {
+      raw->exported = make_error(ErrorCategory::internal, error.what());
+    }
+  });
+  return collect_long_work();
+}
+
+void AppCore::apply_export(LongWork& work, Effects& effects) {
+  auto& built = *work.exported;
   if (!built.ok()) {
     // The previous result and message stay; the cause goes to the log.
     log_error("export failed: " + built.error().message);
-    return {};
+    return;
   }
-
-  Effects effects{SaveFile{built->record.file_name, std::string(k_archive_mime), {}, built->path}};
+  effects.push_back(SaveFile{built->record.file_name, std::string(k_archive_mime), {}, built->path});
   // The archive is with the user now. A log that cannot be written ends the export there:
   // no new result and no message, and the save status tells of the store's trouble.
   if (Status logged = store::add_export_record(m_store, built->record); !logged.ok()) {
     log_error("the export log could not be written: " + logged.error().message);
     m_status = SaveStatus::error;
-    return effects;
+    return;
   }
   m_last_export = built->record;
   m_message = std::string(k_package_prepared.in(m_lang)) + built->record.file_name;
-  if (selection == model::k_all_sales_languages) m_message += k_all_foundation.in(m_lang);
+  if (work.selection == model::k_all_sales_languages) m_message += k_all_foundation.in(m_lang);
   notice_file_saved(built->record.file_name);
-  return effects;
 }
 
 Effects AppCore::copy_file_name() {

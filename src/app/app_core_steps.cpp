@@ -207,20 +207,30 @@ Effects AppCore::choose_provider(std::string_view provider_id) {
 }
 
 Effects AppCore::dry_run() {
-  if (!m_open) return {};
-  const model::Project& project = *m_open;
+  if (!m_open || m_dry_run_running) return {};
   m_dry_run_running = true;
-  const drafting::TranslationRequest request = drafting::dry_run_request(project);
-  try {
-    drafting::TranslationResult result = drafting::translate_with_provider(request).get();
-    const std::string label = drafting::find_provider(result.provider_id).label;
-    m_dry_run_result = std::move(result);
-    m_message = label + std::string(k_dry_run_done.in(m_lang));
-  } catch (const std::exception&) {
-    m_message = k_dry_run_failed.in(m_lang);
-  }
+  auto work = std::make_shared<LongWork>();
+  work->kind = LongWorkKind::dry_run;
+  work->project_id = m_open->id;
+  start_long_work(work, [raw = work.get(), request = drafting::dry_run_request(*m_open)] {
+    try {
+      raw->translation = drafting::translate_with_provider(request).get();
+    } catch (const std::exception&) {
+      // no result: the failure message
+    }
+  });
+  return collect_long_work();
+}
+
+void AppCore::apply_dry_run(LongWork& work) {
   m_dry_run_running = false;
-  return {};
+  if (!work.translation) {
+    m_message = k_dry_run_failed.in(m_lang);
+    return;
+  }
+  const std::string label = drafting::find_provider(work.translation->provider_id).label;
+  m_dry_run_result = std::move(work.translation);
+  m_message = label + std::string(k_dry_run_done.in(m_lang));
 }
 
 Effects AppCore::set_product_field(std::string_view field, std::string_view value) {

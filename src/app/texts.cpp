@@ -131,7 +131,6 @@ constexpr TextEntry k_screen_texts[] = {
     {"thumbnailOf",          "Önizlemede göster: {name}", "Show in preview: {name}"},
     {"favoriteOf",           "Favori: {name}", "Favourite: {name}"},
     {"steps",                "Adımlar", "Steps"},
-    {"exportRunning",        "Paket hazırlanıyor…", "Preparing the package…"},
     {"qualityGood",          "İyi", "Good"},
     {"qualityReview",        "Gözden geçir", "Review"},
     {"qualityWarning",       "Uyarı", "Warning"},

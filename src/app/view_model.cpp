@@ -15,12 +15,38 @@ constexpr LocalText k_restore_question = {"Yedek dosyasındaki {n} proje listeye
                                           "Add the {n} project(s) of the backup file to the list? Stored projects stay as they are."};
 constexpr LocalText k_restore_confirm  = {"Projeleri ekle", "Add projects"};
 constexpr LocalText k_restore_cancel   = {"Vazgeç", "Cancel"};
+constexpr LocalText k_work_export      = {"Paket hazırlanıyor: resimler {done}/{total}", "Preparing the pack: pictures {done}/{total}"};
+constexpr LocalText k_work_writing     = {"Paket yazılıyor", "Writing the pack"};
+constexpr LocalText k_work_intake      = {"Resimler ekleniyor: {done}/{total}", "Adding pictures: {done}/{total}"};
+constexpr LocalText k_work_dry_run     = {"Kuru test sürüyor", "Dry run running"};
 // clang-format on
 
 }  // namespace
 
 std::string image_address(std::string_view image_id) {
   return "/api/image/" + support::percent_encode(image_id);
+}
+
+Json long_work_view(const AppCore& core) {
+  const std::string& lang = core.interface_language();
+  Json out = Json::array();
+  for (const LongWorkPtr& work : core.long_work()) {
+    const char* kind = "dryRun";
+    std::string label(k_work_dry_run.in(lang));
+    if (work->kind != LongWorkKind::dry_run) {
+      const bool exporting = work->kind == LongWorkKind::export_pack;
+      kind = exporting ? "export" : "intake";
+      label = exporting ? (work->writing ? k_work_writing.in(lang) : k_work_export.in(lang))
+                        : k_work_intake.in(lang);
+      label = support::replace_all(std::move(label), "{done}", std::to_string(work->done.load()));
+      label = support::replace_all(std::move(label), "{total}", std::to_string(work->total.load()));
+    }
+    out.push_back(Json{{"kind", kind},
+                       {"projectId", work->project_id},
+                       {"percent", work->percent()},
+                       {"label", std::move(label)}});
+  }
+  return out;
 }
 
 Json build_view_model(const AppCore& core) {
@@ -39,6 +65,7 @@ Json build_view_model(const AppCore& core) {
            {"languages", std::move(languages)}};
   const auto warning = core.leave_guard();
   out["leaveWarning"] = warning ? Json(*warning) : Json(nullptr);
+  out["longWork"] = long_work_view(core);
   // A backup opened with the program waits for the user's yes before anything is added.
   if (const std::size_t count = core.restore_offer(); count > 0) {
     out["restoreOffer"] =

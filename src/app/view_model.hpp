@@ -16,8 +16,13 @@ namespace korvessa::app {
 
 // The screen of `core` as the interface draws it:
 //   { "lang", "documentLang", "documentTitle", "screen": "home"|"work", "texts": {key: text},
-//     "languages", "leaveWarning", "home": {...} | "work": {...} }
+//     "languages", "leaveWarning", "longWork": [...], "home": {...} | "work": {...} }
 // The workspace carries the frame and the panel of the open step only.
 [[nodiscard]] support::Json build_view_model(const AppCore& core);
+
+// The long work still running or waiting to be collected, in the order it was started:
+// [{ "kind": "export"|"intake"|"dryRun", "projectId", "percent": 0..100, "label" }].
+// Cheap: the page asks for it while work runs.
+[[nodiscard]] support::Json long_work_view(const AppCore& core);
 
 }  // namespace korvessa::app

@@ -518,9 +518,11 @@ Result<std::string> encode_image(ImageView pixels, OutputFormat format, int qual
                        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     void* buffer = nullptr;
     std::size_t length = 0;
+    // zlib level 3 with every row filter tried: a quarter of the time of level 6 for
+    // files about 9 % larger, far within every slot's limit (bench_render BM_PngSettings).
     image.write_to_buffer(".png", &buffer, &length,
                           VImage::option()
-                              ->set("compression", 6)
+                              ->set("compression", 3)
                               ->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL)
                               ->set("strip", true));
     std::string bytes(static_cast<const char*>(buffer), length);

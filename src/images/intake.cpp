@@ -1,6 +1,9 @@
 #include "images/intake.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "images/codec.hpp"
 #include "images/resample.hpp"
@@ -52,23 +55,54 @@ Result<std::string> read_media_file(const PickedFile& file, int longest_side) {
   return support::build_data_url_base64("image/jpeg", *jpeg);
 }
 
-ReadFiles read_picked_files(std::span<const PickedFile> files, support::IdGenerator& ids) {
+std::vector<Result<std::string>> read_media_files(std::span<const PickedFile> files,
+                                                  unsigned threads,
+                                                  const FilesReadCallback& progress) {
+  files = files.first(std::min(files.size(), k_max_files_per_pick));
+  std::vector<Result<std::string>> read(files.size(), std::string());
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, files.size()));
+
+  // Each thread takes the next file still unread; every result has its own place.
+  std::atomic<std::size_t> next{0};
+  std::mutex progress_mutex;
+  std::size_t done = 0;
+  auto work = [&] {
+    for (std::size_t i = next++; i < files.size(); i = next++) {
+      read[i] = read_media_file(files[i]);
+      if (!progress) continue;
+      std::lock_guard lock(progress_mutex);
+      progress(++done, files.size());
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (auto& helper : helpers) helper.join();
+  return read;
+}
+
+ReadFiles make_items(std::span<const PickedFile> files, std::vector<Result<std::string>> read,
+                     support::IdGenerator& ids) {
   ReadFiles out;
-  for (const PickedFile& file : files.first(std::min(files.size(), k_max_files_per_pick))) {
-    auto data_url = read_media_file(file);
-    if (!data_url) {
-      out.message = std::string(k_unreadable_message) + file.name;
+  for (std::size_t i = 0; i < read.size() && i < files.size(); ++i) {
+    if (!read[i]) {
+      out.message = std::string(k_unreadable_message) + files[i].name;
       continue;
     }
     model::ProjectImage image;
     image.id = ids.generate("dp");
-    image.name = file.name;
-    image.data_url = std::move(data_url.value());
+    image.name = files[i].name;
+    image.data_url = std::move(read[i].value());
     image.roles = {std::string(k_gallery_role)};
-    image.media_type = file.mime_type;
+    image.media_type = files[i].mime_type;
     out.images.push_back(std::move(image));
   }
   return out;
+}
+
+ReadFiles read_picked_files(std::span<const PickedFile> files, support::IdGenerator& ids) {
+  return make_items(files, read_media_files(files), ids);
 }
 
 AddedFiles add_files(const model::Project& project, std::span<const PickedFile> files,

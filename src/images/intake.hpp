@@ -4,6 +4,7 @@
 // as read. Then the new items join the project with their first roles.
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,18 @@ struct ReadFiles {
 };
 [[nodiscard]] ReadFiles read_picked_files(std::span<const PickedFile> files,
                                           support::IdGenerator& ids);
+
+// The two halves of read_picked_files, for a caller that reads on a worker. First the data
+// URL of each file of the pick (the first 50), in picked order, read on `threads` threads
+// (0: every core); `progress` hears of files read and files in all, one call at a time.
+using FilesReadCallback = std::function<void(std::size_t done, std::size_t total)>;
+[[nodiscard]] std::vector<Result<std::string>> read_media_files(
+    std::span<const PickedFile> files, unsigned threads = 0,
+    const FilesReadCallback& progress = {});
+// Then the new items from those data URLs; only the files' names and types are used.
+[[nodiscard]] ReadFiles make_items(std::span<const PickedFile> files,
+                                   std::vector<Result<std::string>> read,
+                                   support::IdGenerator& ids);
 
 // Add files in one step: read the pick, then append the new items to `project` with the
 // lead role given out (see append_images). `changed` is false when no file was read, and

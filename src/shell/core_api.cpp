@@ -5,6 +5,11 @@
 //   GET  /api/version          {"version": n}: n grows whenever another start of the program
 //                              changed what the screen shows (a file opened, a project
 //                              added); the page looks here cheaply and fetches the view then
+//   GET  /api/progress         {"longWork": [...], "changed": bool}: the long work (export,
+//                              intake, dry run) that runs beside the user's edits, and
+//                              whether finished work changed the screen since the last view;
+//                              the page then sends the action {"type": "collectWork"}, whose
+//                              answer carries the view and the effects (the archive's download)
 //   POST /api/action           an action (app/actions.hpp); answers {view, effects}
 //   POST /api/upload?name=&type=   one picked file's bytes, kept until addFiles
 //   POST /api/addFiles         hands the kept files to the core; answers {view, effects}
@@ -64,12 +69,18 @@ class CoreApi final : public ApiHandler {
           FileShelf& files)
       : m_store(std::move(store)),
         m_ids(m_clock),
-        m_core({*m_store, m_clock, m_ids, data_dir / "work", m_store->recovery()}),
+        m_core({*m_store, m_clock, m_ids, data_dir / "work", m_store->recovery(),
+                m_long_work.runner()}),
         m_files(files) {}
 
   HttpResponse handle(const HttpRequest& request) override {
+    collect_long_work();
     const std::string& path = request.path;
     if (path == "/api/view") return view_response();
+    if (path == "/api/progress") {
+      Json body{{"longWork", app::long_work_view(m_core)}, {"changed", m_work_changed}};
+      return HttpResponse::json(200, support::stringify(body, 0));
+    }
     if (path == "/api/version") {
       return HttpResponse::json(200, support::stringify(Json{{"version", m_version}}, 0));
     }
@@ -143,7 +154,16 @@ class CoreApi final : public ApiHandler {
     return Json{{"ok", true}};
   }
 
+  // Applies the long work that finished since the last request. Its effects wait for the
+  // next answer that carries effects.
+  void collect_long_work() {
+    if (!m_core.long_work_finished()) return;
+    for (auto& effect : m_core.collect_long_work()) m_waiting_effects.push_back(std::move(effect));
+    m_work_changed = true;
+  }
+
   HttpResponse view_response() {
+    m_work_changed = false;
     return HttpResponse::json(200, support::stringify(app::build_view_model(m_core), 0));
   }
 
@@ -164,6 +184,8 @@ class CoreApi final : public ApiHandler {
   HttpResponse action(const HttpRequest& request) {
     auto parsed = support::parse_json(request.body);
     if (!parsed.ok()) return HttpResponse::json(400, error_body(parsed.error().message));
+    // Nothing to do but answer: the finished long work is collected already.
+    if (support::get_string(*parsed, "type") == "collectWork") return answer({});
     if (support::get_string(*parsed, "type") == "effectFailed") {
       const Json* effect = support::find(*parsed, "effect");
       auto failed = effect ? effect_from_json(*effect) : std::nullopt;
@@ -231,7 +253,10 @@ class CoreApi final : public ApiHandler {
   }
 
   HttpResponse answer(const app::Effects& effects) {
+    m_work_changed = false;
     Json out = Json::array();
+    for (const auto& effect : m_waiting_effects) out.push_back(effect_to_json(effect));
+    m_waiting_effects.clear();
     for (const auto& effect : effects) out.push_back(effect_to_json(effect));
     Json body{{"view", app::build_view_model(m_core)}, {"effects", std::move(out)}};
     return HttpResponse::json(200, support::stringify(body, 0));
@@ -289,7 +314,12 @@ class CoreApi final : public ApiHandler {
   std::unique_ptr<store::SqliteStore> m_store;
   support::SystemClock m_clock;
   support::RandomIdGenerator m_ids;
+  // Before the core: the core goes first, then the running work is waited for, while the
+  // clock it reads still stands.
+  app::LongWorkThreads m_long_work;
   app::AppCore m_core;
+  app::Effects m_waiting_effects;
+  bool m_work_changed = false;
   FileShelf& m_files;
   std::vector<images::PickedFile> m_pending;
   bool m_started = false;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 
 #include "app/html_preview.hpp"
@@ -864,6 +866,144 @@ TEST_F(AppCoreTest, ExportResultStaysAcrossProjectsAndALogFailureShowsNoNewResul
   EXPECT_EQ(core().message(), "File name copied.");
   core().effect_failed(copy[0]);
   EXPECT_EQ(core().message(), "File name: " + archive.file_name);
+}
+
+}  // namespace
+}  // namespace korvessa::app
+
+namespace korvessa::app {
+namespace {
+
+// Long work held back until the test lets it run, as a slow worker would.
+class HeldWorkTest : public AppCoreTest {
+ protected:
+  AppCore& held_core() {
+    if (!m_core) {
+      AppCore::Dependencies dependencies{m_store, m_clock, m_ids, m_work};
+      dependencies.run_long_work = [this](std::function<void()> work) {
+        m_held.push_back(std::move(work));
+      };
+      m_core = std::make_unique<AppCore>(std::move(dependencies));
+    }
+    return *m_core;
+  }
+  // Runs the held work number `index` (in the order it was started).
+  void finish(std::size_t index) { m_held.at(index)(); }
+
+  static std::vector<images::PickedFile> clips(std::initializer_list<const char*> names) {
+    std::vector<images::PickedFile> out;
+    for (const char* name : names) out.push_back({name, "video/mp4", "not decoded"});
+    return out;
+  }
+  std::vector<std::string> item_names(const model::Project& project) {
+    std::vector<std::string> out;
+    for (const auto& item : project.images) out.push_back(item.name);
+    return out;
+  }
+
+  std::vector<std::function<void()>> m_held;
+};
+
+TEST_F(HeldWorkTest, EditsLandWhileAnExportRunsAndItsResultArrivesWhenCollected) {
+  held_core().start("en");
+  held_core().new_project();
+  held_core().set_product_field("name", "Desk Lamp");
+  EXPECT_TRUE(held_core().export_pack().empty());
+  ASSERT_EQ(held_core().long_work().size(), 1u);
+  EXPECT_EQ(held_core().leave_guard(),
+            "Work is still running (a pack, pictures being added or a dry run); leaving now "
+            "loses its result.");
+
+  // The user goes on: a text, a step; a second export of the same project is refused.
+  held_core().set_product_field("title", "Typed meanwhile");
+  held_core().set_step(1);
+  EXPECT_TRUE(held_core().export_pack().empty());
+  EXPECT_EQ(held_core().long_work().size(), 1u);
+  EXPECT_EQ(held_core().message(),
+            "This project's pack is already being prepared; it will be ready when that finishes.");
+  EXPECT_FALSE(held_core().long_work_finished());
+  EXPECT_TRUE(held_core().collect_long_work().empty());
+
+  finish(0);
+  EXPECT_EQ(held_core().long_work().front()->percent(), 100);
+  ASSERT_TRUE(held_core().long_work_finished());
+  const Effects effects = held_core().collect_long_work();
+  ASSERT_EQ(effects.size(), 1u);
+  const auto& archive = std::get<SaveFile>(effects[0]);
+  EXPECT_TRUE(std::filesystem::exists(archive.path));
+  ASSERT_TRUE(held_core().last_export());
+  EXPECT_EQ(held_core().message(), "Package prepared: " + archive.file_name);
+  EXPECT_TRUE(held_core().long_work().empty());
+  m_clock.advance(1000);  // past the moment of "saving"
+  EXPECT_EQ(held_core().leave_guard(), std::nullopt);
+  EXPECT_EQ(held_core().open()->product.title, "Typed meanwhile");
+}
+
+TEST_F(HeldWorkTest, IntakesAppendToTheCurrentProjectInTheOrderTheyWereStarted) {
+  held_core().start("en");
+  held_core().new_project();
+  const std::string first = held_core().open()->id;
+  held_core().add_files(clips({"a.mp4", "b.mp4"}));
+  held_core().add_files(clips({"c.mp4"}));
+  held_core().set_product_field("title", "Typed meanwhile");
+
+  // The second pick is read first: it waits for the first.
+  finish(1);
+  held_core().collect_long_work();
+  EXPECT_TRUE(held_core().open()->images.empty());
+  EXPECT_EQ(held_core().long_work().size(), 2u);
+
+  // The user moved on to another project: the pictures still join the first one.
+  held_core().new_project();
+  const std::string second = held_core().open()->id;
+  finish(0);
+  held_core().collect_long_work();
+  EXPECT_TRUE(held_core().long_work().empty());
+  EXPECT_EQ(held_core().open()->id, second);
+  EXPECT_TRUE(held_core().open()->images.empty());
+  const auto it = std::find_if(held_core().projects().begin(), held_core().projects().end(),
+                               [&](const auto& p) { return p->id == first; });
+  ASSERT_NE(it, held_core().projects().end());
+  EXPECT_EQ(item_names(**it), (std::vector<std::string>{"a.mp4", "b.mp4", "c.mp4"}));
+  EXPECT_EQ((*it)->product.title, "Typed meanwhile");
+  // And they are stored.
+  const auto stored = store::read_projects(m_store).projects;
+  const auto kept = std::find_if(stored.begin(), stored.end(),
+                                 [&](const auto& p) { return p.id == first; });
+  ASSERT_NE(kept, stored.end());
+  EXPECT_EQ(kept->images.size(), 3u);
+}
+
+TEST_F(HeldWorkTest, AnIntakeForADeletedProjectIsDropped) {
+  held_core().start("en");
+  held_core().new_project();
+  const std::string id = held_core().open()->id;
+  held_core().add_files(clips({"a.mp4"}));
+  held_core().close_project();
+  held_core().delete_project(id);
+  finish(0);
+  held_core().collect_long_work();
+  EXPECT_TRUE(held_core().long_work().empty());
+  for (const auto& p : held_core().projects()) EXPECT_NE(p->id, id);
+}
+
+TEST(LongWorkThreads, RunsBesideTheCallerAndWaitsForTheWorkWhenDestroyed) {
+  std::atomic<bool> release{false};
+  std::atomic<int> done{0};
+  {
+    LongWorkThreads threads;
+    auto run = threads.runner();
+    for (int i = 0; i < 3; ++i) {
+      run([&] {
+        while (!release.load()) std::this_thread::yield();
+        ++done;
+      });
+    }
+    // The caller was not held up by work that cannot finish yet.
+    EXPECT_EQ(done.load(), 0);
+    release = true;
+  }
+  EXPECT_EQ(done.load(), 3);
 }
 
 }  // namespace

@@ -242,6 +242,58 @@ test("export gives the archive as a download and shows the result panel", async 
   await page.locator(".export-row").first().waitFor();
 });
 
+test("edits land while an intake and an export run, and the export's bar rises", async () => {
+  // Every percentage the long-work bars show, in order, by kind of work.
+  await page.evaluate(() => {
+    window.seenProgress = { export: [], intake: [] };
+    const look = () => {
+      for (const bar of document.querySelectorAll('.long-work [role="progressbar"]')) {
+        const list = window.seenProgress[bar.closest(".long-work-item").dataset.kind];
+        const value = Number(bar.getAttribute("aria-valuenow"));
+        if (list && list[list.length - 1] !== value) list.push(value);
+      }
+    };
+    new MutationObserver(look).observe(document.body, { subtree: true, childList: true, attributes: true });
+  });
+  // A heavier export: every platform of the group, with three large pictures more.
+  await openStep(0);
+  await page.getByRole("button", { name: "All", exact: true }).click();
+  await page.waitForFunction(() => [...document.querySelectorAll(".platform-grid .tile")].every((t) => t.classList.contains("active")));
+  await openStep(2);
+  const large = [0, 1, 2].map((i) => ({
+    name: `large-${i}.png`,
+    mimeType: "image/png",
+    buffer: png(2400, 1800, [40 + 70 * i, 120, 200 - 60 * i]),
+  }));
+  await page.locator('[data-testid="media-input"]').setInputFiles(large);
+  // The product step takes text while the pictures are read.
+  await openStep(1);
+  const summary = page.locator('[data-testid="field-summary"]');
+  await summary.fill("Typed while pictures were being added");
+  await openStep(2);
+  await until(async () => (await page.locator(".media-card").count()) === 5);
+
+  await openStep(3);
+  const download = page.waitForEvent("download", { timeout: 120000 });
+  await page.locator(".export-area button.primary").click();
+  await page.locator('[data-testid="export-progress"]').waitFor();
+  // While the export runs: another step, a text, and back.
+  await openStep(1);
+  await page.locator('[data-testid="field-title"]').fill("Typed while the pack was being prepared");
+  await openStep(3);
+  const file = await download;
+  assert.match(file.suggestedFilename(), /\.zip$/);
+  await until(async () => (await page.locator('[data-testid="long-work"]').count()) === 0);
+
+  await openStep(1);
+  const fields = (await view()).work.product.fields;
+  assert.equal(fields.find((f) => f.key === "summary").value, "Typed while pictures were being added");
+  assert.equal(fields.find((f) => f.key === "title").value, "Typed while the pack was being prepared");
+  const seen = await page.evaluate(() => window.seenProgress.export);
+  assert.ok(seen.length >= 2, `export progress seen: ${seen}`);
+  assert.ok(seen.every((value, i) => i === 0 || value >= seen[i - 1]), `export progress seen: ${seen}`);
+});
+
 test("import of a project file opens it; a broken file gives the alert", async () => {
   const entries = execFileSync("unzip", ["-Z1", exportedArchive], { encoding: "utf8" }).split("\n");
   const projectEntry = entries.find((name) => name.endsWith(".kpublish"));

@@ -1,7 +1,7 @@
 // The link to the application core: actions go out one at a time, in the order they were
 // made, and every answer carries the new view model and the effects to carry out.
 
-import type { Effect, View } from "./view";
+import type { Effect, LongWorkItem, View } from "./view";
 
 // The desktop window's bridge, present only there.
 type BridgeWindow = Window & {
@@ -39,6 +39,35 @@ function show(view: View) {
     window.clearTimeout(refreshTimer);
     refreshTimer = window.setTimeout(() => void refresh(), 200);
   }
+  if (view.longWork.length > 0) watchLongWork();
+}
+
+// Long work (an export, pictures being added, a dry run) runs in the core beside the user's
+// edits. While some runs, the page asks how far it is a few times a second; when finished
+// work has changed the screen, it fetches the view and the effects (the archive's download)
+// with a "collectWork" action, in turn with the other actions.
+const PROGRESS_INTERVAL_MS = 250;
+let progressTimer: number | undefined;
+
+function watchLongWork() {
+  if (progressTimer === undefined) progressTimer = window.setTimeout(lookAtLongWork, PROGRESS_INTERVAL_MS);
+}
+
+async function lookAtLongWork() {
+  let again = true;
+  try {
+    const progress = await request<{ longWork: LongWorkItem[]; changed: boolean }>("/api/progress");
+    if (progress.changed) {
+      await act({ type: "collectWork" });
+    } else if (current) {
+      current = { ...current, longWork: progress.longWork };
+      listener(current);
+    }
+    again = (current?.longWork.length ?? 0) > 0;
+  } catch {
+    // the core is away for a moment: the next look tries again
+  }
+  progressTimer = again ? window.setTimeout(lookAtLongWork, PROGRESS_INTERVAL_MS) : undefined;
 }
 
 // The browser host's token arrives once, in the fragment of the address it printed (which

@@ -16,6 +16,7 @@ import {
 } from "./api";
 import type { HomeView, NoticeView, RestoreOfferView } from "./view";
 import { ActionButton, Dropdown, RowMenu } from "./controls";
+import { LongWorkBars } from "./progress";
 import { dateTime } from "./util";
 import { Workspace } from "./workspace";
 
@@ -268,6 +269,7 @@ function App() {
   return (
     <>
       {screen}
+      <LongWorkBars items={view.longWork} />
       {view.notice && <Notice notice={view.notice} />}
       {view.restoreOffer && <RestoreOffer offer={view.restoreOffer} />}
     </>

@@ -177,7 +177,6 @@ export type PreviewStepView = {
   restoreLabel: string;
   showVersionLabel: string;
   hideVersionLabel: string;
-  exportRunning: string;
   exportTitle: string;
   exports: { fileName: string; at: string; platforms: string; score: string }[];
   reExportLabel: string;
@@ -220,6 +219,14 @@ export type NoticeView = {
 // A backup opened with the program, waiting for the user's yes.
 export type RestoreOfferView = { count: number; question: string; confirm: string; cancel: string };
 
+// Long work of the core that runs beside the user's edits.
+export type LongWorkItem = {
+  kind: "export" | "intake" | "dryRun";
+  projectId: string;
+  percent: number;
+  label: string;
+};
+
 export type View = {
   lang: string;
   documentLang: string;
@@ -228,6 +235,7 @@ export type View = {
   texts: Record<string, string>;
   languages: Entry[];
   leaveWarning: string | null;
+  longWork: LongWorkItem[];
   restoreOffer: RestoreOfferView | null;
   notice: NoticeView | null;
   home?: HomeView;

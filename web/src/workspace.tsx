@@ -304,22 +304,26 @@ function ImagesStep({ p }: { p: ImagesStepView }) {
 // --- Step 4 ---
 
 function PreviewStep({ p }: { p: PreviewStepView }) {
-  const [exporting, setExporting] = useState(false);
   const area = useRef<HTMLDivElement>(null);
   const result = useRef<HTMLDivElement>(null);
+  // The export runs in the core beside the user's edits; its bar is the long-work bar. The
+  // export area comes into view at once, whichever button started it.
   const exportPack = () => {
-    if (exporting) return;
-    setExporting(true);
-    // The progress and then the result show where the user looks, whichever button started it.
     area.current?.scrollIntoView({ block: "nearest", behavior: "smooth" });
-    act({ type: "export" }).finally(() => {
-      setExporting(false);
-      result.current?.scrollIntoView({ block: "nearest", behavior: "smooth" });
-    });
+    act({ type: "export" });
   };
+  const r = p.result;
+  // A new result shows itself where the user looks.
+  const shownResult = useRef(r ? `${r.fileName} ${r.createdAt}` : "");
+  useEffect(() => {
+    const now = r ? `${r.fileName} ${r.createdAt}` : "";
+    if (now !== "" && now !== shownResult.current) {
+      result.current?.scrollIntoView({ block: "nearest", behavior: "smooth" });
+    }
+    shownResult.current = now;
+  }, [r?.fileName, r?.createdAt]);
   const card = p.scoreCard;
   const media = p.listing.media;
-  const r = p.result;
   return (
     <section class="panel" data-step="preview">
       <div class="title-row">
@@ -383,11 +387,6 @@ function PreviewStep({ p }: { p: PreviewStepView }) {
       <div class="card export-area" ref={area}>
         <p>{p.outputLine}</p>
         <ActionButton class="primary" onAct={exportPack}>{p.exportLabel}</ActionButton>
-        {exporting && (
-          <div class="progress indeterminate" data-testid="export-progress" role="progressbar" aria-label={p.exportRunning}>
-            <span class="bar" />
-          </div>
-        )}
         {p.message !== "" && <p class="message" data-testid="message" role="status">{p.message}</p>}
         {r && (
           <div class="result-panel" data-testid="result-panel" ref={result}>

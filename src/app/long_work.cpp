@@ -1,0 +1,79 @@
+#include "app/long_work.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace korvessa::app {
+
+namespace {
+
+// An export renders on every core: one step of niceness less for it than for the thread
+// that answers keystrokes keeps typing smooth while it runs.
+constexpr int k_long_work_niceness = 5;
+
+void lower_this_threads_priority() {
+#if defined(__linux__)
+  const auto tid = static_cast<id_t>(gettid());
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, tid);
+  if (errno == 0) (void)setpriority(PRIO_PROCESS, tid, current + k_long_work_niceness);
+#endif
+}
+
+}  // namespace
+
+int LongWork::percent() const {
+  if (finished.load()) return 100;
+  if (writing.load()) return 95;
+  const std::size_t all = total.load();
+  if (all == 0) return 0;
+  // Rendering fills the bar up to 90 %; writing the archive is the rest.
+  const std::size_t share = kind == LongWorkKind::export_pack ? 90 : 100;
+  return static_cast<int>(std::min(done.load(), all) * share / all);
+}
+
+struct LongWorkThreads::State {
+  struct Running {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> over;
+  };
+  std::mutex mutex;
+  std::vector<Running> threads;
+};
+
+LongWorkThreads::LongWorkThreads() : m_state(std::make_shared<State>()) {}
+
+LongWorkThreads::~LongWorkThreads() {
+  std::vector<State::Running> threads;
+  {
+    std::lock_guard lock(m_state->mutex);
+    threads.swap(m_state->threads);
+  }
+  for (auto& running : threads) running.thread.join();
+}
+
+void LongWorkThreads::run(std::function<void()> work) {
+  std::lock_guard lock(m_state->mutex);
+  // Threads whose work is over are joined here, so that they never pile up.
+  auto& threads = m_state->threads;
+  for (auto& running : threads) {
+    if (running.over->load()) running.thread.join();
+  }
+  std::erase_if(threads, [](const State::Running& r) { return !r.thread.joinable(); });
+  auto over = std::make_shared<std::atomic<bool>>(false);
+  threads.push_back({std::thread([work = std::move(work), over] {
+                       lower_this_threads_priority();
+                       work();
+                       over->store(true);
+                     }),
+                     over});
+}
+
+}  // namespace korvessa::app
