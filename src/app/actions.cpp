@@ -56,7 +56,14 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
       {"openProject", with_text("id", &AppCore::open_project)},
       {"closeProject", plain(&AppCore::close_project)},
       {"archiveProject", with_text("id", &AppCore::archive_project)},
+      {"requestDelete", with_text("id", &AppCore::request_delete)},
+      {"cancelDelete", plain(&AppCore::cancel_delete)},
       {"deleteProject", with_text("id", &AppCore::delete_project)},
+      {"restoreDeleted", with_text("id", &AppCore::restore_deleted)},
+      {"undo", plain(&AppCore::undo)},
+      {"dismissNotice", plain(&AppCore::dismiss_notice)},
+      {"toggleVersionPreview", with_text("id", &AppCore::toggle_version_preview)},
+      {"restoreVersion", with_text("id", &AppCore::restore_version)},
       {"toggleListOrder", state([](AppCore& c) {
          c.set_list_order(c.list_order() == ListOrder::date ? ListOrder::name : ListOrder::date);
        })},

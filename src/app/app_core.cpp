@@ -88,6 +88,39 @@ std::string store_damage_message(const store::LoadReport& report,
   return out;
 }
 
+// True when `after` no longer holds a product text that `before` had: a text the user typed
+// (or accepted) is gone.
+bool replaces_typed_text(const model::ProductInfo& before, const model::ProductInfo& after) {
+  for (std::string_view field :
+       {"name", "title", "summary", "target", "included", "keywords", "license"}) {
+    const std::string& old_text = *model::product_text(before, field);
+    const std::string& new_text = *model::product_text(after, field);
+    if (!support::trim(old_text).empty() && old_text != new_text) return true;
+  }
+  return false;
+}
+
+// `snapshot` as the project `current` again: same id and creation time, the step the user is
+// on; pictures that the snapshot left out (empty data URL) come from `current` when it still
+// has them.
+model::Project restored_from(const model::Project& current, model::Project snapshot) {
+  snapshot.id = current.id;
+  snapshot.created_at = current.created_at;
+  snapshot.step = current.step;
+  std::vector<model::ProjectImage> images;
+  for (auto& image : snapshot.images) {
+    if (!image.data_url.empty()) {
+      images.push_back(std::move(image));
+      continue;
+    }
+    const auto kept = std::find_if(current.images.begin(), current.images.end(),
+                                   [&](const model::ProjectImage& i) { return i.id == image.id; });
+    if (kept != current.images.end()) images.push_back(*kept);
+  }
+  snapshot.images = std::move(images);
+  return snapshot;
+}
+
 }  // namespace
 
 bool is_archived(const model::Project& project) {
@@ -154,6 +187,10 @@ void AppCore::sync_language(std::string_view label) {
 // --- Saving ---
 
 void AppCore::save_project(model::Project project, store::Manual manual, std::string_view label) {
+  // Whatever changed the product name (typing, a draft filling it), the project name follows.
+  if (m_open && m_open->id == project.id && m_open->product.name != project.product.name) {
+    project = model::follow_product_name(std::move(project), m_open->product.name);
+  }
   m_unsaved = true;
   m_status = SaveStatus::saving;
   const auto outcome = m_autosave.save_project(m_list, std::move(project), manual, label);
@@ -181,9 +218,67 @@ void AppCore::change(model::Project project, bool fill) {
   save_project(std::move(project));
 }
 
+void AppCore::save_replacing(model::Project after, std::string_view label,
+                             std::string_view notice_key) {
+  const model::Project before = *m_open;
+  const bool replaced = replaces_typed_text(before.product, after.product);
+  save_project(std::move(after));
+  if (!replaced) return;
+  // After the save: a snapshot the save took in the same millisecond gives way to this one,
+  // which holds what would otherwise be lost.
+  store::add_history_entry(m_store, before, label, m_clock, m_ids);
+  m_notice = Notice{std::string(text(m_lang, notice_key)), before, false};
+}
+
+void AppCore::notice_file_saved(std::string_view file_name) {
+  m_notice = Notice{
+      support::replace_all(std::string(text(m_lang, "savedToDownloads")), "{file}", file_name),
+      std::nullopt, true};
+}
+
+Effects AppCore::undo() {
+  if (!m_notice || !m_notice->undo || !m_open || m_open->id != m_notice->undo->id) return {};
+  const model::Project before = *m_open;
+  save_project(restored_from(before, std::move(*m_notice->undo)));
+  store::add_history_entry(m_store, before, store::k_label_before_undo, m_clock, m_ids);
+  m_notice = Notice{std::string(text(m_lang, "undone")), std::nullopt, false};
+  return {};
+}
+
+Effects AppCore::dismiss_notice() {
+  m_notice.reset();
+  return {};
+}
+
+Effects AppCore::toggle_version_preview(std::string_view entry_id) {
+  if (!m_open) return {};
+  if (m_version_preview && m_version_preview->entry_id == entry_id) {
+    m_version_preview.reset();
+    return {};
+  }
+  if (auto snapshot = store::read_history_snapshot(m_store, m_open->id, entry_id)) {
+    m_version_preview = VersionPreview{std::string(entry_id), std::move(*snapshot)};
+  }
+  return {};
+}
+
+Effects AppCore::restore_version(std::string_view entry_id) {
+  if (!m_open) return {};
+  auto snapshot = store::read_history_snapshot(m_store, m_open->id, entry_id);
+  if (!snapshot) return {};
+  const model::Project before = *m_open;
+  save_project(restored_from(before, std::move(*snapshot)));
+  store::add_history_entry(m_store, before, store::k_label_before_restore, m_clock, m_ids);
+  m_notice = Notice{std::string(text(m_lang, "versionRestored")), before, false};
+  m_version_preview.reset();
+  return {};
+}
+
 // --- Home screen and frame ---
 
 Effects AppCore::new_project() {
+  m_notice.reset();
+  m_version_preview.reset();
   m_open = std::make_shared<const model::Project>(model::make_new_project(m_lang, m_ids, m_clock));
   store::write_session(m_store, m_open->id, "work", m_clock);
   save_project(*m_open);
@@ -194,6 +289,10 @@ Effects AppCore::new_project() {
 Effects AppCore::open_project(std::string_view id) {
   const store::ProjectPtr found = find_project(id);
   if (!found) return {};
+  if (!m_open || m_open->id != found->id) {
+    m_notice.reset();
+    m_version_preview.reset();
+  }
   m_open = std::make_shared<const model::Project>(model::normalize_for_open(*found, m_lang));
   store::write_session(m_store, m_open->id, "work", m_clock);
   if (m_open->images.empty()) {
@@ -207,6 +306,8 @@ Effects AppCore::open_project(std::string_view id) {
 
 Effects AppCore::close_project() {
   m_open.reset();
+  m_notice.reset();
+  m_version_preview.reset();
   store::write_session(m_store, std::nullopt, "home", m_clock);
   return {};
 }
@@ -214,6 +315,11 @@ Effects AppCore::close_project() {
 Effects AppCore::archive_project(std::string_view id) {
   for (auto& entry : m_list) {
     if (entry->id != id) continue;
+    // Archiving marks a project once: a second prefix would say nothing more.
+    if (is_archived(*entry)) {
+      m_message = text(m_lang, "alreadyArchived");
+      break;
+    }
     model::Project archived = *entry;
     archived.name = std::string(k_archive_prefix) + archived.name;
     archived.updated_at = support::iso_utc_ms(m_clock.now_ms());
@@ -225,13 +331,47 @@ Effects AppCore::archive_project(std::string_view id) {
   return {};
 }
 
+Effects AppCore::request_delete(std::string_view id) {
+  if (find_project(id)) m_delete_pending = std::string(id);
+  return {};
+}
+
+Effects AppCore::cancel_delete() {
+  m_delete_pending.reset();
+  return {};
+}
+
+store::ProjectPtr AppCore::delete_pending() const {
+  return m_delete_pending ? find_project(*m_delete_pending) : nullptr;
+}
+
 Effects AppCore::delete_project(std::string_view id) {
-  const auto before = m_list.size();
+  m_delete_pending.reset();
+  const store::ProjectPtr found = find_project(id);
+  if (!found) return {};
   std::erase_if(m_list, [&](const store::ProjectPtr& p) { return p->id == id; });
-  if (m_list.size() == before) return {};
+  // Kept for the run, so that the user can take it back.
+  m_recently_deleted.insert(m_recently_deleted.begin(), *found);
   // A deleted project cannot stay open.
   if (m_open && m_open->id == id) close_project();
   if (!store::write_projects(m_store, m_list).ok()) m_status = SaveStatus::error;
+  m_message = support::replace_all(std::string(text(m_lang, "projectDeleted")), "{name}",
+                                   model::display_name(*found, m_lang));
+  return {};
+}
+
+Effects AppCore::restore_deleted(std::string_view id) {
+  const auto it = std::find_if(m_recently_deleted.begin(), m_recently_deleted.end(),
+                               [&](const model::Project& p) { return p.id == id; });
+  if (it == m_recently_deleted.end()) return {};
+  model::Project project = std::move(*it);
+  m_recently_deleted.erase(it);
+  const std::string name = model::display_name(project, m_lang);
+  if (!add_beside(std::move(project)).saved) {
+    m_status = SaveStatus::error;
+    return {};
+  }
+  m_message = support::replace_all(std::string(text(m_lang, "projectRestored")), "{name}", name);
   return {};
 }
 
@@ -252,6 +392,8 @@ Effects AppCore::change_project(const support::Json& change_fields) {
 
 Effects AppCore::set_step(int step) {
   if (!m_open) return {};
+  // A notice speaks of the step where it happened; moving on leaves it behind.
+  m_notice.reset();
   model::Project project = *m_open;
   project.step = std::clamp(step, 0, 3);
   change(std::move(project), false);
@@ -362,6 +504,7 @@ Effects AppCore::make_backup() {
   std::vector<model::Project> projects;
   projects.reserve(m_list.size());
   for (const auto& p : m_list) projects.push_back(*p);
+  notice_file_saved(model::k_backup_file_name);
   return {SaveFile{std::string(model::k_backup_file_name),
                    std::string(model::k_backup_mime_type),
                    model::backup_content(projects, m_clock.now_ms()),
@@ -413,6 +556,7 @@ Effects AppCore::effect_failed(const Effect& effect) {
   }
   if (const auto* document = std::get_if<OpenDocument>(&effect)) {
     m_message = k_preview_saved.in(m_lang);
+    notice_file_saved(document->file_name);
     return {SaveFile{document->file_name, std::string(k_preview_mime), document->html, {}}};
   }
   return {};

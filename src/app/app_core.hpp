@@ -43,6 +43,22 @@ inline constexpr std::size_t k_collapsed_rows = 5;
 [[nodiscard]] bool is_web_address(std::string_view address);
 
 enum class SaveStatus { saved, saving, error };
+
+// What the screen shows in view after an action: a file handed to the user (with the way to
+// its folder), or texts the user typed that an action replaced (with the way back).
+struct Notice {
+  std::string text;
+  // The project as it was before the action: Undo brings it back.
+  std::optional<model::Project> undo;
+  // A file went to the Downloads folder: the desktop window offers to show it.
+  bool file_saved = false;
+};
+
+// A history entry whose texts the user asked to see before restoring it.
+struct VersionPreview {
+  std::string entry_id;
+  model::Project snapshot;
+};
 enum class ListOrder { date, name };
 
 class AppCore {
@@ -76,11 +92,18 @@ class AppCore {
   Effects open_project(std::string_view id);
   Effects close_project();
   Effects archive_project(std::string_view id);
+  // Delete asks first: request_delete shows the question, delete_project does it. A deleted
+  // project stays in the run's "recently deleted" list, from which restore_deleted brings it
+  // back as it was.
+  Effects request_delete(std::string_view id);
+  Effects cancel_delete();
   Effects delete_project(std::string_view id);
+  Effects restore_deleted(std::string_view id);
   // Merges the JSON fields of `change` into the open project and saves it; a change naming
   // categoryId, subcategory, group, activePlatformId, scopeMode, salesLanguageSelection or
   // outputLanguage first fills empty product texts from the category draft.
   Effects change_project(const support::Json& change);
+  // Opens workflow step `step` (clamped to 0..3) and clears the notice.
   Effects set_step(int step);
   Effects save();
   // `text` is the chosen file's content.
@@ -103,6 +126,16 @@ class AppCore {
   // How many projects the pending restore offer would add; 0 when there is none.
   [[nodiscard]] std::size_t restore_offer() const { return m_restore_offer.size(); }
   Effects open_external_link(std::string_view address);
+  // Brings back the project the notice's action replaced (saved as a change) and clears the
+  // notice; nothing without an undo or when another project is open.
+  Effects undo();
+  Effects dismiss_notice();
+  // Shows or hides the texts of the open project's history entry `entry_id`.
+  Effects toggle_version_preview(std::string_view entry_id);
+  // Makes the history entry `entry_id` the open project again (its large pictures, which
+  // snapshots leave out, taken from the project as it is). The project as it was goes into
+  // the history first, and the notice offers to undo the restore.
+  Effects restore_version(std::string_view entry_id);
   // The home screen's and the top bar's hub link (interface language), and the menu's hub
   // and support links (the open project's language).
   Effects open_hub_page();
@@ -187,6 +220,16 @@ class AppCore {
   [[nodiscard]] const std::optional<drafting::TranslationResult>& dry_run_result() const {
     return m_dry_run_result;
   }
+  [[nodiscard]] const std::optional<Notice>& notice() const { return m_notice; }
+  [[nodiscard]] const std::optional<VersionPreview>& version_preview() const {
+    return m_version_preview;
+  }
+  // The project whose deletion waits for the user's yes.
+  [[nodiscard]] store::ProjectPtr delete_pending() const;
+  // Projects deleted in this run, most recent first.
+  [[nodiscard]] const std::vector<model::Project>& recently_deleted() const {
+    return m_recently_deleted;
+  }
 
   // Derived values of the open project.
   [[nodiscard]] std::vector<const catalogue::PlatformProfile*> scope() const;
@@ -211,6 +254,12 @@ class AppCore {
   // Change project: fill from the category draft when `fill`, then save.
   void change(model::Project project, bool fill);
   void sync_language(std::string_view label);
+  // Saves `after`, a choice that may replace product texts: when it replaces a text the user
+  // had, the project as it was goes into the history under `label` and the notice
+  // `notice_key` offers the way back.
+  void save_replacing(model::Project after, std::string_view label, std::string_view notice_key);
+  // A notice that `file_name` went to the Downloads folder.
+  void notice_file_saved(std::string_view file_name);
   // Adds `project` first to the list and the store, in the interface language, without
   // opening it: the screen and the session stay as they are.
   store::Autosave::Outcome add_beside(model::Project project);
@@ -243,6 +292,10 @@ class AppCore {
   std::vector<LongWorkPtr> m_long_work;
   bool m_dry_run_running = false;
   std::optional<drafting::TranslationResult> m_dry_run_result;
+  std::optional<Notice> m_notice;
+  std::optional<VersionPreview> m_version_preview;
+  std::optional<std::string> m_delete_pending;
+  std::vector<model::Project> m_recently_deleted;
 };
 
 }  // namespace korvessa::app

@@ -104,6 +104,7 @@ std::vector<const catalogue::PlatformProfile*> AppCore::scope() const {
 Effects AppCore::add_files(std::span<const images::PickedFile> files) {
   if (!m_open) return {};
   m_message.clear();
+  m_notice.reset();  // the bar of the new work takes its place
   auto work = std::make_shared<LongWork>();
   work->kind = LongWorkKind::intake;
   work->project_id = m_open->id;
@@ -173,6 +174,7 @@ review::ReadinessView AppCore::readiness() const {
 
 Effects AppCore::export_pack() {
   if (!m_open) return {};
+  m_notice.reset();  // the bar of the new work takes its place
   for (const LongWorkPtr& running : m_long_work) {
     if (running->kind == LongWorkKind::export_pack && running->project_id == m_open->id) {
       m_message = k_export_running.in(m_lang);
@@ -228,6 +230,7 @@ void AppCore::apply_export(LongWork& work, Effects& effects) {
   m_last_export = built->record;
   m_message = std::string(k_package_prepared.in(m_lang)) + built->record.file_name;
   if (work.selection == model::k_all_sales_languages) m_message += k_all_foundation.in(m_lang);
+  notice_file_saved(built->record.file_name);
 }
 
 Effects AppCore::copy_file_name() {

@@ -158,7 +158,9 @@ Effects AppCore::choose_sales_language(std::string_view value) {
   project.output_language = std::string(value);
   project.sales_language_selection = std::string(value);
   project.subcategory = subcategory;
-  change(std::move(project), true);
+  project = drafting::fill_project_from_category_draft(project, catalogue::categories(),
+                                                       model::platform_scope(project), m_clock);
+  save_replacing(std::move(project), store::k_label_before_sales, "salesTextsReplaced");
   return {};
 }
 
@@ -178,7 +180,7 @@ Effects AppCore::choose_industry(std::string_view category_id) {
   project.subcategory = subcategories.empty() ? std::string() : subcategories.front();
   project.product =
       drafting::fill_from_draft(project.product, category_draft_of(project), project.locked_fields);
-  save_project(std::move(project));
+  save_replacing(std::move(project), store::k_label_before_industry, "industryTextsChanged");
   return {};
 }
 
@@ -188,7 +190,7 @@ Effects AppCore::choose_subcategory(std::string_view subcategory) {
   project.subcategory = std::string(subcategory);
   project.product =
       drafting::fill_from_draft(project.product, category_draft_of(project), project.locked_fields);
-  save_project(std::move(project));
+  save_replacing(std::move(project), store::k_label_before_subcategory, "subcategoryTextsChanged");
   return {};
 }
 
@@ -237,10 +239,6 @@ Effects AppCore::set_product_field(std::string_view field, std::string_view valu
   std::string* target = model::product_text(project.product, field);
   if (!target) return {};
   *target = std::string(value);
-  if (field == "name" && project.project_name_edited != true &&
-      model::is_placeholder_name(project.name) && !value.empty()) {
-    project.name = std::string(value);
-  }
   save_project(std::move(project));
   return {};
 }

@@ -99,14 +99,73 @@ constexpr TextEntry k_texts[] = {
 };
 // clang-format on
 
+// Texts of the screens beyond the catalogue: notices, confirmations, the history's restore,
+// and the names that keyboard and screen-reader users hear for controls without a visible
+// text of their own.
+// clang-format off
+constexpr TextEntry k_screen_texts[] = {
+    {"undo",                 "Geri al", "Undo"},
+    {"dismiss",              "Kapat", "Dismiss"},
+    {"showInFolder",         "Klasörde göster", "Show in folder"},
+    {"savedToDownloads",     "{file} İndirilenler klasörüne kaydedildi.", "{file} was saved to the Downloads folder."},
+    {"salesTextsReplaced",   "Satış dili değişti; yazdığınız metinler yeni dilin taslağıyla değiştirildi.",
+                             "The sales language changed; the texts you typed were replaced by drafts in the new language."},
+    {"industryTextsChanged", "Sektör değişti; ürün metinleri güncellendi.", "The industry changed; the product texts were updated."},
+    {"subcategoryTextsChanged", "Alt kategori değişti; ürün metinleri güncellendi.", "The subcategory changed; the product texts were updated."},
+    {"versionRestored",      "Seçilen sürüm geri yüklendi.", "The chosen version was restored."},
+    {"undone",               "Geri alındı.", "Undone."},
+    {"restoreVersion",       "Geri yükle", "Restore"},
+    {"showVersion",          "Metinleri göster", "Show texts"},
+    {"hideVersion",          "Metinleri gizle", "Hide texts"},
+    {"noVersions",           "Henüz kayıtlı sürüm yok.", "No saved versions yet."},
+    {"deleteQuestion",       "\"{name}\" silinsin mi? Bu oturum boyunca \"Son silinenler\" bölümünden geri alınabilir.",
+                             "Delete \"{name}\"? Until the program closes it can be brought back from \"Recently deleted\"."},
+    {"cancel",               "Vazgeç", "Cancel"},
+    {"recentlyDeleted",      "Son silinenler", "Recently deleted"},
+    {"restoreDeleted",       "Geri getir", "Restore"},
+    {"projectDeleted",       "\"{name}\" silindi.", "\"{name}\" was deleted."},
+    {"projectRestored",      "\"{name}\" geri getirildi.", "\"{name}\" was restored."},
+    {"alreadyArchived",      "Bu proje zaten arşivde.", "This project is already archived."},
+    {"dropBox",              "Görsel ve video ekleme alanı: dosyaları buraya bırakın veya dosya seçin.",
+                             "Area for adding images and videos: drop files here or choose files."},
+    {"thumbnailOf",          "Önizlemede göster: {name}", "Show in preview: {name}"},
+    {"favoriteOf",           "Favori: {name}", "Favourite: {name}"},
+    {"steps",                "Adımlar", "Steps"},
+    {"qualityGood",          "İyi", "Good"},
+    {"qualityReview",        "Gözden geçir", "Review"},
+    {"qualityWarning",       "Uyarı", "Warning"},
+    {"labelDemoCreated",     "Demo proje oluşturuldu", "Demo project created"},
+    {"labelManualSave",      "Elle kayıt", "Manual save"},
+    {"labelAutosave",        "Otomatik kayıt", "Autosave"},
+    {"labelOpenSync",        "Açılışta dil eşitleme", "Language sync on opening"},
+    {"labelGlobalSync",      "Dil eşitleme", "Language sync"},
+    {"labelBeforeSales",     "Satış dili değişmeden önce", "Before the sales language change"},
+    {"labelBeforeIndustry",  "Sektör değişmeden önce", "Before the industry change"},
+    {"labelBeforeSubcategory", "Alt kategori değişmeden önce", "Before the subcategory change"},
+    {"labelBeforeRestore",   "Geri yüklemeden önce", "Before a restore"},
+    {"labelBeforeUndo",      "Geri almadan önce", "Before an undo"},
+};
+// clang-format on
+
+const TextEntry* find_entry(std::string_view key) {
+  for (std::span<const TextEntry> table :
+       {std::span<const TextEntry>(k_texts), std::span<const TextEntry>(k_screen_texts)}) {
+    const auto entry =
+        std::find_if(table.begin(), table.end(), [&](const TextEntry& e) { return e.key == key; });
+    if (entry != table.end()) return &*entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::span<const TextEntry> text_catalogue() { return k_texts; }
 
+std::span<const TextEntry> screen_texts() { return k_screen_texts; }
+
 std::string_view text(std::string_view lang, std::string_view key) {
-  const auto* entry = std::find_if(std::begin(k_texts), std::end(k_texts),
-                                   [&](const TextEntry& e) { return e.key == key; });
-  if (entry == std::end(k_texts)) return key;
+  const TextEntry* entry = find_entry(key);
+  if (!entry) return key;
   const std::string_view wanted = lang == "tr" ? entry->tr : lang == "en" ? entry->en : "";
   if (!wanted.empty()) return wanted;
   if (!entry->en.empty()) return entry->en;

@@ -17,8 +17,13 @@ struct TextEntry {
 // Every catalogue entry, in the order of the screens.
 [[nodiscard]] std::span<const TextEntry> text_catalogue();
 
-// The text of `key` in `lang`; when there is none, the English text, then the Turkish
-// text, then `key` itself. text("en", "newProject") is "New Project".
+// The program's own texts beyond the catalogue (notices, confirmations, names for screen
+// readers), looked up by text() like the catalogue's.
+[[nodiscard]] std::span<const TextEntry> screen_texts();
+
+// The text of `key` in `lang`, from the catalogue or the screen texts; when there is none, the
+// English text, then the Turkish text, then `key` itself. text("en", "newProject") is "New
+// Project".
 [[nodiscard]] std::string_view text(std::string_view lang, std::string_view key);
 
 // A text written at its point of use rather than looked up by key: English when `lang` is

@@ -63,6 +63,8 @@ Json work_view(const AppCore& core, const model::Project& project) {
 
   Json work{
       {"projectId", project.id},
+      {"projectName", model::display_name(project, lang)},
+      {"stepsLabel", text(lang, "steps")},
       {"hubLink", k_frame_hub_link},
       {"recentLink", "← " + str(text(lang, "recent"))},
       {"save", std::move(save)},

@@ -50,6 +50,27 @@ Json home_view(const AppCore& core) {
                    entry("delete", text(lang, "delete"))});
   // What start-up has to tell (a damaged store, say) shows on the home screen too.
   home["message"] = core.message();
+  if (const auto pending = core.delete_pending()) {
+    home["deleteConfirm"] = {
+        {"id", pending->id},
+        {"question", support::replace_all(str(text(lang, "deleteQuestion")), "{name}",
+                                          model::display_name(*pending, lang))},
+        {"confirm", text(lang, "delete")},
+        {"cancel", text(lang, "cancel")}};
+  } else {
+    home["deleteConfirm"] = nullptr;
+  }
+  if (core.recently_deleted().empty()) {
+    home["recentlyDeleted"] = nullptr;
+  } else {
+    Json deleted = Json::array();
+    for (const auto& project : core.recently_deleted()) {
+      deleted.push_back({{"id", project.id}, {"name", model::display_name(project, lang)}});
+    }
+    home["recentlyDeleted"] = {{"title", text(lang, "recentlyDeleted")},
+                               {"restoreLabel", text(lang, "restoreDeleted")},
+                               {"rows", std::move(deleted)}};
+  }
   return home;
 }
 

@@ -53,6 +53,7 @@ Json build_view_model(const AppCore& core) {
   const std::string& lang = core.interface_language();
   Json texts = Json::object();
   for (const auto& e : text_catalogue()) texts[std::string(e.key)] = text(lang, e.key);
+  for (const auto& e : screen_texts()) texts[std::string(e.key)] = text(lang, e.key);
   Json languages = Json::array();
   for (const auto& e : k_interface_languages) languages.push_back(view::entry(e.id, e.label));
 
@@ -75,6 +76,15 @@ Json build_view_model(const AppCore& core) {
              {"cancel", k_restore_cancel.in(lang)}};
   } else {
     out["restoreOffer"] = nullptr;
+  }
+  if (const auto& notice = core.notice()) {
+    out["notice"] = {
+        {"text", notice->text},
+        {"undoLabel", notice->undo ? Json(text(lang, "undo")) : Json(nullptr)},
+        {"showFolderLabel", notice->file_saved ? Json(text(lang, "showInFolder")) : Json(nullptr)},
+        {"dismissLabel", text(lang, "dismiss")}};
+  } else {
+    out["notice"] = nullptr;
   }
   if (const auto* project = core.open()) {
     out["work"] = view::work_view(core, *project);

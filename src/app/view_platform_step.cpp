@@ -52,6 +52,7 @@ Json platform_step(const AppCore& core, const model::Project& project,
         {{"id", profile->id},
          {"name", name},
          {"favorite", favorite},
+         {"starLabel", support::replace_all(str(text(lang, "favoriteOf")), "{name}", name)},
          {"highlighted", all_scope || ticked || (project.scope_mode == "favorites" && favorite)},
          {"disabled", all_scope}});
   }

@@ -33,6 +33,35 @@ constexpr std::size_t k_listed_issues = 8;
 constexpr std::size_t k_preview_tags = 12;
 // clang-format on
 
+// The texts a version preview shows, after the project name.
+constexpr std::pair<std::string_view, std::string_view> k_version_fields[] = {
+    {"name", "productName"},
+    {"title", "customTitle"},
+    {"summary", "summary"},
+    {"keywords", "keywords"}};
+
+// A history label in words of the interface language; a label of another program stays.
+std::string history_label(std::string_view lang, std::string_view label) {
+  // clang-format off
+  static constexpr std::pair<std::string_view, std::string_view> k_labels[] = {
+      {store::k_label_demo_created,       "labelDemoCreated"},
+      {store::k_label_manual_save,        "labelManualSave"},
+      {store::k_label_autosave,           "labelAutosave"},
+      {store::k_label_open_sync,          "labelOpenSync"},
+      {store::k_label_global_sync,        "labelGlobalSync"},
+      {store::k_label_before_sales,       "labelBeforeSales"},
+      {store::k_label_before_industry,    "labelBeforeIndustry"},
+      {store::k_label_before_subcategory, "labelBeforeSubcategory"},
+      {store::k_label_before_restore,     "labelBeforeRestore"},
+      {store::k_label_before_undo,        "labelBeforeUndo"},
+  };
+  // clang-format on
+  for (const auto& [stored, key] : k_labels) {
+    if (stored == label) return str(text(lang, key));
+  }
+  return str(label);
+}
+
 std::string_view severity_colour(std::string_view severity) {
   if (severity == "error") return "#f87171";
   if (severity == "info") return "#38bdf8";
@@ -89,6 +118,8 @@ Json preview_step(const AppCore& core, const model::Project& project,
   Json thumbs = Json::array();
   for (const auto& image : project.images) {
     thumbs.push_back({{"id", image.id},
+                      {"label", support::replace_all(str(text(lang, "thumbnailOf")), "{name}",
+                                                     image.name.empty() ? image.id : image.name)},
                       {"video", image.is_video()},
                       {"url", image_address(image.id)},
                       {"active", shown && shown->id == image.id}});
@@ -132,7 +163,25 @@ Json preview_step(const AppCore& core, const model::Project& project,
   Json tree = export_::export_tree_preview(scope, lang, selection, sales_languages);
 
   Json versions = Json::array();
-  for (const auto& entry : core.version_history()) versions.push_back(entry.at);
+  const auto& shown_version = core.version_preview();
+  for (const auto& entry : core.version_history()) {
+    const bool open = shown_version && shown_version->entry_id == entry.id;
+    versions.push_back({{"id", entry.id},
+                        {"at", entry.at},
+                        {"label", history_label(lang, entry.label)},
+                        {"open", open}});
+  }
+  Json version_texts = nullptr;
+  if (shown_version) {
+    version_texts = Json::array();
+    const auto& product = shown_version->snapshot.product;
+    version_texts.push_back(
+        {{"label", text(lang, "projectName")}, {"value", shown_version->snapshot.name}});
+    for (const auto& [key, label_key] : k_version_fields) {
+      version_texts.push_back(
+          {{"label", text(lang, label_key)}, {"value", *model::product_text(product, key)}});
+    }
+  }
   Json exports = Json::array();
   for (const auto& record : core.export_history()) exports.push_back(export_row(lang, record));
 
@@ -151,6 +200,11 @@ Json preview_step(const AppCore& core, const model::Project& project,
       {"tree", std::move(tree)},
       {"versionTitle", text(lang, "versionHistory")},
       {"versions", std::move(versions)},
+      {"versionTexts", std::move(version_texts)},
+      {"noVersions", text(lang, "noVersions")},
+      {"restoreLabel", text(lang, "restoreVersion")},
+      {"showVersionLabel", text(lang, "showVersion")},
+      {"hideVersionLabel", text(lang, "hideVersion")},
       {"exportTitle", text(lang, "exportHistory")},
       {"exports", std::move(exports)},
       {"reExportLabel", text(lang, "reExport")},

@@ -200,10 +200,13 @@ Json quality_card(const AppCore& core, const model::Project& project) {
   for (std::size_t i = 0; i < report.issues.size() && i < 3; ++i) {
     issues.push_back(report.issues[i].message);
   }
+  const std::string_view status_key = report.status == "good"     ? "qualityGood"
+                                      : report.status == "review" ? "qualityReview"
+                                                                  : "qualityWarning";
   return Json{{"title", k_quality_card.in(lang)},
               {"score", std::to_string(report.score) + "/100"},
               {"reviewNote", k_human_review.in(lang)},
-              {"badges", Json::array({report.status, k_draft_check.in(lang)})},
+              {"badges", Json::array({text(lang, status_key), k_draft_check.in(lang)})},
               {"status", report.status},
               {"description", report.description},
               {"checksRow", str(k_checks.in(lang)) + ": " + join(check_labels, " / ")},
@@ -282,7 +285,8 @@ Json product_step(const AppCore& core, const model::Project& project,
       {"title", text(lang, "product")},
       {"scoreLabel", score_label(lang, 1, scores)},
       {"salesMenu", sales_menu(lang, project)},
-      {"industryMenu", menu(text(lang, "category"), project.category_id, std::move(industries))},
+      // A category id that no category has (the demo's) shows as the category it behaves as.
+      {"industryMenu", menu(text(lang, "category"), category.id, std::move(industries))},
       {"subcategoryMenu",
        menu(text(lang, "subcategory"), project.subcategory, std::move(subcategories))},
       {"providerCard", provider_card(core, project)},

@@ -159,6 +159,18 @@ Project apply_automatic_naming(Project project) {
   return project;
 }
 
+Project follow_product_name(Project project, std::string_view previous_product_name) {
+  if (project.project_name_edited.value_or(false)) return project;
+  const std::string previous = support::trim(previous_product_name);
+  const bool automatic =
+      is_placeholder_name(project.name) || (!previous.empty() && project.name == previous);
+  if (!automatic) return project;
+  std::string product_name = support::trim(project.product.name);
+  project.name = product_name.empty() ? std::string(new_project_name(project.app_language))
+                                      : std::move(product_name);
+  return project;
+}
+
 Project set_project_name(Project project, std::string_view name) {
   project.name =
       name.empty() ? std::string(new_project_name(project.app_language)) : std::string(name);

@@ -52,6 +52,13 @@ inline constexpr std::string_view k_all_sales_languages = "all";
 // the product name is not blank and `projectNameEdited` is not true.
 [[nodiscard]] Project apply_automatic_naming(Project project);
 
+// The project name keeps following the product name as it is typed: while
+// `projectNameEdited` is not true and the name is a placeholder or still the previous
+// product name (`previous_product_name`, trimmed), it becomes the new product name trimmed,
+// or the default name in the project's `appLanguage` once the product name is blank.
+// Typing "Ceramic Mug" letter by letter names the project "Ceramic Mug", not "C".
+[[nodiscard]] Project follow_product_name(Project project, std::string_view previous_product_name);
+
 // The user names the project: `name`, or the default name in the project's `appLanguage`
 // when `name` is empty; `projectNameEdited` becomes true.
 [[nodiscard]] Project set_project_name(Project project, std::string_view name);

@@ -47,7 +47,11 @@ Status check_open_address(std::string_view address) {
 }
 
 Result<support::Json> invoke_bridge(std::string_view command, const support::Json& args,
-                                    const Opener& open) {
+                                    const Opener& open, const FolderShower& show_downloads) {
+  if (command == k_show_downloads_command && show_downloads) {
+    KORVESSA_TRY(show_downloads());
+    return support::Json(nullptr);
+  }
   if (command != k_open_command) {
     return make_error(ErrorCategory::invalid_input, fmt::format("unknown command \"{}\"", command));
   }

@@ -23,6 +23,9 @@
 namespace korvessa::shell {
 
 inline constexpr std::string_view k_open_command = "plugin:shell|open";
+// Shows the folder the window saves files in (the user's Downloads) in the system's file
+// manager; it takes no arguments, so the page cannot name any other place.
+inline constexpr std::string_view k_show_downloads_command = "plugin:shell|showDownloads";
 
 // Addresses longer than this are refused by the open operation.
 inline constexpr std::size_t k_max_open_address = 8192;
@@ -36,11 +39,16 @@ inline constexpr std::size_t k_max_open_address = 8192;
 // Opens an address with the system's default handler.
 using Opener = std::function<Status(std::string_view address)>;
 
+// Shows the Downloads folder.
+using FolderShower = std::function<Status()>;
+
 // Runs one bridge call from the page: `command` with its `args` object. Open returns null
-// once `open` has accepted the address; unknown commands, a missing or non-text `path` and
-// refused addresses are errors.
+// once `open` has accepted the address; showDownloads returns null once `show_downloads`
+// has (unknown without one). Unknown commands, a missing or non-text `path` and refused
+// addresses are errors.
 [[nodiscard]] Result<support::Json> invoke_bridge(std::string_view command,
-                                                  const support::Json& args, const Opener& open);
+                                                  const support::Json& args, const Opener& open,
+                                                  const FolderShower& show_downloads = {});
 
 // The script placed in the desktop window's page before any of its own: defines the bridge
 // object and the click handler for new-window links. `handler` is the name of the script

@@ -98,9 +98,9 @@ class Services : public DesktopServices {
   HttpResponse serve(const HttpRequest& request) override { return m_router.handle(request); }
 
   Result<support::Json> invoke(std::string_view command, const support::Json& args) override {
-    return invoke_bridge(command, args, [this](std::string_view address) {
-      return m_native.open_external(address);
-    });
+    return invoke_bridge(
+        command, args, [this](std::string_view address) { return m_native.open_external(address); },
+        [this] { return m_native.show_downloads(); });
   }
 
   std::optional<std::string> leave_warning() override { return m_router.leave_warning(); }

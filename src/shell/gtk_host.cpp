@@ -156,6 +156,22 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
+Status GtkHost::show_downloads() {
+  const std::filesystem::path folder = downloads_folder();
+  if (m_self_test) {
+    m_self_test->opened.push_back(folder.string());
+    return Ok{};
+  }
+  GCharPtr uri(g_filename_to_uri(folder.c_str(), nullptr, nullptr));
+  GError* error = nullptr;
+  if (!uri || !g_app_info_launch_default_for_uri(uri.get(), nullptr, &error)) {
+    std::string message = error ? error->message : "no application shows this folder";
+    g_clear_error(&error);
+    return make_error(ErrorCategory::io, "cannot show the Downloads folder: " + message);
+  }
+  return Ok{};
+}
+
 bool GtkHost::may_close() {
   std::optional<std::string> warning = m_services->leave_warning();
   if (!warning) return true;
@@ -172,8 +188,48 @@ bool GtkHost::may_close() {
   return answer == GTK_RESPONSE_OK;
 }
 
+// The page's text edits still on their way go to the core before the window closes: the
+// page sends them and answers when the core has them (or the wait runs out).
+constexpr const char* k_flush_script =
+    "if (window.__korvessaFlush) await window.__korvessaFlush(); return true;";
+constexpr guint k_flush_wait_ms = 2000;
+
 gboolean GtkHost::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  return static_cast<GtkHost*>(data)->may_close() ? FALSE : TRUE;  // TRUE keeps the window
+  auto* self = static_cast<GtkHost*>(data);
+  if (!self->m_flushed && self->m_view && !self->m_self_test) {
+    if (!self->m_flushing) {
+      self->m_flushing = true;
+      webkit_web_view_call_async_javascript_function(self->m_view, k_flush_script, -1, nullptr,
+                                                     nullptr, nullptr, nullptr, on_flushed, self);
+      g_timeout_add(
+          k_flush_wait_ms,
+          [](gpointer data) -> gboolean {
+            static_cast<GtkHost*>(data)->close_after_flush();
+            return G_SOURCE_REMOVE;
+          },
+          self);
+    }
+    return TRUE;
+  }
+  // A close the user declines flushes again next time.
+  self->m_flushed = false;
+  return self->may_close() ? FALSE : TRUE;  // TRUE keeps the window
+}
+
+void GtkHost::on_flushed(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value) g_object_unref(value);
+  g_clear_error(&error);
+  static_cast<GtkHost*>(data)->close_after_flush();
+}
+
+void GtkHost::close_after_flush() {
+  if (!m_flushing) return;  // the other of the answer and the timeout came first
+  m_flushing = false;
+  m_flushed = true;
+  if (m_window) gtk_window_close(GTK_WINDOW(m_window));
 }
 
 gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -72,6 +72,8 @@ class GtkHost : public NativeHost {
     return Ok{};
   }
 
+  Status show_downloads() override;
+
   Result<int> run(const WindowSettings& config, DesktopServices& services) override;
 
   void present() override {
@@ -88,6 +90,8 @@ class GtkHost : public NativeHost {
   // Whether the window may close now: asks the core, and the user when work is unsaved.
   bool may_close();
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_flushed(GObject* view, GAsyncResult* result, gpointer data);
+  void close_after_flush();
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer data);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer data);
@@ -118,6 +122,9 @@ class GtkHost : public NativeHost {
   int m_status = 0;
   std::optional<std::string> m_failure;
   std::unique_ptr<SelfTest> m_self_test;
+  // Closing waits for the page to hand over its last edits.
+  bool m_flushing = false;
+  bool m_flushed = false;
 };
 
 }  // namespace korvessa::shell::gtk

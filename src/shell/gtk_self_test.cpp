@@ -46,6 +46,7 @@ for (const address of ["https://example.com/hub", "file:///etc/passwd", "javascr
   open[address] = host ? await attempt("plugin:shell|open", { path: address }) : "no bridge";
 }
 const unknown = host ? await attempt("plugin:shell|execute", { program: "sh" }) : "no bridge";
+const showDownloads = host ? await attempt("plugin:shell|showDownloads", { path: "/etc" }) : "no bridge";
 const link = document.createElement("a");
 link.href = "mailto:team@example.com";
 link.target = "_blank";
@@ -84,7 +85,8 @@ if (offer && offer.url) {
 }
 return { drawn: !!root && root.childElementCount > 0, title: document.title, expected,
          offered: !!(offer && offer.url),
-         hasBridge: !!host && typeof host.invoke === "function", open, unknown, api, echo, inApp,
+         hasBridge: !!host && typeof host.invoke === "function", open, unknown, showDownloads,
+         api, echo, inApp,
          storage, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
 )js";
 

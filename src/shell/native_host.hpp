@@ -58,6 +58,8 @@ class NativeHost {
                                         DesktopServices& services) = 0;
   // Opens `address` with the system's default handler (already checked by the bridge).
   [[nodiscard]] virtual Status open_external(std::string_view address) = 0;
+  // Shows the folder downloads are saved in, in the system's file manager.
+  [[nodiscard]] virtual Status show_downloads() = 0;
   // Brings the window forward, as another start of the program asks. Safe to call from any
   // thread; does nothing before the window exists.
   virtual void present() = 0;

@@ -180,6 +180,21 @@ std::vector<HistorySummary> read_history(KeyValueStore& store,
   return store.entry_summaries(k_history_key, project_id);
 }
 
+std::optional<model::Project> read_history_snapshot(KeyValueStore& store,
+                                                    std::string_view project_id,
+                                                    std::string_view entry_id) {
+  for (const auto& element : store.read_elements(k_history_key, Strays::ignore).elements) {
+    if (support::get_string(element, "id") != entry_id ||
+        support::get_string(element, "projectId") != project_id) {
+      continue;
+    }
+    const support::Json* snapshot = support::find(element, "snapshot");
+    if (!snapshot || !snapshot->is_object()) return std::nullopt;
+    return model::project_from_json(*snapshot);
+  }
+  return std::nullopt;
+}
+
 Status add_export_record(KeyValueStore& store, const ExportRecord& record) {
   support::Json records = support::Json::array();
   records.push_back(to_json(record));

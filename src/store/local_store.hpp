@@ -44,6 +44,12 @@ inline constexpr std::string_view k_label_manual_save  = "manual save";
 inline constexpr std::string_view k_label_autosave     = "autosave";
 inline constexpr std::string_view k_label_open_sync    = "language sync open";
 inline constexpr std::string_view k_label_global_sync  = "global language sync";
+// Taken before an action replaces what the user had, so that it can be brought back.
+inline constexpr std::string_view k_label_before_sales       = "before sales language change";
+inline constexpr std::string_view k_label_before_industry    = "before industry change";
+inline constexpr std::string_view k_label_before_subcategory = "before subcategory change";
+inline constexpr std::string_view k_label_before_restore     = "before restore";
+inline constexpr std::string_view k_label_before_undo        = "before undo";
 // clang-format on
 
 // The in-memory project list, most recently saved first.
@@ -121,6 +127,12 @@ void add_history_entry(KeyValueStore& store, const model::Project& project, std:
 // History entries without their snapshots, newest first; only `project_id`'s when given.
 [[nodiscard]] std::vector<HistorySummary> read_history(
     KeyValueStore& store, std::optional<std::string_view> project_id = std::nullopt);
+
+// The snapshot of the history entry `entry_id` of project `project_id`; nullopt when there is
+// no such entry or it cannot be read. Its large images have empty data URLs.
+[[nodiscard]] std::optional<model::Project> read_history_snapshot(KeyValueStore& store,
+                                                                  std::string_view project_id,
+                                                                  std::string_view entry_id);
 
 // Puts `record` first in the export log, keeping at most 100.
 [[nodiscard]] Status add_export_record(KeyValueStore& store, const ExportRecord& record);

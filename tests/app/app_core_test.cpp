@@ -271,18 +271,55 @@ TEST_F(AppCoreTest, OpeningSavesAndMovesTheProjectToTheTop) {
   EXPECT_EQ(core().projects()[0]->id, "b");
 }
 
-TEST_F(AppCoreTest, ArchivingTwiceDoublesThePrefixAndKeepsThePlace) {
+TEST_F(AppCoreTest, ArchivingMarksOnceAndKeepsThePlace) {
   store_projects({project("a", "Alpha"), project("b", "Beta")});
-  restart();
+  restart("en");
   m_clock.advance(5000);
   core().archive_project("b");
+  m_clock.advance(5000);
   core().archive_project("b");
   ASSERT_EQ(core().projects().size(), 2u);
-  EXPECT_EQ(core().projects()[1]->name, "[Arşiv] [Arşiv] Beta");
+  EXPECT_EQ(core().projects()[1]->name, "[Arşiv] Beta");
   EXPECT_EQ(core().projects()[1]->updated_at, support::iso_utc_ms(k_start + 5000));
+  EXPECT_EQ(core().message(), "This project is already archived.");
   auto stored = support::parse_json(*m_store.get(store::k_projects_key));
-  EXPECT_EQ((*stored)[1]["name"], "[Arşiv] [Arşiv] Beta");
+  EXPECT_EQ((*stored)[1]["name"], "[Arşiv] Beta");
   EXPECT_TRUE(history_labels("b").empty());
+}
+
+TEST_F(AppCoreTest, DeleteAsksFirstAndADeletedProjectComesBackDuringTheRun) {
+  store_projects({project("a", "Alpha"), project("b", "Beta")});
+  restart("en");
+  core().request_delete("b");
+  ASSERT_NE(core().delete_pending(), nullptr);
+  EXPECT_EQ(build_view_model(core())["home"]["deleteConfirm"]["question"],
+            "Delete \"Beta\"? Until the program closes it can be brought back from \"Recently "
+            "deleted\".");
+  core().cancel_delete();
+  EXPECT_EQ(core().delete_pending(), nullptr);
+  EXPECT_EQ(core().projects().size(), 2u);
+  EXPECT_TRUE(build_view_model(core())["home"]["deleteConfirm"].is_null());
+
+  core().request_delete("nobody");
+  EXPECT_EQ(core().delete_pending(), nullptr);
+
+  core().request_delete("b");
+  core().delete_project("b");
+  EXPECT_EQ(core().delete_pending(), nullptr);
+  ASSERT_EQ(core().projects().size(), 1u);
+  EXPECT_EQ(core().message(), "\"Beta\" was deleted.");
+  const Json deleted = build_view_model(core())["home"]["recentlyDeleted"];
+  ASSERT_EQ(deleted["rows"].size(), 1u);
+  EXPECT_EQ(deleted["rows"][0]["id"], "b");
+
+  core().restore_deleted("b");
+  ASSERT_EQ(core().projects().size(), 2u);
+  EXPECT_EQ(core().projects()[0]->id, "b");
+  EXPECT_EQ(core().projects()[0]->name, "Beta");
+  EXPECT_TRUE(build_view_model(core())["home"]["recentlyDeleted"].is_null());
+  // It is in the store again: the next run lists it.
+  restart("en");
+  EXPECT_EQ(core().projects().size(), 2u);
 }
 
 TEST_F(AppCoreTest, DeletingKeepsHistoryAndExportRecordsAndAnEmptyListBringsTheDemoBack) {
@@ -383,10 +420,24 @@ TEST_F(AppCoreTest, EditsWithinNinetySecondsMakeOneSnapshotAndANewRunStartsAgain
 TEST_F(AppCoreTest, ProductNameNamesTheProjectUntilTheUserDoes) {
   core().start("en");
   core().new_project();
-  core().set_product_field("name", "Cat Planner");
-  EXPECT_EQ(core().open()->name, "Cat Planner");
+  // The name follows every keystroke, and the default name comes back with an empty field.
+  for (std::string_view typed : {"C", "Ca", "Cat", "Cat Planner"}) {
+    core().set_product_field("name", typed);
+    EXPECT_EQ(core().open()->name, typed);
+  }
+  core().set_product_field("name", "");
+  EXPECT_EQ(core().open()->name, "New Project");
+  EXPECT_NE(core().open()->project_name_edited, true);
   core().set_product_field("name", "Dog Planner");
-  EXPECT_EQ(core().open()->name, "Cat Planner");  // no longer a placeholder
+  EXPECT_EQ(core().open()->name, "Dog Planner");
+  // A draft that fills the product name names the project too, and typing takes over.
+  core().set_product_field("name", "");
+  core().choose_industry("digital");
+  const std::string drafted = core().open()->product.name;
+  ASSERT_FALSE(drafted.empty());
+  EXPECT_EQ(core().open()->name, drafted);
+  core().set_product_field("name", "Ceramic Mug");
+  EXPECT_EQ(core().open()->name, "Ceramic Mug");
 
   core().set_project_name("");
   EXPECT_EQ(core().open()->name, "New Project");
@@ -446,6 +497,74 @@ TEST_F(AppCoreTest, SalesLanguageSwitchKeepsLockedTitleAndReplacesTheOtherTexts)
   EXPECT_EQ(core().open()->output_language, "es");
   EXPECT_EQ(core().open()->product.summary, before.product.summary);
   EXPECT_EQ(core().message(), "All sales languages selected. Editor stays in the UI language.");
+}
+
+TEST_F(AppCoreTest, TextsReplacedByASalesLanguageChangeComeBackWithUndo) {
+  core().start("en");
+  core().new_project();
+  // Nothing typed yet: the draft replaces nothing of the user's, nothing to undo.
+  core().choose_sales_language("tr");
+  EXPECT_FALSE(core().notice().has_value());
+
+  core().set_product_field("title", "Close trial 2 lic");
+  core().set_product_field("summary", "Typed by hand");
+  const model::Project typed = *core().open();
+  m_clock.advance(1000);
+  core().choose_sales_language("es");
+  ASSERT_NE(core().open()->product.title, "Close trial 2 lic");
+  ASSERT_TRUE(core().notice().has_value());
+  EXPECT_EQ(core().notice()->text,
+            "The sales language changed; the texts you typed were replaced by drafts in the new "
+            "language.");
+  EXPECT_EQ(build_view_model(core())["notice"]["undoLabel"], "Undo");
+  EXPECT_EQ(history_labels(typed.id).front(), "before sales language change");
+
+  m_clock.advance(1000);
+  core().undo();
+  const model::Project& back = *core().open();
+  EXPECT_EQ(back.product.title, "Close trial 2 lic");
+  EXPECT_EQ(back.product.summary, "Typed by hand");
+  EXPECT_EQ(back.output_language, typed.output_language);
+  EXPECT_EQ(core().notice()->text, "Undone.");
+  EXPECT_FALSE(core().notice()->undo.has_value());
+  // What the undo replaced is in the history too, and nothing is undone twice.
+  EXPECT_EQ(history_labels(typed.id).front(), "before undo");
+  core().undo();
+  EXPECT_EQ(core().open()->product.title, "Close trial 2 lic");
+  core().set_step(2);
+  EXPECT_FALSE(core().notice().has_value());
+}
+
+TEST_F(AppCoreTest, AVersionFromTheHistoryIsRestoredAndTheRestoreCanBeUndone) {
+  core().start("en");
+  core().new_project();
+  core().set_product_field("title", "First title");
+  core().save();  // a snapshot
+  const std::string entry = store::read_history(m_store, core().open()->id).front().id;
+  m_clock.advance(1000);
+  core().set_product_field("title", "Second title");
+
+  core().toggle_version_preview(entry);
+  ASSERT_TRUE(core().version_preview().has_value());
+  core().set_step(3);
+  const Json preview = build_view_model(core())["work"]["preview"];
+  ASSERT_FALSE(preview["versionTexts"].is_null());
+  EXPECT_EQ(preview["versionTexts"][2]["value"], "First title");
+  EXPECT_EQ(preview["versions"][0]["label"], "Manual save");
+
+  m_clock.advance(1000);
+  core().restore_version(entry);
+  EXPECT_EQ(core().open()->product.title, "First title");
+  EXPECT_EQ(core().open()->step, 3);  // the user stays on the step where they chose it
+  EXPECT_FALSE(core().version_preview().has_value());
+  ASSERT_TRUE(core().notice()->undo.has_value());
+  EXPECT_EQ(history_labels(core().open()->id).front(), "before restore");
+  m_clock.advance(1000);
+  core().undo();
+  EXPECT_EQ(core().open()->product.title, "Second title");
+
+  core().restore_version("no-such-entry");
+  EXPECT_EQ(core().open()->product.title, "Second title");
 }
 
 TEST_F(AppCoreTest, ASubcategoryMissingFromTheSpanishListBecomesItsFirst) {

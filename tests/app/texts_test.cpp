@@ -63,6 +63,25 @@ TEST(Texts, CatalogueKeysAreUniqueCamelCaseWithBothTexts) {
   EXPECT_EQ(keys.size(), 88u);
 }
 
+TEST(Texts, ScreenTextsHaveBothLanguagesAndNoKeyOfTheCatalogue) {
+  std::set<std::string_view> keys;
+  for (const auto& entry : text_catalogue()) keys.insert(entry.key);
+  for (const auto& entry : screen_texts()) {
+    EXPECT_TRUE(keys.insert(entry.key).second) << "key used twice: " << entry.key;
+    EXPECT_FALSE(entry.tr.empty()) << entry.key;
+    EXPECT_FALSE(entry.en.empty()) << entry.key;
+    EXPECT_NE(entry.tr, entry.en) << entry.key << " is not translated";
+    // Placeholders appear in both languages alike.
+    for (std::string_view mark : {"{name}", "{file}", "{time}"}) {
+      EXPECT_EQ(entry.tr.find(mark) == std::string_view::npos,
+                entry.en.find(mark) == std::string_view::npos)
+          << entry.key << " " << mark;
+    }
+  }
+  EXPECT_EQ(text("tr", "showInFolder"), "Klasörde göster");
+  EXPECT_EQ(text("en", "qualityReview"), "Review");
+}
+
 TEST(Texts, ScoreLabelNamesTheStepsScore) {
   const StepScores scores{.platform = 80, .product = 55, .image = 40, .overall = 70};
   struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/actions.hpp"
@@ -119,6 +120,28 @@ TEST_F(ViewModelTest, ProductFormShowsLimitsCountsAndLocks) {
   EXPECT_EQ(name["placeholder"], "Edit project name");
   EXPECT_EQ(product["brandTitle"], "Brand / Optional");
   EXPECT_EQ(product["providerCard"]["title"], "Sales language & provider");
+}
+
+TEST_F(ViewModelTest, TheDemoStepSpeaksTheInterfaceLanguage) {
+  for (const auto& [lang, words] :
+       {std::pair<std::string, std::vector<std::string>>{"tr", {"İyi", "Gözden geçir", "Uyarı"}},
+        {"en", {"Good", "Review", "Warning"}}}) {
+    m_core = std::make_unique<AppCore>(AppCore::Dependencies{m_store, m_clock, m_ids, m_work});
+    (void)m_core->start(lang);
+    act({{"type", "openProject"}, {"id", model::k_demo_project_id}});
+    const Json view = act({{"type", "setStep"}, {"step", 1}});
+    const Json& product = view["work"]["product"];
+    // The quality badge is a word of the interface language, never the raw status.
+    const std::string badge = product["qualityCard"]["badges"][0];
+    EXPECT_NE(std::find(words.begin(), words.end(), badge), words.end()) << lang << ": " << badge;
+    // The demo's category id is no category's: the menu shows the category it behaves as.
+    const Json& industry = product["industryMenu"];
+    EXPECT_NE(industry["value"], "digital-product");
+    bool listed = false;
+    for (const auto& entry : industry["entries"])
+      listed = listed || entry["id"] == industry["value"];
+    EXPECT_TRUE(listed) << industry.dump();
+  }
 }
 
 TEST_F(ViewModelTest, PlatformStepWithAnEmptyScopeShowsTheDash) {

@@ -3,13 +3,13 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { deflateSync } from "node:zlib";
+import { coreView, openStepOf, png, startServer, until } from "./helpers.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const require = createRequire(join(root, "web", "package.json"));
@@ -21,89 +21,10 @@ const outDir = process.env.KORVESSA_E2E_OUT || join(root, "build", "e2e");
 
 let scratch, server, address, context, page;
 
-// --- Fixtures ---
-
-function crc32(bytes) {
-  let crc = ~0;
-  for (const byte of bytes) {
-    crc ^= byte;
-    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
-  }
-  return ~crc >>> 0;
-}
-
-// A plain RGB PNG of `width` x `height` in one colour.
-function png(width, height, [r, g, b]) {
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, "ascii");
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(Buffer.concat([Buffer.from(type, "ascii"), data])));
-    return Buffer.concat([head, data, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const row = Buffer.alloc(1 + width * 3);
-  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
-  const raw = Buffer.concat(Array.from({ length: height }, () => row));
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", deflateSync(raw)),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
-}
-
 // --- Helpers ---
 
-function startServer(dataDir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(binary, ["serve", "--port", "0", "--data-dir", dataDir], {
-      stdio: ["ignore", "pipe", "pipe"],
-    });
-    let out = "";
-    const timer = setTimeout(() => reject(new Error(`no address printed: ${out}`)), 20000);
-    child.stdout.on("data", (data) => {
-      out += data;
-      const found = out.match(/http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]+/);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ child, address: found[0] });
-      }
-    });
-    child.stderr.on("data", (data) => (out += data));
-    child.on("exit", (code) => reject(new Error(`serve exited with ${code}: ${out}`)));
-  });
-}
-
-// The core's view model as the page sees it.
-function view() {
-  return page.evaluate(() =>
-    fetch("/api/view", {
-      headers: { "X-Korvessa-Token": sessionStorage.getItem("korvessa.token") },
-    }).then((r) => r.json()),
-  );
-}
-
-async function until(check, timeoutMs = 30000) {
-  const end = Date.now() + timeoutMs;
-  while (!(await check())) {
-    if (Date.now() > end) throw new Error("timed out waiting");
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-async function openStep(index) {
-  await page.locator(".step-bar .step").nth(index).click();
-  await page.locator(".step-bar .step.active").nth(0).waitFor();
-  await page.waitForFunction((i) => {
-    const active = document.querySelector(".step-bar .step.active");
-    return active && [...document.querySelectorAll(".step-bar .step")].indexOf(active) === i;
-  }, index);
-}
+const view = () => coreView(page);
+const openStep = (index) => openStepOf(page, index);
 
 async function openMenu() {
   if (!(await page.locator(".menu").isVisible())) await page.getByRole("button", { name: "Menu" }).click();
@@ -115,7 +36,7 @@ async function openMenu() {
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), "korvessa-e2e-"));
   mkdirSync(outDir, { recursive: true });
-  ({ child: server, address } = await startServer(join(scratch, "data")));
+  ({ child: server, address } = await startServer(binary, join(scratch, "data")));
   context = await chromium.launchPersistentContext(join(scratch, "profile"), {
     executablePath: chromiumPath,
     headless: true,
@@ -438,6 +359,8 @@ test("the workspace fits a 390-pixel-wide window", async () => {
     assert.ok(width <= 390, `step ${step + 1} is ${width} pixels wide`);
     await page.screenshot({ path: join(outDir, `workspace-390-step${step + 1}.png`), fullPage: true });
   }
+  // A narrow top bar is one row: the way back to the list is in the menu.
+  await page.getByRole("button", { name: "Menu" }).click();
   await page.getByRole("button", { name: "← Recent Projects" }).click();
   await page.locator(".project-row").first().waitFor();
   await page.screenshot({ path: join(outDir, "home-390.png"), fullPage: true });

@@ -216,6 +216,42 @@ TEST(Naming, AutomaticNamingFollowsTheProductNameOnlyWhilePlaceholder) {
   }
 }
 
+TEST(Naming, ProjectNameFollowsTheProductNameUntilTheUserNamesIt) {
+  struct Case {
+    std::string_view name;
+    std::string_view previous;
+    std::string_view product_name;
+    std::optional<bool> edited;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      // Typing letter by letter: the name grows with the product name.
+      {"Yeni Proje", "", "C", std::nullopt, "C"},
+      {"C", "C", "Ce", std::nullopt, "Ce"},
+      {"Ceramic Mu", "Ceramic Mu ", " Ceramic Mug", std::nullopt, "Ceramic Mug"},
+      // Emptying the product name gives the default name back, in the project's language.
+      {"Ceramic Mug", "Ceramic Mug", "  ", std::nullopt, "New Project"},
+      // A name of the user's own, or one set by hand, never follows.
+      {"My Shop Item", "Lamp", "Lamp 2", std::nullopt, "My Shop Item"},
+      {"Lamp", "Lamp", "Lamp 2", true, "Lamp"},
+      {"New Project", "", "Lamp", true, "New Project"},
+      // A name from a draft (the product name filled in) follows what the user types next.
+      {"Product Listing Pack", "Product Listing Pack", "Ceramic Mug", false, "Ceramic Mug"},
+      // The demo keeps its stored name, which is not its product name.
+      {"Korvessa Zidazir Demo Project", "Korvessa Zidazir Demo Pack", "Mug", std::nullopt,
+       "Korvessa Zidazir Demo Project"},
+  };
+  for (const Case& c : cases) {
+    Project p;
+    p.app_language = "en";
+    p.name = std::string(c.name);
+    p.product.name = std::string(c.product_name);
+    p.project_name_edited = c.edited;
+    EXPECT_EQ(follow_product_name(p, c.previous).name, c.expected)
+        << c.name << " / " << c.previous << " -> " << c.product_name;
+  }
+}
+
 TEST(Naming, ManualNamingStoresTheTextOrTheDefaultAndStopsAutomaticNaming) {
   Project p;
   p.app_language = "tr";

@@ -111,6 +111,23 @@ TEST(Bridge, OpenHandsCheckedAddressesToTheSystemAndNothingElse) {
   }
   EXPECT_EQ(opened.size(), 1u) << "a refused call reached the system";
 
+  // Showing the Downloads folder takes nothing from the page, and exists only where the
+  // window offers it.
+  int shown = 0;
+  FolderShower show = [&]() -> Status {
+    ++shown;
+    return Ok{};
+  };
+  Result<support::Json> folder =
+      invoke_bridge("plugin:shell|showDownloads", {{"path", "/etc"}}, open, show);
+  ASSERT_TRUE(folder.ok());
+  EXPECT_TRUE(folder->is_null());
+  EXPECT_EQ(shown, 1);
+  Result<support::Json> without = invoke_bridge("plugin:shell|showDownloads", {}, open);
+  ASSERT_FALSE(without.ok());
+  EXPECT_EQ(without.error().message, "unknown command \"plugin:shell|showDownloads\"");
+  EXPECT_EQ(opened.size(), 1u);
+
   // A failing system handler fails the call, so the page can fall back.
   next = make_error(ErrorCategory::io, "cannot open the address: no browser");
   Result<support::Json> failed =

@@ -131,9 +131,11 @@ TEST(DesktopWindow, DrawsTheInterfaceAndCarriesBridgeAndDownloads) {
         << refused;
   }
   EXPECT_EQ(page["unknown"], "refused: unknown command \"plugin:shell|execute\"");
+  // "Show in folder" opens the Downloads folder, whatever the page names.
+  EXPECT_EQ(page["showDownloads"], "accepted");
   // The mailto link with a new-window target went the same way as the bridge call.
-  EXPECT_EQ(report["opened"],
-            support::Json::array({"https://example.com/hub", "mailto:team@example.com"}));
+  EXPECT_EQ(report["opened"], support::Json::array({"https://example.com/hub", downloads.string(),
+                                                    "mailto:team@example.com"}));
 
   // The application core answers the API: its view model, and 404 for a path it does not
   // serve. Nothing is unsaved, so closing needs no confirmation.

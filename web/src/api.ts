@@ -188,7 +188,12 @@ export function watchOutsideChanges() {
 // Text edits still waiting for their turn, by the input they come from. A newer keystroke
 // replaces the text of a waiting one: the core then stores the latest text once instead of
 // every intermediate text in turn, and nothing typed is lost, since each carries the whole.
-const waitingText = new Map<string, { action: Record<string, unknown>; done: Promise<void> }>();
+type Waiting = { action: Record<string, unknown>; done: Promise<void>; sent: boolean };
+const waitingText = new Map<string, Waiting>();
+// Text edits on their way to the core and not answered yet, by input: a page that goes away
+// may cancel them before they leave, so the flush sends them again (setting a text twice is
+// harmless).
+const unansweredText = new Map<string, Record<string, unknown>>();
 const TEXT_ACTIONS = new Set(["setProductField", "setCategoryField", "setProjectName"]);
 
 export function act(action: Record<string, unknown>): Promise<void> {
@@ -202,15 +207,65 @@ export function act(action: Record<string, unknown>): Promise<void> {
       return waiting.done;
     }
   }
-  const entry = { action: { ...action }, done: Promise.resolve() };
-  entry.done = enqueue(() => {
+  const entry: Waiting = { action: { ...action }, done: Promise.resolve(), sent: false };
+  entry.done = enqueue(async () => {
     if (textKey && waitingText.get(textKey) === entry) waitingText.delete(textKey);
-    return post<Answer>("/api/action", entry.action);
-  }).then(handle, (error) => {
+    // Sent already, as the page went away.
+    if (entry.sent) return null;
+    if (!textKey) return post<Answer>("/api/action", entry.action);
+    unansweredText.set(textKey, entry.action);
+    try {
+      return await post<Answer>("/api/action", entry.action);
+    } finally {
+      if (unansweredText.get(textKey) === entry.action) unansweredText.delete(textKey);
+    }
+  }).then((answer) => (answer ? handle(answer) : undefined), (error) => {
     console.error(error);
   });
   if (textKey) waitingText.set(textKey, entry);
   return entry.done;
+}
+
+// Sends the text edits still waiting for their turn at once, as requests that outlive the
+// page: the last keystrokes reach the core even when the page is closed or reloaded right
+// after them. Resolves when the core has them.
+export function flushPending(): Promise<void> {
+  const latest = new Map(unansweredText);
+  unansweredText.clear();
+  for (const [key, entry] of waitingText) {
+    waitingText.delete(key);
+    entry.sent = true;
+    latest.set(key, entry.action);
+  }
+  const sends: Promise<unknown>[] = [];
+  for (const action of latest.values()) {
+    sends.push(
+      fetch("/api/action", {
+        method: "POST",
+        keepalive: true,
+        credentials: "same-origin",
+        headers: withToken({ "Content-Type": "application/json" }),
+        body: JSON.stringify(action),
+      }).catch(() => undefined),
+    );
+  }
+  return Promise.all(sends).then(() => undefined);
+}
+
+// The desktop window's own operations, present only there.
+function bridge() {
+  const host = (window as BridgeWindow).__KORVESSA_HOST__;
+  return host && typeof host.invoke === "function" ? host.invoke : null;
+}
+
+export function hasBridge(): boolean {
+  return bridge() !== null;
+}
+
+// Opens the folder the desktop window saves files in.
+export function showDownloads(): Promise<unknown> {
+  const invoke = bridge();
+  return invoke ? invoke("plugin:shell|showDownloads", {}) : Promise.resolve(null);
 }
 
 type Answer = { view: View; effects: Effect[] };

@@ -14,6 +14,7 @@ export function ActionButton(props: {
   class?: string;
   disabled?: boolean;
   title?: string;
+  ariaLabel?: string;
   children: ComponentChildren;
 }) {
   const last = useRef(-Infinity);
@@ -24,7 +25,7 @@ export function ActionButton(props: {
     event.preventDefault();
     props.onAct();
   };
-  const label = typeof props.children === "string" ? props.children : undefined;
+  const label = props.ariaLabel ?? (typeof props.children === "string" ? props.children : undefined);
   return (
     <button
       type="button"
@@ -42,16 +43,28 @@ export function ActionButton(props: {
 
 type Entry = { id: string; label: string };
 
-// Closes a popup on a pointer press outside `ref` and on Escape. The listeners go in as the
-// popup is drawn, not after the next frame: a key pressed right after opening still counts.
-function useDismiss(open: boolean, ref: { current: HTMLElement | null }, close: () => void) {
+let lastId = 0;
+// An id for the elements one control names (a list, its options), stable for its life.
+export function useUid(prefix: string): string {
+  const id = useRef<string | null>(null);
+  if (id.current === null) id.current = `${prefix}-${++lastId}`;
+  return id.current;
+}
+
+// Closes a popup on a pointer press outside `ref` (the focus stays where the user put it)
+// and on Escape (the focus goes back to the control that opened it). The listeners go in as
+// the popup is drawn, not after the next frame: a key pressed right after opening still counts.
+function useDismiss(open: boolean, ref: { current: HTMLElement | null }, close: (byKey: boolean) => void) {
   useLayoutEffect(() => {
     if (!open) return;
     const down = (event: PointerEvent) => {
-      if (ref.current && !ref.current.contains(event.target as Node)) close();
+      if (ref.current && !ref.current.contains(event.target as Node)) close(false);
     };
     const key = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close();
+      if (event.key === "Escape" && !event.defaultPrevented) {
+        event.preventDefault();
+        close(true);
+      }
     };
     document.addEventListener("pointerdown", down);
     document.addEventListener("keydown", key);
@@ -62,39 +75,139 @@ function useDismiss(open: boolean, ref: { current: HTMLElement | null }, close: 
   }, [open]);
 }
 
+// The index that a navigation key moves `current` to in a list of `count`; null for other keys.
+function moved(key: string, current: number, count: number): number | null {
+  switch (key) {
+    case "ArrowDown":
+      return Math.min(current + 1, count - 1);
+    case "ArrowUp":
+      return Math.max(current - 1, 0);
+    case "Home":
+    case "PageUp":
+      return 0;
+    case "End":
+    case "PageDown":
+      return count - 1;
+    default:
+      return null;
+  }
+}
+
+// A button that opens a list of entries (the WAI-ARIA listbox pattern): the list takes the
+// focus with the current entry active; arrow keys, Home and End move, Enter or Space choose,
+// Escape closes, and the focus goes back to the button.
 export function Dropdown(props: {
   label?: string;
   value: string;
   entries: Entry[];
   onChoose: (id: string) => void;
   testId?: string;
+  // Where the list opens: under the button's right edge for a dropdown at the window's right.
+  alignEnd?: boolean;
 }) {
   const [open, setOpen] = useState(false);
+  const [active, setActive] = useState(0);
   const ref = useRef<HTMLDivElement>(null);
-  useDismiss(open, ref, () => setOpen(false));
-  const chosen = props.entries.find((e) => e.id === props.value);
+  const button = useRef<HTMLButtonElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const id = useUid("dropdown");
+  const chosenIndex = props.entries.findIndex((e) => e.id === props.value);
+  const chosen = chosenIndex >= 0 ? props.entries[chosenIndex] : undefined;
+  const close = (refocus: boolean) => {
+    setOpen(false);
+    if (refocus) button.current?.focus();
+  };
+  useDismiss(open, ref, close);
+  const show = (at: number) => {
+    setActive(Math.max(0, Math.min(at, props.entries.length - 1)));
+    setOpen(true);
+  };
+  useLayoutEffect(() => {
+    if (open) list.current?.focus({ preventScroll: true });
+  }, [open]);
+  useLayoutEffect(() => {
+    if (open) document.getElementById(`${id}-option-${active}`)?.scrollIntoView({ block: "nearest" });
+  }, [open, active]);
+  const choose = (entry: Entry) => {
+    close(true);
+    props.onChoose(entry.id);
+  };
+  const onListKey = (event: KeyboardEvent) => {
+    const next = moved(event.key, active, props.entries.length);
+    if (next !== null) {
+      event.preventDefault();
+      setActive(next);
+    } else if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      const entry = props.entries[active];
+      if (entry) choose(entry);
+    } else if (event.key === "Escape") {
+      // Closes this list only, not a menu around it.
+      event.preventDefault();
+      close(true);
+    } else if (event.key === "Tab") {
+      setOpen(false);
+    }
+  };
+  const onButtonKey = (event: KeyboardEvent) => {
+    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+      event.preventDefault();
+      show(chosenIndex >= 0 ? chosenIndex : 0);
+    }
+  };
+  const labelId = `${id}-label`;
+  const buttonId = `${id}-button`;
+  const listId = `${id}-list`;
   return (
     <div class="dropdown" ref={ref} data-testid={props.testId}>
-      {props.label !== undefined && <div class="field-label">{props.label}</div>}
-      <button type="button" class="dropdown-button" aria-expanded={open} onClick={() => setOpen(!open)}>
+      {props.label !== undefined && (
+        <div class="field-label" id={labelId}>
+          {props.label}
+        </div>
+      )}
+      <button
+        type="button"
+        id={buttonId}
+        ref={button}
+        class="dropdown-button"
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        aria-controls={open ? listId : undefined}
+        aria-labelledby={props.label !== undefined ? `${labelId} ${buttonId}` : undefined}
+        onClick={() => (open ? close(false) : show(chosenIndex >= 0 ? chosenIndex : 0))}
+        onKeyDown={onButtonKey}
+      >
         <span>{chosen ? chosen.label : props.value}</span>
-        <span class="caret">▾</span>
+        <span class="caret" aria-hidden="true">
+          ▾
+        </span>
       </button>
       {open && (
-        <div class="dropdown-list" role="listbox">
-          {props.entries.map((e) => (
-            <button
-              type="button"
+        <div
+          class={props.alignEnd ? "dropdown-list align-end" : "dropdown-list"}
+          role="listbox"
+          id={listId}
+          ref={list}
+          tabIndex={-1}
+          aria-labelledby={props.label !== undefined ? labelId : buttonId}
+          aria-activedescendant={props.entries.length > 0 ? `${id}-option-${active}` : undefined}
+          onKeyDown={onListKey}
+        >
+          {props.entries.map((e, i) => (
+            <div
+              id={`${id}-option-${i}`}
               role="option"
               aria-selected={e.id === props.value}
-              class={e.id === props.value ? "dropdown-entry active" : "dropdown-entry"}
-              onClick={() => {
-                setOpen(false);
-                props.onChoose(e.id);
-              }}
+              class={[
+                "dropdown-entry",
+                e.id === props.value ? "active" : "",
+                i === active ? "focused" : "",
+              ].join(" ")}
+              onPointerMove={() => i !== active && setActive(i)}
+              onClick={() => choose(e)}
             >
               {e.label}
-            </button>
+            </div>
           ))}
         </div>
       )}
@@ -109,31 +222,73 @@ export function rowMenuPosition(button: DOMRect, width: number, height: number) 
   return { left, top };
 }
 
-export function RowMenu(props: { label: string; entries: Entry[]; onChoose: (id: string) => void }) {
+// A menu button (the WAI-ARIA menu pattern): opening puts the focus on the first item,
+// arrow keys move between items, Escape closes and gives the focus back to the button.
+export function RowMenu(props: { label: string; name: string; entries: Entry[]; onChoose: (id: string) => void }) {
   const [open, setOpen] = useState(false);
   const [place, setPlace] = useState({ left: 0, top: 0 });
   const ref = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
-  useDismiss(open, ref, () => setOpen(false));
+  const menu = useRef<HTMLDivElement>(null);
+  const id = useUid("row-menu");
+  const close = (refocus: boolean) => {
+    setOpen(false);
+    if (refocus) button.current?.focus();
+  };
+  useDismiss(open, ref, close);
+  useLayoutEffect(() => {
+    if (open) menu.current?.querySelector<HTMLElement>("[role=menuitem]")?.focus();
+  }, [open]);
   const toggle = () => {
     if (!open && button.current) {
       setPlace(rowMenuPosition(button.current.getBoundingClientRect(), window.innerWidth, window.innerHeight));
     }
     setOpen(!open);
   };
+  const onMenuKey = (event: KeyboardEvent) => {
+    const items = Array.from(menu.current?.querySelectorAll<HTMLElement>("[role=menuitem]") ?? []);
+    const current = items.indexOf(document.activeElement as HTMLElement);
+    const next = moved(event.key, current, items.length);
+    if (next !== null) {
+      event.preventDefault();
+      items[next]?.focus();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      close(true);
+    } else if (event.key === "Tab") {
+      setOpen(false);
+    }
+  };
   return (
     <div class="row-actions" ref={ref}>
-      <button type="button" ref={button} class="row-actions-button" onClick={toggle}>
+      <button
+        type="button"
+        ref={button}
+        class="row-actions-button"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        aria-controls={open ? id : undefined}
+        aria-label={`${props.label}: ${props.name}`}
+        onClick={toggle}
+        onKeyDown={(event) => {
+          if (event.key === "ArrowDown" && !open) {
+            event.preventDefault();
+            toggle();
+          }
+        }}
+      >
         {props.label + " ▾"}
       </button>
       {open && (
-        <div class="row-menu" role="menu" style={{ left: `${place.left}px`, top: `${place.top}px` }}>
+        <div class="row-menu" role="menu" id={id} ref={menu} aria-label={props.name} onKeyDown={onMenuKey}
+          style={{ left: `${place.left}px`, top: `${place.top}px` }}>
           {props.entries.map((e) => (
             <button
               type="button"
               role="menuitem"
+              tabIndex={-1}
               onClick={() => {
-                setOpen(false);
+                close(true);
                 props.onChoose(e.id);
               }}
             >
@@ -156,6 +311,7 @@ export function TextInput(props: {
   maxLength?: number | null;
   placeholder?: string;
   testId?: string;
+  id?: string;
 }) {
   const [local, setLocal] = useState(props.value);
   const focused = useRef(false);
@@ -166,6 +322,7 @@ export function TextInput(props: {
   const common = {
     ref,
     value: local,
+    id: props.id,
     placeholder: props.placeholder || undefined,
     maxLength: props.maxLength ?? undefined,
     "data-testid": props.testId,

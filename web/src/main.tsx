@@ -1,9 +1,20 @@
 // The interface: draws the view model of the application core and sends its actions.
 
 import { render } from "preact";
-import { useEffect, useState } from "preact/hooks";
-import { act, busy, currentView, onView, start, View, watchOutsideChanges } from "./api";
-import type { HomeView, RestoreOfferView } from "./view";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import {
+  act,
+  busy,
+  currentView,
+  flushPending,
+  hasBridge,
+  onView,
+  showDownloads,
+  start,
+  View,
+  watchOutsideChanges,
+} from "./api";
+import type { HomeView, NoticeView, RestoreOfferView } from "./view";
 import { ActionButton, Dropdown, RowMenu } from "./controls";
 import { LongWorkBars } from "./progress";
 import { dateTime } from "./util";
@@ -12,7 +23,7 @@ import { Workspace } from "./workspace";
 function Home({ view, home }: { view: View; home: HomeView }) {
   const t = view.texts;
   return (
-    <div class="home">
+    <main class="home">
       <div class="home-top">
         <button type="button" class="link-button" onClick={() => act({ type: "openHub" })}>
           {home.hubLink}
@@ -21,11 +32,14 @@ function Home({ view, home }: { view: View; home: HomeView }) {
           value={view.lang}
           entries={view.languages}
           testId="language"
+          alignEnd
           onChoose={(code) => act({ type: "setInterfaceLanguage", code })}
         />
       </div>
       <section class="card hero">
-        <h1>{t.title}</h1>
+        <h1 tabIndex={-1} data-screen-heading>
+          {t.title}
+        </h1>
         <p class="slogan">{t.slogan}</p>
         <ActionButton class="primary" onAct={() => act({ type: "newProject" })}>
           {t.newProject}
@@ -59,15 +73,114 @@ function Home({ view, home }: { view: View; home: HomeView }) {
             </button>
             <RowMenu
               label={t.actions}
+              name={row.name}
               entries={home.rowMenu}
               onChoose={(choice) => {
-                const type = choice === "update" ? "openProject" : choice === "archive" ? "archiveProject" : "deleteProject";
+                const type = choice === "update" ? "openProject" : choice === "archive" ? "archiveProject" : "requestDelete";
                 act({ type, id: row.id });
               }}
             />
           </div>
         ))}
       </section>
+      {home.recentlyDeleted && (
+        <section class="card recent" aria-labelledby="recently-deleted">
+          <h2 id="recently-deleted">{home.recentlyDeleted.title}</h2>
+          {home.recentlyDeleted.rows.map((row) => (
+            <div class="project-row deleted-row" key={row.id} data-deleted-id={row.id}>
+              <span class="deleted-name">{row.name}</span>
+              <button type="button" onClick={() => act({ type: "restoreDeleted", id: row.id })}>
+                {home.recentlyDeleted!.restoreLabel}
+              </button>
+            </div>
+          ))}
+        </section>
+      )}
+      {home.deleteConfirm && (
+        <Confirm
+          question={home.deleteConfirm.question}
+          confirm={home.deleteConfirm.confirm}
+          cancel={home.deleteConfirm.cancel}
+          danger
+          onConfirm={() => act({ type: "deleteProject", id: home.deleteConfirm!.id })}
+          onCancel={() => act({ type: "cancelDelete" })}
+        />
+      )}
+    </main>
+  );
+}
+
+// A question that waits for the user's answer: the focus goes to the safe answer and stays
+// inside while it is open; Escape cancels; the focus goes back where it was.
+function Confirm(props: {
+  question: string;
+  confirm: string;
+  cancel: string;
+  danger?: boolean;
+  onConfirm: () => void;
+  onCancel: () => void;
+}) {
+  const box = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const before = document.activeElement as HTMLElement | null;
+    box.current?.querySelector<HTMLElement>("[data-cancel]")?.focus();
+    return () => {
+      // The row it came from may be gone (a deleted project): the screen's heading then.
+      if (before && before.isConnected) before.focus();
+      else document.querySelector<HTMLElement>("[data-screen-heading]")?.focus();
+    };
+  }, []);
+  const onKey = (event: KeyboardEvent) => {
+    if (event.key === "Escape") {
+      event.preventDefault();
+      props.onCancel();
+    } else if (event.key === "Tab") {
+      const buttons = Array.from(box.current?.querySelectorAll<HTMLElement>("button") ?? []);
+      const at = buttons.indexOf(document.activeElement as HTMLElement);
+      const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : (at + 1) % buttons.length;
+      event.preventDefault();
+      buttons[next]?.focus();
+    }
+  };
+  return (
+    <div class="dialog-backdrop">
+      <div class="card dialog" role="alertdialog" aria-modal="true" aria-labelledby="confirm-question" ref={box} onKeyDown={onKey}>
+        <p id="confirm-question">{props.question}</p>
+        <div class="dialog-buttons">
+          <button type="button" class={props.danger ? "danger" : "primary"} data-confirm onClick={props.onConfirm}>
+            {props.confirm}
+          </button>
+          <button type="button" class="ghost" data-cancel onClick={props.onCancel}>
+            {props.cancel}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+// What the last action left to say, where it is seen whatever the scroll: Undo for replaced
+// texts, "Show in folder" for a saved file (in the desktop window, which has the folder).
+function Notice({ notice }: { notice: NoticeView }) {
+  return (
+    <div class="notice" role="status" data-testid="notice">
+      <span class="notice-text">{notice.text}</span>
+      <span class="notice-actions">
+        {notice.undoLabel && (
+          <button type="button" class="small primary" onClick={() => act({ type: "undo" })}>
+            {notice.undoLabel}
+          </button>
+        )}
+        {notice.showFolderLabel && hasBridge() && (
+          <button type="button" class="small" onClick={() => void showDownloads().catch((e) => console.error(e))}>
+            {notice.showFolderLabel}
+          </button>
+        )}
+        <button type="button" class="small ghost" aria-label={notice.dismissLabel} title={notice.dismissLabel}
+          onClick={() => act({ type: "dismissNotice" })}>
+          ×
+        </button>
+      </span>
     </div>
   );
 }
@@ -76,12 +189,12 @@ function Home({ view, home }: { view: View; home: HomeView }) {
 // the window is never empty.
 function Splash({ reason }: { reason: string | null }) {
   return (
-    <div class="home">
+    <main class="home">
       <section class="card hero">
         <h1>Korvessa Zidazir</h1>
         {reason && <p class="slogan">{reason}</p>}
       </section>
-    </div>
+    </main>
   );
 }
 
@@ -122,8 +235,29 @@ function App() {
       return warning;
     };
     window.addEventListener("beforeunload", guard);
-    return () => window.removeEventListener("beforeunload", guard);
+    // Whatever is typed reaches the store when the page goes: closed, reloaded, or the desktop
+    // window closing (which asks through __korvessaFlush and waits for it).
+    const flush = () => void flushPending();
+    window.addEventListener("pagehide", flush);
+    (window as Window & { __korvessaFlush?: () => Promise<void> }).__korvessaFlush = flushPending;
+    return () => {
+      window.removeEventListener("beforeunload", guard);
+      window.removeEventListener("pagehide", flush);
+    };
   }, []);
+  // A new screen (home, another step, another project) puts the focus on its heading, so
+  // that keyboard and screen-reader users start there.
+  const screenKey = view ? (view.work ? `work-${view.work.projectId}-${view.work.step}` : "home") : "";
+  const firstScreen = useRef(true);
+  useEffect(() => {
+    if (!screenKey) return;
+    if (firstScreen.current) {
+      firstScreen.current = false;
+      return;
+    }
+    window.scrollTo(0, 0);
+    document.querySelector<HTMLElement>("[data-screen-heading]")?.focus({ preventScroll: true });
+  }, [screenKey]);
   if (!view) return <Splash reason={failure} />;
   const screen = view.work ? (
     <Workspace view={view} work={view.work} />
@@ -136,6 +270,7 @@ function App() {
     <>
       {screen}
       <LongWorkBars items={view.longWork} />
+      {view.notice && <Notice notice={view.notice} />}
       {view.restoreOffer && <RestoreOffer offer={view.restoreOffer} />}
     </>
   );

@@ -13,6 +13,10 @@ export type HomeView = {
   expandLabel: string | null;
   rowMenu: Entry[];
   message: string;
+  // Delete waits for the user's yes.
+  deleteConfirm: { id: string; question: string; confirm: string; cancel: string } | null;
+  // Projects deleted in this run, which can be brought back.
+  recentlyDeleted: { title: string; restoreLabel: string; rows: { id: string; name: string }[] } | null;
 };
 
 export type PlatformStepView = {
@@ -23,7 +27,7 @@ export type PlatformStepView = {
   platformMenu: Menu;
   scopeLabel: string;
   scopes: Choice[];
-  tiles: { id: string; name: string; favorite: boolean; highlighted: boolean; disabled: boolean }[];
+  tiles: { id: string; name: string; favorite: boolean; starLabel: string; highlighted: boolean; disabled: boolean }[];
   selectedLine: string;
   limitLine: string;
   rulesTitle: string;
@@ -108,6 +112,7 @@ export type ImagesStepView = {
   requirements: string[];
   uploadLabel: string;
   chooseLabel: string;
+  dropLabel: string;
   countLine: string;
   counters: { role: string; text: string; missing: boolean; full: boolean }[];
   items: MediaItemView[];
@@ -153,7 +158,7 @@ export type PreviewStepView = {
       noImages: string;
       hint: string;
       main: { id: string; video: boolean; url: string } | null;
-      thumbs: { id: string; video: boolean; url: string; active: boolean }[];
+      thumbs: { id: string; label: string; video: boolean; url: string; active: boolean }[];
     };
     title: string;
     summary: string;
@@ -165,7 +170,13 @@ export type PreviewStepView = {
   treeTitle: string;
   tree: string[];
   versionTitle: string;
-  versions: string[];
+  versions: { id: string; at: string; label: string; open: boolean }[];
+  // The texts of the version whose preview is open.
+  versionTexts: { label: string; value: string }[] | null;
+  noVersions: string;
+  restoreLabel: string;
+  showVersionLabel: string;
+  hideVersionLabel: string;
   exportTitle: string;
   exports: { fileName: string; at: string; platforms: string; score: string }[];
   reExportLabel: string;
@@ -173,6 +184,8 @@ export type PreviewStepView = {
 
 export type WorkView = {
   projectId: string;
+  projectName: string;
+  stepsLabel: string;
   hubLink: string;
   recentLink: string;
   save: { status: string; text: string; lastSavedLabel: string; lastSaved: string };
@@ -192,6 +205,15 @@ export type WorkView = {
   product?: ProductStepView;
   images?: ImagesStepView;
   preview?: PreviewStepView;
+};
+
+// What an action left to say, in view: a file saved (the desktop window can show its folder)
+// or texts replaced (Undo brings them back).
+export type NoticeView = {
+  text: string;
+  undoLabel: string | null;
+  showFolderLabel: string | null;
+  dismissLabel: string;
 };
 
 // A backup opened with the program, waiting for the user's yes.
@@ -215,6 +237,7 @@ export type View = {
   leaveWarning: string | null;
   longWork: LongWorkItem[];
   restoreOffer: RestoreOfferView | null;
+  notice: NoticeView | null;
   home?: HomeView;
   work?: WorkView;
 };

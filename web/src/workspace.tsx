@@ -12,7 +12,7 @@ import type {
   QualityCardView,
   WorkView,
 } from "./view";
-import { ActionButton, Dropdown, MediaImage, TextInput } from "./controls";
+import { ActionButton, Dropdown, MediaImage, TextInput, useUid } from "./controls";
 import { dateTime, timeOnly } from "./util";
 
 const SAVE_COLOURS: Record<string, string> = { saved: "#7df5ad", saving: "#fde68a", error: "#fca5a5" };
@@ -20,7 +20,9 @@ const SAVE_COLOURS: Record<string, string> = { saved: "#7df5ad", saving: "#fde68
 function StepTitle({ title, score }: { title: string; score: string }) {
   return (
     <div class="step-title">
-      <h2>{title}</h2>
+      <h2 tabIndex={-1} data-screen-heading>
+        {title}
+      </h2>
       <span class="score-pill">{score}</span>
     </div>
   );
@@ -34,7 +36,8 @@ function PlatformStep({ p }: { p: PlatformStepView }) {
       <StepTitle title={p.title} score={p.scoreLabel} />
       <div class="group-buttons">
         {p.groups.map((g) => (
-          <button type="button" class={g.active ? "choice active" : "choice"} onClick={() => act({ type: "chooseGroup", id: g.id })}>
+          <button type="button" class={g.active ? "choice active" : "choice"} aria-pressed={g.active}
+            onClick={() => act({ type: "chooseGroup", id: g.id })}>
             {g.label}
           </button>
         ))}
@@ -44,11 +47,12 @@ function PlatformStep({ p }: { p: PlatformStepView }) {
           onChoose={(value) => act({ type: "chooseSalesLanguage", value })} />
         <Dropdown label={p.platformMenu.label} value={p.platformMenu.value} entries={p.platformMenu.entries} testId="platform"
           onChoose={(id) => act({ type: "choosePlatform", id })} />
-        <div>
-          <div class="field-label">{p.scopeLabel}</div>
+        <div class="scope-control" role="group" aria-labelledby="scope-label">
+          <div class="field-label" id="scope-label">{p.scopeLabel}</div>
           <div class="scope-buttons">
             {p.scopes.map((s) => (
-              <button type="button" class={s.active ? "choice active" : "choice"} onClick={() => act({ type: "chooseScope", id: s.id })}>
+              <button type="button" class={s.active ? "choice active" : "choice"} aria-pressed={s.active}
+                onClick={() => act({ type: "chooseScope", id: s.id })}>
                 {s.label}
               </button>
             ))}
@@ -59,10 +63,12 @@ function PlatformStep({ p }: { p: PlatformStepView }) {
         <div class="platform-grid">
           {p.tiles.map((tile) => (
             <div class={tile.highlighted ? "tile active" : "tile"} data-platform={tile.id}>
-              <button type="button" class="tile-name" disabled={tile.disabled} onClick={() => act({ type: "tickPlatform", id: tile.id })}>
+              <button type="button" class="tile-name" disabled={tile.disabled} aria-pressed={tile.highlighted}
+                onClick={() => act({ type: "tickPlatform", id: tile.id })}>
                 {tile.name}
               </button>
-              <button type="button" class={tile.favorite ? "star active" : "star"} aria-label="★" onClick={() => act({ type: "starPlatform", id: tile.id })}>
+              <button type="button" class={tile.favorite ? "star active" : "star"} aria-label={tile.starLabel}
+                aria-pressed={tile.favorite} onClick={() => act({ type: "starPlatform", id: tile.id })}>
                 ★
               </button>
             </div>
@@ -92,35 +98,40 @@ function FieldEditor({ f, s }: { f: FieldView; s: ProductStepView }) {
     else if (f.key === "keywords") act({ type: "suggestKeywords" });
     else act({ type: "suggest", field: f.key });
   };
+  const id = `field-${f.kind}-${f.key}`;
   return (
     <div class="field" data-field={f.key}>
       <div class="field-head">
-        <span class="field-label">{f.label}</span>
-        <span class="counter">{`${f.count}/${f.limit}`}</span>
+        <label class="field-label" for={f.locked ? undefined : id} id={`${id}-label`}>{f.label}</label>
+        <span class="counter" id={`${id}-count`}>{`${f.count}/${f.limit}`}</span>
         <span class="field-tools">
           {f.suggest && (
             <>
-              <button type="button" class="small" title={f.kind === "product" ? s.suggestTooltip : undefined} onClick={suggest}>
+              <button type="button" class="small" title={f.kind === "product" ? s.suggestTooltip : undefined}
+                aria-label={`${s.suggestLabel}: ${f.label}`} onClick={suggest}>
                 {s.suggestLabel}
               </button>
               {f.kind === "product" && (
-                <button type="button" class="small" disabled title={s.translateTooltip}>
+                <button type="button" class="small" disabled title={s.translateTooltip} aria-label={`${s.translateLabel}: ${f.label}`}>
                   {s.translateLabel}
                 </button>
               )}
             </>
           )}
           {f.lockLabel !== null && (
-            <button type="button" class={f.locked ? "small active" : "small"} onClick={() => act({ type: "toggleLock", field: f.key })}>
+            <button type="button" class={f.locked ? "small active" : "small"} aria-pressed={f.locked}
+              aria-label={`${f.lockLabel}: ${f.label}`} onClick={() => act({ type: "toggleLock", field: f.key })}>
               {f.lockLabel}
             </button>
           )}
         </span>
       </div>
       {f.locked ? (
-        <div class="readonly">{f.value === "" ? "-" : f.value}</div>
+        <div class="readonly" role="textbox" aria-readonly="true" aria-labelledby={`${id}-label`}>
+          {f.value === "" ? "-" : f.value}
+        </div>
       ) : (
-        <TextInput value={f.value} multiline={f.multiline} maxLength={f.maxLength} placeholder={f.placeholder}
+        <TextInput id={id} value={f.value} multiline={f.multiline} maxLength={f.maxLength} placeholder={f.placeholder}
           testId={`field-${f.key}`} onText={send} />
       )}
     </div>
@@ -206,13 +217,23 @@ function ProductStep({ p }: { p: ProductStepView }) {
 
 function ImagesStep({ p }: { p: ImagesStepView }) {
   const [progress, setProgress] = useState<[number, number] | null>(null);
-  const pick = (event: Event) => {
-    const input = event.currentTarget as HTMLInputElement;
-    const files = Array.from(input.files || []);
-    input.value = "";
+  const [dragging, setDragging] = useState(false);
+  const input = useRef<HTMLInputElement>(null);
+  const send = (files: File[]) => {
     if (files.length === 0) return;
     setProgress([0, files.length]);
     addFiles(files, (done, total) => setProgress([done, total])).finally(() => setProgress(null));
+  };
+  const pick = (event: Event) => {
+    const picked = event.currentTarget as HTMLInputElement;
+    const files = Array.from(picked.files || []);
+    picked.value = "";
+    send(files);
+  };
+  const drop = (event: DragEvent) => {
+    event.preventDefault();
+    setDragging(false);
+    send(Array.from(event.dataTransfer?.files || []));
   };
   return (
     <section class="panel" data-step="images">
@@ -224,18 +245,27 @@ function ImagesStep({ p }: { p: ImagesStepView }) {
           {p.requirements.map((m: string) => <div class="rule">{m}</div>)}
         </div>
       )}
-      <label class="drop-box">
-        <input type="file" multiple accept="image/*,video/*" data-testid="media-input" onChange={pick} />
+      <div class={dragging ? "drop-box dragging" : "drop-box"} role="group" aria-label={p.dropLabel}
+        onDragOver={(event) => {
+          event.preventDefault();
+          setDragging(true);
+        }}
+        onDragLeave={() => setDragging(false)}
+        onDrop={drop}>
+        <input ref={input} type="file" multiple accept="image/*,video/*" hidden tabIndex={-1} data-testid="media-input"
+          onChange={pick} />
         <strong>{p.uploadLabel}</strong>
-        <span class="button-like">{p.chooseLabel}</span>
-        <span class="muted" data-testid="media-count">{p.countLine}</span>
+        <button type="button" class="primary" data-testid="choose-files" onClick={() => input.current?.click()}>
+          {p.chooseLabel}
+        </button>
+        <span class="muted" data-testid="media-count" aria-live="polite">{p.countLine}</span>
         {progress && (
           <span class="progress" data-testid="upload-progress">
             <span class="bar" style={{ width: `${(100 * progress[0]) / Math.max(progress[1], 1)}%` }} />
             <span class="progress-text">{`${progress[0]}/${progress[1]}`}</span>
           </span>
         )}
-      </label>
+      </div>
       <div class="counters">
         {p.counters.map((c) => (
           <span class={c.missing ? "counter-chip missing" : c.full ? "counter-chip full" : "counter-chip"} data-role={c.role}>
@@ -252,7 +282,7 @@ function ImagesStep({ p }: { p: ImagesStepView }) {
               <MediaImage src={item.url} alt={item.name} lazy />
             )}
             <strong class="media-name">{item.name}</strong>
-            <div class="role-buttons">
+            <div class="role-buttons" role="group" aria-label={item.name}>
               {item.roles.map((r) => (
                 <button type="button" class={r.active ? "role active" : "role"} data-role={r.role} aria-pressed={r.active}
                   onClick={() => act({ type: "toggleRole", imageId: item.id, role: r.role })}>
@@ -260,7 +290,8 @@ function ImagesStep({ p }: { p: ImagesStepView }) {
                 </button>
               ))}
             </div>
-            <button type="button" class="danger small" onClick={() => act({ type: "removeImage", imageId: item.id })}>
+            <button type="button" class="danger small" aria-label={`${p.removeLabel}: ${item.name}`}
+              onClick={() => act({ type: "removeImage", imageId: item.id })}>
               {p.removeLabel}
             </button>
           </div>
@@ -273,11 +304,26 @@ function ImagesStep({ p }: { p: ImagesStepView }) {
 // --- Step 4 ---
 
 function PreviewStep({ p }: { p: PreviewStepView }) {
-  // The export runs in the core beside the user's edits; its bar is the long-work bar.
-  const exportPack = () => act({ type: "export" });
+  const area = useRef<HTMLDivElement>(null);
+  const result = useRef<HTMLDivElement>(null);
+  // The export runs in the core beside the user's edits; its bar is the long-work bar. The
+  // export area comes into view at once, whichever button started it.
+  const exportPack = () => {
+    area.current?.scrollIntoView({ block: "nearest", behavior: "smooth" });
+    act({ type: "export" });
+  };
+  const r = p.result;
+  // A new result shows itself where the user looks.
+  const shownResult = useRef(r ? `${r.fileName} ${r.createdAt}` : "");
+  useEffect(() => {
+    const now = r ? `${r.fileName} ${r.createdAt}` : "";
+    if (now !== "" && now !== shownResult.current) {
+      result.current?.scrollIntoView({ block: "nearest", behavior: "smooth" });
+    }
+    shownResult.current = now;
+  }, [r?.fileName, r?.createdAt]);
   const card = p.scoreCard;
   const media = p.listing.media;
-  const r = p.result;
   return (
     <section class="panel" data-step="preview">
       <div class="title-row">
@@ -324,8 +370,8 @@ function PreviewStep({ p }: { p: PreviewStepView }) {
           </div>
           <div class="thumbs">
             {media.thumbs.map((thumb) => (
-              <button type="button" class={thumb.active ? "thumb active" : "thumb"}
-                onClick={() => act({ type: "selectPreviewImage", imageId: thumb.id })}>
+              <button type="button" class={thumb.active ? "thumb active" : "thumb"} aria-label={thumb.label}
+                aria-pressed={thumb.active} onClick={() => act({ type: "selectPreviewImage", imageId: thumb.id })}>
                 {thumb.video ? "▾¶" : <MediaImage src={thumb.url} alt="" />}
               </button>
             ))}
@@ -338,12 +384,12 @@ function PreviewStep({ p }: { p: PreviewStepView }) {
           <div class="tags">{p.listing.tags.map((tag: string) => <span class="tag">{tag}</span>)}</div>
         </div>
       </div>
-      <div class="card export-area">
+      <div class="card export-area" ref={area}>
         <p>{p.outputLine}</p>
         <ActionButton class="primary" onAct={exportPack}>{p.exportLabel}</ActionButton>
-        {p.message !== "" && <p class="message" data-testid="message">{p.message}</p>}
+        {p.message !== "" && <p class="message" data-testid="message" role="status">{p.message}</p>}
         {r && (
-          <div class="result-panel" data-testid="result-panel">
+          <div class="result-panel" data-testid="result-panel" ref={result}>
             <h3>{r.title}</h3>
             <p>{r.hint}</p>
             <button type="button" onClick={() => act({ type: "copyFileName" })}>{r.copyLabel}</button>
@@ -363,15 +409,46 @@ function PreviewStep({ p }: { p: PreviewStepView }) {
         <pre class="tree">{p.tree.join("\n")}</pre>
       </details>
       <div class="two-columns">
-        <div class="card">
+        <div class="card" data-testid="version-history">
           <h3>{p.versionTitle}</h3>
-          {p.versions.map((at: string) => <div class="history-line">{dateTime(at)}</div>)}
+          {p.versions.length === 0 && <p class="muted">{p.noVersions}</p>}
+          {p.versions.map((v) => (
+            <div class="history-entry" data-version-id={v.id}>
+              <div class="history-line">
+                <span>
+                  <strong>{dateTime(v.at)}</strong>
+                  <span class="muted">{` — ${v.label}`}</span>
+                </span>
+                <span class="history-tools">
+                  <button type="button" class="small" aria-expanded={v.open}
+                    aria-label={`${v.open ? p.hideVersionLabel : p.showVersionLabel}: ${dateTime(v.at)}`}
+                    onClick={() => act({ type: "toggleVersionPreview", id: v.id })}>
+                    {v.open ? p.hideVersionLabel : p.showVersionLabel}
+                  </button>
+                  <button type="button" class="small" aria-label={`${p.restoreLabel}: ${dateTime(v.at)}`}
+                    onClick={() => act({ type: "restoreVersion", id: v.id })}>
+                    {p.restoreLabel}
+                  </button>
+                </span>
+              </div>
+              {v.open && p.versionTexts && (
+                <dl class="version-texts">
+                  {p.versionTexts.map((t) => (
+                    <>
+                      <dt>{t.label}</dt>
+                      <dd>{t.value === "" ? "-" : t.value}</dd>
+                    </>
+                  ))}
+                </dl>
+              )}
+            </div>
+          ))}
         </div>
         <div class="card">
           <h3>{p.exportTitle}</h3>
           {p.exports.map((e) => (
             <div class="export-row">
-              <ActionButton class="small" onAct={exportPack}>{p.reExportLabel}</ActionButton>
+              <ActionButton class="small" ariaLabel={`${p.reExportLabel}: ${e.fileName}`} onAct={exportPack}>{p.reExportLabel}</ActionButton>
               <div>
                 <strong>{e.fileName}</strong>
                 <div class="muted">{`${dateTime(e.at)} • ${e.platforms} • ${e.score} / 100`}</div>
@@ -389,14 +466,28 @@ function PreviewStep({ p }: { p: PreviewStepView }) {
 export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
   const t = view.texts;
   const actionArea = useRef<HTMLDivElement>(null);
+  const menuButton = useRef<HTMLButtonElement>(null);
   const importInput = useRef<HTMLInputElement>(null);
+  const menuId = useUid("workspace-menu");
+  // The menu is a disclosure: a press outside the action area closes it, and so does Escape,
+  // which gives the focus back to the Menu button.
   useEffect(() => {
     if (!w.menuOpen) return;
     const down = (event: PointerEvent) => {
       if (actionArea.current && !actionArea.current.contains(event.target as Node)) act({ type: "closeMenu" });
     };
+    const key = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      event.preventDefault();
+      act({ type: "closeMenu" });
+      menuButton.current?.focus();
+    };
     document.addEventListener("pointerdown", down);
-    return () => document.removeEventListener("pointerdown", down);
+    document.addEventListener("keydown", key);
+    return () => {
+      document.removeEventListener("pointerdown", down);
+      document.removeEventListener("keydown", key);
+    };
   }, [w.menuOpen]);
   const importFile = async (event: Event) => {
     const input = event.currentTarget as HTMLInputElement;
@@ -406,6 +497,16 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
   };
   const save = w.save;
   const saveLine = save.text + (save.lastSaved ? ` • ${save.lastSavedLabel}: ${timeOnly(save.lastSaved)}` : "");
+  // The top bar's own buttons, reached through the menu in a narrow window, close it first:
+  // they act as they do in the top bar.
+  const leaveMenuFor = (action: Record<string, unknown>) => {
+    act({ type: "closeMenu" });
+    act(action);
+  };
+  const menuItem = (id: string) => {
+    if (id === "import") importInput.current?.click();
+    else act({ type: id === "backup" ? "backup" : id === "hub" ? "openMenuHub" : "openSupport" });
+  };
   return (
     <div class="workspace">
       <header class="top-bar">
@@ -415,42 +516,53 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
         </div>
         <div class="top-main">
           <div class="brand-block">
-            <h1>{t.title}</h1>
+            <h1 class="app-title">{t.title}</h1>
             <p class="slogan">{t.slogan}</p>
-            <p class="save-line" data-testid="save-status" data-status={save.status} style={{ color: SAVE_COLOURS[save.status] }}>
-              {saveLine}
+            <p class="project-title" title={w.projectName}>{w.projectName}</p>
+            <p class="save-line" data-testid="save-status" data-status={save.status}
+              style={{ color: SAVE_COLOURS[save.status] }}>
+              <span class="save-dot" aria-hidden="true">●</span>
+              <span class="save-text">{saveLine}</span>
             </p>
           </div>
           <button type="button" class="score-button" data-testid="score-button" onClick={() => act({ type: "setStep", step: 3 })}>
-            <span>{w.scoreButton.label}</span>
+            <span class="score-label">{`${w.scoreButton.label} `}</span>
             <strong>{w.scoreButton.value}</strong>
           </button>
           <div class="action-area" ref={actionArea}>
-            <ActionButton class="primary" onAct={() => act({ type: "newProject" })}>{w.newProjectLabel}</ActionButton>
-            <button type="button" onClick={() => act({ type: "save" })}>{w.saveLabel}</button>
-            <button type="button" aria-expanded={w.menuOpen} onClick={() => act({ type: "toggleMenu" })}>{w.menuLabel}</button>
+            <ActionButton class="primary wide-only" onAct={() => act({ type: "newProject" })}>{w.newProjectLabel}</ActionButton>
+            <button type="button" class="wide-only" onClick={() => act({ type: "save" })}>{w.saveLabel}</button>
+            <button type="button" ref={menuButton} class="menu-button" aria-expanded={w.menuOpen} aria-controls={menuId}
+              onClick={() => act({ type: "toggleMenu" })}>
+              {w.menuLabel}
+            </button>
             {w.menuOpen && (
-              <div class="menu" role="menu">
+              <div class="menu" id={menuId} role="group" aria-label={w.menuLabel}>
+                {/* In a narrow window the top bar is one row: its links and buttons move here. */}
+                <div class="narrow-only menu-section">
+                  <button type="button" onClick={() => leaveMenuFor({ type: "closeProject" })}>{w.recentLink}</button>
+                  <ActionButton class="primary" onAct={() => leaveMenuFor({ type: "newProject" })}>{w.newProjectLabel}</ActionButton>
+                  <button type="button" onClick={() => leaveMenuFor({ type: "save" })}>{w.saveLabel}</button>
+                </div>
                 <Dropdown value={view.lang} entries={view.languages} testId="menu-language"
                   onChoose={(code) => act({ type: "setInterfaceLanguage", code })} />
                 {w.menu.map((item) => (
-                  <button type="button" role="menuitem" data-menu={item.id} onClick={() => {
-                    if (item.id === "import") importInput.current?.click();
-                    else act({ type: item.id === "backup" ? "backup" : item.id === "hub" ? "openMenuHub" : "openSupport" });
-                  }}>
+                  <button type="button" data-menu={item.id} onClick={() => menuItem(item.id)}>
                     {item.label}
                   </button>
                 ))}
-                <input ref={importInput} type="file" accept=".kpublish,.json" hidden data-testid="import-input" onChange={importFile} />
+                <input ref={importInput} type="file" accept=".kpublish,.json" hidden tabIndex={-1} data-testid="import-input"
+                  onChange={importFile} />
               </div>
             )}
           </div>
         </div>
-        <nav class="step-bar">
+        <nav class="step-bar" aria-label={w.stepsLabel}>
           {w.steps.map((label: string, i: number) => (
             <button type="button" class={i === w.step ? "step active" : "step"} aria-current={i === w.step ? "step" : undefined}
-              onClick={() => act({ type: "setStep", step: i })}>
-              {label}
+              aria-label={label} onClick={() => act({ type: "setStep", step: i })}>
+              <span class="step-number" aria-hidden="true">{`${i + 1}`}</span>
+              <span class="step-label" aria-hidden="true">{label}</span>
             </button>
           ))}
         </nav>

@@ -1,0 +1,424 @@
+// The interface for a seller who works in a narrow window, by keyboard or with a screen
+// reader: layout at 390, 768 and 1180 pixels, the main flow by keyboard alone, axe-core on
+// every screen in both languages, the ways back (undo, version restore, deleted projects),
+// the notice of a saved file, the automatic project name and edits that outlive the page.
+// `korvessa serve` on an empty data folder, one browser; the tests run in order.
+
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { coreView, openStepOf, png, startServer, until } from "./helpers.mjs";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const require = createRequire(join(root, "web", "package.json"));
+const { chromium } = require("playwright-core");
+const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+
+const binary = process.env.KORVESSA_BINARY || join(root, "build", "korvessa");
+const chromiumPath = process.env.KORVESSA_CHROMIUM || "/usr/bin/chromium";
+const outDir = process.env.KORVESSA_E2E_OUT || join(root, "build", "e2e");
+
+let scratch, server, address, context, page;
+
+// --- Helpers ---
+
+const view = () => coreView(page);
+const openStep = (index) => openStepOf(page, index);
+
+async function goHome() {
+  if (await page.locator(".project-row").count()) return;
+  const link = page.locator(".top-links .link-button").nth(1);
+  if (await link.isVisible()) {
+    await link.click();
+  } else {
+    await page.locator(".menu-button").click();
+    await page.locator(".menu .narrow-only button").first().click();
+  }
+  await page.locator(".project-row").first().waitFor();
+}
+
+async function setLanguage(code) {
+  const current = await page.getAttribute("html", "lang");
+  if ((await view()).lang === code && current === code) return;
+  await goHome();
+  await page.locator('[data-testid="language"] .dropdown-button').click();
+  await page.locator(`[role="option"]`, { hasText: code === "tr" ? "TR Türkçe" : "EN English" }).click();
+  await until(async () => (await view()).lang === code);
+  await page.waitForFunction((c) => document.querySelector(".hero .primary")?.textContent === (c === "tr" ? "Yeni Proje" : "New Project"), code);
+}
+
+// Presses Tab until the focused element matches `selector`; the way a keyboard user gets
+// there. Fails when it is not reached in `limit` presses.
+async function tabTo(selector, limit = 80) {
+  for (let i = 0; i < limit; i++) {
+    if (await page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector)) return;
+    await page.keyboard.press("Tab");
+  }
+  throw new Error(`${selector} not reached by Tab`);
+}
+
+function focused() {
+  return page.evaluate(() => {
+    const el = document.activeElement;
+    return el ? `${el.tagName.toLowerCase()}${el.className ? "." + el.className.split(" ").join(".") : ""}` : "";
+  });
+}
+
+// axe-core's critical and serious findings on the page as it stands.
+async function axeFindings() {
+  if (!(await page.evaluate(() => typeof window.axe !== "undefined"))) {
+    await page.addScriptTag({ content: axeSource });
+  }
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((v) => v.impact === "critical" || v.impact === "serious")
+      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
+  });
+}
+
+async function horizontalOverflow() {
+  return page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+}
+
+// The share of the window's height left for the step between the top bar and the footer.
+async function contentShare() {
+  return page.evaluate(() => {
+    const top = document.querySelector(".top-bar").getBoundingClientRect().height;
+    const footer = document.querySelector(".footer").getBoundingClientRect().height;
+    return (window.innerHeight - top - footer) / window.innerHeight;
+  });
+}
+
+// --- Set-up ---
+
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), "korvessa-e2e-use-"));
+  mkdirSync(outDir, { recursive: true });
+  ({ child: server, address } = await startServer(binary, join(scratch, "data")));
+  context = await chromium.launchPersistentContext(join(scratch, "profile"), {
+    executablePath: chromiumPath,
+    headless: true,
+    acceptDownloads: true,
+    viewport: { width: 1180, height: 820 },
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+  page = context.pages()[0] || (await context.newPage());
+  page.on("dialog", (dialog) => void dialog.accept());
+  await page.goto(address);
+  await page.locator(".hero .primary").waitFor();
+});
+
+after(async () => {
+  await context?.close();
+  server?.kill("SIGTERM");
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+// --- Tests ---
+
+test("the main flow by keyboard alone: new project, platforms, texts, two pictures, export", async () => {
+  await setLanguage("en");
+  await page.locator("body").focus();
+  await tabTo(".hero .primary");
+  await page.keyboard.press("Enter");
+  await page.locator(".step-bar").waitFor();
+  // The new screen's heading has the focus.
+  await page.waitForFunction(() => document.activeElement?.matches("[data-screen-heading]"));
+
+  // The platform dropdown by arrow keys: Escape closes it and the focus returns to its button.
+  await tabTo('[data-testid="platform"] .dropdown-button');
+  await page.keyboard.press("ArrowDown");
+  await page.locator('[data-testid="platform"] [role="listbox"]').waitFor();
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Escape");
+  await page.locator('[data-testid="platform"] [role="listbox"]').waitFor({ state: "detached" });
+  assert.equal(await focused(), "button.dropdown-button");
+
+  // Platforms: the Selected scope, then two marketplaces ticked.
+  await tabTo('.scope-buttons button:nth-child(3)');
+  await page.keyboard.press("Enter");
+  await page.locator(".platform-grid .tile").nth(1).waitFor();
+  await tabTo(".platform-grid .tile:nth-child(1) .tile-name");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.querySelector(".platform-grid .tile").classList.contains("active"));
+  await tabTo(".platform-grid .tile:nth-child(2) .tile-name");
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => document.querySelectorAll(".platform-grid .tile")[1].classList.contains("active"));
+  assert.equal((await view()).work.platform.tiles.filter((t) => t.highlighted).length, 2);
+
+  await tabTo(".footer .primary");
+  await page.keyboard.press("Enter");
+  await page.locator('[data-step="product"]').waitFor();
+
+  // Product texts: every field is reached by Tab and named by its label.
+  await tabTo('[data-testid="field-name"]');
+  await page.keyboard.type("Ceramic Mug");
+  await tabTo('[data-testid="field-title"]');
+  await page.keyboard.type("Handmade ceramic mug, glazed blue, 350 ml");
+  await tabTo(".footer .primary", 200);
+  await page.keyboard.press("Enter");
+  await page.locator('[data-step="images"]').waitFor();
+
+  // Pictures: a real button opens the file chooser.
+  await tabTo('[data-testid="choose-files"]');
+  const chooser = page.waitForEvent("filechooser");
+  await page.keyboard.press("Enter");
+  await (await chooser).setFiles([
+    { name: "front.png", mimeType: "image/png", buffer: png(90, 70, [200, 40, 40]) },
+    { name: "side.png", mimeType: "image/png", buffer: png(70, 90, [40, 160, 60]) },
+  ]);
+  await page.locator(".media-card").nth(1).waitFor();
+  await tabTo(".footer .primary", 200);
+  await page.keyboard.press("Enter");
+  await page.locator('[data-step="preview"]').waitFor();
+
+  await tabTo(".export-area button.primary", 200);
+  const download = page.waitForEvent("download", { timeout: 120000 });
+  await page.keyboard.press("Enter");
+  const file = await download;
+  assert.match(file.suggestedFilename(), /^ceramic-mug.*\.zip$/);
+  // The notice names the file and where it went, in view.
+  const notice = page.locator('[data-testid="notice"]');
+  await notice.waitFor();
+  assert.match(await notice.innerText(), new RegExp(`${file.suggestedFilename().replace(/\./g, "\\.")} was saved to the Downloads folder`));
+  assert.ok(await notice.isVisible());
+  const box = await notice.boundingBox();
+  assert.ok(box.y >= 0 && box.y + box.height <= 820, `notice at ${box.y}`);
+  await page.locator('[data-testid="result-panel"]').waitFor();
+  await until(() => page.locator('[data-testid="result-panel"]').evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    return r.top < window.innerHeight && r.bottom > 0;
+  }));
+  // Outside the desktop window there is no folder to show.
+  assert.equal(await notice.getByRole("button", { name: "Show in folder" }).count(), 0);
+  await notice.getByRole("button", { name: "Dismiss" }).click();
+  await notice.waitFor({ state: "detached" });
+});
+
+test("the project name follows the product name as it is typed", async () => {
+  await openStep(1);
+  const name = page.locator('[data-testid="field-name"]');
+  await name.fill("");
+  await until(async () => ["New Project", "Yeni Proje"].includes((await view()).work.projectName));
+  await name.click();
+  await page.keyboard.type("Ceramic Mug", { delay: 20 });
+  await until(async () => (await view()).work.projectName === "Ceramic Mug");
+  await goHome();
+  assert.equal(await page.locator(".project-row").first().locator("strong").innerText(), "Ceramic Mug");
+  await page.locator(".project-open").first().click();
+  await page.locator(".step-bar").waitFor();
+});
+
+test("the workspace menu and dropdowns close with Escape and give the focus back", async () => {
+  await page.locator(".menu-button").click();
+  await page.locator(".menu").waitFor();
+  await page.keyboard.press("Escape");
+  await page.locator(".menu").waitFor({ state: "detached" });
+  assert.equal(await focused(), "button.menu-button");
+  // Escape in the language list inside the menu closes the list only.
+  await page.locator(".menu-button").click();
+  await page.locator('[data-testid="menu-language"] .dropdown-button').click();
+  await page.locator('[data-testid="menu-language"] [role="listbox"]').waitFor();
+  await page.keyboard.press("Escape");
+  await page.locator('[data-testid="menu-language"] [role="listbox"]').waitFor({ state: "detached" });
+  assert.ok(await page.locator(".menu").isVisible());
+  await page.keyboard.press("Escape");
+  await page.locator(".menu").waitFor({ state: "detached" });
+});
+
+test("Undo after a sales-language change brings back the typed text", async () => {
+  await openStep(1);
+  const title = page.locator('[data-testid="field-title"]');
+  await title.fill("Close trial 2 lic");
+  await until(async () => (await view()).work.product.fields.find((f) => f.key === "title").value === "Close trial 2 lic");
+  // Spanish, chosen with the keyboard.
+  await page.locator('[data-testid="sales-language"] .dropdown-button').focus();
+  await page.keyboard.press("ArrowDown");
+  const list = page.locator('[data-testid="sales-language"] [role="listbox"]');
+  await list.waitFor();
+  const entries = await list.locator('[role="option"]').allInnerTexts();
+  const current = await list.locator('[aria-selected="true"]').innerText();
+  const steps = entries.indexOf("ES") - entries.indexOf(current);
+  for (let i = 0; i < Math.abs(steps); i++) await page.keyboard.press(steps > 0 ? "ArrowDown" : "ArrowUp");
+  await page.keyboard.press("Enter");
+  await until(async () => (await view()).work.product.salesMenu.value === "es");
+  assert.notEqual(await title.inputValue(), "Close trial 2 lic");
+  const notice = page.locator('[data-testid="notice"]');
+  await notice.waitFor();
+  assert.ok(await notice.isVisible());
+  await notice.getByRole("button", { name: "Undo" }).click();
+  await until(async () => (await title.inputValue()) === "Close trial 2 lic");
+  assert.match(await notice.innerText(), /Undone\./);
+});
+
+test("a version from the history is shown and restored", async () => {
+  const title = page.locator('[data-testid="field-title"]');
+  await title.fill("Version one");
+  await page.locator(".top-bar .action-area button", { hasText: "Save" }).click();
+  await until(async () => (await view()).work.product.fields.find((f) => f.key === "title").value === "Version one");
+  await title.fill("Version two");
+  await until(async () => (await view()).work.product.fields.find((f) => f.key === "title").value === "Version two");
+  await openStep(3);
+  const manual = page.locator(".history-entry", { hasText: "Manual save" }).first();
+  await manual.getByRole("button", { name: /^Show texts/ }).click();
+  await manual.locator(".version-texts").waitFor();
+  assert.match(await manual.locator(".version-texts").innerText(), /Version one/);
+  await manual.getByRole("button", { name: /^Restore/ }).click();
+  await until(async () => (await view()).work.preview.listing.title === "Version one");
+  // The restore itself can be undone.
+  await page.locator('[data-testid="notice"]').getByRole("button", { name: "Undo" }).click();
+  await until(async () => (await view()).work.preview.listing.title === "Version two");
+});
+
+test("delete asks first, and a deleted project comes back from Recently deleted", async () => {
+  await goHome();
+  const rows = page.locator(".project-row");
+  const count = await rows.count();
+  const name = await rows.first().locator("strong").innerText();
+  await rows.first().locator(".row-actions-button").click();
+  await page.getByRole("menuitem", { name: "Delete" }).click();
+  const dialog = page.getByRole("alertdialog");
+  await dialog.waitFor();
+  assert.match(await dialog.innerText(), new RegExp(`Delete "${name}"`));
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "detached" });
+  assert.equal(await rows.count(), count);
+
+  await rows.first().locator(".row-actions-button").focus();
+  await page.keyboard.press("Enter");
+  await page.getByRole("menuitem").first().waitFor();
+  await page.keyboard.press("End");
+  await page.keyboard.press("Enter");
+  await dialog.waitFor();
+  await dialog.getByRole("button", { name: "Delete" }).click();
+  await until(async () => (await page.locator(".project-row:not(.deleted-row)").count()) === count - 1);
+  const deleted = page.locator(".deleted-row", { hasText: name });
+  await deleted.waitFor();
+  await deleted.getByRole("button", { name: "Restore" }).click();
+  await until(async () => (await page.locator(".project-row:not(.deleted-row)").count()) === count);
+  await page.locator(".deleted-row").waitFor({ state: "detached" });
+});
+
+test("what is typed reaches the store when the page is reloaded at once", async () => {
+  await page.locator(".project-open").first().click();
+  await openStep(1);
+  for (let trial = 1; trial <= 3; trial++) {
+    const text = `Close trial ${trial} licence for the whole team`;
+    await page.locator('[data-testid="field-license"]').waitFor();
+    // The core answers the first keystroke late, as a busy machine does: the others still
+    // wait behind it when the page goes.
+    let calls = 0;
+    await page.route("**/api/action", async (route) => {
+      if (calls++ === 0) await new Promise((resolve) => setTimeout(resolve, 1500));
+      await route.continue().catch(() => {});
+    });
+    // Keystrokes faster than the core answers, and the reload in the same moment: most of
+    // them are still on their way when the page goes.
+    await page.evaluate(async (typed) => {
+      const input = document.querySelector('[data-testid="field-license"]');
+      const key = (i) => {
+        input.value = typed.slice(0, i);
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      };
+      input.focus();
+      key(1);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      for (let i = 2; i <= typed.length; i++) key(i);
+      location.reload();
+    }, text);
+    await page.waitForLoadState("load");
+    await page.unroute("**/api/action");
+    await until(async () => {
+      const work = (await view().catch(() => null))?.work;
+      return work?.product?.fields.find((f) => f.key === "license").value === text;
+    }, 10000);
+  }
+});
+
+// Every screen, as a list of ways to reach it from the workspace.
+const screens = [
+  { name: "home", open: goHome },
+  { name: "step1", open: () => openWork(0) },
+  { name: "step2", open: () => openWork(1) },
+  { name: "step3", open: () => openWork(2) },
+  { name: "step4", open: () => openWork(3) },
+];
+
+async function openWork(step) {
+  if (!(await page.locator(".step-bar").count())) {
+    await page.locator(".project-open").first().click();
+    await page.locator(".step-bar").waitFor();
+  }
+  await openStep(step);
+  await page.locator(".step-panel .panel").waitFor();
+}
+
+test("layout: no sideways scrolling at 390, 768 and 1180; at 390 x 640 the step keeps 60 %", async () => {
+  for (const [width, height] of [[390, 640], [768, 900], [1180, 820]]) {
+    await page.setViewportSize({ width, height });
+    for (const screen of screens) {
+      await screen.open();
+      await page.waitForTimeout(50);
+      const overflow = await horizontalOverflow();
+      assert.ok(overflow <= 0, `${screen.name} at ${width}: ${overflow} px sideways`);
+      if (width === 390 && screen.name !== "home") {
+        const share = await contentShare();
+        assert.ok(share >= 0.6, `${screen.name} at 390 x 640 leaves ${Math.round(share * 100)} % for the step`);
+      }
+    }
+  }
+  // The language list of the home screen opens inside the window.
+  await page.setViewportSize({ width: 390, height: 640 });
+  await goHome();
+  await page.locator('[data-testid="language"] .dropdown-button').click();
+  const list = await page.locator('[data-testid="language"] [role="listbox"]').boundingBox();
+  assert.ok(list.x >= 0 && list.x + list.width <= 390, `list from ${list.x} to ${list.x + list.width}`);
+  assert.ok((await horizontalOverflow()) <= 0);
+  await page.keyboard.press("Escape");
+});
+
+test("axe-core finds nothing critical or serious on any screen, in both languages, at 1180 and 390", async () => {
+  const findings = [];
+  for (const lang of ["tr", "en"]) {
+    await page.setViewportSize({ width: 1180, height: 820 });
+    await setLanguage(lang);
+    for (const [width, height] of [[1180, 820], [390, 640]]) {
+      await page.setViewportSize({ width, height });
+      for (const screen of screens) {
+        await screen.open();
+        // Open what a user opens: the cards of the product step, the tree of the last step.
+        await page.evaluate(() => document.querySelectorAll("details").forEach((d) => (d.open = true)));
+        for (const found of await axeFindings()) findings.push(`${lang} ${width} ${screen.name}: ${found}`);
+        await page.screenshot({ path: join(outDir, `use-${lang}-${width}x${height}-${screen.name}.png`) });
+      }
+      // An open dropdown and the open menu.
+      await openWork(1);
+      await page.locator('[data-testid="industry"] .dropdown-button').click();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} industry list: ${found}`);
+      await page.keyboard.press("Escape");
+      await page.locator(".menu-button").click();
+      await page.locator(".menu").waitFor();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} menu: ${found}`);
+      await page.screenshot({ path: join(outDir, `use-${lang}-${width}x${height}-menu.png`) });
+      await page.keyboard.press("Escape");
+    }
+  }
+  assert.deepEqual(findings, []);
+});
+
+test("the quality badge and the demo's industry speak the interface language", async () => {
+  await page.setViewportSize({ width: 1180, height: 820 });
+  await setLanguage("tr");
+  await goHome();
+  await page.locator(".project-row", { hasText: "Demo" }).locator(".project-open").click();
+  await openStep(1);
+  const model = (await view()).work.product;
+  assert.ok(["İyi", "Gözden geçir", "Uyarı"].includes(model.qualityCard.badges[0]), model.qualityCard.badges[0]);
+  assert.notEqual(await page.locator('[data-testid="industry"] .dropdown-button').innerText(), "digital-product ▾");
+  assert.ok(model.industryMenu.entries.some((e) => e.id === model.industryMenu.value), model.industryMenu.value);
+});
