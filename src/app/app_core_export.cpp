@@ -101,6 +101,9 @@ Effects AppCore::export_pack() {
   options.destination = m_work_dir / ("export-" + m_ids.generate("dp") + ".zip");
   options.clock = &m_clock;
   options.ids = &m_ids;
+  if (snapshot.spelling_report.value_or(false)) {
+    options.spelling_report = export_::SpellingReportFile::yes;
+  }
   auto built = export_::build_export(snapshot, platforms, options);
   if (!built.ok()) {
     // The previous result and message stay; the cause goes to the log.
