@@ -123,9 +123,9 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
          auto replacement = text_field(action, "replacement");
          if (!replacement.ok()) return replacement.error();
          const Json* offset = support::find(action, "offset");
-         if (!offset || !offset->is_number_unsigned()) {
+         if (!offset || !offset->is_number_integer() || offset->get<std::int64_t>() < 0) {
            return make_error(ErrorCategory::invalid_input,
-                             "action useSpelling needs the number offset");
+                             "action useSpelling needs the byte offset of the word");
          }
          return core.use_spelling(*field, offset->get<std::size_t>(), *word, *replacement);
        }},
