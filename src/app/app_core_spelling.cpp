@@ -45,8 +45,8 @@ Effects AppCore::check_spelling() {
   const std::string language = field_language();
   std::string key = product_spelling_key(*m_open, language);
   if (m_spelling && m_spelling->key == key) return {};
-  m_spelling = SpellingCheck{m_open->id, language, std::move(key),
-                             product_spelling(*m_open, language)};
+  m_spelling =
+      SpellingCheck{m_open->id, language, std::move(key), product_spelling(*m_open, language)};
   return {};
 }
 

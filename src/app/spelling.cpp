@@ -43,7 +43,8 @@ std::string spelling_summary(std::string_view lang, const drafting::SpellingRepo
     case drafting::SpellingState::not_checked:
       return std::string(text(lang, "spellingNotChecked"));
     case drafting::SpellingState::no_dictionary:
-      return support::replace_all(std::string(text(lang, "spellingNoDictionary")), "{package}", report.package);
+      return support::replace_all(std::string(text(lang, "spellingNoDictionary")), "{package}",
+                                  report.package);
     case drafting::SpellingState::checked:
       break;
   }

@@ -70,8 +70,9 @@ int run_spell(const SpellOptions& options) {
   // The texts each language folder of an export holds: the seller's own in the project's
   // language, the drafts in the others.
   const std::vector<std::string> languages =
-      options.lang.empty() ? drafting::project_sales_languages(*project)
-                           : std::vector<std::string>{drafting::resolve_sales_language(options.lang)};
+      options.lang.empty()
+          ? drafting::project_sales_languages(*project)
+          : std::vector<std::string>{drafting::resolve_sales_language(options.lang)};
   const drafting::SpellingAccepted accepted = drafting::accepted_words(*project);
   support::Json reports = support::Json::array();
   for (std::size_t i = 0; i < languages.size(); ++i) {

@@ -6,11 +6,10 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-#include <hunspell.hxx>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <hunspell.hxx>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -148,7 +147,8 @@ std::vector<Token> skipped_pieces(std::string_view text) {
     const std::string lower = support::to_lower_en(piece);
     // A piece may open with punctuation, as in "(#handmade" or "“@shop".
     const std::size_t first = piece.find_first_not_of("([{\"'<");
-    const bool tagged = first != std::string_view::npos && (piece[first] == '#' || piece[first] == '@');
+    const bool tagged =
+        first != std::string_view::npos && (piece[first] == '#' || piece[first] == '@');
     if (tagged || piece.find("://") != std::string_view::npos ||
         lower.find("www.") != std::string::npos || piece.find('@') != std::string_view::npos) {
       out.push_back({begin, i});
@@ -163,9 +163,8 @@ const std::unordered_set<std::string>& platform_name_words() {
   static const std::unordered_set<std::string> words = [] {
     std::unordered_set<std::string> out;
     for (const auto& profile : catalogue::platform_list()) {
-      for (const std::string* name :
-           {&profile.name.tr, &profile.name.en, &profile.name.es, &profile.name.ar,
-            &profile.name.hi, &profile.name.zh}) {
+      for (const std::string* name : {&profile.name.tr, &profile.name.en, &profile.name.es,
+                                      &profile.name.ar, &profile.name.hi, &profile.name.zh}) {
         for (const Token& t : letter_words(*name, "en")) {
           const std::string_view word = std::string_view(*name).substr(t.begin, t.end - t.begin);
           out.insert(support::to_lower_en(word));
@@ -252,8 +251,8 @@ Result<std::unique_ptr<Dictionary>> Dictionary::load(
   }
   return make_error(ErrorCategory::not_found,
                     "no " + std::string(source.language) + " spelling dictionary (" +
-                        std::string(source.file) + ".dic in " + looked +
-                        "): install the package " + std::string(source.package));
+                        std::string(source.file) + ".dic in " + looked + "): install the package " +
+                        std::string(source.package));
 }
 
 bool Dictionary::knows(const std::string& word) const {
@@ -385,9 +384,8 @@ std::vector<SpellingField> product_spelling_fields(const model::ProductInfo& p) 
 std::vector<SpellingField> draft_spelling_fields(const model::Project& project,
                                                  std::string_view language) {
   const ListingDraft draft = sales_draft_for_language(project, language);
-  return {{"title", draft.title},       {"summary", draft.summary},
-          {"target", draft.target},     {"included", draft.included},
-          {"keywords", draft.keywords}, {"license", draft.license}};
+  return {{"title", draft.title},       {"summary", draft.summary},   {"target", draft.target},
+          {"included", draft.included}, {"keywords", draft.keywords}, {"license", draft.license}};
 }
 
 SpellingAccepted accepted_words(const model::Project& project) {

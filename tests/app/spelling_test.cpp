@@ -1,6 +1,8 @@
 // The product step's spelling: the report follows the texts only when asked, Use and Add to
 // dictionary change the project, and the view carries what the page shows.
 
+#include "app/spelling.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 
 #include "app/actions.hpp"
 #include "app/app_core.hpp"
-#include "app/spelling.hpp"
 #include "app/view_model.hpp"
 #include "model/project_ops.hpp"
 #include "store/local_store.hpp"
@@ -28,8 +29,8 @@ class SpellingTest : public ::testing::Test {
     m_core.start("en");
     (void)m_core.new_project();
     // An English project with known texts and nothing drafted into the other fields.
-    for (std::string_view field : {"title", "summary", "target", "included", "keywords",
-                                   "license"}) {
+    for (std::string_view field :
+         {"title", "summary", "target", "included", "keywords", "license"}) {
       (void)m_core.set_product_field(field, "");
     }
     (void)m_core.set_product_field("title", "Printable planner");
@@ -98,15 +99,24 @@ TEST_F(SpellingTest, UseReplacesOnlyTheWordStillStandingThere) {
   };
   const Case cases[] = {
       {"a stale offset",
-       {{"type", "useSpelling"}, {"field", "summary"}, {"offset", 3}, {"word", "recieve"},
+       {{"type", "useSpelling"},
+        {"field", "summary"},
+        {"offset", 3},
+        {"word", "recieve"},
         {"replacement", "receive"}},
        "You will recieve teh file"},
       {"a field the check does not read",
-       {{"type", "useSpelling"}, {"field", "name"}, {"offset", 0}, {"word", "x"},
+       {{"type", "useSpelling"},
+        {"field", "name"},
+        {"offset", 0},
+        {"word", "x"},
         {"replacement", "y"}},
        "You will recieve teh file"},
       {"the word where the report found it",
-       {{"type", "useSpelling"}, {"field", "summary"}, {"offset", 9}, {"word", "recieve"},
+       {{"type", "useSpelling"},
+        {"field", "summary"},
+        {"offset", 9},
+        {"word", "recieve"},
         {"replacement", "receive"}},
        "You will receive teh file"},
   };
@@ -121,13 +131,19 @@ TEST_F(SpellingTest, UseReplacesOnlyTheWordStillStandingThere) {
   // A locked field takes no suggestion, and the view offers none.
   (void)m_core.toggle_lock("summary");
   EXPECT_FALSE(line()["words"][0]["canUse"]);
-  ASSERT_TRUE(act({{"type", "useSpelling"}, {"field", "summary"}, {"offset", 17},
-                   {"word", "teh"}, {"replacement", "the"}})
+  ASSERT_TRUE(act({{"type", "useSpelling"},
+                   {"field", "summary"},
+                   {"offset", 17},
+                   {"word", "teh"},
+                   {"replacement", "the"}})
                   .ok());
   EXPECT_EQ(m_core.open()->product.summary, "You will receive teh file");
 
-  EXPECT_FALSE(act({{"type", "useSpelling"}, {"field", "summary"}, {"offset", -1},
-                    {"word", "teh"}, {"replacement", "the"}})
+  EXPECT_FALSE(act({{"type", "useSpelling"},
+                    {"field", "summary"},
+                    {"offset", -1},
+                    {"word", "teh"},
+                    {"replacement", "the"}})
                    .ok());
 }
 

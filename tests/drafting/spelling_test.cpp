@@ -73,7 +73,8 @@ TEST(Spelling, CorrectTextsInEachLanguageHaveNothingToCheck) {
   for (const auto& c : cases) {
     const SpellingReport report = check_one(c.language, std::string(c.text));
     EXPECT_EQ(report.state, SpellingState::checked) << c.language;
-    EXPECT_TRUE(report.words.empty()) << c.language << ": " << testing::PrintToString(flagged(report));
+    EXPECT_TRUE(report.words.empty())
+        << c.language << ": " << testing::PrintToString(flagged(report));
   }
 }
 
@@ -222,7 +223,7 @@ TEST(Spelling, ProjectSuppliesItsTextsAndAcceptedWords) {
   std::vector<std::string> keys;
   for (const auto& f : fields) keys.push_back(f.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"title", "summary", "target", "included", "keywords",
-                                             "license"}));
+                                            "license"}));
   EXPECT_TRUE(check_spelling("en", fields, accepted).words.empty());
   // The drafts of another language are checked in that language.
   const auto es = draft_spelling_fields(project, "es");
