@@ -60,7 +60,8 @@ TEST(Texts, CatalogueKeysAreUniqueCamelCaseWithBothTexts) {
       EXPECT_NE(t.back(), ' ') << entry.key;
     }
   }
-  EXPECT_EQ(keys.size(), 88u);
+  // The interface's texts, and those of the product step's Spelling line and export switch.
+  EXPECT_EQ(keys.size(), 88u + 11u);
 }
 
 TEST(Texts, ScoreLabelNamesTheStepsScore) {
