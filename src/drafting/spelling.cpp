@@ -260,6 +260,14 @@ bool Dictionary::knows(const std::string& word) const {
   return m_state->hunspell.spell(word);
 }
 
+std::optional<std::vector<std::string>> Dictionary::remembered(const std::string& word) const {
+  std::lock_guard lock(m_state->mutex);
+  if (auto found = m_state->suggestions.find(word); found != m_state->suggestions.end()) {
+    return found->second;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> Dictionary::suggest(const std::string& word) const {
   std::lock_guard lock(m_state->mutex);
   if (auto found = m_state->suggestions.find(word); found != m_state->suggestions.end()) {
@@ -313,6 +321,7 @@ SpellingReport check_spelling_with(const Dictionary& dictionary, std::string_vie
     return accept.words.contains(folded) || platform_words.contains(folded);
   };
 
+  std::unordered_set<std::string> asked;  // words looked up afresh in this check
   for (const SpellingField& field : fields) {
     const std::string_view text = field.text;
     const std::vector<Token> tokens = letter_words(text, lang);
@@ -354,7 +363,14 @@ SpellingReport check_spelling_with(const Dictionary& dictionary, std::string_vie
       if (dictionary.knows(copy)) continue;
       if (!stem.empty() && dictionary.knows(std::string(stem))) continue;
       MisspelledWord found{field.key, t.begin, copy, {}};
-      if (suggestions == Suggestions::yes) found.suggestions = dictionary.suggest(copy);
+      if (suggestions == Suggestions::yes) {
+        if (auto known = dictionary.remembered(copy)) {
+          found.suggestions = std::move(*known);
+        } else if (asked.size() < k_fresh_suggestions || asked.contains(copy)) {
+          asked.insert(copy);
+          found.suggestions = dictionary.suggest(copy);
+        }
+      }
       report.words.push_back(std::move(found));
     }
   }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,8 +51,11 @@ class Dictionary {
       const DictionarySource& source, std::span<const std::filesystem::path> folders);
 
   [[nodiscard]] bool knows(const std::string& word) const;
-  // Up to three of Hunspell's suggestions, best first.
+  // Up to three of Hunspell's suggestions, best first, remembered per word: Hunspell takes
+  // tens of milliseconds for a word it has not seen.
   [[nodiscard]] std::vector<std::string> suggest(const std::string& word) const;
+  // The suggestions remembered for `word`, if it was asked about before.
+  [[nodiscard]] std::optional<std::vector<std::string>> remembered(const std::string& word) const;
 
  private:
   struct State;
@@ -104,11 +108,14 @@ struct SpellingReport {
 };
 
 enum class Suggestions { yes, no };
+inline constexpr std::size_t k_fresh_suggestions = 12;
 
 // Checks `fields` in `language` (a sales-language code or alias). Words are found by ICU's
 // word breaker in the language's locale. Never flagged: `accepted`, platform names, numbers
 // and words with digits, web addresses, e-mail addresses, #hashtags and @handles, and words
-// written in another script than the language's.
+// written in another script than the language's. Suggestions are looked for afresh for at most
+// k_fresh_suggestions distinct words per check, so that a pasted text in another language
+// cannot hold the check up for seconds; the others get the suggestions already remembered.
 [[nodiscard]] SpellingReport check_spelling(std::string_view language,
                                             std::span<const SpellingField> fields,
                                             const SpellingAccepted& accepted,

@@ -177,6 +177,30 @@ TEST(Spelling, FieldsAreReportedInOrderWithTheirOffsets) {
   EXPECT_TRUE(report.words[2].suggestions.empty());  // not asked for
 }
 
+TEST(Spelling, APastedTextOfUnknownWordsGetsFreshSuggestionsForAFewWordsOnly) {
+  // Thirty common words with a stray letter: each has an obvious suggestion.
+  const std::string_view common[] = {"book",    "table",   "chair",  "paper",  "pencil", "window",
+                                     "garden",  "kitchen", "summer", "winter", "yellow", "orange",
+                                     "purple",  "silver",  "golden", "market", "letter", "number",
+                                     "planet",  "forest",  "bottle", "candle", "basket", "pillow",
+                                     "blanket", "flower",  "castle", "rabbit", "turtle", "button"};
+  std::string text;
+  for (std::string_view word : common) text += std::string(word) + "q ";
+  const SpellingReport first = check_one("en", text);
+  ASSERT_EQ(first.words.size(), std::size(common));
+  std::size_t with_suggestions = 0;
+  for (const auto& w : first.words) with_suggestions += !w.suggestions.empty();
+  EXPECT_EQ(with_suggestions, k_fresh_suggestions);
+  EXPECT_FALSE(first.words.front().suggestions.empty());
+  EXPECT_TRUE(first.words.back().suggestions.empty());
+  // The next check keeps what was found and looks for a few more.
+  const SpellingReport second = check_one("en", text);
+  EXPECT_EQ(second.words.front().suggestions, first.words.front().suggestions);
+  with_suggestions = 0;
+  for (const auto& w : second.words) with_suggestions += !w.suggestions.empty();
+  EXPECT_EQ(with_suggestions, 2 * k_fresh_suggestions);
+}
+
 TEST(Spelling, AMissingDictionaryNamesItsPackage) {
   const std::filesystem::path empty = std::filesystem::temp_directory_path() / "korvessa-no-dicts";
   std::filesystem::create_directories(empty);
