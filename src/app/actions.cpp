@@ -119,6 +119,33 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
          if (!value.ok()) return value.error();
          return core.set_category_field(*key, *value);
        }},
+      // Spelling of the product step, and the export's spelling report switch.
+      {"checkSpelling", plain(&AppCore::check_spelling)},
+      {"useSpelling",
+       [](AppCore& core, const Json& action) -> Result<Effects> {
+         auto field = text_field(action, "field");
+         if (!field.ok()) return field.error();
+         auto word = text_field(action, "word");
+         if (!word.ok()) return word.error();
+         auto replacement = text_field(action, "replacement");
+         if (!replacement.ok()) return replacement.error();
+         const Json* offset = support::find(action, "offset");
+         if (!offset || !offset->is_number_integer() || offset->get<std::int64_t>() < 0) {
+           return make_error(ErrorCategory::invalid_input,
+                             "action useSpelling needs the byte offset of the word");
+         }
+         return core.use_spelling(*field, offset->get<std::size_t>(), *word, *replacement);
+       }},
+      {"addToDictionary", with_text("word", &AppCore::add_to_dictionary)},
+      {"setSpellingReport",
+       [](AppCore& core, const Json& action) -> Result<Effects> {
+         const Json* on = support::find(action, "on");
+         if (!on || !on->is_boolean()) {
+           return make_error(ErrorCategory::invalid_input,
+                             "action setSpellingReport needs the boolean on");
+         }
+         return core.set_spelling_report(on->get<bool>());
+       }},
       // Images, preview and export steps.
       {"toggleRole",
        [](AppCore& core, const Json& action) -> Result<Effects> {

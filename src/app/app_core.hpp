@@ -15,6 +15,7 @@
 #include "app/long_work.hpp"
 #include "catalogue/types.hpp"
 #include "drafting/providers.hpp"
+#include "drafting/spelling.hpp"
 #include "images/intake.hpp"
 #include "model/project.hpp"
 #include "review/readiness.hpp"
@@ -184,6 +185,30 @@ class AppCore {
   Effects suggest_name();
   Effects set_category_field(std::string_view key, std::string_view text);
 
+  // --- Spelling of the product step ---
+
+  // Checks the open project's product texts in the field language unless the last report
+  // still matches them. The page asks for it once typing has settled: a keystroke never
+  // waits for the dictionaries.
+  Effects check_spelling();
+  // Replaces `word` standing at byte `offset` of the product field `field` by `replacement`,
+  // then checks again. Nothing when the text there changed meanwhile or the field is locked.
+  Effects use_spelling(std::string_view field, std::size_t offset, std::string_view word,
+                       std::string_view replacement);
+  // Adds `word` to the project's word list (`spellingIgnore`), then checks again.
+  Effects add_to_dictionary(std::string_view word);
+  // The export's spelling report switch of the open project.
+  Effects set_spelling_report(bool on);
+
+  // The open project's last spelling report in the field language (nullptr before its first
+  // check) and whether it still matches the texts.
+  struct SpellingView {
+    const drafting::SpellingReport* report = nullptr;
+    bool current = false;
+    std::string key;  // what the current texts are checked under
+  };
+  [[nodiscard]] SpellingView spelling() const;
+
   // --- Images, preview and export steps ---
 
   Effects add_files(std::span<const images::PickedFile> files);
@@ -296,6 +321,11 @@ class AppCore {
   std::optional<VersionPreview> m_version_preview;
   std::optional<std::string> m_delete_pending;
   std::vector<model::Project> m_recently_deleted;
+  struct SpellingCheck {
+    std::string project_id, language, key;
+    drafting::SpellingReport report;
+  };
+  std::optional<SpellingCheck> m_spelling;
 };
 
 }  // namespace korvessa::app

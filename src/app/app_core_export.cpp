@@ -195,6 +195,9 @@ Effects AppCore::export_pack() {
   options.clock = &m_clock;
   auto record_id = std::make_shared<PresetId>(model::generate_id(m_ids));
   options.ids = record_id.get();
+  if (snapshot.spelling_report.value_or(false)) {
+    options.spelling_report = export_::SpellingReportFile::yes;
+  }
   options.progress = [raw = work.get()](std::size_t done, std::size_t total) {
     raw->total.store(total);
     raw->done.store(done);

@@ -104,6 +104,18 @@ constexpr TextEntry k_texts[] = {
 // text of their own.
 // clang-format off
 constexpr TextEntry k_screen_texts[] = {
+    // The product step's Spelling line and the export step's spelling switch.
+    {"spelling",          "Yazım", "Spelling"},
+    {"spellingWords",     "{n} kelime kontrol edilmeli", "{n} words to check"},
+    {"spellingWord",      "1 kelime kontrol edilmeli", "1 word to check"},
+    {"spellingClean",     "Kontrol edilecek kelime yok", "No words to check"},
+    {"spellingChecking",  "Kontrol ediliyor...", "Checking..."},
+    {"spellingNotChecked", "Çince metinlerde yazım denetimi yapılmaz", "Chinese texts are not spell-checked"},
+    {"spellingNoDictionary", "Yazım sözlüğü kurulu değil: {package} paketini kurun", "No spelling dictionary installed: install the package {package}"},
+    {"spellingNoSuggestion", "öneri yok", "no suggestions"},
+    {"spellingUse",       "Kullan", "Use"},
+    {"spellingAdd",       "Sözlüğe ekle", "Add to dictionary"},
+    {"spellingReport",    "Dil klasörlerine yazım raporu ekle (spelling.txt)", "Add a spelling report to the language folders (spelling.txt)"},
     {"undo",                 "Geri al", "Undo"},
     {"dismiss",              "Kapat", "Dismiss"},
     {"showInFolder",         "Klasörde göster", "Show in folder"},

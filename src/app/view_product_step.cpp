@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "app/spelling.hpp"
 #include "app/texts.hpp"
 #include "app/view_parts.hpp"
 #include "catalogue/catalogue.hpp"
@@ -186,6 +187,36 @@ Json provider_card(const AppCore& core, const model::Project& project) {
   return card;
 }
 
+// The Spelling line of the quality card: the last report of the field language's check, and
+// whether the page should ask for a new one (`pending`, once typing has settled; `stamp`
+// changes with every text the check reads).
+Json spelling_line(const AppCore& core, const model::Project& project) {
+  const std::string& lang = core.interface_language();
+  const AppCore::SpellingView view = core.spelling();
+  Json words = Json::array();
+  if (view.report) {
+    for (const auto& w : view.report->words) {
+      words.push_back(Json{{"field", w.field},
+                           {"fieldLabel", spelling_field_label(lang, w.field)},
+                           {"offset", w.offset},
+                           {"word", w.word},
+                           {"suggestions", w.suggestions},
+                           {"canUse", !contains(project.locked_fields, w.field)}});
+    }
+  }
+  std::string summary = view.report ? spelling_summary(lang, *view.report)
+                                    : std::string(text(lang, "spellingChecking"));
+  return Json{{"title", str(text(lang, "spelling")) + " · " +
+                            str(sales_language_label(core.field_language()))},
+              {"summary", std::move(summary)},
+              {"pending", !view.current},
+              {"stamp", std::to_string(std::hash<std::string>{}(view.key))},
+              {"words", std::move(words)},
+              {"useLabel", text(lang, "spellingUse")},
+              {"addLabel", text(lang, "spellingAdd")},
+              {"noSuggestion", text(lang, "spellingNoSuggestion")}};
+}
+
 Json quality_card(const AppCore& core, const model::Project& project) {
   const std::string& lang = core.interface_language();
   const auto& p = project.product;
@@ -203,7 +234,7 @@ Json quality_card(const AppCore& core, const model::Project& project) {
   const std::string_view status_key = report.status == "good"     ? "qualityGood"
                                       : report.status == "review" ? "qualityReview"
                                                                   : "qualityWarning";
-  return Json{{"title", k_quality_card.in(lang)},
+  Json card{{"title", k_quality_card.in(lang)},
               {"score", std::to_string(report.score) + "/100"},
               {"reviewNote", k_human_review.in(lang)},
               {"badges", Json::array({text(lang, status_key), k_draft_check.in(lang)})},
@@ -212,6 +243,8 @@ Json quality_card(const AppCore& core, const model::Project& project) {
               {"checksRow", str(k_checks.in(lang)) + ": " + join(check_labels, " / ")},
               {"issues", std::move(issues)},
               {"disclaimer", k_no_certify.in(lang)}};
+  card["spelling"] = spelling_line(core, project);
+  return card;
 }
 
 }  // namespace

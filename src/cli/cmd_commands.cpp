@@ -16,6 +16,7 @@ void register_commands(CLI::App& app, Action& action) {
   register_fit(app, action);
   register_export(app, action);
   register_import(app, action);
+  register_spell(app, action);
 }
 
 }  // namespace korvessa::cli

@@ -42,6 +42,7 @@ struct ExportCommandOptions {
   std::string out;
   bool force = false;
   bool json = false;
+  bool spelling_report = false;  // also on for a project whose export step switched it on
   std::string project_id;  // export a project of the local store instead of FILE
   std::string data_dir;
 };
@@ -174,6 +175,9 @@ Result<export_::ExportOutcome> export_one(model::Project project,
       destination(out.string(), export_::archive_file_name(project.name), options.force);
   export_options.clock = &clock;
   export_options.ids = &ids;
+  if (options.spelling_report || project.spelling_report.value_or(false)) {
+    export_options.spelling_report = export_::SpellingReportFile::yes;
+  }
   const auto refused = [&]() -> Error {
     return make_error(ErrorCategory::io, export_options.destination.string() +
                                              " exists already; use --force to replace it");
@@ -338,6 +342,9 @@ void register_export(CLI::App& app, Action& action) {
                   "folder); a file named here is never replaced without --force, an archive's "
                   "own name is numbered when taken");
   cmd->add_flag("--force", options->force, "Replace the archive file named by --out");
+  cmd->add_flag("--spelling-report", options->spelling_report,
+                "Add spelling.txt (words to check, with their file and suggestions) to every "
+                "language folder; on anyway for a project whose export step asks for it");
   cmd->add_flag("--json", options->json,
                 "Print the export record and the path as JSON; for several projects one "
                 "record (or {\"source\", \"error\"}) per line");

@@ -20,5 +20,6 @@ void register_backup(CLI::App& app, Action& action);
 void register_fit(CLI::App& app, Action& action);
 void register_export(CLI::App& app, Action& action);
 void register_import(CLI::App& app, Action& action);
+void register_spell(CLI::App& app, Action& action);
 
 }  // namespace korvessa::cli

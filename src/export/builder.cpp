@@ -127,7 +127,8 @@ class Build {
       KORVESSA_TRY(m_archive.commit(**zip));
     }
 
-    write_sales_content(m_archive, m_project, m_platforms, m_exported_at);
+    write_sales_content(m_archive, m_project, m_platforms, m_exported_at,
+                        m_options.spelling_report);
     write_review_index(m_archive, m_project, m_platforms, m_exported_at);
     write_ai_prompt_pack(m_archive, m_project, m_platforms, m_exported_at);
     KORVESSA_TRY(m_archive.commit(**zip));

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "catalogue/types.hpp"
+#include "export/language_folders.hpp"
 #include "export/manifests.hpp"
 #include "export/picture_pool.hpp"
 #include "export/zip_writer.hpp"
@@ -39,6 +40,8 @@ struct ExportOptions {
   // Rendering threads; 0 uses every core.
   unsigned threads = 0;
   std::string_view runtime_mode = k_runtime_mode_desktop;
+  // Adds "spelling.txt" to every language folder (off: the archive as always).
+  SpellingReportFile spelling_report = SpellingReportFile::no;
 };
 
 struct ExportOutcome {

@@ -3,6 +3,7 @@
 #include "drafting/drafts.hpp"
 #include "drafting/quality.hpp"
 #include "drafting/sales_languages.hpp"
+#include "drafting/spelling.hpp"
 #include "export/names.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
@@ -236,7 +237,8 @@ Json draft_file_names(const Context& c) {
 }
 
 std::string sales_draft_manifest(const Context& c, const catalogue::PlatformProfile& p,
-                                 std::string_view language, std::string_view folder) {
+                                 std::string_view language, std::string_view folder,
+                                 SpellingReportFile spelling) {
   Json m = Json::object();
   m["app"] = k_app;
   m["feature"] = "S82A localized multi-language sales content files";
@@ -250,6 +252,9 @@ std::string sales_draft_manifest(const Context& c, const catalogue::PlatformProf
   m["reviewRequired"] = true;
   m["note"] = c.pick("Offline satış taslağı. Yayınlamadan önce insan kontrolü önerilir.",
                      "Offline sales draft. Human review is recommended before publishing.");
+  if (spelling == SpellingReportFile::yes) {
+    m["spellingReport"] = std::string(folder) + "/" + std::string(k_spelling_report_file);
+  }
   return support::stringify(m);
 }
 
@@ -434,13 +439,22 @@ void write_language_folders(ExportArchive& archive, const model::Project& projec
 }
 
 void write_sales_content(ExportArchive& archive, const model::Project& project,
-                         PlatformSpan platforms, std::string_view exported_at) {
+                         PlatformSpan platforms, std::string_view exported_at,
+                         SpellingReportFile spelling) {
   Context c(project, exported_at);
+  const drafting::SpellingAccepted accepted = drafting::accepted_words(project);
   for (const std::string& language : drafting::project_sales_languages(project)) {
     drafting::ListingDraft draft = drafting::sales_draft_for_language(project, language);
     std::string folder = drafting::language_folder_code(language);
     archive.write_text(folder + "/" + std::string(c.names.multi_sales_summary),
                        multi_sales_summary(c, folder));
+    if (spelling == SpellingReportFile::yes) {
+      const auto fields = drafting::draft_spelling_fields(project, language);
+      archive.write_text(
+          folder + "/" + std::string(k_spelling_report_file),
+          spelling_report_text(project, drafting::check_spelling(language, fields, accepted),
+                               folder, exported_at));
+    }
     const std::string* fields[] = {&draft.title,  &draft.summary,  &draft.keywords,
                                    &draft.target, &draft.included, &draft.license};
     for (const catalogue::PlatformProfile* p : platforms) {
@@ -452,9 +466,64 @@ void write_sales_content(ExportArchive& archive, const model::Project& project,
       archive.write_text(base + std::string(c.names.sales_draft_summary),
                          sales_draft_summary(c, *p, folder));
       archive.write_text(base + std::string(c.names.sales_draft_manifest),
-                         sales_draft_manifest(c, *p, language, folder));
+                         sales_draft_manifest(c, *p, language, folder, spelling));
     }
   }
+}
+
+std::string spelling_report_text(const model::Project& project,
+                                 const drafting::SpellingReport& report, std::string_view folder,
+                                 std::string_view exported_at) {
+  Context c(project, exported_at);
+  const Pick& pick = c.pick;
+  // The draft file each checked field is written to.
+  const auto file_of = [&](std::string_view field) -> std::string_view {
+    if (field == "title") return c.names.title;
+    if (field == "summary") return c.names.description;
+    if (field == "keywords") return c.names.keywords;
+    if (field == "target") return c.names.target;
+    if (field == "included") return c.names.included;
+    if (field == "license") return c.names.license;
+    return field;
+  };
+  std::vector<std::string> lines = {
+      std::string(pick("Korvessa Zidazir - Yazım Kontrolü", "Korvessa Zidazir - Spelling Check")),
+      "",
+      cat({pick("Proje: ", "Project: "), c.project_label()}),
+      cat({pick("Dil klasörü: ", "Language folder: "), folder}),
+      cat({pick("Dışa aktarım: ", "Exported at: "), exported_at}),
+      "",
+  };
+  switch (report.state) {
+    case drafting::SpellingState::not_checked:
+      lines.emplace_back(pick("Çince metinlerde yazım denetimi yapılmaz.",
+                              "Chinese texts are not spell-checked."));
+      break;
+    case drafting::SpellingState::no_dictionary:
+      lines.push_back(cat({pick("Yazım sözlüğü kurulu değil: ",
+                                "No spelling dictionary installed: install the package "),
+                           report.package, pick(" paketini kurun.", ".")}));
+      break;
+    case drafting::SpellingState::checked:
+      lines.push_back(cat({pick("Kontrol edilecek kelimeler: ", "Words to check: "),
+                           std::to_string(report.words.size())}));
+      for (const auto& w : report.words) {
+        std::string line = cat({"- ", file_of(w.field), ": ", w.word});
+        for (std::size_t i = 0; i < w.suggestions.size(); ++i) {
+          line += (i == 0 ? " → " : ", ") + w.suggestions[i];
+        }
+        if (w.suggestions.empty()) line += pick(" (öneri yok)", " (no suggestions)");
+        lines.push_back(std::move(line));
+      }
+      break;
+  }
+  lines.emplace_back("");
+  lines.emplace_back(pick(
+      "Not: Ürün ve marka adları, anahtar kelimeler, platform adları, sayılar ve adresler kontrol "
+      "edilmez. Çevrimdışı Hunspell sözlükleriyle denetlendi; yayınlamadan önce kontrol edin.",
+      "Note: Product and brand names, keywords, platform names, numbers and addresses are not "
+      "checked. Checked offline with Hunspell dictionaries; review before publishing."));
+  return support::join_lines(lines);
 }
 
 std::string review_index_text(const model::Project& project, std::span<const ReviewRow> rows,

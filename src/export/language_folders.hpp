@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/types.hpp"
+#include "drafting/spelling.hpp"
 #include "export/archive.hpp"
 #include "model/project.hpp"
 #include "support/json.hpp"
@@ -58,10 +59,25 @@ void write_language_folders(ExportArchive& archive, const model::Project& projec
                             std::span<const std::string> sales_languages,
                             std::string_view exported_at);
 
-// Per sales language of the project: the sales summary, and per platform the read-me, the
-// six draft files, the draft summary and the draft manifest.
+// Whether each language folder gets its spelling report.
+enum class SpellingReportFile { no, yes };
+// The spelling report's name in every language folder, in both archive languages.
+inline constexpr std::string_view k_spelling_report_file = "spelling.txt";
+
+// Per sales language of the project: the sales summary, with `spelling` the spelling report
+// of the language's drafts, and per platform the read-me, the six draft files, the draft
+// summary and the draft manifest (which then names the report under `spellingReport`).
 void write_sales_content(ExportArchive& archive, const model::Project& project,
-                         PlatformSpan platforms, std::string_view exported_at);
+                         PlatformSpan platforms, std::string_view exported_at,
+                         SpellingReportFile spelling = SpellingReportFile::no);
+
+// The spelling report of one language folder `folder`: the words to check of `report`, each
+// with the draft file it stands in and its suggestions; the note for Chinese or for a
+// missing dictionary instead.
+[[nodiscard]] std::string spelling_report_text(const model::Project& project,
+                                               const drafting::SpellingReport& report,
+                                               std::string_view folder,
+                                               std::string_view exported_at);
 
 // The root review index (text, HTML, JSON) and one language review index per language folder
 // listing every platform of that language in order.

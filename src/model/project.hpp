@@ -87,12 +87,17 @@ struct Project {
   std::vector<std::string> locked_fields;
   int step = 0;
   std::optional<bool> project_name_edited;
+  // Words the seller added to the project's dictionary ("Add to dictionary"): never flagged
+  // by the spelling check. Absent until the first word is added.
+  std::optional<std::vector<std::string>> spelling_ignore;
+  // The export's spelling report switch, remembered per project; absent until first set.
+  std::optional<bool> spelling_report;
 
   // Keys this record does not name, kept and written back unchanged; and which named keys
   // were absent (or of the wrong type) when read, so that absent stays absent on writing:
   // such a key is left out while its field still holds the default (model/project_json.hpp).
-  // `salesLanguageSelection`, `translationProviderId` and `projectNameEdited` show absence
-  // through their optional instead.
+  // `salesLanguageSelection`, `translationProviderId`, `projectNameEdited`, `spellingIgnore`
+  // and `spellingReport` show absence through their optional instead.
   support::Json unknown = support::Json::object();
   std::vector<std::string> absent_keys;
 };

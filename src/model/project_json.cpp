@@ -222,6 +222,16 @@ Project project_from_json(const Json& value) {
   if (const Json* edited = r.find("projectNameEdited"); edited && edited->is_boolean()) {
     p.project_name_edited = edited->get<bool>();
   }
+  if (const Json* ignore = r.find("spellingIgnore"); ignore && ignore->is_array()) {
+    std::vector<std::string> words;
+    for (const Json& item : *ignore) {
+      if (item.is_string()) words.push_back(item.get<std::string>());
+    }
+    p.spelling_ignore = std::move(words);
+  }
+  if (const Json* report = r.find("spellingReport"); report && report->is_boolean()) {
+    p.spelling_report = report->get<bool>();
+  }
   p.unknown = unknown_keys(value, k_project_keys);
   return p;
 }
@@ -282,6 +292,8 @@ Json to_json(const Project& p, const DataUrlStandIn& stand_in) {
   w.texts("lockedFields", p.locked_fields);
   w.put("step", p.step, p.step == 0);
   if (p.project_name_edited) w.put("projectNameEdited", *p.project_name_edited, false);
+  if (p.spelling_ignore) w.put("spellingIgnore", Json(*p.spelling_ignore), false);
+  if (p.spelling_report) w.put("spellingReport", *p.spelling_report, false);
   return std::move(w).finish(p.unknown);
 }
 

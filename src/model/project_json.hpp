@@ -53,7 +53,9 @@ inline constexpr std::string_view k_project_keys[] = {"id",
                                                       "images",
                                                       "lockedFields",
                                                       "step",
-                                                      "projectNameEdited"};
+                                                      "projectNameEdited",
+                                                      "spellingIgnore",
+                                                      "spellingReport"};
 inline constexpr std::string_view k_product_keys[] = {
     "name",    "title",     "summary",   "target",  "included", "keywords",
     "license", "brandName", "brandTone", "website", "extra"};

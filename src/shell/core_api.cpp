@@ -78,7 +78,10 @@ class CoreApi final : public ApiHandler {
     const std::string& path = request.path;
     if (path == "/api/view") return view_response();
     if (path == "/api/progress") {
-      Json body{{"longWork", app::long_work_view(m_core)}, {"changed", m_work_changed}};
+      // Effects still waiting (a download) count as a change even after a view was fetched:
+      // only an answer with effects carries them.
+      const bool changed = m_work_changed || !m_waiting_effects.empty();
+      Json body{{"longWork", app::long_work_view(m_core)}, {"changed", changed}};
       return HttpResponse::json(200, support::stringify(body, 0));
     }
     if (path == "/api/version") {

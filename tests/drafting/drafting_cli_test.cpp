@@ -66,8 +66,9 @@ class DraftingCli : public ::testing::Test {
     return s.str();
   }
 
-  Outcome run(const std::string& args) const {
-    const std::string command = "SOURCE_DATE_EPOCH=1800000000 '" + std::string(KORVESSA_BINARY) +
+  Outcome run(const std::string& args, const std::string& environment = {}) const {
+    const std::string command = environment + " SOURCE_DATE_EPOCH=1800000000 '" +
+                                std::string(KORVESSA_BINARY) +
                                 "' " + args + " </dev/null >'" + path("out") + "' 2>'" +
                                 path("err") + "'";
     Outcome r;
@@ -220,6 +221,83 @@ TEST_F(DraftingCli, QualityFollowsTheFieldLanguage) {
   r = run("quality '" + path("hindi.json") + "' --json");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json_of(r)["language"], "hi");
+}
+
+// A project in all six sales languages whose English texts hold two misspellings.
+constexpr std::string_view k_spelling_project = R"({
+  "id": "spell-1",
+  "name": "Zorblat Planner",
+  "appLanguage": "en",
+  "outputLanguage": "en",
+  "salesLanguageSelection": "all",
+  "categoryId": "digital",
+  "subcategory": "Planner",
+  "product": {
+    "name": "Zorblat Planner",
+    "title": "Zorblat printable planner",
+    "summary": "You will recieve teh planner, see https://zorblat.example and #zorblatplans.",
+    "target": "Busy people",
+    "included": "One file",
+    "keywords": "zorblat, planner, quixmo",
+    "license": "Personal use"
+  },
+  "spellingIgnore": ["teh"]
+})";
+
+TEST_F(DraftingCli, SpellReportsEveryLanguageOfTheSelection) {
+  write("spell.json", k_spelling_project);
+  const Outcome all = run("spell '" + path("spell.json") + "' --json");
+  ASSERT_EQ(all.status, 0) << all.err;
+  const Json reports = json_of(all);
+  ASSERT_EQ(reports.size(), 6u);
+  std::vector<std::string> languages, states;
+  for (const Json& r : reports) {
+    languages.push_back(r["language"]);
+    states.push_back(r["state"]);
+  }
+  EXPECT_EQ(languages, (std::vector<std::string>{"tr", "en", "es", "ar", "zh", "hi"}));
+  EXPECT_EQ(states[4], "notChecked");
+  const Json& en = reports[1];
+  ASSERT_EQ(en["words"].size(), 1u) << en.dump();  // "teh" is on the project's word list
+  EXPECT_EQ(en["words"][0]["field"], "summary");
+  EXPECT_EQ(en["words"][0]["word"], "recieve");
+  EXPECT_EQ(en["words"][0]["offset"], 9);
+  EXPECT_EQ(en["words"][0]["suggestions"][0], "receive");
+
+  const Outcome one = run("spell '" + path("spell.json") + "' --lang EN --app-lang tr");
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, "EN: 1 kelime kontrol edilmeli\n"
+                     "- Kısa açıklama: recieve → receive, relieve, reverie\n");
+}
+
+TEST_F(DraftingCli, SpellUsageInputAndMissingDictionaries) {
+  write("spell.json", k_spelling_project);
+  struct Case {
+    std::string args;
+    int status;
+    std::string_view err;
+  };
+  const Case cases[] = {
+      {"spell", 2, "FILE is required"},
+      {"spell '" + path("spell.json") + "' --lang klingon", 2, "unknown sales language 'klingon'"},
+      {"spell '" + path("spell.json") + "' --app-lang de", 2, "--app-lang"},
+      {"spell '" + path("missing.json") + "'", 1, "cannot read"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
+  }
+  write("broken.json", "{not json");
+  EXPECT_EQ(run("spell '" + path("broken.json") + "'").status, 1);
+
+  // Without dictionaries the report says which package to install, and that is no failure.
+  const Outcome bare = run("spell '" + path("spell.json") + "' --lang es",
+                           "KORVESSA_DICTIONARY_DIR='" + m_dir.string() + "'");
+  EXPECT_EQ(bare.status, 0) << bare.err;
+  EXPECT_NE(bare.out.find("ES: No spelling dictionary installed: install the package hunspell-es"),
+            std::string::npos)
+      << bare.out;
 }
 
 }  // namespace

@@ -541,6 +541,85 @@ TEST_F(BuilderTest, ManifestAndRecordListTheLanguageFolderWritten) {
   EXPECT_EQ(outcome->record.package_summary[1], "folders=ES");
 }
 
+TEST_F(BuilderTest, SpellingReportAddsOneFilePerLanguageFolderAndNamesItInTheManifests) {
+  model::Project project = cat_care_planner();
+  project.sales_language_selection = "all";
+  project.product.summary = "A printable planner for cat owners. You will recieve it at once.";
+  const auto platforms = platforms_of({"etsy", "pinterest"});
+  ASSERT_TRUE(run(project, platforms, "plain.zip").ok());
+  ExportOptions options;
+  options.destination = dir() / "spelling.zip";
+  options.clock = &m_clock;
+  options.ids = &m_ids;
+  options.spelling_report = SpellingReportFile::yes;
+  ASSERT_TRUE(build_export(project, platforms, options).ok());
+
+  const auto plain = read_with_libzip(dir() / "plain.zip");
+  const auto with = read_with_libzip(dir() / "spelling.zip");
+  // Exactly the six reports are new, each right after its folder's sales summary; the rest
+  // keeps its order, and only the draft manifests change: they name the report.
+  std::vector<std::string> added;
+  std::vector<std::string> rest;
+  for (const ReadEntry& e : with) {
+    (e.name.ends_with("/spelling.txt") ? added : rest).push_back(e.name);
+  }
+  EXPECT_EQ(added, (std::vector<std::string>{"TR/spelling.txt", "EN/spelling.txt",
+                                             "ES/spelling.txt", "AR/spelling.txt",
+                                             "CN/spelling.txt", "IN/spelling.txt"}));
+  EXPECT_EQ(rest, names_of(plain));
+  for (const ReadEntry& e : plain) {
+    const ReadEntry& other = entry(with, e.name);
+    if (e.name.ends_with("/Sales Draft Manifest.json")) {
+      auto manifest = support::parse_json(other.data);
+      ASSERT_TRUE(manifest.ok());
+      const std::string folder = e.name.substr(0, 2);
+      EXPECT_EQ((*manifest)["spellingReport"], folder + "/spelling.txt") << e.name;
+      manifest->erase("spellingReport");
+      EXPECT_EQ(support::stringify(*manifest), e.data) << e.name;
+    } else {
+      EXPECT_EQ(other.data, e.data) << e.name;
+    }
+  }
+
+  const std::vector<std::string> en = split_lines(entry(with, "EN/spelling.txt").data);
+  ASSERT_GE(en.size(), 9u);
+  EXPECT_EQ(en[0], "Korvessa Zidazir - Spelling Check");
+  EXPECT_EQ(en[2], "Project: Cat Care Planner");
+  EXPECT_EQ(en[3], "Language folder: EN");
+  EXPECT_EQ(en[4], "Exported at: 2026-12-15T04:03:29.123Z");
+  EXPECT_EQ(en[6], "Words to check: 1");
+  EXPECT_EQ(en[7], "- Description.txt: recieve → receive, relieve, reverie");
+  EXPECT_EQ(en[8], "");
+  EXPECT_EQ(split_lines(entry(with, "CN/spelling.txt").data)[6],
+            "Chinese texts are not spell-checked.");
+}
+
+TEST(SpellingReportText, ReadsInTheArchiveLanguage) {
+  model::Project project = cat_care_planner();
+  project.app_language = "tr";
+  drafting::SpellingReport report{.language = "tr"};
+  report.words = {{"keywords", 0, "kedii", {"kedi", "kedim"}}, {"license", 4, "qwvx", {}}};
+  EXPECT_EQ(spelling_report_text(project, report, "TR", "2026-12-15T04:03:29.123Z"),
+            "Korvessa Zidazir - Yazım Kontrolü\n"
+            "\n"
+            "Proje: Cat Care Planner\n"
+            "Dil klasörü: TR\n"
+            "Dışa aktarım: 2026-12-15T04:03:29.123Z\n"
+            "\n"
+            "Kontrol edilecek kelimeler: 2\n"
+            "- Anahtar Kelimeler.txt: kedii → kedi, kedim\n"
+            "- Lisans Notu.txt: qwvx (öneri yok)\n"
+            "\n"
+            "Not: Ürün ve marka adları, anahtar kelimeler, platform adları, sayılar ve adresler "
+            "kontrol edilmez. Çevrimdışı Hunspell sözlükleriyle denetlendi; yayınlamadan önce "
+            "kontrol edin.");
+  report = {.language = "es", .state = drafting::SpellingState::no_dictionary,
+            .package = "hunspell-es"};
+  project.app_language = "en";
+  EXPECT_EQ(split_lines(spelling_report_text(project, report, "ES", "x"))[6],
+            "No spelling dictionary installed: install the package hunspell-es.");
+}
+
 TEST_F(BuilderTest, ExistingArchiveIsNotReplaced) {
   {
     std::ofstream out(dir() / "out.zip");

@@ -107,6 +107,35 @@ TEST(Backup, ListsItsHeaderInItsOwnOrderAndEveryProjectInListOrder) {
   EXPECT_FALSE(text.ends_with("\n"));
 }
 
+TEST(ProjectFile, TheProjectWordListTravelsThroughFileImportAndBackup) {
+  support::FixedClock clock(k_created);
+  support::SequenceIdGenerator ids;
+  Project project = make_new_project("en", ids, clock);
+  project.spelling_ignore = std::vector<std::string>{"Zorblat", "ışıl"};
+  project.spelling_report = true;
+
+  const ImportOutcome imported =
+      import_project(project_file_content(project, "en", k_later), "en", ids, clock);
+  ASSERT_EQ(imported.status, ImportStatus::imported);
+  EXPECT_EQ(imported.project->spelling_ignore, project.spelling_ignore);
+  EXPECT_EQ(imported.project->spelling_report, true);
+
+  const std::vector<Project> list = {project};
+  const BackupRead restored = read_backup(backup_content(list, k_later), "en", ids, clock);
+  ASSERT_EQ(restored.projects.size(), 1u);
+  EXPECT_EQ(restored.projects[0].spelling_ignore, project.spelling_ignore);
+  EXPECT_EQ(restored.projects[0].spelling_report, true);
+
+  // A project without a word list gives the same file as before the list existed.
+  const Project plain = make_new_project("en", ids, clock);
+  const std::string text = project_file_content(plain, "en", k_later);
+  EXPECT_EQ(text.find("spelling"), std::string::npos);
+  const ImportOutcome again = import_project(text, "en", ids, clock, Identity::keep);
+  ASSERT_EQ(again.status, ImportStatus::imported);
+  EXPECT_FALSE(again.project->spelling_ignore.has_value());
+  EXPECT_EQ(project_file_content(*again.project, "en", k_later), text);
+}
+
 class Import : public ::testing::Test {
  protected:
   ImportOutcome run(std::string_view text, std::string_view lang = "en") {

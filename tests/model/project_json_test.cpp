@@ -61,6 +61,8 @@ constexpr std::string_view k_full_project = R"({
   "lockedFields": ["title"],
   "step": 2,
   "projectNameEdited": true,
+  "spellingIgnore": ["Zorblat", "ışıl"],
+  "spellingReport": true,
   "futureField": {"nested": ["x"]},
   "archived": false
 })";
@@ -80,6 +82,8 @@ TEST(ProjectJson, ReadsAndWritesBackEveryFieldAndUnknownKeysUnchanged) {
   EXPECT_EQ(p.images[0].roles, (std::vector<std::string>{"cover", "gallery"}));
   EXPECT_EQ(p.step, 2);
   EXPECT_EQ(p.project_name_edited, true);
+  EXPECT_EQ(p.spelling_ignore, (std::vector<std::string>{"Zorblat", "ışıl"}));
+  EXPECT_EQ(p.spelling_report, true);
   EXPECT_TRUE(p.absent_keys.empty());
 
   EXPECT_EQ(support::stringify(to_json(p)), support::stringify(input));
@@ -91,6 +95,8 @@ TEST(ProjectJson, AbsentKeysStayAbsentUntilGivenAValue) {
   Project p = project_from_json(input);
   EXPECT_FALSE(p.sales_language_selection.has_value());
   EXPECT_FALSE(p.project_name_edited.has_value());
+  EXPECT_FALSE(p.spelling_ignore.has_value());
+  EXPECT_FALSE(p.spelling_report.has_value());
   EXPECT_EQ(support::stringify(to_json(p)), support::stringify(input));
 
   p.product.summary = "Now filled";

@@ -77,6 +77,27 @@ export type QualityCardView = {
   checksRow: string;
   issues: string[];
   disclaimer: string;
+  spelling: SpellingLineView;
+};
+
+// The Spelling line of the quality card. While `pending` the words are those of the last
+// check (possibly of older text); the page asks for a new check once typing has settled.
+export type SpellingLineView = {
+  title: string;
+  summary: string;
+  pending: boolean;
+  stamp: string;
+  words: {
+    field: string;
+    fieldLabel: string;
+    offset: number;
+    word: string;
+    suggestions: string[];
+    canUse: boolean;
+  }[];
+  useLabel: string;
+  addLabel: string;
+  noSuggestion: string;
 };
 
 export type ProductStepView = {
@@ -180,6 +201,7 @@ export type PreviewStepView = {
   exportTitle: string;
   exports: { fileName: string; at: string; platforms: string; score: string }[];
   reExportLabel: string;
+  spellingReport: { label: string; on: boolean };
 };
 
 export type WorkView = {

@@ -10,6 +10,7 @@ import type {
   ProductStepView,
   ProviderCardView,
   QualityCardView,
+  SpellingLineView,
   WorkView,
 } from "./view";
 import { ActionButton, Dropdown, MediaImage, TextInput, useUid } from "./controls";
@@ -165,6 +166,42 @@ function ProviderCard({ c }: { c: ProviderCardView }) {
   );
 }
 
+// How long typing must pause before the page asks the core for a spelling check.
+const SPELLING_SETTLE_MS = 500;
+
+function SpellingLine({ s }: { s: SpellingLineView }) {
+  useEffect(() => {
+    if (!s.pending) return;
+    const timer = window.setTimeout(() => void act({ type: "checkSpelling" }), SPELLING_SETTLE_MS);
+    return () => window.clearTimeout(timer);
+  }, [s.pending, s.stamp]);
+  return (
+    <details class={`spelling-line${s.pending ? " pending" : ""}`} data-testid="spelling">
+      <summary>
+        <strong>{s.title}</strong>: <span data-testid="spelling-summary">{s.summary}</span>
+      </summary>
+      <ul>
+        {s.words.map((w) => (
+          <li key={`${w.field}:${w.offset}:${w.word}`} data-testid="spelling-word">
+            <span class="muted">{w.fieldLabel}</span> <strong>{w.word}</strong>{" "}
+            {w.suggestions.length === 0 && <span class="muted">({s.noSuggestion})</span>}
+            {w.canUse &&
+              w.suggestions.map((suggestion: string) => (
+                <button type="button" class="small" title={`${s.useLabel}: ${suggestion}`}
+                  onClick={() => void act({ type: "useSpelling", field: w.field, offset: w.offset, word: w.word, replacement: suggestion })}>
+                  {s.useLabel} “{suggestion}”
+                </button>
+              ))}
+            <button type="button" class="small" onClick={() => void act({ type: "addToDictionary", word: w.word })}>
+              {s.addLabel}
+            </button>
+          </li>
+        ))}
+      </ul>
+    </details>
+  );
+}
+
 function QualityCard({ c }: { c: QualityCardView }) {
   return (
     <details class={`card collapsible quality-card status-${c.status}`}>
@@ -178,6 +215,7 @@ function QualityCard({ c }: { c: QualityCardView }) {
         <p>{c.description}</p>
         <p>{c.checksRow}</p>
         <ul>{c.issues.map((m: string) => <li>{m}</li>)}</ul>
+        <SpellingLine s={c.spelling} />
         <p class="note">{c.disclaimer}</p>
       </div>
     </details>
@@ -386,6 +424,11 @@ function PreviewStep({ p }: { p: PreviewStepView }) {
       </div>
       <div class="card export-area" ref={area}>
         <p>{p.outputLine}</p>
+        <label class="switch" data-testid="spelling-report">
+          <input type="checkbox" checked={p.spellingReport.on}
+            onChange={(e) => void act({ type: "setSpellingReport", on: (e.target as HTMLInputElement).checked })} />
+          {" "}{p.spellingReport.label}
+        </label>
         <ActionButton class="primary" onAct={exportPack}>{p.exportLabel}</ActionButton>
         {p.message !== "" && <p class="message" data-testid="message" role="status">{p.message}</p>}
         {r && (

@@ -1,0 +1,193 @@
+// The product step's spelling: the report follows the texts only when asked, Use and Add to
+// dictionary change the project, and the view carries what the page shows.
+
+#include "app/spelling.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/actions.hpp"
+#include "app/app_core.hpp"
+#include "app/view_model.hpp"
+#include "model/project_ops.hpp"
+#include "store/local_store.hpp"
+#include "support/json.hpp"
+
+namespace korvessa::app {
+namespace {
+
+using support::Json;
+
+class SpellingTest : public ::testing::Test {
+ protected:
+  SpellingTest()
+      : m_work(std::filesystem::temp_directory_path() /
+               ("korvessa-spelling-test-" + std::to_string(getpid()))),
+        m_core(AppCore::Dependencies{m_store, m_clock, m_ids, m_work}) {
+    m_core.start("en");
+    (void)m_core.new_project();
+    // An English project with known texts and nothing drafted into the other fields.
+    for (std::string_view field :
+         {"title", "summary", "target", "included", "keywords", "license"}) {
+      (void)m_core.set_product_field(field, "");
+    }
+    (void)m_core.set_product_field("title", "Printable planner");
+    (void)m_core.set_product_field("summary", "You will recieve teh file");
+    (void)m_core.set_step(1);
+  }
+  ~SpellingTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_work, ignored);
+  }
+
+  Json line() { return build_view_model(m_core)["work"]["product"]["qualityCard"]["spelling"]; }
+  std::vector<std::string> words() {
+    std::vector<std::string> out;
+    const Json shown = line();
+    for (const Json& w : shown["words"]) out.push_back(w["word"].get<std::string>());
+    return out;
+  }
+  Status act(Json action) {
+    auto done = dispatch_action(m_core, action);
+    if (!done.ok()) return done.error();
+    return Ok{};
+  }
+
+  store::MemoryStore m_store;
+  support::FixedClock m_clock{1765000000000};
+  support::SequenceIdGenerator m_ids;
+  std::filesystem::path m_work;
+  AppCore m_core;
+};
+
+TEST_F(SpellingTest, KeystrokesMarkTheReportPendingUntilTheCheckIsAskedFor) {
+  Json before = line();
+  EXPECT_TRUE(before["pending"]);
+  EXPECT_EQ(before["summary"], "Checking...");
+  EXPECT_TRUE(before["words"].empty());
+
+  ASSERT_TRUE(act({{"type", "checkSpelling"}}).ok());
+  Json checked = line();
+  EXPECT_FALSE(checked["pending"]);
+  EXPECT_EQ(checked["title"], "Spelling · EN");
+  EXPECT_EQ(checked["summary"], "2 words to check");
+  ASSERT_EQ(checked["words"].size(), 2u);
+  const Json& first = checked["words"][0];
+  EXPECT_EQ(first["field"], "summary");
+  EXPECT_EQ(first["fieldLabel"], "Short description");
+  EXPECT_EQ(first["offset"], 9);
+  EXPECT_EQ(first["word"], "recieve");
+  EXPECT_EQ(first["suggestions"][0], "receive");
+  EXPECT_TRUE(first["canUse"]);
+
+  // A keystroke keeps the last words on show but marks them out of date, with a new stamp.
+  (void)m_core.set_product_field("summary", "You will recieve teh file!");
+  Json typed = line();
+  EXPECT_TRUE(typed["pending"]);
+  EXPECT_NE(typed["stamp"], checked["stamp"]);
+  EXPECT_EQ(typed["words"].size(), 2u);
+}
+
+TEST_F(SpellingTest, UseReplacesOnlyTheWordStillStandingThere) {
+  ASSERT_TRUE(act({{"type", "checkSpelling"}}).ok());
+  struct Case {
+    std::string_view what;
+    Json action;
+    std::string summary_after;
+  };
+  const Case cases[] = {
+      {"a stale offset",
+       {{"type", "useSpelling"},
+        {"field", "summary"},
+        {"offset", 3},
+        {"word", "recieve"},
+        {"replacement", "receive"}},
+       "You will recieve teh file"},
+      {"a field the check does not read",
+       {{"type", "useSpelling"},
+        {"field", "name"},
+        {"offset", 0},
+        {"word", "x"},
+        {"replacement", "y"}},
+       "You will recieve teh file"},
+      {"the word where the report found it",
+       {{"type", "useSpelling"},
+        {"field", "summary"},
+        {"offset", 9},
+        {"word", "recieve"},
+        {"replacement", "receive"}},
+       "You will receive teh file"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(act(c.action).ok()) << c.what;
+    EXPECT_EQ(m_core.open()->product.summary, c.summary_after) << c.what;
+  }
+  // Use checks again at once.
+  EXPECT_FALSE(line()["pending"]);
+  EXPECT_EQ(words(), std::vector<std::string>{"teh"});
+
+  // A locked field takes no suggestion, and the view offers none.
+  (void)m_core.toggle_lock("summary");
+  EXPECT_FALSE(line()["words"][0]["canUse"]);
+  ASSERT_TRUE(act({{"type", "useSpelling"},
+                   {"field", "summary"},
+                   {"offset", 17},
+                   {"word", "teh"},
+                   {"replacement", "the"}})
+                  .ok());
+  EXPECT_EQ(m_core.open()->product.summary, "You will receive teh file");
+
+  EXPECT_FALSE(act({{"type", "useSpelling"},
+                    {"field", "summary"},
+                    {"offset", -1},
+                    {"word", "teh"},
+                    {"replacement", "the"}})
+                   .ok());
+}
+
+TEST_F(SpellingTest, AddToDictionaryStoresTheWordOnceAndDropsItFromTheReport) {
+  ASSERT_TRUE(act({{"type", "checkSpelling"}}).ok());
+  ASSERT_TRUE(act({{"type", "addToDictionary"}, {"word", "teh"}}).ok());
+  EXPECT_EQ(words(), std::vector<std::string>{"recieve"});
+  ASSERT_TRUE(act({{"type", "addToDictionary"}, {"word", " TEH "}}).ok());
+  ASSERT_TRUE(act({{"type", "addToDictionary"}, {"word", " "}}).ok());
+  EXPECT_EQ(m_core.open()->spelling_ignore, std::vector<std::string>{"teh"});
+  EXPECT_EQ(m_core.projects().front()->spelling_ignore, std::vector<std::string>{"teh"});
+  EXPECT_EQ(line()["summary"], "1 word to check");
+}
+
+TEST_F(SpellingTest, TheExportSwitchIsRememberedPerProject) {
+  const auto switch_view = [&] {
+    return build_view_model(m_core)["work"]["preview"]["spellingReport"];
+  };
+  (void)m_core.set_step(3);
+  EXPECT_FALSE(switch_view()["on"]);
+  EXPECT_EQ(switch_view()["label"], "Add a spelling report to the language folders (spelling.txt)");
+  EXPECT_FALSE(m_core.open()->spelling_report.has_value());
+  ASSERT_TRUE(act({{"type", "setSpellingReport"}, {"on", true}}).ok());
+  EXPECT_TRUE(switch_view()["on"]);
+  EXPECT_EQ(m_core.projects().front()->spelling_report, true);
+  EXPECT_FALSE(act({{"type", "setSpellingReport"}, {"on", "yes"}}).ok());
+}
+
+TEST(SpellingSummary, ReadsInBothInterfaceLanguages) {
+  drafting::SpellingReport report{.language = "en"};
+  EXPECT_EQ(spelling_summary("en", report), "No words to check");
+  EXPECT_EQ(spelling_summary("tr", report), "Kontrol edilecek kelime yok");
+  report.words.resize(1);
+  EXPECT_EQ(spelling_summary("tr", report), "1 kelime kontrol edilmeli");
+  report.words.resize(3);
+  EXPECT_EQ(spelling_summary("en", report), "3 words to check");
+  EXPECT_EQ(spelling_summary("tr", report), "3 kelime kontrol edilmeli");
+  report.state = drafting::SpellingState::no_dictionary;
+  report.package = "hunspell-es";
+  EXPECT_EQ(spelling_summary("en", report),
+            "No spelling dictionary installed: install the package hunspell-es");
+  report.state = drafting::SpellingState::not_checked;
+  EXPECT_EQ(spelling_summary("tr", report), "Çince metinlerde yazım denetimi yapılmaz");
+}
+
+}  // namespace
+}  // namespace korvessa::app
