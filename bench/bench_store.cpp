@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/project.hpp"
+#include "sample_store.hpp"
 #include "store/data_dir.hpp"
 #include "store/local_store.hpp"
 #include "support/ids.hpp"
@@ -17,19 +18,9 @@
 namespace {
 
 using namespace korvessa;
+using namespace korvessa::bench;
 
 constexpr int k_projects = 100;
-constexpr int k_images = 3;
-constexpr std::size_t k_image_chars = 150000;
-
-std::string image_data(int project, int image) {
-  std::string url = "data:image/jpeg;base64,";
-  const std::string tag = std::to_string(project) + "/" + std::to_string(image) + "+";
-  while (url.size() < k_image_chars) url += tag;
-  url.resize(k_image_chars);
-  return url;
-}
-
 model::Project sample_project(int n) {
   model::Project p;
   p.id = "project-" + std::to_string(n);
@@ -47,7 +38,7 @@ model::Project sample_project(int n) {
   p.product.title = "Minimal Budget Planner | Printable";
   p.product.summary = "A printable budget planner with monthly and weekly pages.";
   p.product.keywords = "budget planner, printable, finance";
-  for (int i = 0; i < k_images; ++i) {
+  for (int i = 0; i < k_images_per_project; ++i) {
     model::ProjectImage image;
     image.id = p.id + "-image-" + std::to_string(i);
     image.name = "image-" + std::to_string(i) + ".jpg";

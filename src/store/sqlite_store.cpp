@@ -73,6 +73,32 @@ std::vector<std::int64_t> split_ids(std::string_view text) {
   return out;
 }
 
+// Where each large string goes back into an element's body: "offset:hash,offset:hash", the
+// offsets in order and within the body. Nothing when the list is broken.
+struct Slot {
+  std::size_t offset = 0;
+  std::string_view hash;
+};
+std::optional<std::vector<Slot>> parse_slots(std::string_view slots, std::size_t body_size) {
+  std::vector<Slot> out;
+  std::size_t position = 0;
+  while (!slots.empty()) {
+    const std::size_t comma = slots.find(',');
+    const std::string_view slot = slots.substr(0, comma);
+    const std::size_t colon = slot.find(':');
+    std::size_t offset = 0;
+    std::from_chars(slot.data(), slot.data() + colon, offset);
+    if (colon == std::string_view::npos || offset < position || offset > body_size) {
+      return std::nullopt;
+    }
+    out.push_back({offset, slot.substr(colon + 1)});
+    position = offset;
+    if (comma == std::string_view::npos) break;
+    slots.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
 std::optional<std::string> string_member(const support::Json& object, std::string_view key) {
   const support::Json* value = support::find(object, key);
   if (value && value->is_string()) return value->get<std::string>();
@@ -302,24 +328,16 @@ struct SqliteStore::Impl {
       slots = get_item.text(1);
     }
     found = body;
+    const auto places = parse_slots(slots, body.size());
+    if (!places) return "its picture references are broken";
     std::size_t position = 0;
-    std::string_view rest = slots;
-    while (!rest.empty()) {
-      const std::size_t comma = rest.find(',');
-      const std::string_view slot = rest.substr(0, comma);
-      const std::size_t colon = slot.find(':');
-      std::size_t offset = 0;
-      std::from_chars(slot.data(), slot.data() + colon, offset);
-      if (colon == std::string_view::npos || offset < position || offset > body.size())
-        return "its picture references are broken";
-      out.append(body, position, offset - position);
-      position = offset;
+    for (const Slot& slot : *places) {
+      out.append(body, position, slot.offset - position);
+      position = slot.offset;
       ResetGuard guard{blob_text};
-      blob_text.bind(1, slot.substr(colon + 1));
+      blob_text.bind(1, slot.hash);
       if (blob_text.step() != SQLITE_ROW) return "a picture of it is missing";
       out += blob_text.text(0);
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
     }
     out.append(body, position);
     return std::nullopt;
@@ -376,24 +394,16 @@ struct SqliteStore::Impl {
       body = get_item.text(0);
       slots = get_item.text(1);
     }
+    const auto places = parse_slots(slots, body.size());
+    if (!places) return std::nullopt;
     std::string marked;
     std::vector<std::string> hashes;
     std::size_t position = 0;
-    std::string_view rest = slots;
-    while (!rest.empty()) {
-      const std::size_t comma = rest.find(',');
-      const std::string_view slot = rest.substr(0, comma);
-      const std::size_t colon = slot.find(':');
-      std::size_t offset = 0;
-      std::from_chars(slot.data(), slot.data() + colon, offset);
-      if (colon == std::string_view::npos || offset < position || offset > body.size())
-        return std::nullopt;
-      marked.append(body, position, offset - position);
+    for (const Slot& slot : *places) {
+      marked.append(body, position, slot.offset - position);
       marked += support::stringify(support::Json(marker(hashes.size())), 0);
-      hashes.emplace_back(slot.substr(colon + 1));
-      position = offset;
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
+      hashes.emplace_back(slot.hash);
+      position = slot.offset;
     }
     marked.append(body, position);
     auto parsed = support::parse_json(marked);
