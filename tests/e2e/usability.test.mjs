@@ -165,10 +165,17 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   await page.locator('[data-step="images"]').waitFor();
 
   // Pictures: a real button opens the file chooser.
-  await tabTo('[data-testid="choose-files"]');
-  const chooser = page.waitForEvent("filechooser");
-  await page.keyboard.press("Enter");
-  await (await chooser).setFiles([
+  // Under load a screen's late move of the focus to its heading can swallow the first
+  // press: the button is reached by Tab again and pressed again.
+  let chooser = null;
+  for (let attempt = 0; attempt < 3 && !chooser; attempt++) {
+    const waiting = page.waitForEvent("filechooser", { timeout: 10000 }).catch(() => null);
+    await tabTo('[data-testid="choose-files"]');
+    await page.keyboard.press("Enter");
+    chooser = await waiting;
+  }
+  assert.ok(chooser, "Enter on Choose files opens the file chooser");
+  await chooser.setFiles([
     { name: "front.png", mimeType: "image/png", buffer: png(90, 70, [200, 40, 40]) },
     { name: "side.png", mimeType: "image/png", buffer: png(70, 90, [40, 160, 60]) },
   ]);

@@ -249,7 +249,8 @@ function App() {
   // that keyboard and screen-reader users start there.
   const screenKey = view ? (view.work ? `work-${view.work.projectId}-${view.work.step}` : "home") : "";
   const firstScreen = useRef(true);
-  useEffect(() => {
+  // Before the new screen is painted: a key pressed on it finds the focus already there.
+  useLayoutEffect(() => {
     if (!screenKey) return;
     if (firstScreen.current) {
       firstScreen.current = false;

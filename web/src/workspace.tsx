@@ -1,6 +1,6 @@
 // The workspace: the frame (top bar, menu, step bar, footer) around the open step's panel.
 
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { act, addFiles, View } from "./api";
 import type {
   FieldView,
@@ -513,8 +513,9 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
   const importInput = useRef<HTMLInputElement>(null);
   const menuId = useUid("workspace-menu");
   // The menu is a disclosure: a press outside the action area closes it, and so does Escape,
-  // which gives the focus back to the Menu button.
-  useEffect(() => {
+  // which gives the focus back to the Menu button. The handlers are in place when the menu
+  // is drawn, so that an Escape pressed at once is not lost.
+  useLayoutEffect(() => {
     if (!w.menuOpen) return;
     const down = (event: PointerEvent) => {
       if (actionArea.current && !actionArea.current.contains(event.target as Node)) act({ type: "closeMenu" });
