@@ -16,6 +16,7 @@ constexpr LocalText k_restore_question = {"Yedek dosyasındaki {n} proje listeye
 constexpr LocalText k_restore_confirm  = {"Projeleri ekle", "Add projects"};
 constexpr LocalText k_restore_cancel   = {"Vazgeç", "Cancel"};
 constexpr LocalText k_work_export      = {"Paket hazırlanıyor: resimler {done}/{total}", "Preparing the pack: pictures {done}/{total}"};
+constexpr LocalText k_work_starting    = {"Paket hazırlanıyor", "Preparing the pack"};
 constexpr LocalText k_work_writing     = {"Paket yazılıyor", "Writing the pack"};
 constexpr LocalText k_work_intake      = {"Resimler ekleniyor: {done}/{total}", "Adding pictures: {done}/{total}"};
 constexpr LocalText k_work_dry_run     = {"Kuru test sürüyor", "Dry run running"};
@@ -36,8 +37,11 @@ Json long_work_view(const AppCore& core) {
     if (work->kind != LongWorkKind::dry_run) {
       const bool exporting = work->kind == LongWorkKind::export_pack;
       kind = exporting ? "export" : "intake";
-      label = exporting ? (work->writing ? k_work_writing.in(lang) : k_work_export.in(lang))
-                        : k_work_intake.in(lang);
+      // Before the export has counted its pictures, it has no count to show.
+      label = !exporting           ? k_work_intake.in(lang)
+              : work->writing      ? k_work_writing.in(lang)
+              : work->total == 0   ? k_work_starting.in(lang)
+                                   : k_work_export.in(lang);
       label = support::replace_all(std::move(label), "{done}", std::to_string(work->done.load()));
       label = support::replace_all(std::move(label), "{total}", std::to_string(work->total.load()));
     }
