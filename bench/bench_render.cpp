@@ -17,6 +17,7 @@
 
 #include "floor.hpp"
 #include "images/codec.hpp"
+#include "images/intake.hpp"
 #include "images/render.hpp"
 #include "images/resample.hpp"
 
@@ -248,6 +249,113 @@ void png_settings(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
+// --- intake of a 12-megapixel phone photo turned by its EXIF orientation ---
+
+// A 4000x3000 photo-like JPEG (quality 90) whose EXIF orientation says "turn 90 degrees".
+const std::string& phone_jpeg() {
+  static const std::string bytes = [] {
+    constexpr int w = 4000, h = 3000;
+    PixelBuffer px{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> noise(-6, 6);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double fx = x / double(w), fy = y / double(h);
+        auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
+        p[0] = std::uint8_t(std::clamp(int(120 + 90 * std::sin(fx * 7.1 + fy * 2.3)) + noise(rng), 0, 255));
+        p[1] = std::uint8_t(std::clamp(int(110 + 80 * std::cos(fx * 4.7 - fy * 5.9)) + noise(rng), 0, 255));
+        p[2] = std::uint8_t(std::clamp(int(100 + 70 * std::sin((fx + fy) * 9.3)) + noise(rng), 0, 255));
+      }
+    }
+    // EXIF: a little-endian TIFF header and one IFD entry, Orientation (0x0112) = 6.
+    const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                                  0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
+    while (cinfo.next_scanline < cinfo.image_height) {
+      JSAMPROW row = px.rgb.data() + px.stride() * cinfo.next_scanline;
+      jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string encoded(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return encoded;
+  }();
+  return bytes;
+}
+
+// What intake does with the photo: decoded reduced, turned upright, stored as JPEG 76.
+void BM_Intake(benchmark::State& state) {
+  const PickedFile file{"phone.jpg", "image/jpeg", phone_jpeg()};
+  for (auto _ : state) {
+    auto stored = read_media_file(file);
+    if (!stored) state.SkipWithError("intake failed");
+    benchmark::DoNotOptimize(stored);
+  }
+}
+
+// Its floor: libjpeg-turbo's DCT-scaled decode at 1/4 (1000x750, the smallest scale that
+// still covers the 1000-pixel target), the turn, and a quality-76 encode.
+void BM_IntakeFloor(benchmark::State& state) {
+  const std::string& jpeg = phone_jpeg();
+  PixelBuffer decoded, turned;
+  std::vector<unsigned char> out(4u << 20);
+  for (auto _ : state) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 4;
+    jpeg_start_decompress(&cinfo);
+    decoded.width = int(cinfo.output_width);
+    decoded.height = int(cinfo.output_height);
+    decoded.rgb.resize(decoded.stride() * std::size_t(decoded.height));
+    while (cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW row = decoded.rgb.data() + decoded.stride() * cinfo.output_scanline;
+      jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    turned.width = decoded.height;
+    turned.height = decoded.width;
+    turned.rgb.resize(decoded.rgb.size());
+    for (int y = 0; y < decoded.height; ++y) {
+      for (int x = 0; x < decoded.width; ++x) {
+        std::memcpy(&turned.rgb[(std::size_t(x) * turned.width + (turned.width - 1 - y)) * 3],
+                    &decoded.rgb[(std::size_t(y) * decoded.width + x) * 3], 3);
+      }
+    }
+    benchmark::DoNotOptimize(floor_encode_jpeg(turned, out, 76));
+  }
+}
+
+// A pick of 20 such photos, read on every core.
+void BM_IntakePick(benchmark::State& state) {
+  const std::vector<PickedFile> files(20, PickedFile{"phone.jpg", "image/jpeg", phone_jpeg()});
+  for (auto _ : state) {
+    auto stored = read_media_files(files);
+    benchmark::DoNotOptimize(stored);
+  }
+}
+
 void slot_names(benchmark::internal::Benchmark* b) {
   b->ArgName("slot");
   // 0: 2000x2000 cover JPEG, 1: 2000x2000 contain JPEG, 2: 1080x1920 cover JPEG,
@@ -263,6 +371,9 @@ BENCHMARK(BM_Resample)->Apply(slot_names);
 BENCHMARK(BM_ResampleLibvips)->Apply(slot_names);
 BENCHMARK(BM_DecodeLibvips)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PngSettings)->Apply(png_settings);
+BENCHMARK(BM_Intake)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_IntakeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_IntakePick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

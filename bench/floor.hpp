@@ -39,7 +39,8 @@ inline void floor_decode(const std::string& jpeg, PixelBuffer& out) {
   jpeg_destroy_decompress(&cinfo);
 }
 
-inline std::size_t floor_encode_jpeg(const PixelBuffer& px, std::vector<unsigned char>& buffer) {
+inline std::size_t floor_encode_jpeg(const PixelBuffer& px, std::vector<unsigned char>& buffer,
+                                     int quality = 92) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -52,7 +53,7 @@ inline std::size_t floor_encode_jpeg(const PixelBuffer& px, std::vector<unsigned
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 92, TRUE);  // defaults are 4:2:0
+  jpeg_set_quality(&cinfo, quality, TRUE);  // defaults are 4:2:0
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<unsigned char*>(px.rgb.data()) + px.stride() * cinfo.next_scanline;
@@ -66,7 +67,7 @@ inline std::size_t floor_encode_jpeg(const PixelBuffer& px, std::vector<unsigned
   return size;
 }
 
-// libpng at the settings the renderer uses: zlib level 6, all row filters tried.
+// libpng at the settings the renderer uses: zlib level 3, all row filters tried.
 inline std::size_t floor_encode_png(const PixelBuffer& px, std::vector<unsigned char>& buffer) {
   struct Sink {
     std::vector<unsigned char>* out;
@@ -85,7 +86,7 @@ inline std::size_t floor_encode_png(const PixelBuffer& px, std::vector<unsigned 
       [](png_structp) {});
   png_set_IHDR(png, info, png_uint_32(px.width), png_uint_32(px.height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, 3);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
   png_write_info(png, info);
   for (int y = 0; y < px.height; ++y)

@@ -121,8 +121,9 @@ void jpeg_quiet(j_common_ptr, int) {}
 
 // The reduction, 1, 2, 4 or 8, for a picture of `width` x `height` (upright) drawn at most at
 // `scale` of its size: 1 for pictures small enough to decode whole.
-int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale) {
-  if (!scale || width * height <= k_reduce_from_pixels) return 1;
+int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale,
+              std::int64_t reduce_from) {
+  if (!scale || width * height <= reduce_from) return 1;
   const double largest = scale(int(width), int(height));
   int factor = 1;
   while (factor < 8 && largest * (factor * 2) <= 1.0) factor *= 2;
@@ -133,7 +134,8 @@ int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale) {
 // reduced by libjpeg's DCT scaling when `scale` allows: what intake stores, so every export
 // render takes this path, at about a third of the cost of the general one. Anything else, or
 // any trouble, returns false and the general path takes over (and reports errors itself).
-bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale) {
+bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
+                       std::int64_t reduce_from) {
   if (bytes.size() < 3 || std::memcmp(bytes.data(), "\xff\xd8\xff", 3) != 0) return false;
   jpeg_decompress_struct info;
   JpegErrors errors;
@@ -156,7 +158,8 @@ bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out, const DrawScal
   if (plain) {
     info.out_color_space = JCS_RGB;
     info.scale_num = 1;
-    info.scale_denom = unsigned(reduction(info.image_width, info.image_height, scale));
+    info.scale_denom =
+        unsigned(reduction(info.image_width, info.image_height, scale, reduce_from));
     jpeg_calc_output_dimensions(&info);
     // Progressive pictures keep every coefficient of the whole picture while decoding.
     std::uint64_t need = std::uint64_t(info.output_width) * info.output_height * k_channels;
@@ -263,9 +266,8 @@ constexpr int k_svg_output_fd = 3;
 // as dead records and wait for them forever); it reads the SVG from its standard input and
 // leaves the pixels in a memory file.
 Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t height,
-                  const DrawScale& scale, DecodedImage& out) {
-  double factor =
-      scale && width * height > k_reduce_from_pixels ? scale(int(width), int(height)) : 1.0;
+                  const DrawScale& scale, std::int64_t reduce_from, DecodedImage& out) {
+  double factor = scale && width * height > reduce_from ? scale(int(width), int(height)) : 1.0;
   if (!(factor > 0) || factor >= 1.0) factor = 1.0;
   auto options = [&] {
     auto o = vips::VImage::option();
@@ -418,10 +420,11 @@ void quiet_image_libraries() {
   });
 }
 
-Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawScale& scale) {
+Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
+                         std::int64_t reduce_from) {
   KORVESSA_TRY(library_ready());
   if (bytes.size() > k_max_file_bytes) return too_large("file over 200 MB");
-  if (decode_plain_jpeg(bytes, out, scale)) return Ok{};
+  if (decode_plain_jpeg(bytes, out, scale, reduce_from)) return Ok{};
   try {
     // Loading reads the header only; pixels are computed when the picture is written below.
     vips::VImage image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
@@ -432,9 +435,9 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
     if (image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) > 4)
       std::swap(width, height);
 
-    if (loader.starts_with("svgload")) return decode_svg(bytes, width, height, scale, out);
+    if (loader.starts_with("svgload")) return decode_svg(bytes, width, height, scale, reduce_from, out);
 
-    const int factor = reduction(width, height, scale);
+    const int factor = reduction(width, height, scale, reduce_from);
     const bool jpeg = loader.starts_with("jpegload");
     const std::uint64_t sample = vips_format_sizeof(image.format());
     std::uint64_t need = std::uint64_t(width) * std::uint64_t(height) *
@@ -465,9 +468,10 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
   }
 }
 
-Result<DecodedImage> decode_image(std::string_view bytes, const DrawScale& scale) {
+Result<DecodedImage> decode_image(std::string_view bytes, const DrawScale& scale,
+                                  std::int64_t reduce_from) {
   DecodedImage image;
-  KORVESSA_TRY(decode_image_into(bytes, image, scale));
+  KORVESSA_TRY(decode_image_into(bytes, image, scale, reduce_from));
   return image;
 }
 

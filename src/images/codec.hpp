@@ -47,13 +47,17 @@ enum class OutputFormat { jpg, png, webp };
 // TIFF, HEIF/AVIF...). SVG never loads external files or addresses. `scale` lets a large
 // picture be decoded reduced (see DrawScale); without it pictures are decoded whole. Errors:
 // `invalid_input` for a picture over the limits (its message says so), `decode` for data
-// that is not a readable picture or an SVG over its budget.
+// that is not a readable picture or an SVG over its budget. `reduce_from` is the size in
+// pixels above which a picture may be decoded reduced: intake, which keeps every picture at
+// most 1000 pixels on its longer side, reduces from any size.
 [[nodiscard]] Result<DecodedImage> decode_image(std::string_view bytes,
-                                                const DrawScale& scale = {});
+                                                const DrawScale& scale = {},
+                                                std::int64_t reduce_from = k_reduce_from_pixels);
 
 // The same, reusing `out`'s memory (a worker decoding many pictures keeps one buffer).
 [[nodiscard]] Status decode_image_into(std::string_view bytes, DecodedImage& out,
-                                       const DrawScale& scale = {});
+                                       const DrawScale& scale = {},
+                                       std::int64_t reduce_from = k_reduce_from_pixels);
 
 // Decodes the picture held in a data URL (base64 or percent-encoded).
 [[nodiscard]] Result<DecodedImage> decode_data_url(std::string_view data_url,

@@ -32,7 +32,9 @@ Result<std::string> read_media_file(const PickedFile& file, int longest_side) {
   auto stored_scale = [longest_side](int width, int height) {
     return std::min({double(longest_side) / width, double(longest_side) / height, 1.0});
   };
-  auto decoded = decode_image(file.bytes, stored_scale);
+  // Decoded at the smallest size that still covers the stored size (a JPEG by its DCT
+  // scaling), then reduced with the high-quality filter.
+  auto decoded = decode_image(file.bytes, stored_scale, 0);
   if (!decoded) {
     if (decoded.error().category == ErrorCategory::invalid_input) return decoded.error();
     return as_read(file);
