@@ -73,15 +73,7 @@ model::Project sample_project(int n) {
   p.product.title = "Minimal Budget Planner | Printable";
   p.product.summary = "A printable budget planner with monthly and weekly pages.";
   p.product.keywords = "budget planner, printable, finance";
-  for (int i = 0; i < k_images_per_project; ++i) {
-    model::ProjectImage image;
-    image.id = p.id + "-image-" + std::to_string(i);
-    image.name = "image-" + std::to_string(i) + ".jpg";
-    image.data_url = image_data(n, i);
-    image.roles = {i == 0 ? "productMain" : "gallery"};
-    image.media_type = "image/jpeg";
-    p.images.push_back(std::move(image));
-  }
+  add_sample_images(p, n);
   return p;
 }
 

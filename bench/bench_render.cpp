@@ -315,25 +315,7 @@ void BM_IntakeFloor(benchmark::State& state) {
   PixelBuffer decoded, turned;
   std::vector<unsigned char> out(4u << 20);
   for (auto _ : state) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = 4;
-    jpeg_start_decompress(&cinfo);
-    decoded.width = int(cinfo.output_width);
-    decoded.height = int(cinfo.output_height);
-    decoded.rgb.resize(decoded.stride() * std::size_t(decoded.height));
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = decoded.rgb.data() + decoded.stride() * cinfo.output_scanline;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    floor_decode(jpeg, decoded, 4);
     turned.width = decoded.height;
     turned.height = decoded.width;
     turned.rgb.resize(decoded.rgb.size());

@@ -19,7 +19,8 @@ namespace korvessa::bench {
 
 using images::PixelBuffer;
 
-inline void floor_decode(const std::string& jpeg, PixelBuffer& out) {
+// Decodes `jpeg` reduced by `scale_denom` (1, 2, 4 or 8) through libjpeg's DCT scaling.
+inline void floor_decode(const std::string& jpeg, PixelBuffer& out, unsigned scale_denom = 1) {
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -27,6 +28,8 @@ inline void floor_decode(const std::string& jpeg, PixelBuffer& out) {
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_RGB;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = scale_denom;
   jpeg_start_decompress(&cinfo);
   out.width = int(cinfo.output_width);
   out.height = int(cinfo.output_height);

@@ -241,7 +241,7 @@ class AppCore {
   }
   // The preview item: the chosen image when the open project has it, else its first item.
   [[nodiscard]] const model::ProjectImage* preview_image() const;
-  [[nodiscard]] bool dry_run_running() const { return m_dry_run_running; }
+  [[nodiscard]] bool dry_run_running() const;
   [[nodiscard]] const std::optional<drafting::TranslationResult>& dry_run_result() const {
     return m_dry_run_result;
   }
@@ -315,7 +315,6 @@ class AppCore {
   std::vector<model::Project> m_restore_offer;
   RunLongWork m_run_long_work;
   std::vector<LongWorkPtr> m_long_work;
-  bool m_dry_run_running = false;
   std::optional<drafting::TranslationResult> m_dry_run_result;
   std::optional<Notice> m_notice;
   std::optional<VersionPreview> m_version_preview;

@@ -207,8 +207,7 @@ Effects AppCore::choose_provider(std::string_view provider_id) {
 }
 
 Effects AppCore::dry_run() {
-  if (!m_open || m_dry_run_running) return {};
-  m_dry_run_running = true;
+  if (!m_open || dry_run_running()) return {};
   auto work = std::make_shared<LongWork>();
   work->kind = LongWorkKind::dry_run;
   work->project_id = m_open->id;
@@ -222,8 +221,13 @@ Effects AppCore::dry_run() {
   return collect_long_work();
 }
 
+bool AppCore::dry_run_running() const {
+  return std::any_of(m_long_work.begin(), m_long_work.end(), [](const LongWorkPtr& work) {
+    return work->kind == LongWorkKind::dry_run;
+  });
+}
+
 void AppCore::apply_dry_run(LongWork& work) {
-  m_dry_run_running = false;
   if (!work.translation) {
     m_message = k_dry_run_failed.in(m_lang);
     return;
