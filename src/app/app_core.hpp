@@ -273,6 +273,7 @@ class AppCore {
   void apply_export(LongWork& work, Effects& effects);
   void apply_intake(LongWork& work);
   void apply_dry_run(LongWork& work);
+  void apply_spelling(LongWork& work);
   // Saves `project` as the open project (the autosave of every edit).
   void save_project(model::Project project, store::Manual manual = store::Manual::no,
                     std::string_view label = {});

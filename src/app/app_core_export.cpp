@@ -73,6 +73,7 @@ bool AppCore::long_work_finished() const {
 Effects AppCore::collect_long_work() {
   Effects effects;
   bool intake_waiting = false;  // an earlier intake still runs: later ones wait for it
+  bool recheck_spelling = false;
   std::erase_if(m_long_work, [&](const LongWorkPtr& work) {
     const bool finished = work->finished.load();
     if (work->kind == LongWorkKind::intake) {
@@ -84,13 +85,19 @@ Effects AppCore::collect_long_work() {
       return true;
     }
     if (!finished) return false;
-    if (work->kind == LongWorkKind::export_pack) {
-      apply_export(*work, effects);
-    } else {
-      apply_dry_run(*work);
+    switch (work->kind) {
+      case LongWorkKind::export_pack: apply_export(*work, effects); break;
+      case LongWorkKind::dry_run: apply_dry_run(*work); break;
+      case LongWorkKind::spelling:
+        apply_spelling(*work);
+        recheck_spelling = true;
+        break;
+      case LongWorkKind::intake: break;
     }
     return true;
   });
+  // Texts typed while a dictionary loaded are checked now that it is there.
+  if (recheck_spelling) check_spelling();
   return effects;
 }
 

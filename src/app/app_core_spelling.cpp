@@ -1,5 +1,6 @@
 // The application core's spelling operations of the product step.
 
+#include <algorithm>
 #include <string>
 
 #include "app/app_core.hpp"
@@ -45,9 +46,32 @@ Effects AppCore::check_spelling() {
   const std::string language = field_language();
   std::string key = product_spelling_key(*m_open, language);
   if (m_spelling && m_spelling->key == key) return {};
-  m_spelling =
-      SpellingCheck{m_open->id, language, std::move(key), product_spelling(*m_open, language)};
-  return {};
+  if (drafting::spelling_ready(language)) {
+    m_spelling =
+        SpellingCheck{m_open->id, language, std::move(key), product_spelling(*m_open, language)};
+    return {};
+  }
+  // The first check in a language loads its dictionary, which can take half a second: that
+  // runs beside the user's typing, and the check is made again when it is done.
+  const bool loading = std::any_of(m_long_work.begin(), m_long_work.end(), [](const LongWorkPtr& w) {
+    return w->kind == LongWorkKind::spelling;
+  });
+  if (loading) return {};
+  auto work = std::make_shared<LongWork>();
+  work->kind = LongWorkKind::spelling;
+  work->project_id = m_open->id;
+  work->spelling_language = language;
+  work->spelling_key = std::move(key);
+  start_long_work(work, [raw = work.get(), project = *m_open] {
+    raw->spelling = product_spelling(project, raw->spelling_language);
+  });
+  return collect_long_work();
+}
+
+void AppCore::apply_spelling(LongWork& work) {
+  if (!work.spelling) return;
+  m_spelling = SpellingCheck{work.project_id, work.spelling_language, std::move(work.spelling_key),
+                             std::move(*work.spelling)};
 }
 
 Effects AppCore::use_spelling(std::string_view field, std::size_t offset, std::string_view word,

@@ -1,5 +1,6 @@
 #pragma once
-// Long work of the application core: an export, the intake of a pick, a provider dry run.
+// Long work of the application core: an export, the intake of a pick, a provider dry run,
+// a spelling check that must first load its dictionary.
 // The core hands it to a runner and goes on with the user's edits; the work fills its own
 // record and nothing else, and the core applies the outcome when it collects the finished
 // work. Progress is read while it runs.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "drafting/providers.hpp"
+#include "drafting/spelling.hpp"
 #include "export/builder.hpp"
 #include "images/intake.hpp"
 #include "support/result.hpp"
@@ -23,7 +25,7 @@ namespace korvessa::app {
 // at once, before returning.
 using RunLongWork = std::function<void(std::function<void()> work)>;
 
-enum class LongWorkKind { export_pack, intake, dry_run };
+enum class LongWorkKind { export_pack, intake, dry_run, spelling };
 
 // One piece of long work. The worker writes the outcome fields, then sets `finished`; the
 // core reads them only after it has seen `finished`.
@@ -44,6 +46,10 @@ struct LongWork {
   std::vector<Result<std::string>> read;
   // Dry run: the result, or nothing when the provider failed.
   std::optional<drafting::TranslationResult> translation;
+  // Spelling: the language and the texts' key it checked, then the report.
+  std::string spelling_language;
+  std::string spelling_key;
+  std::optional<drafting::SpellingReport> spelling;
 
   // How far it is, 0 to 100.
   [[nodiscard]] int percent() const;

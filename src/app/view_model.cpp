@@ -20,6 +20,7 @@ constexpr LocalText k_work_starting    = {"Paket hazırlanıyor", "Preparing the
 constexpr LocalText k_work_writing     = {"Paket yazılıyor", "Writing the pack"};
 constexpr LocalText k_work_intake      = {"Resimler ekleniyor: {done}/{total}", "Adding pictures: {done}/{total}"};
 constexpr LocalText k_work_dry_run     = {"Kuru test sürüyor", "Dry run running"};
+constexpr LocalText k_work_spelling    = {"Yazım denetimi için sözlük yükleniyor", "Loading the dictionary for the spelling check"};
 // clang-format on
 
 }  // namespace
@@ -34,7 +35,13 @@ Json long_work_view(const AppCore& core) {
   for (const LongWorkPtr& work : core.long_work()) {
     const char* kind = "dryRun";
     std::string label(k_work_dry_run.in(lang));
-    if (work->kind != LongWorkKind::dry_run) {
+    // Exports and intakes count their pictures; the rest have no measure to show.
+    const bool measured =
+        work->kind == LongWorkKind::export_pack || work->kind == LongWorkKind::intake;
+    if (work->kind == LongWorkKind::spelling) {
+      kind = "spelling";
+      label = k_work_spelling.in(lang);
+    } else if (work->kind != LongWorkKind::dry_run) {
       const bool exporting = work->kind == LongWorkKind::export_pack;
       kind = exporting ? "export" : "intake";
       // Before the export has counted its pictures, it has no count to show.
@@ -47,7 +54,7 @@ Json long_work_view(const AppCore& core) {
     }
     out.push_back(Json{{"kind", kind},
                        {"projectId", work->project_id},
-                       {"percent", work->percent()},
+                       {"percent", measured ? Json(work->percent()) : Json(nullptr)},
                        {"label", std::move(label)}});
   }
   return out;

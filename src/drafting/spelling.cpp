@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <hunspell.hxx>
 #include <mutex>
@@ -280,19 +281,35 @@ std::vector<std::string> Dictionary::suggest(const std::string& word) const {
   return out;
 }
 
+namespace {
+
+struct DictionarySlot {
+  std::once_flag once;
+  std::atomic<bool> loaded{false};  // set once the dictionary or its error is in place
+  std::unique_ptr<Dictionary> dictionary;
+  Error error;
+};
+
+std::array<DictionarySlot, std::size(k_sources)>& dictionary_slots() {
+  static std::array<DictionarySlot, std::size(k_sources)> slots;
+  return slots;
+}
+
+}  // namespace
+
+bool spelling_ready(std::string_view language) {
+  const DictionarySource* source = find_source(resolve_sales_language(language));
+  if (!source) return true;
+  return dictionary_slots()[static_cast<std::size_t>(source - k_sources)].loaded.load();
+}
+
 Result<const Dictionary*> dictionary_for(std::string_view language) {
-  struct Slot {
-    std::once_flag once;
-    std::unique_ptr<Dictionary> dictionary;
-    Error error;
-  };
-  static std::array<Slot, std::size(k_sources)> slots;
   const DictionarySource* source = find_source(language);
   if (!source) {
     return make_error(ErrorCategory::not_found,
                       "no spelling dictionary for the language " + std::string(language));
   }
-  Slot& slot = slots[static_cast<std::size_t>(source - k_sources)];
+  DictionarySlot& slot = dictionary_slots()[static_cast<std::size_t>(source - k_sources)];
   std::call_once(slot.once, [&] {
     const auto folders = dictionary_folders();
     auto loaded = Dictionary::load(*source, folders);
@@ -301,6 +318,7 @@ Result<const Dictionary*> dictionary_for(std::string_view language) {
     } else {
       slot.error = loaded.error();
     }
+    slot.loaded.store(true);
   });
   if (!slot.dictionary) return slot.error;
   return static_cast<const Dictionary*>(slot.dictionary.get());

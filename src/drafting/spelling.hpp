@@ -68,6 +68,11 @@ class Dictionary {
 // without a dictionary (`zh`, unknown codes).
 [[nodiscard]] Result<const Dictionary*> dictionary_for(std::string_view language);
 
+// Whether a check in `language` would answer at once: its dictionary has been loaded (or has
+// failed to load), or the language needs none. A check in a language that is not ready
+// first reads the dictionary files, which for Turkish takes about half a second.
+[[nodiscard]] bool spelling_ready(std::string_view language);
+
 // A text to read, named by its field's key ("title", "summary", ...).
 struct SpellingField {
   std::string key;

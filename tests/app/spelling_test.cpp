@@ -191,3 +191,57 @@ TEST(SpellingSummary, ReadsInBothInterfaceLanguages) {
 
 }  // namespace
 }  // namespace korvessa::app
+
+namespace korvessa::app {
+namespace {
+
+// Each test runs in a process of its own, so no dictionary is loaded when this one starts.
+TEST(SpellingLoadTest, AFirstCheckLoadsItsDictionaryBesideTheTyping) {
+  store::MemoryStore store;
+  support::FixedClock clock{1765000000000};
+  support::SequenceIdGenerator ids;
+  const auto work_dir = std::filesystem::temp_directory_path() /
+                        ("korvessa-spelling-load-test-" + std::to_string(getpid()));
+  std::vector<std::function<void()>> held;
+  AppCore::Dependencies dependencies{store, clock, ids, work_dir};
+  dependencies.run_long_work = [&held](std::function<void()> work) {
+    held.push_back(std::move(work));
+  };
+  AppCore core(std::move(dependencies));
+  core.start("en");
+  (void)core.new_project();
+  (void)core.set_product_field("summary", "You will recieve teh file");
+  (void)core.set_step(1);
+  ASSERT_FALSE(drafting::spelling_ready("en"));
+
+  // The check does not wait for the dictionary: it becomes long work without a measure, and
+  // leaving now would lose nothing.
+  (void)core.check_spelling();
+  ASSERT_EQ(held.size(), 1u);
+  const Json view = build_view_model(core);
+  ASSERT_EQ(view["longWork"].size(), 1u);
+  EXPECT_EQ(view["longWork"][0]["kind"], "spelling");
+  EXPECT_TRUE(view["longWork"][0]["percent"].is_null());
+  EXPECT_TRUE(view["work"]["product"]["qualityCard"]["spelling"]["pending"]);
+  clock.advance(1000);  // past the moment of "saving"
+  EXPECT_EQ(core.leave_guard(), std::nullopt);
+  // Asking again while it loads starts nothing more; the user types on.
+  (void)core.check_spelling();
+  EXPECT_EQ(held.size(), 1u);
+  (void)core.set_product_field("summary", "You will recieve teh file quickkly");
+
+  held[0]();
+  (void)core.collect_long_work();
+  EXPECT_TRUE(core.long_work().empty());
+  // What was typed meanwhile is checked as soon as the dictionary is there.
+  const Json line = build_view_model(core)["work"]["product"]["qualityCard"]["spelling"];
+  EXPECT_FALSE(line["pending"]);
+  std::vector<std::string> words;
+  for (const Json& w : line["words"]) words.push_back(w["word"].get<std::string>());
+  EXPECT_EQ(words, (std::vector<std::string>{"recieve", "teh", "quickkly"}));
+  std::error_code ignored;
+  std::filesystem::remove_all(work_dir, ignored);
+}
+
+}  // namespace
+}  // namespace korvessa::app

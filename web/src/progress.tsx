@@ -1,4 +1,5 @@
-// Bars for the core's long work: how far an export or an intake has come, in its own words.
+// Bars for the core's long work: how far an export or an intake has come, in its own words;
+// work without a measure (a dry run, a dictionary loading) shows a moving bar.
 
 import type { LongWorkItem } from "./view";
 
@@ -6,23 +7,26 @@ export function LongWorkBars({ items }: { items: LongWorkItem[] }) {
   if (items.length === 0) return null;
   return (
     <div class="long-work" data-testid="long-work">
-      {items.map((item) => (
-        <div class="long-work-item" data-kind={item.kind}>
-          <span class="long-work-label">{item.label}</span>
-          <span
-            class="progress"
-            role="progressbar"
-            aria-label={item.label}
-            aria-valuemin={0}
-            aria-valuemax={100}
-            aria-valuenow={item.percent}
-            data-testid={`${item.kind}-progress`}
-          >
-            <span class="bar" style={{ width: `${item.percent}%` }} />
-            <span class="progress-text">{`${item.percent} %`}</span>
-          </span>
-        </div>
-      ))}
+      {items.map((item) => {
+        const measured = item.percent !== null;
+        return (
+          <div class="long-work-item" data-kind={item.kind}>
+            <span class="long-work-label">{item.label}</span>
+            <span
+              class={measured ? "progress" : "progress indeterminate"}
+              role="progressbar"
+              aria-label={item.label}
+              aria-valuemin={measured ? 0 : undefined}
+              aria-valuemax={measured ? 100 : undefined}
+              aria-valuenow={item.percent ?? undefined}
+              data-testid={`${item.kind}-progress`}
+            >
+              <span class="bar" style={measured ? { width: `${item.percent}%` } : undefined} />
+              {measured && <span class="progress-text">{`${item.percent} %`}</span>}
+            </span>
+          </div>
+        );
+      })}
     </div>
   );
 }

@@ -243,9 +243,9 @@ export type RestoreOfferView = { count: number; question: string; confirm: strin
 
 // Long work of the core that runs beside the user's edits.
 export type LongWorkItem = {
-  kind: "export" | "intake" | "dryRun";
+  kind: "export" | "intake" | "dryRun" | "spelling";
   projectId: string;
-  percent: number;
+  percent: number | null; // null: work without a measure (a dry run, a dictionary loading)
   label: string;
 };
 
