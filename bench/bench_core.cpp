@@ -128,7 +128,7 @@ struct Core {
   std::unique_ptr<app::AppCore> core;
 
   explicit Core(const StoreFolder& folder) {
-    db = std::move(store::open_store_in(folder.dir).value());
+    db = std::move(store::open_store_in(folder.dir, store::k_host_store_options).value());
     app::AppCore::Dependencies dependencies{*db, clock, ids, folder.dir / "work"};
     dependencies.run_long_work = threads.runner();
     core = std::make_unique<app::AppCore>(std::move(dependencies));

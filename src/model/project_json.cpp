@@ -164,7 +164,7 @@ ProjectImage image_from_json(const Json& value) {
   return image;
 }
 
-Project project_from_json(Json&& value) {
+Project project_from_json(Json&& value, const DeferredTexts& deferred) {
   // The data URLs move out of the items first, each to be put into its item afterwards.
   std::vector<std::pair<std::size_t, std::string>> data_urls;  // item index, text
   auto images = value.is_object() ? value.find("images") : value.end();
@@ -181,7 +181,10 @@ Project project_from_json(Json&& value) {
     }
   }
   Project p = project_from_json(std::as_const(value));
-  for (auto& [index, text] : data_urls) p.images[index].data_url = std::move(text);
+  for (auto& [index, text] : data_urls) {
+    std::optional<support::SharedText> later = deferred ? deferred(text) : std::nullopt;
+    p.images[index].data_url = later ? std::move(*later) : support::SharedText(std::move(text));
+  }
   return p;
 }
 

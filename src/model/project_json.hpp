@@ -21,7 +21,9 @@ namespace korvessa::model {
 // `value` that is not an object reads as a project whose every named key is absent.
 [[nodiscard]] Project project_from_json(const support::Json& value);
 // The same, taking the large texts (the items' data URLs) over instead of copying them.
-[[nodiscard]] Project project_from_json(support::Json&& value);
+// `deferred` may turn a data URL into a text read later (a store's mark for a picture).
+using DeferredTexts = std::function<std::optional<support::SharedText>(const std::string&)>;
+[[nodiscard]] Project project_from_json(support::Json&& value, const DeferredTexts& deferred = {});
 
 [[nodiscard]] support::Json to_json(const ProductInfo& product);
 [[nodiscard]] support::Json to_json(const ProjectImage& image);

@@ -341,7 +341,7 @@ class CoreApi final : public ApiHandler {
 ApiFactory core_api_factory() {
   return [](ApiContext& context) -> Result<std::unique_ptr<ApiHandler>> {
     // The host holds the data folder's lock: a damaged store may be set aside and rebuilt.
-    auto opened = store::open_store_in(context.data_dir, {.on_damage = store::OnDamage::recover});
+    auto opened = store::open_store_in(context.data_dir, store::k_host_store_options);
     if (!opened.ok()) return opened.error();
     std::unique_ptr<ApiHandler> handler =
         std::make_unique<CoreApi>(std::move(*opened), context.data_dir, context.files);

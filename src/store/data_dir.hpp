@@ -24,6 +24,12 @@ inline constexpr std::string_view k_store_file_name = "local-store.sqlite3";
 // could read is tightened with everything in it (folders 0700, files 0600).
 [[nodiscard]] Status prepare_data_dir(const std::filesystem::path& dir);
 
+// How the hosts open their store: a damaged file is set aside and what can be read
+// recovered (the host holds the data folder's lock), and pictures are read when first used,
+// so that start-up does not wait for them.
+inline constexpr SqliteOptions k_host_store_options{.on_damage = OnDamage::recover,
+                                                    .deferred_pictures = true};
+
 // Opens (creating the folder and file when needed, owner-only) the store in `dir`.
 [[nodiscard]] Result<std::unique_ptr<SqliteStore>> open_store_in(const std::filesystem::path& dir,
                                                                  SqliteOptions options = {});

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "model/project.hpp"
 #include "support/json.hpp"
+#include "support/shared_text.hpp"
 #include "support/result.hpp"
 
 namespace korvessa::store {
@@ -50,6 +52,10 @@ struct ArrayRead {
   // Elements of the key that its order no longer lists (left behind by another writer),
   // newest first; only when asked for.
   std::vector<support::Json> strays;
+  // A store that reads projects without their pictures leaves a mark in place of each
+  // picture's data URL; this turns a mark into a text read when first used, and gives
+  // nothing for any other string. Empty when the store reads everything.
+  std::function<std::optional<support::SharedText>(const std::string&)> deferred_text;
 };
 
 enum class Strays { ignore, collect };

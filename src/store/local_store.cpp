@@ -88,13 +88,15 @@ ProjectsRead read_projects(KeyValueStore& store, Strays strays) {
   out.damaged = std::move(read.damaged);
   for (auto& element : read.elements) {
     if (element.is_object()) {
-      out.projects.push_back(model::project_from_json(std::move(element)));
+      out.projects.push_back(model::project_from_json(std::move(element), read.deferred_text));
     } else {
       out.damaged.push_back({support::stringify(element, 0), "not a project", std::nullopt});
     }
   }
   for (auto& element : read.strays) {
-    if (element.is_object()) out.strays.push_back(model::project_from_json(std::move(element)));
+    if (element.is_object()) {
+      out.strays.push_back(model::project_from_json(std::move(element), read.deferred_text));
+    }
   }
   return out;
 }

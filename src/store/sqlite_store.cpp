@@ -114,6 +114,9 @@ struct SplitElement {
   // The large strings, for blobs not yet stored: in `owned`, or in the record written.
   std::vector<std::string_view> contents;
   std::vector<std::string> owned;
+  // Per large string, the deferred text it stands for when it was not read (`contents`
+  // is then empty); read only if its picture must be stored again.
+  std::vector<const support::SharedText*> unread;
 };
 
 // Finds the large image data URLs of an element: `images[i].dataUrl` of a project, or of the
@@ -136,6 +139,112 @@ std::vector<support::Json*> large_image_strings(support::Json& element) {
   return out;
 }
 
+// The text of a large string as the store keeps it: its JSON text, quotes included. Plain
+// ASCII without escapes (every base64 data URL) is the text itself; the JSON reader checks
+// the rest.
+std::optional<std::string> stored_string(std::string_view stored) {
+  const bool plain = stored.size() >= 2 && stored.front() == '"' && stored.back() == '"' &&
+                     std::all_of(stored.begin() + 1, stored.end() - 1, [](char c) {
+                       const auto u = static_cast<unsigned char>(c);
+                       return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+                     });
+  if (plain) return std::string(stored.substr(1, stored.size() - 2));
+  auto decoded = support::parse_json(stored);
+  if (!decoded.ok() || !decoded->is_string()) return std::nullopt;
+  return std::move(decoded->get_ref<std::string&>());
+}
+
+// Reads the pictures of projects whose list was read without them, when they are first
+// used. It has a connection of its own, so that any thread may ask; it reads what was last
+// committed. Before the store deletes a picture nobody refers to any more, it keeps a copy
+// for each deferred text that still names it and has not been read, so that a project held
+// in memory (a deleted one that can be restored, say) never loses a picture.
+class BlobReader {
+ public:
+  explicit BlobReader(std::filesystem::path file) : m_file(std::move(file)) {}
+  ~BlobReader() { close(); }
+
+  // A deferred text for the picture stored under `hash`; `tag` names it for the store.
+  support::SharedText deferred(std::string tag, const std::string& hash,
+                               const std::shared_ptr<BlobReader>& self) {
+    auto pending = std::make_shared<Pending>();
+    pending->hash = hash;
+    {
+      std::lock_guard lock(m_mutex);
+      m_pending[hash].push_back(pending);
+    }
+    return support::SharedText::deferred(
+        std::move(tag), [reader = std::weak_ptr<BlobReader>(self), pending] {
+          std::optional<std::string> text;
+          if (auto alive = reader.lock()) text = alive->read(*pending);
+          return text;
+        });
+  }
+
+  // Keeps a copy of the picture under `hash` for every deferred text not read yet.
+  void keep(const std::string& hash) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_pending.find(hash);
+    if (found == m_pending.end()) return;
+    for (const auto& weak : found->second) {
+      if (auto pending = weak.lock(); pending && !pending->read && !pending->kept) {
+        pending->kept = fetch(hash);
+      }
+    }
+    std::erase_if(found->second, [](const auto& weak) { return weak.expired(); });
+    if (found->second.empty()) m_pending.erase(found);
+  }
+
+  void close() {
+    std::lock_guard lock(m_mutex);
+    m_text = {};
+    if (m_db) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_closed = true;
+  }
+
+ private:
+  struct Pending {
+    std::string hash;
+    std::optional<std::string> kept;  // a copy taken before the store deleted it
+    bool read = false;
+  };
+
+  std::optional<std::string> read(Pending& pending) {
+    std::lock_guard lock(m_mutex);
+    pending.read = true;
+    if (pending.kept) return std::exchange(pending.kept, std::nullopt);
+    return fetch(pending.hash);
+  }
+
+  // Under the lock.
+  std::optional<std::string> fetch(const std::string& hash) {
+    if (m_closed) return std::nullopt;
+    if (!m_db) {
+      if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                          nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return std::nullopt;
+      }
+      sqlite3_busy_timeout(m_db, 5000);
+      m_text = Statement(m_db, "SELECT text FROM blobs WHERE hash = ?1");
+    }
+    if (!m_text.valid()) return std::nullopt;
+    ResetGuard guard{m_text};
+    m_text.bind(1, hash);
+    if (m_text.step() != SQLITE_ROW) return std::nullopt;
+    return stored_string(m_text.text(0));
+  }
+
+  std::mutex m_mutex;
+  std::filesystem::path m_file;
+  sqlite3* m_db = nullptr;
+  Statement m_text;
+  bool m_closed = false;
+  std::unordered_map<std::string, std::vector<std::weak_ptr<Pending>>> m_pending;
+};
+
 }  // namespace
 
 struct SqliteStore::Impl {
@@ -148,6 +257,8 @@ struct SqliteStore::Impl {
   std::string nonce = support::random_hex(8);
   bool in_transaction = false;
   int savepoint_depth = 0;
+  // Set when projects are read without their pictures.
+  std::shared_ptr<BlobReader> blob_reader;
 
   // The project list as last written, by address, so that an unchanged project costs
   // nothing. Valid only while it matches the file.
@@ -166,9 +277,10 @@ struct SqliteStore::Impl {
 
   Statement get_kv, set_kv, delete_kv, get_array, set_array, delete_array, get_item, insert_item,
       delete_item, item_refs, delete_refs, insert_ref, blob_text, has_blob, insert_blob,
-      delete_orphan, find_entry, item_summary, key_rows, rekey_item, item_key;
+      delete_orphan, find_entry, item_summary, key_rows, rekey_item, item_key, blob_referenced;
 
   ~Impl() {
+    if (blob_reader) blob_reader->close();
     get_kv = {};  // statements go before the connection
     set_kv = {};
     delete_kv = {};
@@ -190,6 +302,7 @@ struct SqliteStore::Impl {
     key_rows = {};
     rekey_item = {};
     item_key = {};
+    blob_referenced = {};
     if (db) sqlite3_close_v2(db);
   }
 
@@ -229,6 +342,7 @@ struct SqliteStore::Impl {
         {&key_rows,      "SELECT id FROM items WHERE key = ?1 ORDER BY id DESC"},
         {&rekey_item,    "UPDATE items SET key = ?2 WHERE id = ?1"},
         {&item_key,      "SELECT key FROM items WHERE id = ?1"},
+        {&blob_referenced, "SELECT 1 FROM blob_refs WHERE hash = ?1 LIMIT 1"},
     };
     // clang-format on
     for (const auto& def : defs) {
@@ -408,17 +522,25 @@ struct SqliteStore::Impl {
     marked.append(body, position);
     auto parsed = support::parse_json(marked);
     if (!parsed.ok()) return std::nullopt;
+    // History entries hold their snapshot's pictures; a deferred picture is read through a
+    // connection that sees only what is committed.
+    const bool deferred = blob_reader && !in_transaction && parsed->is_object() &&
+                          !parsed->contains("snapshot");
     std::size_t filled = 0;
-    if (!fill_marks(*parsed, hashes, filled) || filled != hashes.size()) return std::nullopt;
+    if (!fill_marks(*parsed, hashes, filled, deferred) || filled != hashes.size()) {
+      return std::nullopt;
+    }
     return std::move(*parsed);
   }
 
-  // Puts the stored text of every mark in `value` in its place.
+  // Puts the stored text of every mark in `value` in its place: the text itself, or with
+  // `deferred`, a mark naming the picture's hash that `deferred_text` turns into a text read
+  // when first used (the picture must be there).
   bool fill_marks(support::Json& value, const std::vector<std::string>& hashes,
-                  std::size_t& filled) {
+                  std::size_t& filled, bool deferred) {
     if (value.is_structured()) {
       for (auto& child : value) {
-        if (!fill_marks(child, hashes, filled)) return false;
+        if (!fill_marks(child, hashes, filled, deferred)) return false;
       }
       return true;
     }
@@ -430,27 +552,56 @@ struct SqliteStore::Impl {
     const char* digits = text.data() + prefix.size();
     std::from_chars(digits, text.data() + text.size() - 1, index);
     if (index >= hashes.size()) return false;
+    if (deferred) {
+      ResetGuard guard{has_blob};
+      has_blob.bind(1, hashes[index]);
+      if (has_blob.step() != SQLITE_ROW) return false;
+      value = deferred_mark(hashes[index]);
+      ++filled;
+      return true;
+    }
     ResetGuard guard{blob_text};
     blob_text.bind(1, hashes[index]);
     if (blob_text.step() != SQLITE_ROW) return false;
-    // The store keeps each large string as its JSON text, quotes included. Plain ASCII
-    // without escapes (every base64 data URL) is the text itself; the JSON reader checks the
-    // rest.
-    const std::string_view stored = blob_text.text(0);
-    const bool plain = stored.size() >= 2 && stored.front() == '"' && stored.back() == '"' &&
-                       std::all_of(stored.begin() + 1, stored.end() - 1, [](char c) {
-                         const auto u = static_cast<unsigned char>(c);
-                         return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
-                       });
-    if (plain) {
-      value = std::string(stored.substr(1, stored.size() - 2));
-    } else {
-      auto decoded = support::parse_json(stored);
-      if (!decoded.ok() || !decoded->is_string()) return false;
-      value = std::move(*decoded);
-    }
+    auto stored = stored_string(blob_text.text(0));
+    if (!stored) return false;
+    value = std::move(*stored);
     ++filled;
     return true;
+  }
+
+  // The mark that stands for the picture stored under `hash` until it is read.
+  [[nodiscard]] std::string deferred_mark(std::string_view hash) const {
+    std::string out = "\x01kz:";
+    out += nonce;
+    out += ":#";
+    out += hash;
+    out += '\x01';
+    return out;
+  }
+
+  // The deferred text for a mark of deferred_mark(); nothing for any other string.
+  std::optional<support::SharedText> deferred_text(const std::string& text) {
+    const std::string prefix = deferred_mark("").substr(0, 4 + nonce.size() + 2);
+    if (!blob_reader || !text.starts_with(prefix) || text.back() != '\x01') return std::nullopt;
+    const std::string hash = text.substr(prefix.size(), text.size() - prefix.size() - 1);
+    return blob_reader->deferred(picture_tag(hash), hash, blob_reader);
+  }
+
+  // How this store names a picture it holds, in a deferred text's tag.
+  [[nodiscard]] std::string picture_tag(std::string_view hash) const {
+    std::string out = nonce;
+    out += ':';
+    out += hash;
+    return out;
+  }
+  // The hash of a deferred text this store handed out; nothing for any other text.
+  [[nodiscard]] std::optional<std::string> own_hash(const support::SharedText& text) const {
+    const std::string& tag = text.tag();
+    if (tag.size() <= nonce.size() + 1 || !tag.starts_with(nonce) || tag[nonce.size()] != ':') {
+      return std::nullopt;
+    }
+    return tag.substr(nonce.size() + 1);
   }
 
   void read_row(std::string_view key, std::int64_t id, std::vector<support::Json>& elements,
@@ -548,10 +699,15 @@ struct SqliteStore::Impl {
     support::Json element =
         model::to_json(p, [&](std::size_t index, const model::ProjectImage& image) {
           std::optional<std::string> stand_in;
-          if (image.data_url.size() < k_blob_min_bytes) return stand_in;
+          // A picture this store handed out deferred is large and stored under its hash,
+          // whether it was read since or not.
+          const bool stored = own_hash(image.data_url).has_value();
+          if (!stored && image.data_url.size() < k_blob_min_bytes) return stand_in;
           stand_in = marker(image_of.size());
           image_of.push_back(index);
-          out.contents.emplace_back(image.data_url.str());
+          const bool unread = stored && !image.data_url.ready();
+          out.contents.emplace_back(unread ? std::string_view() : image.data_url.str());
+          out.unread.push_back(unread ? &image.data_url : nullptr);
           return stand_in;
         });
     if (!cut_out_marks(support::stringify(element, 0), out, known_hash)) {
@@ -615,7 +771,9 @@ struct SqliteStore::Impl {
         present = has_blob.step() == SQLITE_ROW;
       }
       if (!present) {
-        const std::string text = support::stringify(support::Json(element.contents[i]), 0);
+        const bool unread = i < element.unread.size() && element.unread[i];
+        const std::string text = support::stringify(
+            support::Json(unread ? element.unread[i]->str() : element.contents[i]), 0);
         insert_blob.bind(1, element.hashes[i]).bind(2, text);
         KORVESSA_TRY(step_done(insert_blob, "store: writing an image"));
       }
@@ -636,6 +794,12 @@ struct SqliteStore::Impl {
     return id;
   }
 
+  bool referenced(const std::string& hash) {
+    ResetGuard guard{blob_referenced};
+    blob_referenced.bind(1, hash);
+    return blob_referenced.step() == SQLITE_ROW;
+  }
+
   // Deletes element rows, then the blobs no row refers to any more.
   Status delete_elements(const std::vector<std::int64_t>& ids) {
     std::vector<std::string> hashes;
@@ -653,6 +817,7 @@ struct SqliteStore::Impl {
     std::sort(hashes.begin(), hashes.end());
     hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
     for (const auto& hash : hashes) {
+      if (blob_reader && !referenced(hash)) blob_reader->keep(hash);
       delete_orphan.bind(1, hash);
       KORVESSA_TRY(step_done(delete_orphan, "store: deleting"));
     }
@@ -694,7 +859,10 @@ struct SqliteStore::Impl {
         return entry.image_hashes[index_hint];
       }
       for (std::size_t i = 0; i < images.size(); ++i) {
-        if (known(i) && images[i].data_url == content) return entry.image_hashes[i];
+        // A picture not read yet is not read only to be compared.
+        if (known(i) && images[i].data_url.ready() && images[i].data_url == content) {
+          return entry.image_hashes[i];
+        }
       }
     }
     return std::nullopt;
@@ -734,6 +902,7 @@ struct SqliteStore::Impl {
       SplitElement element =
           split_project(p, image_of, [&](std::size_t k, std::string_view content) {
             const support::SharedText& text = p.images[image_of[k]].data_url;
+            if (auto hash = own_hash(text)) return hash;
             return cached_hash(p.id, image_of[k], content, &text);
           });
       support::Json columns = support::Json::object();
@@ -859,6 +1028,7 @@ Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& 
     KORVESSA_TRY(impl->exec("PRAGMA max_page_count=" + std::to_string(pages)));
   }
   KORVESSA_TRY(impl->prepare());
+  if (options.deferred_pictures) impl->blob_reader = std::make_shared<BlobReader>(file);
   impl->data_version = impl->current_data_version();
   return impl;
 }
@@ -982,6 +1152,9 @@ ArrayRead SqliteStore::read_elements(std::string_view key, Strays strays) {
   const bool own = !m->in_transaction && m->exec("BEGIN").ok();
   ArrayRead out = m->read_elements(key, strays);
   if (own) (void)m->exec("COMMIT");
+  if (m->blob_reader) {
+    out.deferred_text = [impl = m.get()](const std::string& text) { return impl->deferred_text(text); };
+  }
   return out;
 }
 

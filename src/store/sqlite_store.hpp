@@ -29,6 +29,9 @@ struct SqliteOptions {
   // "full". Unlimited when absent.
   std::optional<std::size_t> quota_bytes;
   OnDamage on_damage = OnDamage::refuse;
+  // Projects are read without their pictures, each read when first used (see
+  // ArrayRead::deferred_text). For the hosts, where start-up should not wait for pictures.
+  bool deferred_pictures = false;
 };
 
 // A store file that SQLite could not use was moved aside and a fresh one made from it.

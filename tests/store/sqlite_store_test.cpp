@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
@@ -395,6 +396,63 @@ TEST_F(SqliteOnly, ProjectsLeftOutsideTheListAreTakenBack) {
   EXPECT_EQ(loaded.report.recovered, 1u);
   EXPECT_EQ(load_projects(*store, clock, ids).report.recovered, 0u);
   EXPECT_EQ(count_rows(m_dir.path(), "items"), 2);
+}
+
+// The hosts read the project list without its pictures. A picture is read when first used,
+// from any thread; a project saved without its pictures read keeps them; and a picture whose
+// last project is deleted stays readable in the copy still held (a deleted project that can
+// be restored), also once it is written back.
+TEST_F(SqliteOnly, DeferredPicturesAreReadWhenUsedAndNeverLost) {
+  const std::string cover = big_data_url('c', 150000);
+  const std::string back = big_data_url('b', 90000);
+  const std::string tiny = "data:image/png;base64,c21hbGw=";
+  {
+    auto store = open();
+    ASSERT_TRUE(write_projects(*store, ProjectList{project_ptr("a", "A", {cover, tiny}),
+                                                   project_ptr("b", "B", {back})})
+                    .ok());
+  }
+  auto store = open({.on_damage = OnDamage::recover, .deferred_pictures = true});
+  const ProjectsRead read = read_projects(*store);
+  ASSERT_EQ(read.projects.size(), 2u);
+  const model::Project& a = read.projects[0];
+  const model::Project& b = read.projects[1];
+  EXPECT_FALSE(a.images[0].data_url.ready());
+  EXPECT_TRUE(a.images[1].data_url.ready());  // small texts live in the row itself
+  EXPECT_EQ(a.images[1].data_url, tiny);
+
+  // Read on another thread, once, whichever copy asks.
+  const model::Project copy = a;
+  std::string seen;
+  std::thread([&] { seen = copy.images[0].data_url.str(); }).join();
+  EXPECT_EQ(seen, cover);
+  EXPECT_TRUE(a.images[0].data_url.ready());
+
+  // "a" renamed and saved with "b" still unread; then "b" deleted: its picture is kept for
+  // the copy held, and comes back with it.
+  model::Project renamed = a;
+  renamed.name = "A2";
+  model::Project deleted = b;
+  ASSERT_TRUE(write_projects(*store, ProjectList{std::make_shared<const model::Project>(renamed),
+                                                 std::make_shared<const model::Project>(b)})
+                  .ok());
+  EXPECT_FALSE(b.images[0].data_url.ready());
+  ASSERT_TRUE(
+      write_projects(*store, ProjectList{std::make_shared<const model::Project>(renamed)}).ok());
+  EXPECT_EQ(store->blob_count(), 1u);
+  EXPECT_EQ(deleted.images[0].data_url, back);
+  ASSERT_TRUE(write_projects(*store, ProjectList{std::make_shared<const model::Project>(renamed),
+                                                 std::make_shared<const model::Project>(deleted)})
+                  .ok());
+  store.reset();
+
+  auto plain = open();
+  const ProjectsRead again = read_projects(*plain);
+  ASSERT_EQ(again.projects.size(), 2u);
+  EXPECT_EQ(again.projects[0].name, "A2");
+  EXPECT_EQ(again.projects[0].images[0].data_url, cover);
+  EXPECT_EQ(again.projects[0].images[1].data_url, tiny);
+  EXPECT_EQ(again.projects[1].images[0].data_url, back);
 }
 
 // A file SQLite cannot use is moved aside whole, never deleted, and what can still be read
