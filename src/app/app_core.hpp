@@ -236,7 +236,7 @@ class AppCore {
   [[nodiscard]] bool unsaved_changes() const { return m_unsaved; }
   [[nodiscard]] const std::optional<std::string>& last_saved() const { return m_last_saved; }
   [[nodiscard]] const std::string& message() const { return m_message; }
-  [[nodiscard]] const std::optional<store::ExportRecord>& last_export() const {
+  [[nodiscard]] const std::optional<model::ExportRecord>& last_export() const {
     return m_last_export;
   }
   // The preview item: the chosen image when the open project has it, else its first item.
@@ -263,7 +263,7 @@ class AppCore {
   [[nodiscard]] review::ReadinessView readiness() const;
   // The five newest history entries and the eight newest export records of the open project.
   [[nodiscard]] std::vector<store::HistorySummary> version_history() const;
-  [[nodiscard]] std::vector<store::ExportRecord> export_history() const;
+  [[nodiscard]] std::vector<model::ExportRecord> export_history() const;
   // The platforms of `group` in display-name order, favourites first when asked.
   [[nodiscard]] std::vector<const catalogue::PlatformProfile*> group_platforms(
       std::string_view group, bool favorites_first) const;
@@ -311,7 +311,7 @@ class AppCore {
   bool m_unsaved = false;
   std::optional<std::string> m_last_saved;
   std::string m_message;
-  std::optional<store::ExportRecord> m_last_export;
+  std::optional<model::ExportRecord> m_last_export;
   std::optional<std::string> m_preview_image;
   std::vector<model::Project> m_restore_offer;
   RunLongWork m_run_long_work;

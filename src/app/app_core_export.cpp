@@ -269,9 +269,9 @@ std::vector<store::HistorySummary> AppCore::version_history() const {
   return entries;
 }
 
-std::vector<store::ExportRecord> AppCore::export_history() const {
+std::vector<model::ExportRecord> AppCore::export_history() const {
   if (!m_open) return {};
-  std::vector<store::ExportRecord> out;
+  std::vector<model::ExportRecord> out;
   for (auto& record : store::read_export_records(m_store)) {
     if (record.project_id != m_open->id) continue;
     out.push_back(std::move(record));

@@ -68,7 +68,7 @@ std::string_view severity_colour(std::string_view severity) {
   return "#fbbf24";
 }
 
-Json export_row(std::string_view lang, const store::ExportRecord& record) {
+Json export_row(std::string_view lang, const model::ExportRecord& record) {
   return Json{{"fileName", record.file_name},
               {"at", record.at},
               {"platforms", platform_names(record.platforms, lang)},

@@ -101,12 +101,12 @@ Result<model::Project> stored_project(const fs::path& dir, const std::string& id
 }
 
 // Adds `record` to the export log of the data folder `dir`.
-Status log_export(const fs::path& dir, const store::ExportRecord& record) {
+Status log_export(const fs::path& dir, const model::ExportRecord& record) {
   auto writer = open_for_writing(dir);
   if (!writer) return writer.error();
   if (writer->running) {
     auto answer =
-        ask(dir, support::Json{{"op", "exportRecord"}, {"record", store::to_json(record)}});
+        ask(dir, support::Json{{"op", "exportRecord"}, {"record", model::to_json(record)}});
     if (!answer) return answer.error();
     return Ok{};
   }
@@ -201,7 +201,7 @@ Result<export_::ExportOutcome> export_one(model::Project project,
 
 std::string summary_line(const Finished& done) {
   if (!done.outcome) return fmt::format("failed    {}: {}", done.source, done.error);
-  const store::ExportRecord& record = done.outcome->record;
+  const model::ExportRecord& record = done.outcome->record;
   std::string score = record.score ? fmt::format("{}", *record.score) : std::string("-");
   return fmt::format("exported  {}  ({} platform{}, score {})", done.outcome->path.string(),
                      record.platforms.size(), record.platforms.size() == 1 ? "" : "s", score);
@@ -286,7 +286,7 @@ int run_export(const ExportCommandOptions& options) {
     if (options.json) {
       support::Json json;
       if (done.outcome) {
-        json = store::to_json(done.outcome->record);
+        json = model::to_json(done.outcome->record);
         json["path"] = done.outcome->path.string();
         if (batch) json["source"] = done.source;
       } else if (batch) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include "export/archive.hpp"
 #include "export/language_folders.hpp"
@@ -18,6 +20,7 @@
 #include "review/readiness.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::export_ {
@@ -57,12 +60,44 @@ class Spool {
   int m_fd;
 };
 
-// One item to export in a platform's images folder, in export order.
-struct PictureUse {
+// One picture or video of a platform's images folder, in export order, with its file name.
+struct MediaUse {
   const catalogue::ImageSlot* slot = nullptr;
   std::size_t image = 0;
-  std::size_t picture = 0;  // distinct picture id; unused for videos
-  bool video = false;
+  std::optional<std::size_t> picture;  // the pool's distinct picture; none for a video
+  std::string file;
+};
+
+// What every part of the archive is made from.
+struct ExportFacts {
+  const model::Project& project;  // carries its effective sales selection
+  PlatformSpan platforms;
+  const ExportTexts& texts;
+  std::string selection;
+  std::string exported_at;
+  std::vector<std::string> sales_languages;
+  Readiness readiness;
+  std::vector<PlatformFolderPlan> folders;  // one per platform
+  std::vector<std::vector<MediaUse>> media;  // one list per platform
+};
+
+// An entry of the plan that is filled when the archive is written.
+struct MediaItem {
+  std::size_t platform = 0;
+  std::size_t use = 0;
+};
+struct ImageReportItem {
+  std::size_t platform = 0;
+};
+struct QualityReportItem {
+  std::size_t platform = 0;
+};
+using Item = std::variant<MediaItem, ImageReportItem, QualityReportItem>;
+
+// The two reports of a platform, filled as its pictures and videos are written.
+struct PlatformReports {
+  std::vector<std::string> lines;
+  Json quality = Json::array();
 };
 
 std::string join(std::string_view a, std::string_view b) {
@@ -79,191 +114,215 @@ std::string item_label(const model::ProjectImage& image, const catalogue::Platfo
   return "\"" + image.name + "\" (" + p.name.en + ", " + slot.label.en + ")";
 }
 
-class Build {
- public:
-  Build(const model::Project& project, std::span<const catalogue::PlatformProfile* const> platforms,
-        const ExportOptions& options)
-      : m_project(project), m_platforms(platforms), m_options(options), m_archive(*options.clock) {}
-
-  Result<ExportOutcome> run() {
-    const support::Clock& clock = *m_options.clock;
-    const support::EpochMs started = clock.now_ms();
-    m_exported_at = support::iso_utc_ms(started);
-    const std::string selection = *m_project.sales_language_selection;
-    m_sales_languages = export_sales_languages(m_project, selection);
-    review::ReadinessReport report = review::review_readiness(m_project, m_platforms);
-    m_readiness = Readiness{report.score, report.warnings};
-    for (const catalogue::PlatformProfile* p : m_platforms)
-      m_plans.push_back(platform_folder_plan(m_project, *p));
-    m_texts = &export_texts(m_project.app_language);
-
-    auto spool = Spool::open(m_options.destination);
-    if (!spool.ok()) return spool.error();
-    auto zip = ZipWriter::create(m_options.destination);
-    if (!zip.ok()) return zip.error();
-
-    PicturePool pool(m_project, m_project.app_language, spool->fd(), m_options.threads,
-                     m_options.progress);
-    plan_pictures(pool);
-    pool.start();
-
-    m_archive.write_text(m_texts->edit_project_file,
-                         model::project_file_content(m_project, selection, started));
-    m_archive.write_text(
-        join(k_system_folder, "manifest.json"),
-        support::stringify(root_manifest(m_project, m_platforms, m_sales_languages, m_readiness,
-                                         m_exported_at, m_options.runtime_mode)));
-    m_archive.write_text(m_texts->readme_file,
-                         root_summary(m_project.app_language, m_readiness.score));
-    m_archive.write_text(m_texts->package_preview_file,
-                         package_preview(m_project, m_platforms, m_plans, m_readiness.score));
-    write_language_folders(m_archive, m_project, m_platforms, selection, m_sales_languages,
-                           m_exported_at);
-    KORVESSA_TRY(m_archive.commit(**zip));
-
-    for (std::size_t i = 0; i < m_platforms.size(); ++i) {
-      KORVESSA_TRY(platform_section(i, pool));
-      // The section is final now: its pictures go to the file while later ones render.
-      KORVESSA_TRY(m_archive.commit(**zip));
-    }
-
-    write_sales_content(m_archive, m_project, m_platforms, m_exported_at,
-                        m_options.spelling_report);
-    write_review_index(m_archive, m_project, m_platforms, m_exported_at);
-    write_ai_prompt_pack(m_archive, m_project, m_platforms, m_exported_at);
-    KORVESSA_TRY(m_archive.commit(**zip));
-    auto written = (*zip)->finish(m_options.existing);
-    if (!written.ok()) return written.error();
-
-    ExportOutcome outcome;
-    outcome.path = std::move(*written);
-    outcome.pictures = pool.uses();
-    outcome.distinct_pictures = pool.distinct();
-    outcome.videos = m_videos;
-    outcome.record = export_record(m_project, m_platforms, m_sales_languages, m_readiness.score,
-                                   archive_file_name(m_project.name));
-    outcome.record.id = model::generate_id(*m_options.ids);
-    outcome.record.at = support::iso_utc_ms(clock.now_ms());
-    return outcome;
-  }
-
- private:
-  // Walks every platform's slots and images in export order, registering the pictures.
-  void plan_pictures(PicturePool& pool) {
-    m_uses.resize(m_platforms.size());
-    for (std::size_t i = 0; i < m_platforms.size(); ++i) {
-      for (const catalogue::ImageSlot& slot : m_platforms[i]->slots) {
-        for (std::size_t k = 0; k < m_project.images.size(); ++k) {
-          const model::ProjectImage& image = m_project.images[k];
-          if (std::find(image.roles.begin(), image.roles.end(), slot.role) == image.roles.end())
-            continue;
-          PictureUse use{&slot, k};
-          if (image.is_video()) {
-            use.video = true;
-          } else {
-            use.picture = pool.add(k, slot);
-          }
-          m_uses[i].push_back(use);
-        }
-      }
-    }
-  }
-
-  Status platform_section(std::size_t index, PicturePool& pool) {
-    const catalogue::PlatformProfile& platform = *m_platforms[index];
-    const PlatformFolderPlan& plan = m_plans[index];
-    const std::string& lang = m_project.app_language;
-    const std::string& root = plan.folder_name;
-
-    m_archive.add_folder(root);
-    for (const PlannedFile& file : plan.files) {
-      if (!support::trim(file.content).empty())
-        m_archive.write_text(join(root, file.name), file.content);
-    }
-    // Written now for their place ahead of the manifest and pictures, rewritten below.
-    std::string guide = platform_guide(m_project, platform, m_readiness, {});
-    m_archive.write_text(join(root, m_texts->readme_file), guide);
-    m_archive.write_text(join(root, m_texts->all_in_one_file), guide);
-    m_archive.write_text(
-        join(join(root, k_system_folder), "manifest.json"),
-        support::stringify(platform_manifest(platform, plan, m_readiness, m_exported_at)));
-    std::string images_folder = join(root, plan.image_folder_name);
-    m_archive.add_folder(images_folder);
-
-    const std::string stem = picture_stem(m_project.product.title, m_project.product.name);
-    std::vector<std::string> names;
-    std::vector<std::string> report_lines;
-    Json quality = Json::array();
+// Every platform's pictures and videos: slot by slot, the project's items of the slot's role
+// in project order, numbered from 1 per platform. A picture's format follows from its slot,
+// so every name is known before anything is rendered; each picture is registered with `pool`.
+std::vector<std::vector<MediaUse>> plan_media(const model::Project& project,
+                                              PlatformSpan platforms, PicturePool& pool) {
+  const std::string stem = picture_stem(project.product.title, project.product.name);
+  std::vector<std::vector<MediaUse>> media(platforms.size());
+  for (std::size_t i = 0; i < platforms.size(); ++i) {
     int number = 1;
-    for (const PictureUse& use : m_uses[index]) {
-      const catalogue::ImageSlot& slot = *use.slot;
-      const model::ProjectImage& image = m_project.images[use.image];
-      std::string base = picture_base_name(stem, slot.label.en, number);
-      const std::string& label = slot_label(slot, lang);
-      std::string file;
-      if (use.video) {
-        auto data = support::parse_data_url(image.data_url);
-        if (!data.ok() || data->bytes.empty()) {
-          return make_error(ErrorCategory::decode,
-                            "video " + item_label(image, platform, slot) + " has no data" +
-                                (data.ok() ? std::string() : ": " + data.error().message));
+    for (const catalogue::ImageSlot& slot : platforms[i]->slots) {
+      for (std::size_t k = 0; k < project.images.size(); ++k) {
+        const model::ProjectImage& image = project.images[k];
+        if (std::find(image.roles.begin(), image.roles.end(), slot.role) == image.roles.end())
+          continue;
+        MediaUse use{&slot, k};
+        use.file = picture_base_name(stem, slot.label.en, number++);
+        use.file += '.';
+        if (image.is_video()) {
+          use.file += "mp4";
+        } else {
+          use.picture = pool.add(k, slot);
+          use.file += images::format_name(images::output_format(slot));
         }
-        file = base + ".mp4";
-        std::size_t size = data->bytes.size();
-        m_archive.write_bytes(join(images_folder, file),
-                              std::make_shared<const std::string>(std::move(data->bytes)));
-        report_lines.push_back(file + " | " + label + " | source video | " +
-                               images::size_text(size));
-        ++m_videos;
-      } else {
-        auto picture = pool.wait(use.picture);
-        if (!picture.ok()) {
-          return make_error(picture.error().category,
-                            "image " + item_label(image, platform, slot) +
-                                " cannot be rendered: " + picture.error().message);
-        }
-        images::ImageReport record = (*picture)->report;
-        record.source_name = image.name;
-        record.role = slot.role;
-        file = base + "." + record.format;
-        m_archive.write_spooled(join(images_folder, file), (*picture)->bytes);
-        images::FitMode fit = images::fit_mode(slot);
-        report_lines.push_back(file + " | " + label + " | " + record.target_size + " | " +
-                               std::string(images::short_fit_description(fit, lang)) + " | " +
-                               record.format + " | " + record.output_size + " / max " +
-                               js_number(record.max_mb) + " MB | source=" + record.source_size +
-                               " | " + record.compliance_message);
-        quality.push_back(images::to_json(record));
+        media[i].push_back(std::move(use));
       }
-      names.push_back(std::move(file));
-      ++number;
     }
+  }
+  return media;
+}
 
-    guide = platform_guide(m_project, platform, m_readiness, names);
-    m_archive.write_text(join(root, m_texts->readme_file), guide);
-    m_archive.write_text(join(root, m_texts->all_in_one_file), guide);
-    std::string report;
-    for (std::size_t i = 0; i < report_lines.size(); ++i)
-      report += (i ? "\n" : "") + report_lines[i];
-    m_archive.write_text(join(root, m_texts->image_report_file),
-                         report_lines.empty() ? "No images exported." : report);
-    m_archive.write_text(join(root, m_texts->image_quality_report_file),
-                         support::stringify(quality));
+// The upload kit of platform `index`: field files, guide (naming every picture), manifest,
+// then the pictures and videos and the two reports, which are filled when written.
+void plan_platform_folder(ArchivePlan& plan, std::vector<Item>& items, const ExportFacts& f,
+                          std::size_t index) {
+  const catalogue::PlatformProfile& platform = *f.platforms[index];
+  const PlatformFolderPlan& folder = f.folders[index];
+  const std::vector<MediaUse>& media = f.media[index];
+  const std::string& root = folder.folder_name;
+
+  plan.add_folder(root);
+  for (const PlannedFile& file : folder.files) {
+    if (!support::trim(file.content).empty()) plan.add_text(join(root, file.name), file.content);
+  }
+  std::vector<std::string> names;
+  for (const MediaUse& use : media) names.push_back(use.file);
+  std::string guide = platform_guide(f.project, platform, f.readiness, names);
+  plan.add_text(join(root, f.texts.readme_file), guide);
+  plan.add_text(join(root, f.texts.all_in_one_file), std::move(guide));
+  plan.add_text(
+      join(join(root, k_system_folder), "manifest.json"),
+      support::stringify(platform_manifest(platform, folder, f.readiness, f.exported_at)));
+  const std::string images_folder = join(root, folder.image_folder_name);
+  plan.add_folder(images_folder);
+  for (std::size_t u = 0; u < media.size(); ++u) {
+    plan.add_pending(join(images_folder, media[u].file), items.size());
+    items.push_back(MediaItem{index, u});
+  }
+  plan.add_pending(join(root, f.texts.image_report_file), items.size());
+  items.push_back(ImageReportItem{index});
+  plan.add_pending(join(root, f.texts.image_quality_report_file), items.size());
+  items.push_back(QualityReportItem{index});
+}
+
+// Every entry of the archive in order: the root files and language folders, one upload kit
+// per platform, then the sales content, the review index and the AI prompt pack.
+ArchivePlan plan_archive(const ExportFacts& f, const ExportOptions& options,
+                         support::EpochMs started, std::vector<Item>& items) {
+  const model::Project& project = f.project;
+  ArchivePlan plan;
+  plan.add_text(f.texts.edit_project_file,
+                model::project_file_content(project, f.selection, started));
+  plan.add_text(join(k_system_folder, "manifest.json"),
+                support::stringify(root_manifest(project, f.platforms, f.sales_languages,
+                                                 f.readiness, f.exported_at,
+                                                 options.runtime_mode)));
+  plan.add_text(f.texts.readme_file, root_summary(project.app_language, f.readiness.score));
+  plan.add_text(f.texts.package_preview_file,
+                package_preview(project, f.platforms, f.folders, f.readiness.score));
+  write_language_folders(plan, project, f.platforms, f.selection, f.sales_languages,
+                         f.exported_at);
+  for (std::size_t i = 0; i < f.platforms.size(); ++i) plan_platform_folder(plan, items, f, i);
+  write_sales_content(plan, project, f.platforms, f.exported_at, options.spelling_report,
+                      laid_out_languages(f.selection, f.sales_languages));
+  write_review_index(plan, project, f.platforms, f.exported_at);
+  write_ai_prompt_pack(plan, project, f.platforms, f.exported_at);
+  return plan;
+}
+
+// Writes picture or video `item` as `name`, adding its line to the platform's reports.
+Status write_media(ZipWriter& zip, const std::string& name, DosTime time, const ExportFacts& f,
+                   const MediaItem& item, PicturePool& pool, PlatformReports& reports) {
+  const catalogue::PlatformProfile& platform = *f.platforms[item.platform];
+  const MediaUse& use = f.media[item.platform][item.use];
+  const catalogue::ImageSlot& slot = *use.slot;
+  const model::ProjectImage& image = f.project.images[use.image];
+  const std::string& lang = f.project.app_language;
+  const std::string& label = slot_label(slot, lang);
+  if (!use.picture) {
+    auto data = support::parse_data_url(image.data_url);
+    if (!data.ok() || data->bytes.empty()) {
+      return make_error(ErrorCategory::decode,
+                        "video " + item_label(image, platform, slot) + " has no data" +
+                            (data.ok() ? std::string() : ": " + data.error().message));
+    }
+    KORVESSA_TRY(zip.add_file(name, data->bytes, time));
+    reports.lines.push_back(use.file + " | " + label + " | source video | " +
+                            images::size_text(data->bytes.size()));
     return Ok{};
   }
+  auto picture = pool.wait(*use.picture);
+  if (!picture.ok()) {
+    return make_error(picture.error().category, "image " + item_label(image, platform, slot) +
+                                                    " cannot be rendered: " +
+                                                    picture.error().message);
+  }
+  const SpooledBytes& bytes = (*picture)->bytes;
+  KORVESSA_TRY(zip.add_file_copy(name, bytes.fd, bytes.offset, bytes.size, bytes.crc, time));
+  images::ImageReport record = (*picture)->report;
+  record.source_name = image.name;
+  record.role = slot.role;
+  images::FitMode fit = images::fit_mode(slot);
+  reports.lines.push_back(use.file + " | " + label + " | " + record.target_size + " | " +
+                          std::string(images::short_fit_description(fit, lang)) + " | " +
+                          record.format + " | " + record.output_size + " / max " +
+                          js_number(record.max_mb) + " MB | source=" + record.source_size +
+                          " | " + record.compliance_message);
+  reports.quality.push_back(images::to_json(record));
+  return Ok{};
+}
 
-  const model::Project& m_project;
-  std::span<const catalogue::PlatformProfile* const> m_platforms;
-  const ExportOptions& m_options;
-  ExportArchive m_archive;
-  std::string m_exported_at;
-  std::vector<std::string> m_sales_languages;
-  Readiness m_readiness;
-  std::vector<PlatformFolderPlan> m_plans;
-  const ExportTexts* m_texts = nullptr;
-  std::vector<std::vector<PictureUse>> m_uses;
-  std::size_t m_videos = 0;
-};
+// Streams every entry of `plan` into `zip` in order, each written once; pictures are taken
+// from `pool` as they are reached, while later ones still render.
+Status write_archive(ZipWriter& zip, const ArchivePlan& plan, std::span<const Item> items,
+                     const ExportFacts& f, PicturePool& pool, const support::Clock& clock) {
+  std::vector<PlatformReports> reports(f.platforms.size());
+  for (const ArchivePlan::Entry& entry : plan.entries()) {
+    const DosTime time = dos_time_utc(clock.now_ms());
+    if (std::holds_alternative<ArchivePlan::Folder>(entry.content)) {
+      KORVESSA_TRY(zip.add_directory(entry.name, time));
+    } else if (const auto* text = std::get_if<std::string>(&entry.content)) {
+      KORVESSA_TRY(zip.add_file(entry.name, *text, time));
+    } else {
+      const Item& item = items[std::get<ArchivePlan::Pending>(entry.content).index];
+      if (const auto* media = std::get_if<MediaItem>(&item)) {
+        KORVESSA_TRY(
+            write_media(zip, entry.name, time, f, *media, pool, reports[media->platform]));
+      } else if (const auto* report = std::get_if<ImageReportItem>(&item)) {
+        const std::vector<std::string>& lines = reports[report->platform].lines;
+        KORVESSA_TRY(zip.add_file(
+            entry.name, lines.empty() ? "No images exported." : support::join_lines(lines),
+            time));
+      } else {
+        const auto& quality = std::get<QualityReportItem>(item);
+        KORVESSA_TRY(zip.add_file(
+            entry.name, support::stringify(reports[quality.platform].quality), time));
+      }
+    }
+  }
+  return Ok{};
+}
+
+Result<ExportOutcome> build(const model::Project& project, PlatformSpan platforms,
+                            const ExportOptions& options) {
+  const support::Clock& clock = *options.clock;
+  const support::EpochMs started = clock.now_ms();
+  const std::string selection = *project.sales_language_selection;
+  review::ReadinessReport report = review::review_readiness(project, platforms);
+  ExportFacts facts{project,
+                    platforms,
+                    export_texts(project.app_language),
+                    selection,
+                    support::iso_utc_ms(started),
+                    export_sales_languages(project, selection),
+                    Readiness{report.score, report.warnings},
+                    {},
+                    {}};
+  for (const catalogue::PlatformProfile* p : platforms)
+    facts.folders.push_back(platform_folder_plan(project, *p));
+
+  auto spool = Spool::open(options.destination);
+  if (!spool.ok()) return spool.error();
+  auto zip = ZipWriter::create(options.destination);
+  if (!zip.ok()) return zip.error();
+
+  PicturePool pool(project, project.app_language, spool->fd(), options.threads,
+                   options.progress);
+  facts.media = plan_media(project, platforms, pool);
+  // The texts are planned while the pictures render.
+  pool.start();
+  std::vector<Item> items;
+  const ArchivePlan plan = plan_archive(facts, options, started, items);
+  KORVESSA_TRY(write_archive(**zip, plan, items, facts, pool, clock));
+  auto written = (*zip)->finish(options.existing);
+  if (!written.ok()) return written.error();
+
+  ExportOutcome outcome;
+  outcome.path = std::move(*written);
+  outcome.pictures = pool.uses();
+  outcome.distinct_pictures = pool.distinct();
+  for (const auto& uses : facts.media) {
+    outcome.videos += std::size_t(
+        std::count_if(uses.begin(), uses.end(), [](const MediaUse& u) { return !u.picture; }));
+  }
+  outcome.record = export_record(project, platforms, facts.sales_languages,
+                                 facts.readiness.score, archive_file_name(project.name));
+  outcome.record.id = model::generate_id(*options.ids);
+  outcome.record.at = support::iso_utc_ms(clock.now_ms());
+  return outcome;
+}
 
 }  // namespace
 
@@ -275,12 +334,12 @@ Result<ExportOutcome> build_export(const model::Project& project,
   }
   std::string selection = model::effective_sales_selection(project);
   if (project.sales_language_selection == selection)
-    return Build(project, platforms, options).run();
+    return build(project, platforms, options);
   // A copy when the project does not carry its effective selection yet; its pictures and
   // videos are shared, not copied.
   model::Project snapshot = project;
   snapshot.sales_language_selection = std::move(selection);
-  return Build(snapshot, platforms, options).run();
+  return build(snapshot, platforms, options);
 }
 
 }  // namespace korvessa::export_

@@ -20,7 +20,7 @@
 #include "export/picture_pool.hpp"
 #include "export/zip_writer.hpp"
 #include "model/project.hpp"
-#include "store/local_store.hpp"
+#include "model/export_record.hpp"
 #include "support/ids.hpp"
 #include "support/result.hpp"
 #include "support/time.hpp"
@@ -45,7 +45,7 @@ struct ExportOptions {
 };
 
 struct ExportOutcome {
-  store::ExportRecord record;
+  model::ExportRecord record;
   std::filesystem::path path;         // where the archive went
   std::size_t pictures = 0;           // picture files in the archive
   std::size_t distinct_pictures = 0;  // of which rendered

@@ -1,9 +1,12 @@
 #include "export/language_folders.hpp"
 
+#include <algorithm>
+
 #include "drafting/drafts.hpp"
 #include "drafting/quality.hpp"
 #include "drafting/sales_languages.hpp"
 #include "drafting/spelling.hpp"
+#include "export/language_folder_lines.hpp"
 #include "export/names.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
@@ -20,9 +23,7 @@ constexpr std::size_t k_display_name_max = 90;
 // Picks the Turkish or the English text by archive language.
 struct Pick {
   bool tr;
-  std::string_view operator()(std::string_view turkish, std::string_view english) const {
-    return tr ? turkish : english;
-  }
+  std::string_view operator()(const lines::Line2& line) const { return tr ? line.tr : line.en; }
 };
 
 std::string cat(std::initializer_list<std::string_view> parts) {
@@ -69,57 +70,42 @@ std::string row_platform_name(const catalogue::PlatformProfile& p) {
   return "Platform";
 }
 
-std::vector<std::string> review_questions(Pick pick) {
-  return {
-      std::string(pick("Başlık doğal ve hedef dile uygun mu?",
-                       "Is the title natural and suitable for the target language?")),
-      std::string(pick("Açıklama ürün faydasını doğru anlatıyor mu?",
-                       "Does the description explain the product benefit accurately?")),
-      std::string(pick("Anahtar kelimeler hedef dil ve platform için anlamlı mı?",
-                       "Are the keywords meaningful for the target language and platform?")),
-      std::string(pick("Marka adı ve özel terimler korunmuş mu?",
-                       "Are brand names and protected terms preserved?")),
-      std::string(pick("Hedef dilde Türkçe/karışık dil kalıntısı var mı?",
-                       "Are there any source-language or mixed-language leftovers?")),
-      std::string(pick("Komik, yanlış veya kültürel riskli ifade var mı?",
-                       "Is there any awkward, incorrect or culturally risky wording?")),
-  };
+// Every line of `table` as `pick` has it, added to `out`.
+void add_lines(std::vector<std::string>& out, std::span<const lines::Line2> table, Pick pick) {
+  for (const lines::Line2& line : table) out.emplace_back(pick(line));
 }
 
-std::string_view closing_note(Pick pick) {
-  return pick(
-      "Bu dosyalar güvenli şablonlardan üretilen offline satış taslaklarıdır. Sertifikalı insan "
-      "çevirisi değildir. Yayınlamadan önce kontrol edin.",
-      "These files are offline sales drafts generated from safe templates. They are not "
-      "certified human translations. Review before publishing.");
+void add_lines(std::vector<std::string>& out, std::span<const std::string_view> table) {
+  for (std::string_view line : table) out.emplace_back(line);
+}
+
+std::vector<std::string> review_questions(Pick pick) {
+  std::vector<std::string> questions;
+  add_lines(questions, lines::k_review_questions, pick);
+  return questions;
 }
 
 std::string translation_review_guide(const Context& c, PlatformSpan platforms,
                                      std::string_view language, std::string_view folder) {
   const Pick& pick = c.pick;
   std::string label = drafting::english_language_label(language);
-  std::vector<std::string> lines = {
-      std::string(pick("Korvessa Zidazir - Çoklu Dil Export Klasörü",
-                       "Korvessa Zidazir - Multi-Language Export Folder")),
+  std::vector<std::string> out = {
+      std::string(pick(lines::k_translation_guide_title)),
       "",
-      cat({pick("Proje: ", "Project: "), c.project_title()}),
-      cat({pick("Satış dili: ", "Sales language: "), label, " (", folder, ")"}),
-      cat({pick("Dışa aktarım: ", "Exported at: "), c.exported_at}),
+      cat({pick(lines::k_project), c.project_title()}),
+      cat({pick(lines::k_sales_language), label, " (", folder, ")"}),
+      cat({pick(lines::k_exported_at), c.exported_at}),
       "",
-      std::string(pick("Bu klasör çoklu dil export yapısının parçasıdır.",
-                       "This folder is part of the multi-language export structure.")),
-      std::string(
-          pick("Her dil/platform klasöründeki satış dosyalarını yayınlamadan önce kontrol edin.",
-               "Review the sales files in every language/platform folder before publishing.")),
-      "",
-      std::string(pick("Platformlar:", "Platforms:")),
   };
+  add_lines(out, lines::k_translation_guide_body, pick);
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_platforms));
   for (const catalogue::PlatformProfile* p : platforms) {
     const std::string& name = pick.tr && !p->name.tr.empty() ? p->name.tr : p->name.en;
-    lines.push_back("- " + name);
+    out.push_back("- " + name);
   }
-  if (platforms.empty()) lines.emplace_back("- Platform");
-  return support::join_lines(lines);
+  if (platforms.empty()) out.emplace_back("- Platform");
+  return support::join_lines(out);
 }
 
 std::string language_manifest(const Context& c, const catalogue::PlatformProfile& p,
@@ -133,101 +119,71 @@ std::string language_manifest(const Context& c, const catalogue::PlatformProfile
   m["salesLanguageFolder"] = folder;
   m["platformId"] = p.id;
   m["platformName"] = p.name.en;
-  m["note"] = c.pick("Dil/platform klasör yapısı kullanıcı diline göre yerelleştirildi.",
-                     "Language/platform folder structure is localized by app language.");
+  m["note"] = c.pick(lines::k_language_manifest_note);
   return support::stringify(m);
 }
 
 std::string platform_export_guide(const Context& c, const catalogue::PlatformProfile& p,
                                   std::string_view folder) {
   const Pick& pick = c.pick;
-  std::vector<std::string> lines = {
-      std::string(pick("Korvessa Zidazir - Platform Dil Export Rehberi",
-                       "Korvessa Zidazir - Platform Language Export Guide")),
+  std::vector<std::string> out = {
+      std::string(pick(lines::k_platform_guide_title)),
       "",
-      cat({pick("Proje: ", "Project: "), c.project_title()}),
-      cat({pick("Dil klasörü: ", "Language folder: "), folder}),
+      cat({pick(lines::k_project), c.project_title()}),
+      cat({pick(lines::k_language_folder), folder}),
       cat({"Platform: ", platform_name(p)}),
-      cat({pick("Dışa aktarım: ", "Exported at: "), c.exported_at}),
+      cat({pick(lines::k_exported_at), c.exported_at}),
       "",
-      std::string(pick("Bu klasör, bu dil ve platform için kontrol edilebilir satış taslağı "
-                       "dosyalarını içerir.",
-                       "This folder contains ready-to-review sales draft files for this language "
-                       "and platform.")),
-      std::string(
-          pick("Nihai pazar yeri alanları için satış taslağı dosyalarını kaynak olarak kullanın.",
-               "Use the sales draft files as the source for final marketplace publishing "
-               "fields.")),
-      "",
-      std::string(pick("Satış taslağı dosyaları:", "Sales draft files:")),
   };
-  for (std::string_view f : c.names.sales_draft_files()) lines.push_back(cat({"- ", f}));
-  lines.emplace_back("");
-  lines.emplace_back(pick("AI kontrol dosyaları:", "AI review files:"));
-  lines.push_back(cat({"- ", c.names.ai_prompt}));
-  lines.push_back(cat({"- ", c.names.ai_checklist}));
-  lines.push_back(cat({"- ", c.names.ai_manifest}));
-  lines.emplace_back("");
-  lines.emplace_back(pick("Önerilen akış:", "Recommended workflow:"));
-  lines.emplace_back(pick("1. Bu klasördeki AI kontrol promptunu açın.",
-                          "1. Open the AI review prompt in this folder."));
-  lines.emplace_back(
-      pick("2. Promptu ChatGPT, DeepL Write, Google Translate kontrolü veya ana "
-           "dili bilen bir kişiye gönderin.",
-           "2. Send the full prompt to ChatGPT, DeepL Write, Google Translate "
-           "review, or a native speaker."));
-  lines.emplace_back(pick("3. Sonucu aynı klasördeki satış taslağı dosyalarıyla karşılaştırın.",
-                          "3. Compare the result with the sales draft files in this same folder."));
-  lines.emplace_back(
-      pick("4. Üründe olmayan özellik, format, bonus veya garanti ekleyen sonuçları "
-           "kabul etmeyin.",
-           "4. Do not accept invented product features, unsupported formats, "
-           "bonuses or guarantees."));
-  lines.emplace_back(pick("5. Sadece onaylanan nihai alanları hedef platforma kopyalayın.",
-                          "5. Copy only the approved final fields into the target platform."));
-  lines.emplace_back("");
-  lines.emplace_back(pick("Önemli:", "Important:"));
-  lines.emplace_back(closing_note(pick));
-  return support::join_lines(lines);
+  add_lines(out, lines::k_platform_guide_body, pick);
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_sales_draft_files));
+  for (std::string_view f : c.names.sales_draft_files()) out.push_back(cat({"- ", f}));
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_ai_review_files));
+  out.push_back(cat({"- ", c.names.ai_prompt}));
+  out.push_back(cat({"- ", c.names.ai_checklist}));
+  out.push_back(cat({"- ", c.names.ai_manifest}));
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_recommended_workflow));
+  add_lines(out, lines::k_platform_guide_steps, pick);
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_important));
+  out.emplace_back(pick(lines::k_closing_note));
+  return support::join_lines(out);
 }
 
 std::string multi_sales_summary(const Context& c, std::string_view folder) {
   const Pick& pick = c.pick;
-  return support::join_lines({
-      std::string(pick("Korvessa Zidazir - Çoklu Dil Satış İçeriği",
-                       "Korvessa Zidazir - Multi-Language Sales Content")),
+  std::vector<std::string> out = {
+      std::string(pick(lines::k_sales_summary_title)),
       "",
-      cat({pick("Dil: ", "Language: "), folder}),
-      cat({pick("Proje: ", "Project: "), c.project_label()}),
+      cat({pick(lines::k_language), folder}),
+      cat({pick(lines::k_project), c.project_label()}),
       "",
-      std::string(
-          pick("Bu klasör seçilen satış dili için platform satış taslağı dosyalarını içerir.",
-               "This folder contains platform sales draft files for the selected sales "
-               "language.")),
-      std::string(pick("Yayınlamadan önce her başlık, açıklama ve anahtar kelimeyi kontrol edin.",
-                       "Review every title, description and keyword before publishing.")),
-  });
+  };
+  add_lines(out, lines::k_sales_summary_body, pick);
+  return support::join_lines(out);
 }
 
 std::string sales_draft_summary(const Context& c, const catalogue::PlatformProfile& p,
                                 std::string_view folder) {
   const Pick& pick = c.pick;
-  std::vector<std::string> lines = {
-      std::string(pick("Korvessa Zidazir - Çoklu Dil Satış Taslağı",
-                       "Korvessa Zidazir - Multi-Language Sales Draft")),
+  std::vector<std::string> out = {
+      std::string(pick(lines::k_draft_summary_title)),
       "",
-      cat({pick("Proje: ", "Project: "), c.project_label()}),
-      cat({pick("Dil klasörü: ", "Language folder: "), folder}),
+      cat({pick(lines::k_project), c.project_label()}),
+      cat({pick(lines::k_language_folder), folder}),
       cat({"Platform: ", platform_name(p)}),
-      cat({pick("Dışa aktarım: ", "Exported at: "), c.exported_at}),
+      cat({pick(lines::k_exported_at), c.exported_at}),
       "",
-      std::string(pick("Bu klasördeki dosyalar:", "Files in this folder:")),
+      std::string(pick(lines::k_files_in_folder)),
   };
-  for (std::string_view f : c.names.sales_draft_files()) lines.push_back(cat({"- ", f}));
-  lines.emplace_back("");
-  lines.emplace_back(pick("Önemli:", "Important:"));
-  lines.emplace_back(closing_note(pick));
-  return support::join_lines(lines);
+  for (std::string_view f : c.names.sales_draft_files()) out.push_back(cat({"- ", f}));
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_important));
+  out.emplace_back(pick(lines::k_closing_note));
+  return support::join_lines(out);
 }
 
 Json draft_file_names(const Context& c) {
@@ -250,8 +206,7 @@ std::string sales_draft_manifest(const Context& c, const catalogue::PlatformProf
   m["exportedAt"] = c.exported_at;
   m["files"] = draft_file_names(c);
   m["reviewRequired"] = true;
-  m["note"] = c.pick("Offline satış taslağı. Yayınlamadan önce insan kontrolü önerilir.",
-                     "Offline sales draft. Human review is recommended before publishing.");
+  m["note"] = c.pick(lines::k_draft_manifest_note);
   if (spelling == SpellingReportFile::yes) {
     m["spellingReport"] = std::string(folder) + "/" + std::string(k_spelling_report_file);
   }
@@ -264,75 +219,40 @@ std::string folder_path(std::string_view folder, const catalogue::PlatformProfil
 
 std::string language_review_index(const Context& c, std::span<const ReviewRow> rows) {
   const Pick& pick = c.pick;
-  std::vector<std::string> lines = {
-      std::string(pick("Korvessa Zidazir - Dil Kontrol İndeksi",
-                       "Korvessa Zidazir - Language Review Index")),
-  };
+  std::vector<std::string> out = {std::string(pick(lines::k_language_index_title))};
   for (const ReviewRow& row : rows) {
-    lines.emplace_back("");
-    lines.push_back(cat({pick("Dil klasörü: ", "Language folder: "), row.folder}));
-    lines.push_back("Platform: " + row.platform_name);
-    lines.push_back("Path: " + row.path);
-    lines.emplace_back("");
-    lines.emplace_back(pick("Kontrol listesi:", "Checklist:"));
-    for (const std::string& q : row.checks) lines.push_back("- " + q);
+    out.emplace_back("");
+    out.push_back(cat({pick(lines::k_language_folder), row.folder}));
+    out.push_back("Platform: " + row.platform_name);
+    out.push_back("Path: " + row.path);
+    out.emplace_back("");
+    out.emplace_back(pick(lines::k_checklist));
+    for (const std::string& q : row.checks) out.push_back("- " + q);
   }
-  return support::join_lines(lines);
+  return support::join_lines(out);
 }
 
 std::string ai_review_checklist(const Context& c, std::string_view language,
                                 std::string_view display_name) {
   const Pick& pick = c.pick;
-  std::string label = drafting::english_language_label(language);
-  std::string open_line = pick.tr ? cat({"[ ] ", c.names.ai_prompt, " dosyasını aç"})
-                                  : cat({"[ ] Open ", c.names.ai_prompt});
-  return support::join_lines({
-      std::string(pick("Korvessa Zidazir - AI Çeviri Kontrol Checklist",
-                       "Korvessa Zidazir - AI Translation Review Checklist")),
+  std::vector<std::string> out = {
+      std::string(pick(lines::k_checklist_title)),
       "",
-      std::string(pick("KPS standardı: Korvessa Platform Standards",
-                       "KPS standard: Korvessa Platform Standards")),
-      cat({pick("Hedef dil: ", "Target language: "), label}),
-      cat({pick("Hedef platform: ", "Target platform: "), display_name}),
+      std::string(pick(lines::k_checklist_standard)),
+      cat({pick(lines::k_target_language), drafting::english_language_label(language)}),
+      cat({pick(lines::k_target_platform), display_name}),
       "",
-      std::string(pick("Akış:", "Workflow:")),
-      open_line,
-      std::string(pick("[ ] Tam promptu seçilen kontrol sağlayıcısına gönder",
-                       "[ ] Send the full prompt to the chosen reviewer/provider")),
-      std::string(
-          pick("[ ] Dönen başlık, açıklama ve anahtar kelimeleri kaynak anlamla karşılaştır",
-               "[ ] Compare the returned title, description and keywords with the source "
-               "meaning")),
-      std::string(pick("[ ] Sadece onaylanan nihai alanları hedef platforma kopyala",
-                       "[ ] Copy only the approved final fields to the target platform")),
-      "",
-      std::string(pick("Kalite kontrolleri:", "Quality checks:")),
-      std::string(
-          pick("[ ] Başlık hedef dilde doğal", "[ ] Title is natural in the target language")),
-      std::string(
-          pick("[ ] Kısa açıklama akıcı ve doğru", "[ ] Short description is fluent and accurate")),
-      std::string(pick("[ ] Ürün faydası doğru", "[ ] Product benefit is accurate")),
-      std::string(
-          pick("[ ] Türkçe/kaynak dil kalıntısı yok", "[ ] No source-language leftovers remain")),
-      std::string(pick("[ ] Gerekliyse hedef alfabe doğru kullanılmış",
-                       "[ ] Target alphabet/script is used correctly when applicable")),
-      std::string(pick("[ ] Marka adları ve özel terimler korunmuş",
-                       "[ ] Brand names and special terms are preserved")),
-      std::string(pick("[ ] Anahtar kelimeler hedef platforma uygun",
-                       "[ ] Keywords fit the target platform")),
-      std::string(pick("[ ] Kültürel olarak tuhaf, komik veya riskli ifade yok",
-                       "[ ] No culturally awkward, funny or risky expression remains")),
-      std::string(pick("[ ] Üründe olmayan özellik eklenmemiş",
-                       "[ ] No invented product features were added")),
-      std::string(pick("[ ] İnsan/ana dil kontrolü tamamlandı veya bilinçli olarak atlandı",
-                       "[ ] Human/native review completed or intentionally skipped")),
-      "",
-      std::string(pick("Not: Bu dosya canlı çeviri yapmaz. OpenAI, DeepL, Google Translate veya "
-                       "ana dili bilen kişiyle güvenli kontrol akışı sağlar.",
-                       "Note: This file does not perform live translation. It provides a safe AI "
-                       "review prompt pack for OpenAI, DeepL, Google Translate or a native "
-                       "speaker workflow.")),
-  });
+      std::string(pick(lines::k_workflow)),
+      cat({pick(lines::k_checklist_open_before), c.names.ai_prompt,
+           pick(lines::k_checklist_open_after)}),
+  };
+  add_lines(out, lines::k_checklist_workflow, pick);
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_quality_checks));
+  add_lines(out, lines::k_checklist_quality, pick);
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_checklist_note));
+  return support::join_lines(out);
 }
 
 std::string ai_review_manifest(const Context& c, std::string_view language, std::string_view folder,
@@ -415,57 +335,65 @@ std::vector<ReviewRow> review_rows(const model::Project& project, PlatformSpan p
   return rows;
 }
 
-void write_language_folders(ExportArchive& archive, const model::Project& project,
+std::vector<std::string> laid_out_languages(std::string_view selection,
+                                            std::span<const std::string> sales_languages) {
+  if (selection != "all") return {};
+  if (sales_languages.empty()) return drafting::sales_languages_of("all");
+  return {sales_languages.begin(), sales_languages.end()};
+}
+
+void write_language_folders(ArchivePlan& archive, const model::Project& project,
                             PlatformSpan platforms, std::string_view selection,
                             std::span<const std::string> sales_languages,
                             std::string_view exported_at) {
-  if (selection != "all") return;
   Context c(project, exported_at);
-  std::vector<std::string> languages(sales_languages.begin(), sales_languages.end());
-  if (languages.empty()) languages = drafting::sales_languages_of("all");
-  for (const std::string& language : languages) {
+  for (const std::string& language : laid_out_languages(selection, sales_languages)) {
     std::string folder = drafting::language_folder_code(language);
-    archive.write_text(folder + "/" + std::string(c.names.folder_guide),
+    archive.add_text(folder + "/" + std::string(c.names.folder_guide),
                        translation_review_guide(c, platforms, language, folder));
     for (const catalogue::PlatformProfile* p : platforms) {
       std::string base = folder_path(folder, *p);
-      // The read-me takes its place here; the sales content writes the same text again.
-      archive.write_text(base + "/" + std::string(c.names.readme),
+      archive.add_text(base + "/" + std::string(c.names.readme),
                          platform_export_guide(c, *p, folder));
-      archive.write_text(cat({base, "/", k_system_folder, "/", k_language_manifest}),
+      archive.add_text(cat({base, "/", k_system_folder, "/", k_language_manifest}),
                          language_manifest(c, *p, language, folder));
     }
   }
 }
 
-void write_sales_content(ExportArchive& archive, const model::Project& project,
+void write_sales_content(ArchivePlan& archive, const model::Project& project,
                          PlatformSpan platforms, std::string_view exported_at,
-                         SpellingReportFile spelling) {
+                         SpellingReportFile spelling, std::span<const std::string> laid_out) {
   Context c(project, exported_at);
   const drafting::SpellingAccepted accepted = drafting::accepted_words(project);
   for (const std::string& language : drafting::project_sales_languages(project)) {
     drafting::ListingDraft draft = drafting::sales_draft_for_language(project, language);
     std::string folder = drafting::language_folder_code(language);
-    archive.write_text(folder + "/" + std::string(c.names.multi_sales_summary),
+    archive.add_text(folder + "/" + std::string(c.names.multi_sales_summary),
                        multi_sales_summary(c, folder));
     if (spelling == SpellingReportFile::yes) {
       const auto fields = drafting::draft_spelling_fields(project, language);
-      archive.write_text(
+      archive.add_text(
           folder + "/" + std::string(k_spelling_report_file),
           spelling_report_text(project, drafting::check_spelling(language, fields, accepted),
                                folder, exported_at));
     }
     const std::string* fields[] = {&draft.title,  &draft.summary,  &draft.keywords,
                                    &draft.target, &draft.included, &draft.license};
+    const bool readme_placed =
+        std::find(laid_out.begin(), laid_out.end(), language) != laid_out.end();
     for (const catalogue::PlatformProfile* p : platforms) {
       std::string base = folder_path(folder, *p) + "/";
-      archive.write_text(base + std::string(c.names.readme), platform_export_guide(c, *p, folder));
+      if (!readme_placed) {
+        archive.add_text(base + std::string(c.names.readme),
+                         platform_export_guide(c, *p, folder));
+      }
       auto files = c.names.sales_draft_files();
       for (std::size_t i = 0; i < files.size(); ++i)
-        archive.write_text(base + std::string(files[i]), *fields[i]);
-      archive.write_text(base + std::string(c.names.sales_draft_summary),
+        archive.add_text(base + std::string(files[i]), *fields[i]);
+      archive.add_text(base + std::string(c.names.sales_draft_summary),
                          sales_draft_summary(c, *p, folder));
-      archive.write_text(base + std::string(c.names.sales_draft_manifest),
+      archive.add_text(base + std::string(c.names.sales_draft_manifest),
                          sales_draft_manifest(c, *p, language, folder, spelling));
     }
   }
@@ -486,129 +414,94 @@ std::string spelling_report_text(const model::Project& project,
     if (field == "license") return c.names.license;
     return field;
   };
-  std::vector<std::string> lines = {
-      std::string(pick("Korvessa Zidazir - Yazım Kontrolü", "Korvessa Zidazir - Spelling Check")),
+  std::vector<std::string> out = {
+      std::string(pick(lines::k_spelling_title)),
       "",
-      cat({pick("Proje: ", "Project: "), c.project_label()}),
-      cat({pick("Dil klasörü: ", "Language folder: "), folder}),
-      cat({pick("Dışa aktarım: ", "Exported at: "), exported_at}),
+      cat({pick(lines::k_project), c.project_label()}),
+      cat({pick(lines::k_language_folder), folder}),
+      cat({pick(lines::k_exported_at), exported_at}),
       "",
   };
   switch (report.state) {
     case drafting::SpellingState::not_checked:
-      lines.emplace_back(pick("Çince metinlerde yazım denetimi yapılmaz.",
-                              "Chinese texts are not spell-checked."));
+      out.emplace_back(pick(lines::k_spelling_not_checked));
       break;
     case drafting::SpellingState::no_dictionary:
-      lines.push_back(cat({pick("Yazım sözlüğü kurulu değil: ",
-                                "No spelling dictionary installed: install the package "),
-                           report.package, pick(" paketini kurun.", ".")}));
+      out.push_back(cat({pick(lines::k_spelling_no_dictionary_before), report.package,
+                         pick(lines::k_spelling_no_dictionary_after)}));
       break;
     case drafting::SpellingState::checked:
-      lines.push_back(cat({pick("Kontrol edilecek kelimeler: ", "Words to check: "),
-                           std::to_string(report.words.size())}));
+      out.push_back(cat(
+          {pick(lines::k_spelling_words_to_check), std::to_string(report.words.size())}));
       for (const auto& w : report.words) {
         std::string line = cat({"- ", file_of(w.field), ": ", w.word});
         for (std::size_t i = 0; i < w.suggestions.size(); ++i) {
           line += (i == 0 ? " → " : ", ") + w.suggestions[i];
         }
-        if (w.suggestions.empty()) line += pick(" (öneri yok)", " (no suggestions)");
-        lines.push_back(std::move(line));
+        if (w.suggestions.empty()) line += pick(lines::k_spelling_no_suggestions);
+        out.push_back(std::move(line));
       }
       break;
   }
-  lines.emplace_back("");
-  lines.emplace_back(pick(
-      "Not: Ürün ve marka adları, anahtar kelimeler, platform adları, sayılar ve adresler kontrol "
-      "edilmez. Çevrimdışı Hunspell sözlükleriyle denetlendi; yayınlamadan önce kontrol edin.",
-      "Note: Product and brand names, keywords, platform names, numbers and addresses are not "
-      "checked. Checked offline with Hunspell dictionaries; review before publishing."));
-  return support::join_lines(lines);
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_spelling_note));
+  return support::join_lines(out);
 }
 
 std::string review_index_text(const model::Project& project, std::span<const ReviewRow> rows,
                               std::string_view exported_at) {
   Context c(project, exported_at);
   const Pick& pick = c.pick;
-  std::vector<std::string> lines = {
-      std::string(pick("Korvessa Zidazir - Çoklu Dil Kontrol İndeksi",
-                       "Korvessa Zidazir - Multi-Language Review Index")),
+  std::vector<std::string> out = {
+      std::string(pick(lines::k_review_index_title)),
       "",
-      cat({pick("Proje: ", "Project: "), c.project_title()}),
-      cat({pick("Dışa aktarım: ", "Exported at: "), exported_at}),
+      cat({pick(lines::k_project), c.project_title()}),
+      cat({pick(lines::k_exported_at), exported_at}),
       "",
-      std::string(pick("Önemli:", "Important:")),
-      std::string(pick("Bu indeks sertifikalı insan çevirisi yapmaz.",
-                       "This index does not perform certified human translation.")),
-      std::string(pick("Yayın öncesi tamamlanması gereken dil/platform kontrollerini listeler.",
-                       "It lists every language/platform folder and the checks that must be "
-                       "completed before publishing.")),
-      std::string(pick("Nihai doğrulama için Google Translate, DeepL, ChatGPT veya ana dili bilen "
-                       "bir kişiyle kontrol edin.",
-                       "Use Google Translate, DeepL, ChatGPT or a native speaker review for final "
-                       "validation.")),
-      "",
-      std::string(pick("Kontrol klasörleri:", "Review folders:")),
+      std::string(pick(lines::k_important)),
   };
+  add_lines(out, lines::k_review_index_notes, pick);
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_review_folders));
   for (const ReviewRow& row : rows) {
-    lines.emplace_back("");
-    lines.push_back("[" + row.folder + "] " + row.platform_name);
-    lines.push_back("Path: " + row.path);
+    out.emplace_back("");
+    out.push_back("[" + row.folder + "] " + row.platform_name);
+    out.push_back("Path: " + row.path);
     std::string files = "Files: ";
     for (std::size_t i = 0; i < row.files.size(); ++i) files += (i ? ", " : "") + row.files[i];
-    lines.push_back(std::move(files));
-    lines.emplace_back(pick("Kontrol listesi:", "Checklist:"));
-    for (const std::string& q : row.checks) lines.push_back("- " + q);
+    out.push_back(std::move(files));
+    out.emplace_back(pick(lines::k_checklist));
+    for (const std::string& q : row.checks) out.push_back("- " + q);
   }
-  lines.emplace_back("");
-  lines.emplace_back(pick("Durum anlamı:", "Status meaning:"));
-  lines.emplace_back(pick("- Offline taslak: Korvessa Zidazir şablonlarıyla üretildi.",
-                          "- Offline draft: generated by Korvessa Zidazir templates."));
-  lines.emplace_back(pick("- Kontrol gerekli: yayın öncesi kontrol edilmelidir.",
-                          "- Needs review: must be checked before publishing."));
-  lines.emplace_back(pick("- Nihai çeviri: sadece insan/sağlayıcı kontrolünden sonra kabul edilir.",
-                          "- Final translation: only after human/provider review."));
-  return support::join_lines(lines);
+  out.emplace_back("");
+  out.emplace_back(pick(lines::k_status_meaning));
+  add_lines(out, lines::k_review_index_status, pick);
+  return support::join_lines(out);
 }
 
 std::string review_index_html(const model::Project& project, std::span<const ReviewRow> rows,
                               std::string_view exported_at) {
   Context c(project, exported_at);
   const Pick& pick = c.pick;
-  std::string_view title = pick("Çoklu Dil Kontrol İndeksi", "Multi-Language Review Index");
+  std::string_view title = pick(lines::k_html_title);
   std::string out = "<!doctype html><html lang=\"";
   out += c.archive_language;
   out +=
       "\"><head><meta charset=\"utf-8\" /><meta name=\"viewport\" "
       "content=\"width=device-width, initial-scale=1\" /><title>Korvessa Zidazir - ";
   out += title;
-  out +=
-      "</title><style>"
-      "body{font-family:system-ui,-apple-system,Segoe UI,Arial,sans-serif;max-width:1120px;"
-      "margin:36px auto;padding:0 18px;line-height:1.55;color:#111827;background:#f8fafc}"
-      ".card{background:#fff;border:1px solid #e5e7eb;border-radius:16px;padding:24px;"
-      "box-shadow:0 12px 32px rgba(15,23,42,.08)}"
-      "table{width:100%;border-collapse:collapse;margin-top:18px}"
-      "th,td{border-bottom:1px solid #e5e7eb;text-align:left;vertical-align:top;padding:10px}"
-      "code{background:#f1f5f9;padding:2px 6px;border-radius:6px}"
-      "ul{margin:8px 0 0 18px;padding:0}"
-      ".note{background:#fff7ed;border:1px solid #fed7aa;border-radius:12px;padding:12px}"
-      ".links a{display:inline-block;margin:6px 8px 6px 0;padding:9px 12px;border-radius:10px;"
-      "background:#111827;color:white;text-decoration:none}"
-      "</style></head><body><div class=\"card\"><h1>";
+  out += "</title><style>";
+  out += lines::k_html_style;
+  out += "</style></head><body><div class=\"card\"><h1>";
   out += title;
   out += "</h1><p><strong>";
-  out += pick("Proje", "Project");
+  out += pick(lines::k_html_project);
   out += "</strong>: " + html_escape(c.project_title()) + "</p><p><strong>";
-  out += pick("Dışa aktarım", "Exported at");
+  out += pick(lines::k_html_exported);
   out += "</strong>: " + html_escape(exported_at) + "</p><div class=\"note\"><strong>";
-  out += pick("Not", "Note");
+  out += pick(lines::k_html_note);
   out += "</strong>: ";
-  out += pick(
-      "Bu dosya tam çeviri yapmaz. Her dil ve platform klasörünü kontrol için listeler. Nihai "
-      "yayın öncesi insan veya gerçek çeviri sağlayıcı kontrolü gerekir.",
-      "This file does not perform full translation. It lists every language and platform folder "
-      "for review. Human or real provider review is required before final publishing.");
+  out += pick(lines::k_html_note_text);
   out += "</div><div class=\"links\">";
   const std::pair<std::string_view, std::string_view> links[] = {
       {k_google_translate_url, "Google Translate"},
@@ -619,11 +512,11 @@ std::string review_index_html(const model::Project& project, std::span<const Rev
         {"<a href=\"", url, "\" target=\"_blank\" rel=\"noopener noreferrer\">", label, "</a>"});
   }
   out += "</div><table><thead><tr><th>";
-  out += pick("Dil", "Language");
+  out += pick(lines::k_html_language);
   out += "</th><th>Platform</th><th>";
-  out += pick("Klasör", "Folder");
+  out += pick(lines::k_html_folder);
   out += "</th><th>";
-  out += pick("Kontrol", "Review");
+  out += pick(lines::k_html_review);
   out += "</th></tr></thead><tbody>";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const ReviewRow& row = rows[i];
@@ -643,12 +536,12 @@ std::string review_index_html(const model::Project& project, std::span<const Rev
   return out;
 }
 
-void write_review_index(ExportArchive& archive, const model::Project& project,
+void write_review_index(ArchivePlan& archive, const model::Project& project,
                         PlatformSpan platforms, std::string_view exported_at) {
   Context c(project, exported_at);
   std::vector<ReviewRow> rows = review_rows(project, platforms, exported_at);
-  archive.write_text(c.names.review_index, review_index_text(project, rows, exported_at));
-  archive.write_text(c.names.review_index_html, review_index_html(project, rows, exported_at));
+  archive.add_text(c.names.review_index, review_index_text(project, rows, exported_at));
+  archive.add_text(c.names.review_index_html, review_index_html(project, rows, exported_at));
 
   Json index = Json::object();
   index["app"] = k_app;
@@ -672,12 +565,8 @@ void write_review_index(ExportArchive& archive, const model::Project& project,
     list.push_back(std::move(r));
   }
   index["rows"] = std::move(list);
-  index["note"] = c.pick(
-      "Bu bir kontrol indeksidir; sertifikalı çeviri değildir. Nihai yayın için insan veya "
-      "sağlayıcı kontrolü gerekir.",
-      "This is a review index, not certified translation. Final publishing requires human or "
-      "provider review.");
-  archive.write_text(cat({k_system_folder, "/", k_review_index_json}), support::stringify(index));
+  index["note"] = c.pick(lines::k_review_index_note);
+  archive.add_text(cat({k_system_folder, "/", k_review_index_json}), support::stringify(index));
 
   // One index per language folder holding the block of every platform of that language,
   // rather than the same path rewritten per platform until only the last one is left.
@@ -685,7 +574,7 @@ void write_review_index(ExportArchive& archive, const model::Project& project,
   while (start < rows.size()) {
     std::size_t end = start;
     while (end < rows.size() && rows[end].folder == rows[start].folder) ++end;
-    archive.write_text(
+    archive.add_text(
         rows[start].folder + "/" + std::string(c.names.language_review_index),
         language_review_index(c, std::span<const ReviewRow>(rows).subspan(start, end - start)));
     start = end;
@@ -710,84 +599,30 @@ std::string ai_review_prompt(const model::Project& project,
   source.keywords = drafting::clean_text(draft.keywords);
   source.license = drafting::clean_text(draft.license);
 
-  std::vector<std::string> lines = {
-      "Korvessa Zidazir - AI Translation Review Prompt",
-      "",
-      "KPS standard: Korvessa Platform Standards",
-      "Provider mode: manual-ai-review",
-      "Live provider call: false",
-      "",
-      "Target language: " + drafting::english_language_label(language),
-      "Target platform: " + language_platform_display_name(project, platform),
-      "Project: " + c.project_label(),
-      cat({"Exported at: ", exported_at}),
-      "",
-      "Role:",
-      "You are a professional marketplace listing translator, localization reviewer and sales "
-      "listing editor.",
-      "",
-      "Task:",
-      "Review and improve the sales listing below for the target language and platform.",
-      "This source is the offline sales draft generated for this exact language/platform folder.",
-      "Your job is to make the final fields natural in the target language.",
-      "Do not invent product features. Preserve brand names, file formats, license limits and "
-      "special terms.",
-      "Make the title natural, clear and conversion-oriented.",
-      "Make the short description accurate, fluent and platform-ready.",
-      "Improve keywords for the target marketplace/platform while keeping the original product "
-      "meaning.",
-      "",
-      "Target script / language rule:",
-      drafting::target_language_rule(language),
-      "",
-      "Detected risks before review:",
-  };
+  std::vector<std::string> out;
+  add_lines(out, lines::k_prompt_head);
+  out.push_back("Target language: " + drafting::english_language_label(language));
+  out.push_back("Target platform: " + language_platform_display_name(project, platform));
+  out.push_back("Project: " + c.project_label());
+  out.push_back(cat({"Exported at: ", exported_at}));
+  add_lines(out, lines::k_prompt_task);
+  out.push_back(drafting::target_language_rule(language));
+  add_lines(out, lines::k_prompt_risks_heading);
   for (std::string& line : drafting::prompt_risk_lines(language, source))
-    lines.push_back(std::move(line));
-  const std::vector<std::string> rest = {
-      "",
-      "Important safety rules:",
-      "1. This is a translation and localization review, not a new product creation.",
-      "2. Keep the original meaning and do not invent features, formats, bonuses or guarantees.",
-      "3. Preserve brand names such as Korvessa unless a localized brand spelling is explicitly "
-      "provided.",
-      "4. Remove Turkish/source-language leftovers unless they are intentional brand or technical "
-      "terms.",
-      "5. Mark uncertain phrases instead of guessing.",
-      "6. Mention if native speaker review is recommended.",
-      "7. Output should be ready to copy into platform fields.",
-      "",
-      "Source fields:",
-      "Product name: " + source.product_name,
-      "Title: " + source.title,
-      "Short description: " + source.summary,
-      "Target audience: " + source.target,
-      "Package content: " + source.included,
-      "Keywords: " + source.keywords,
-      "License note: " + source.license,
-      "",
-      "Recommended workflow:",
-      cat({"1. Compare this prompt with ", c.names.title, ", ", c.names.description, " and ",
-           c.names.keywords, " in the same folder."}),
-      "2. Send the full prompt to ChatGPT, DeepL Write, Google Translate review, or another "
-      "trusted reviewer.",
-      "3. Review the proposed final title, description and keywords.",
-      "4. Do not accept changes that invent product features.",
-      "5. Copy only the final reviewed fields into the target platform.",
-      "6. Keep this file as a review record inside the export package.",
-      "",
-      "Return format:",
-      "1. Final title",
-      "2. Final short description",
-      "3. Final keywords",
-      "4. Final target audience",
-      "5. Final package content",
-      "6. Localization notes",
-      "7. Source-language leftovers fixed",
-      "8. Warnings / needs human review",
-  };
-  lines.insert(lines.end(), rest.begin(), rest.end());
-  return support::join_lines(lines);
+    out.push_back(std::move(line));
+  add_lines(out, lines::k_prompt_rules);
+  out.push_back("Product name: " + source.product_name);
+  out.push_back("Title: " + source.title);
+  out.push_back("Short description: " + source.summary);
+  out.push_back("Target audience: " + source.target);
+  out.push_back("Package content: " + source.included);
+  out.push_back("Keywords: " + source.keywords);
+  out.push_back("License note: " + source.license);
+  add_lines(out, lines::k_prompt_workflow_heading);
+  out.push_back(cat({"1. Compare this prompt with ", c.names.title, ", ", c.names.description,
+                     " and ", c.names.keywords, " in the same folder."}));
+  add_lines(out, lines::k_prompt_workflow);
+  return support::join_lines(out);
 }
 
 }  // namespace
@@ -799,7 +634,7 @@ std::string ai_review_prompt(const model::Project& project,
                           drafting::sales_draft_for_language(project, language), exported_at);
 }
 
-void write_ai_prompt_pack(ExportArchive& archive, const model::Project& project,
+void write_ai_prompt_pack(ArchivePlan& archive, const model::Project& project,
                           PlatformSpan platforms, std::string_view exported_at) {
   Context c(project, exported_at);
   Json prompts = Json::array();
@@ -809,11 +644,11 @@ void write_ai_prompt_pack(ExportArchive& archive, const model::Project& project,
     for (const catalogue::PlatformProfile* p : platforms) {
       std::string base = folder_path(folder, *p) + "/";
       std::string display = language_platform_display_name(project, *p);
-      archive.write_text(base + std::string(c.names.ai_prompt),
+      archive.add_text(base + std::string(c.names.ai_prompt),
                          ai_review_prompt(project, *p, language, draft, exported_at));
-      archive.write_text(base + std::string(c.names.ai_checklist),
+      archive.add_text(base + std::string(c.names.ai_checklist),
                          ai_review_checklist(c, language, display));
-      archive.write_text(base + std::string(c.names.ai_manifest),
+      archive.add_text(base + std::string(c.names.ai_manifest),
                          ai_review_manifest(c, language, folder, display));
       Json entry = Json::object();
       entry["language"] = language;
@@ -832,7 +667,7 @@ void write_ai_prompt_pack(ExportArchive& archive, const model::Project& project,
   index["liveProviderCall"] = false;
   index["exportedAt"] = exported_at;
   index["prompts"] = std::move(prompts);
-  archive.write_text(cat({k_system_folder, "/", k_ai_prompt_index_json}),
+  archive.add_text(cat({k_system_folder, "/", k_ai_prompt_index_json}),
                      support::stringify(index));
 }
 

@@ -52,9 +52,14 @@ struct ReviewRow {
                                                  PlatformSpan platforms,
                                                  std::string_view exported_at);
 
-// Only for `selection` "all": per language of `sales_languages` (all six when empty) the
-// translation review guide, and per platform the read-me and the language manifest.
-void write_language_folders(ExportArchive& archive, const model::Project& project,
+// The sales languages whose folders write_language_folders lays out ahead of the platform
+// folders: `sales_languages` (all six when empty) for `selection` "all", none otherwise.
+[[nodiscard]] std::vector<std::string> laid_out_languages(
+    std::string_view selection, std::span<const std::string> sales_languages);
+
+// Per language of laid_out_languages() the translation review guide, and per platform the
+// read-me and the language manifest.
+void write_language_folders(ArchivePlan& archive, const model::Project& project,
                             PlatformSpan platforms, std::string_view selection,
                             std::span<const std::string> sales_languages,
                             std::string_view exported_at);
@@ -66,10 +71,12 @@ inline constexpr std::string_view k_spelling_report_file = "spelling.txt";
 
 // Per sales language of the project: the sales summary, with `spelling` the spelling report
 // of the language's drafts, and per platform the read-me, the six draft files, the draft
-// summary and the draft manifest (which then names the report under `spellingReport`).
-void write_sales_content(ExportArchive& archive, const model::Project& project,
+// summary and the draft manifest (which then names the report under `spellingReport`). The
+// languages of `laid_out` (see laid_out_languages) have their read-mes placed already.
+void write_sales_content(ArchivePlan& archive, const model::Project& project,
                          PlatformSpan platforms, std::string_view exported_at,
-                         SpellingReportFile spelling = SpellingReportFile::no);
+                         SpellingReportFile spelling = SpellingReportFile::no,
+                         std::span<const std::string> laid_out = {});
 
 // The spelling report of one language folder `folder`: the words to check of `report`, each
 // with the draft file it stands in and its suggestions; the note for Chinese or for a
@@ -81,12 +88,12 @@ void write_sales_content(ExportArchive& archive, const model::Project& project,
 
 // The root review index (text, HTML, JSON) and one language review index per language folder
 // listing every platform of that language in order.
-void write_review_index(ExportArchive& archive, const model::Project& project,
+void write_review_index(ArchivePlan& archive, const model::Project& project,
                         PlatformSpan platforms, std::string_view exported_at);
 
 // Per strict sales language of the project and per platform the AI review prompt, checklist
 // and manifest; then the AI prompt index.
-void write_ai_prompt_pack(ExportArchive& archive, const model::Project& project,
+void write_ai_prompt_pack(ArchivePlan& archive, const model::Project& project,
                           PlatformSpan platforms, std::string_view exported_at);
 
 // The single texts, exposed for the tests and the preview.

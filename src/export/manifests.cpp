@@ -150,11 +150,11 @@ std::vector<std::string> package_summary(
   return summary;
 }
 
-store::ExportRecord export_record(const model::Project& project,
+model::ExportRecord export_record(const model::Project& project,
                                   std::span<const catalogue::PlatformProfile* const> platforms,
                                   std::span<const std::string> sales_languages, int score,
                                   std::string file_name) {
-  store::ExportRecord r;
+  model::ExportRecord r;
   r.project_id = project.id;
   r.file_name = std::move(file_name);
   for (const catalogue::PlatformProfile* p : platforms) r.platforms.push_back(p->id);

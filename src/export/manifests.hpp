@@ -10,7 +10,7 @@
 #include "catalogue/types.hpp"
 #include "export/platform_files.hpp"
 #include "model/project.hpp"
-#include "store/local_store.hpp"
+#include "model/export_record.hpp"
 #include "support/json.hpp"
 
 namespace korvessa::export_ {
@@ -47,7 +47,7 @@ inline constexpr std::string_view k_runtime_mode_desktop = "desktop-app";
     std::span<const catalogue::PlatformProfile* const> platforms);
 
 // The record of a finished export; `id` and `at` are the caller's.
-[[nodiscard]] store::ExportRecord export_record(
+[[nodiscard]] model::ExportRecord export_record(
     const model::Project& project, std::span<const catalogue::PlatformProfile* const> platforms,
     std::span<const std::string> sales_languages, int score, std::string file_name);
 

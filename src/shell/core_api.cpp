@@ -130,7 +130,7 @@ class CoreApi final : public ApiHandler {
     if (op == "exportRecord") {
       const Json* record = support::find(request, "record");
       if (!record || !record->is_object()) return Json{{"error", "exportRecord needs a record"}};
-      Status added = store::add_export_record(*m_store, store::export_record_from_json(*record));
+      Status added = store::add_export_record(*m_store, model::export_record_from_json(*record));
       if (!added.ok()) return Json{{"error", added.error().message}};
       return Json{{"ok", true}};
     }

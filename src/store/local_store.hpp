@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/export_record.hpp"
 #include "model/project.hpp"
 #include "store/key_value_store.hpp"
 #include "support/ids.hpp"
@@ -54,25 +55,6 @@ inline constexpr std::string_view k_label_before_undo        = "before undo";
 
 // The in-memory project list, most recently saved first.
 using ProjectList = std::vector<ProjectPtr>;
-
-// One finished export, as the export log keeps it.
-struct ExportRecord {
-  std::string id;
-  std::string project_id;
-  std::string at;
-  std::string file_name;
-  std::vector<std::string> platforms;
-  std::optional<double> score;  // absent in a record that has none
-  std::string app_language;
-  std::string output_language;
-  std::string sales_language_selection;
-  std::vector<std::string> sales_languages;
-  std::vector<std::string> package_summary;
-};
-
-[[nodiscard]] support::Json to_json(const ExportRecord& record);
-// Reads what it can; missing or mistyped fields read empty.
-[[nodiscard]] ExportRecord export_record_from_json(const support::Json& value);
 
 // The open project and screen as last written.
 struct SessionRecord {
@@ -135,9 +117,9 @@ void add_history_entry(KeyValueStore& store, const model::Project& project, std:
                                                                   std::string_view entry_id);
 
 // Puts `record` first in the export log, keeping at most 100.
-[[nodiscard]] Status add_export_record(KeyValueStore& store, const ExportRecord& record);
+[[nodiscard]] Status add_export_record(KeyValueStore& store, const model::ExportRecord& record);
 // The export log, newest first; an unreadable log reads empty.
-[[nodiscard]] std::vector<ExportRecord> read_export_records(KeyValueStore& store);
+[[nodiscard]] std::vector<model::ExportRecord> read_export_records(KeyValueStore& store);
 
 // Writes the session record; failures are ignored.
 void write_session(KeyValueStore& store, const std::optional<std::string>& project_id,

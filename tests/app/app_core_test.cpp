@@ -327,7 +327,7 @@ TEST_F(AppCoreTest, DeletingKeepsHistoryAndExportRecordsAndAnEmptyListBringsTheD
   restart();
   core().open_project("a");
   core().close_project();
-  store::ExportRecord record;
+  model::ExportRecord record;
   record.id = "e1";
   record.project_id = "a";
   ASSERT_TRUE(store::add_export_record(m_store, record).ok());

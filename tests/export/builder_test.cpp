@@ -239,7 +239,7 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
   EXPECT_EQ(raw.comment_length, 0);
 
   // The record.
-  const store::ExportRecord& record = outcome->record;
+  const model::ExportRecord& record = outcome->record;
   EXPECT_EQ(record.id, "dp-test-1");
   EXPECT_EQ(record.project_id, "project-1");
   EXPECT_EQ(record.at, "2026-12-15T04:03:29.123Z");

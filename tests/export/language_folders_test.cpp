@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "drafting/sales_languages.hpp"
 #include "support/json.hpp"
 
 namespace korvessa::export_ {
@@ -162,8 +165,7 @@ TEST(ReviewIndex, PageEscapesProjectTextAndKeepsOneRowPerLine) {
 }
 
 TEST(LanguageFolders, AllSelectionWritesGuidesReadMesAndManifests) {
-  support::FixedClock clock(0);
-  ExportArchive archive(clock);
+  ArchivePlan archive;
   model::Project p = project("tr", "all");
   catalogue::PlatformProfile play = platform("googlePlay", "Google Play", "Google Play");
   catalogue::PlatformProfile other =
@@ -216,10 +218,10 @@ TEST(LanguageFolders, AllSelectionWritesGuidesReadMesAndManifests) {
             "insan çevirisi değildir. Yayınlamadan önce kontrol edin.");
 
   // Any other selection writes nothing; an empty list means all six languages.
-  ExportArchive none(clock);
+  ArchivePlan none;
   write_language_folders(none, p, list, "en", languages, k_at);
   EXPECT_TRUE(none.names().empty());
-  ExportArchive six(clock);
+  ArchivePlan six;
   write_language_folders(six, p, {}, "all", {}, k_at);
   EXPECT_EQ(six.names(),
             (std::vector<std::string>{
@@ -229,9 +231,40 @@ TEST(LanguageFolders, AllSelectionWritesGuidesReadMesAndManifests) {
   EXPECT_TRUE(six.text("IN/Ceviri Kontrol Rehberi.txt")->ends_with("Platformlar:\n- Platform"));
 }
 
+// With "all" the read-mes stand in the laid-out language folders, ahead of the language
+// manifests; the sales content then places each one nowhere else, and a language it was not
+// laid out for still gets its read-me.
+TEST(SalesContent, PlacesEachReadMeOnceBesideTheLaidOutFolders) {
+  model::Project p = project("en", "all");
+  catalogue::PlatformProfile etsy = platform("etsy", "Etsy", "Etsy");
+  const catalogue::PlatformProfile* list[] = {&etsy};
+  EXPECT_EQ(laid_out_languages("all", {}), drafting::sales_languages_of("all"));
+  EXPECT_TRUE(laid_out_languages("en", {}).empty());
+  const std::vector<std::string> laid_out = {"tr", "en", "es", "ar", "zh"};
+  EXPECT_EQ(laid_out_languages("all", laid_out), laid_out);
+
+  ArchivePlan archive;
+  write_language_folders(archive, p, list, "all", laid_out, k_at);
+  write_sales_content(archive, p, list, k_at, SpellingReportFile::no,
+                      laid_out_languages("all", laid_out));
+  const std::vector<std::string> names = archive.names();
+  for (std::string_view folder : {"TR", "EN", "ES", "AR", "CN", "IN"}) {
+    const std::string readme = std::string(folder) + "/etsy/Read Me.txt";
+    EXPECT_EQ(std::count(names.begin(), names.end(), readme), 1) << readme;
+    ASSERT_NE(archive.text(readme), nullptr) << readme;
+    EXPECT_TRUE(archive.text(readme)->starts_with("Korvessa Zidazir - Platform Language Export"));
+  }
+  const auto at = [&](std::string_view name) {
+    return std::find(names.begin(), names.end(), name) - names.begin();
+  };
+  EXPECT_LT(at("EN/etsy/Read Me.txt"), at("EN/etsy/_Korvessa_System/language-manifest.json"));
+  EXPECT_LT(at("EN/etsy/_Korvessa_System/language-manifest.json"), at("EN/etsy/Title.txt"));
+  // Hindi was not laid out: its read-me comes with its sales content.
+  EXPECT_EQ(at("IN/etsy/Read Me.txt") + 1, at("IN/etsy/Title.txt"));
+}
+
 TEST(SalesContent, OwnLanguageHoldsTheUsersTextsAndTheSummaries) {
-  support::FixedClock clock(0);
-  ExportArchive archive(clock);
+  ArchivePlan archive;
   model::Project p = project("en", "en");
   p.name.clear();
   catalogue::PlatformProfile etsy = platform("etsy", "Etsy", "Etsy");
@@ -286,8 +319,7 @@ TEST(SalesContent, OwnLanguageHoldsTheUsersTextsAndTheSummaries) {
 }
 
 TEST(AiPromptPack, PromptChecklistManifestAndIndex) {
-  support::FixedClock clock(0);
-  ExportArchive archive(clock);
+  ArchivePlan archive;
   model::Project p = project("tr", "en");
   catalogue::PlatformProfile play = platform("googlePlay", "Google Play", "Google Play");
   const catalogue::PlatformProfile* list[] = {&play};
@@ -426,8 +458,7 @@ TEST(AiPromptPack, RisksForOtherLanguagesAndStrictLanguageReading) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Product name: Paket hazır"), lines.end());
 
   // A selection the program never stores itself ("English") is read strictly: Turkish.
-  support::FixedClock clock(0);
-  ExportArchive archive(clock);
+  ArchivePlan archive;
   p.sales_language_selection = "English";
   const catalogue::PlatformProfile* list[] = {&etsy};
   write_ai_prompt_pack(archive, p, list, k_at);
@@ -435,8 +466,7 @@ TEST(AiPromptPack, RisksForOtherLanguagesAndStrictLanguageReading) {
 }
 
 TEST(LanguageFolders, EnglishArchiveGuideManifestAndReadMe) {
-  support::FixedClock clock(0);
-  ExportArchive archive(clock);
+  ArchivePlan archive;
   model::Project p = project("en", "all");
   catalogue::PlatformProfile etsy = platform("etsy", "Etsy TR", "Etsy");
   const catalogue::PlatformProfile* list[] = {&etsy};
@@ -505,8 +535,7 @@ TEST(LanguageFolders, EnglishArchiveGuideManifestAndReadMe) {
 }
 
 TEST(SalesContent, TurkishArchiveSummariesAndManifest) {
-  support::FixedClock clock(0);
-  ExportArchive archive(clock);
+  ArchivePlan archive;
   model::Project p = project("tr", "en");
   catalogue::PlatformProfile etsy = platform("etsy", "Etsy", "Etsy");
   const catalogue::PlatformProfile* list[] = {&etsy};
@@ -561,8 +590,7 @@ TEST(SalesContent, TurkishArchiveSummariesAndManifest) {
 }
 
 TEST(ReviewIndex, TurkishTextJsonAndLanguageIndexOfEveryPlatform) {
-  support::FixedClock clock(0);
-  ExportArchive archive(clock);
+  ArchivePlan archive;
   model::Project p = project("tr", "en");
   catalogue::PlatformProfile etsy = platform("etsy", "Etsy", "Etsy");
   catalogue::PlatformProfile play = platform("googlePlay", "Google Play", "Google Play");
@@ -656,7 +684,7 @@ TEST(ReviewIndex, TurkishTextJsonAndLanguageIndexOfEveryPlatform) {
   EXPECT_EQ(row["exportedAt"], k_at);
 
   // The English index names an English note.
-  ExportArchive english(clock);
+  ArchivePlan english;
   write_review_index(english, project("en", "en"), list, k_at);
   auto en = support::parse_json(*english.text("_Korvessa_System/coklu-dil-kontrol-indeksi.json"));
   ASSERT_TRUE(en.ok());
@@ -670,8 +698,7 @@ TEST(ReviewIndex, TurkishTextJsonAndLanguageIndexOfEveryPlatform) {
 }
 
 TEST(AiPromptPack, EnglishChecklistLines) {
-  support::FixedClock clock(0);
-  ExportArchive archive(clock);
+  ArchivePlan archive;
   model::Project p = project("en", "en");
   catalogue::PlatformProfile etsy = platform("etsy", "Etsy", "Etsy");
   const catalogue::PlatformProfile* list[] = {&etsy};
@@ -704,7 +731,7 @@ TEST(AiPromptPack, EnglishChecklistLines) {
             "Note: This file does not perform live translation. It provides a safe AI review "
             "prompt pack for OpenAI, DeepL, Google Translate or a native speaker workflow.");
   auto turkish = [&] {
-    ExportArchive tr(clock);
+    ArchivePlan tr;
     write_ai_prompt_pack(tr, project("tr", "en"), list, k_at);
     return split_lines(*tr.text("EN/etsy/AI Ceviri Kontrol Checklist.txt"));
   }();

@@ -367,7 +367,7 @@ TEST_P(LocalStoreTest, ExportLogKeepsTheNewestHundred) {
   ASSERT_TRUE(m_store->set(k_exports_key, "unreadable").ok());
   EXPECT_TRUE(read_export_records(*m_store).empty());
   for (int i = 0; i < 101; ++i) {
-    ExportRecord record;
+    model::ExportRecord record;
     record.id = numbered("e", i);
     record.project_id = "p";
     record.score = i;
@@ -380,31 +380,9 @@ TEST_P(LocalStoreTest, ExportLogKeepsTheNewestHundred) {
   EXPECT_EQ(records.front().score, 100);
 }
 
-TEST(ExportRecordJson, KeysInTheirOrder) {
-  ExportRecord record{"id1",
-                      "p1",
-                      "2026-01-02T03:04:05.006Z",
-                      "pack.zip",
-                      {"etsy", "amazon"},
-                      87,
-                      "tr",
-                      "en",
-                      "all",
-                      {"tr", "en"},
-                      {"sales=all", "folders=TR/EN"}};
-  EXPECT_EQ(support::stringify(to_json(record), 0),
-            R"({"id":"id1","projectId":"p1","at":"2026-01-02T03:04:05.006Z","fileName":"pack.zip",)"
-            R"("platforms":["etsy","amazon"],"score":87,"appLanguage":"tr","outputLanguage":"en",)"
-            R"("salesLanguageSelection":"all","salesLanguages":["tr","en"],)"
-            R"("packageSummary":["sales=all","folders=TR/EN"]})");
-  const ExportRecord back = export_record_from_json(to_json(record));
-  EXPECT_EQ(support::stringify(to_json(back), 0), support::stringify(to_json(record), 0));
-  EXPECT_FALSE(export_record_from_json(Json::parse(R"({"id":"x"})")).score);
-}
-
 TEST_P(LocalStoreTest, ArchiveAndDeleteKeepHistoryAndExportRecords) {
   ASSERT_TRUE(save(make_project("gone", "G"), Manual::yes).saved);
-  ExportRecord record;
+  model::ExportRecord record;
   record.id = "e";
   record.project_id = "gone";
   ASSERT_TRUE(add_export_record(*m_store, record).ok());
