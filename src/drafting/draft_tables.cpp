@@ -1,0 +1,280 @@
+#include "drafting/draft_tables.hpp"
+
+namespace korvessa::drafting {
+
+namespace {
+
+// clang-format off
+constexpr IndustryRule k_industry_rules[] = {
+    {"cat",         {"kedi"}},
+    {"dog",         {"köpek", "kopek", "dog"}},
+    {"pet-tag",     {"tasma", "etiket", "tag", "collar"}},
+    {"pet",         {"evcil", "pet", "mama", "oyuncak", "bakım", "bakim", "carrier", "bowl"}},
+    {"planner",     {"planner", "planlayıcı", "planlayici", "ajanda", "calendar", "takvim"}},
+    {"digital",     {"digital", "dijital", "pdf", "template", "şablon", "sablon", "ebook", "e-book", "svg", "png", "font", "mockup", "clipart"}},
+    {"kids",        {"çocuk", "cocuk", "kids", "education", "eğitim", "egitim", "preschool", "okul", "oyun", "toy"}},
+    {"software",    {"software", "app", "uygulama", "yazılım", "yazilim", "saas", "game", "plugin"}},
+    {"website",     {"web", "website", "blog", "seo", "landing"}},
+    {"physical",    {"physical", "fiziksel", "hediye", "gift", "handmade", "home", "decor", "fashion", "electronics"}},
+    {"marketplace", {"marketplace", "pazaryeri", "amazon", "etsy", "trendyol", "shopify", "gumroad"}},
+};
+
+const IndustryTexts k_industry_texts[] = {
+    {"cat",
+     {"Kedi Ürün Paketi", "Cat Product Pack"},
+     {"Kedi Kategorisi İçin Yayına Hazır Paket", "Zidazir-Ready Cat Product Pack"},
+     {"{packName}, kedi ürünleri kategorisi için hazırlanmış düzenlenebilir satış taslağıdır. Başlık, açıklama, hedef kitle ve anahtar kelime alanlarını hızlıca başlatır.",
+      "{packName} is an editable sales draft prepared for cat product listings. It helps start title, description, audience and keyword fields quickly."},
+     {"Kedi sahipleri, pet shop satıcıları, evcil hayvan ürünü satan küçük işletmeler",
+      "Cat owners, pet shop sellers, small businesses selling cat products"},
+     {"Kedi ürününe uygun başlık, kısa açıklama, hedef kitle, paket içeriği, anahtar kelimeler ve yayın kontrol notları",
+      "Cat-focused title, short description, target audience, package content, keywords and publishing review notes"},
+     {"Yayınlamadan önce kişisel/ticari kullanım, iade, güvenlik ve ürün sorumluluğu koşullarını net belirtin.",
+      "Before publishing, clearly state personal/commercial use, returns, safety notes and product responsibility terms."}},
+    {"dog",
+     {"Köpek Ürün Paketi", "Dog Product Pack"},
+     {"Köpek Kategorisi İçin Yayına Hazır Paket", "Zidazir-Ready Dog Product Pack"},
+     {"{packName}, köpek ürünleri kategorisi için hazırlanmış düzenlenebilir satış taslağıdır. Ürün bilgilerini pazaryerine hazır hale getirmeye yardımcı olur.",
+      "{packName} is an editable sales draft for dog product listings and marketplace preparation."},
+     {"Köpek sahipleri, pet shop satıcıları, evcil hayvan aksesuarı satan işletmeler",
+      "Dog owners, pet shop sellers, small businesses selling dog accessories"},
+     {"Köpek ürününe uygun başlık, açıklama, hedef kitle, paket içeriği, anahtar kelimeler ve yayın öncesi kontrol notları",
+      "Dog-focused title, description, target audience, package content, keywords and publishing review notes"},
+     {"Yayınlamadan önce kullanım uyarılarını, güvenlik notlarını ve ticari satış koşullarını açıkça yazın.",
+      "Before publishing, clearly state usage warnings, safety notes and commercial sales terms."}},
+    {"pet-tag",
+     {"Evcil Hayvan Etiketi", "Pet Tag Pack"},
+     {"Tasma ve Etiket Satış Paketi", "Pet Tag Listing Pack"},
+     {"{packName}, evcil hayvan tasma/etiket ürünleri için düzenlenebilir satış metni taslağı üretir.",
+      "{packName} helps prepare editable sales copy for pet tag, collar tag or personalized pet accessory listings."},
+     {"Evcil hayvan sahipleri, kişiselleştirilmiş pet aksesuarı arayan müşteriler, pet shop satıcıları",
+      "Pet owners, custom pet accessory buyers and pet shop sellers"},
+     {"Tasma/etiket başlığı, açıklama, hedef kitle, kullanım notu, anahtar kelimeler ve yayın kontrol notları",
+      "Pet tag title, description, audience, usage note, keywords and publishing review notes"},
+     {"Kişiselleştirme, ölçü, malzeme, iade ve güvenli kullanım koşullarını yayın öncesi netleştirin.",
+      "Clarify personalization, size, material, returns and safe-use terms before publishing."}},
+    {"pet",
+     {"Evcil Hayvan Ürün Paketi", "Pet Product Pack"},
+     {"Evcil Hayvan Ürünleri İçin Yayın Paketi", "Pet Product Listing Pack"},
+     {"{packName}, evcil hayvan kategorisi için düzenlenebilir satış alanları ve kontrol notları hazırlar.",
+      "{packName} prepares editable marketplace draft fields for pet product listings."},
+     {"Evcil hayvan sahipleri, pet ürün satıcıları, küçük işletmeler ve pazaryeri satıcıları",
+      "Pet owners, pet product sellers, small businesses and marketplace sellers"},
+     {"Evcil hayvan ürününe uygun başlık, açıklama, hedef kitle, paket içeriği, anahtar kelimeler ve kontrol notları",
+      "Pet product title, description, audience, package content, keywords and publishing review notes"},
+     {"Güvenli kullanım, yaş/ölçü uygunluğu, iade ve ticari kullanım koşullarını açıkça belirtin.",
+      "Clearly state safe use, size/age fit, returns and commercial use terms."}},
+    {"planner",
+     {"Planlayıcı Paketi", "Printable Planner Pack"},
+     {"Yazdırılabilir Planner Satış Paketi", "Printable Planner Sales Pack"},
+     {"{packName}, planner ve dijital indirme kategorisi için düzenlenebilir satış metinleri hazırlar.",
+      "{packName} prepares editable sales copy for planner and digital download listings."},
+     {"Dijital ürün satıcıları, planlama şablonu arayan kullanıcılar, Etsy/Gumroad satıcıları",
+      "Digital product sellers, planner buyers, Etsy sellers and Gumroad creators"},
+     {"Planner başlığı, kısa açıklama, hedef kitle, dosya içeriği, anahtar kelimeler ve lisans notu",
+      "Planner title, short description, audience, file contents, keywords and license note"},
+     {"Kişisel ve ticari kullanım, yeniden satış, dosya paylaşımı ve iade koşullarını yayın öncesi belirtin.",
+      "State personal/commercial use, resale, file sharing and refund terms before publishing."}},
+    {"digital",
+     {"{subcategory} Paketi", "{subcategory} Pack"},
+     {"Dijital Ürün Yayın Paketi", "Digital Product Sales Pack"},
+     {"{packName}, dijital ürününüzü pazaryerleri için düzenli satış alanlarına dönüştürmeye yardımcı olur.",
+      "{packName} helps turn a digital product into organized marketplace-ready sales fields."},
+     {"Dijital ürün satıcıları, içerik üreticileri, küçük işletmeler ve online mağaza sahipleri",
+      "Digital product sellers, creators, small businesses and online shop owners"},
+     {"Başlık, açıklama, hedef kitle, dosya içeriği, anahtar kelimeler ve dijital ürün lisans notu",
+      "Title, description, audience, file contents, keywords and digital product license note"},
+     {"Dosya formatı, indirme teslimatı, kullanım lisansı, yeniden satış ve iade koşullarını net yazın.",
+      "Clarify file format, download delivery, usage license, resale rights and refund terms."}},
+    {"kids",
+     {"Eğitici Çocuk Paketi", "Kids Learning Pack"},
+     {"Eğitici Çocuk Ürünü Yayın Paketi", "Kids Learning Listing Pack"},
+     {"{packName}, çocuk/eğitim kategorisi için düzenlenebilir ve kontrol edilebilir satış taslağı oluşturur.",
+      "{packName} creates an editable and reviewable sales draft for kids and education categories."},
+     {"Ebeveynler, öğretmenler, okul öncesi eğitim içerikleri arayan kullanıcılar",
+      "Parents, teachers and users looking for preschool or kids learning resources"},
+     {"Yaş grubu notu, eğitici açıklama, hedef kitle, paket içeriği, anahtar kelimeler ve yayın kontrol notları",
+      "Age note, educational description, audience, package content, keywords and publishing review notes"},
+     {"Yaş uygunluğu, yetişkin gözetimi, sınıf kullanımı ve ticari kullanım koşullarını açıkça belirtin.",
+      "State age suitability, adult supervision, classroom use and commercial use terms clearly."}},
+    {"physical",
+     {"Ürün Yayın Paketi", "Product Listing Pack"},
+     {"Fiziksel Ürün Listeleme Paketi", "Product Listing Pack"},
+     {"{packName}, fiziksel ürününüz için pazaryerine uygun düzenlenebilir satış taslağı hazırlar.",
+      "{packName} prepares editable marketplace copy for a physical product listing."},
+     {"Pazaryeri satıcıları, küçük işletmeler, el yapımı veya hediyelik ürün satıcıları",
+      "Marketplace sellers, small businesses, handmade sellers and gift product sellers"},
+     {"Ürün başlığı, kısa açıklama, hedef kitle, paket içeriği, anahtar kelimeler ve kullanım notu",
+      "Product title, short description, audience, package content, keywords and usage note"},
+     {"Malzeme, ölçü, bakım, kargo, iade ve garanti koşullarını yayın öncesi netleştirin.",
+      "Clarify material, size, care, shipping, returns and warranty terms before publishing."}},
+    {"software",
+     {"Uygulama Yayın Paketi", "App Launch Pack"},
+     {"Uygulama Yayın Hazırlık Paketi", "App Launch Listing Pack"},
+     {"{packName}, yazılım veya uygulama yayını için temel satış ve açıklama alanlarını hazırlar.",
+      "{packName} prepares core sales and description fields for software or app publishing."},
+     {"Uygulama geliştiricileri, SaaS ekipleri, oyun geliştiricileri ve yazılım satıcıları",
+      "App developers, SaaS teams, game developers and software sellers"},
+     {"Uygulama başlığı, kısa açıklama, ana özellikler, desteklenen sistemler, anahtar kelimeler ve yayın notları",
+      "App title, short description, key features, supported systems, keywords and publishing notes"},
+     {"Minimum sistem gereksinimleri, izinler, abonelik/lisans ve destek koşullarını açıkça belirtin.",
+      "State minimum requirements, permissions, subscription/license and support terms clearly."}},
+    {"website",
+     {"Web İçerik Paketi", "Website Content Pack"},
+     {"Web İçeriği Yayın Paketi", "Website Content Publishing Pack"},
+     {"{packName}, web sayfası veya blog içeriği için SEO odaklı yayın taslağı hazırlar.",
+      "{packName} prepares an SEO-focused publishing draft for web pages, blog posts or landing pages."},
+     {"Web sitesi sahipleri, içerik üreticileri, SEO uzmanları ve küçük işletmeler",
+      "Website owners, content creators, SEO teams and small businesses"},
+     {"SEO başlığı, kısa açıklama, hedef kitle, sayfa amacı, anahtar kelimeler ve yayın kontrol notları",
+      "SEO title, short description, audience, page goal, keywords and publishing review notes"},
+     {"Yayın hakları, kaynak kullanımı, görsel lisansları ve ticari kullanım koşullarını kontrol edin.",
+      "Review publishing rights, source use, image licenses and commercial use terms."}},
+    {"marketplace",
+     {"{subcategory} Paketi", "{subcategory} Pack"},
+     {"Pazaryeri Listeleme Hazırlık Paketi", "Marketplace Listing Prep Pack"},
+     {"{packName}, pazaryeri kategorisi için başlık, açıklama ve anahtar kelime alanlarını düzenli başlatır.",
+      "{packName} helps start category, title, description and keyword fields for marketplace listings."},
+     {"Pazaryeri satıcıları, e-ticaret ekipleri ve ürün listeleme hazırlayan küçük işletmeler",
+      "Marketplace sellers, e-commerce teams and small businesses preparing product listings"},
+     {"Kategori yolu, ürün türü, başlık, açıklama, anahtar kelimeler ve platform kontrol notları",
+      "Category path, product type, title, description, keywords and platform review notes"},
+     {"Platform kuralları, iade, kargo ve ürün sorumluluğu koşullarını yayın öncesi kontrol edin.",
+      "Check platform rules, returns, shipping and product responsibility terms before publishing."}},
+    {"generic",
+     {"{subcategory} Paketi", "{subcategory} Pack"},
+     {"Yayına Hazır Satış Paketi", "Zidazir-Ready Sales Pack"},
+     {"{packName}, seçili kategoriye göre düzenlenebilir satış taslağı alanları hazırlar.",
+      "{packName} prepares editable draft fields based on the selected category."},
+     {"Pazaryeri satıcıları, içerik üreticileri, küçük işletmeler ve ürün hazırlayan ekipler",
+      "Marketplace sellers, creators, small businesses and teams preparing products for publishing"},
+     {"Başlık, kısa açıklama, hedef kitle, paket içeriği, anahtar kelimeler ve yayın kontrol notları",
+      "Title, short description, audience, package content, keywords and publishing review notes"},
+     {"Kişisel/ticari kullanım, iade, garanti ve yayın koşullarını net belirtin.",
+      "Clearly state personal/commercial use, returns, warranty and publishing terms."}},
+};
+
+const IndustryKeywords k_industry_keywords[] = {
+    {"cat",
+     {"kedi", "kedi ürünü", "evcil hayvan", "kedi aksesuarı", "kedi bakımı", "tasma", "etiket", "güvenli kullanım", "pet shop", "hediye"},
+     {"cat", "cat product", "pet product", "cat accessory", "cat care", "collar", "tag", "safe use", "pet shop", "gift"}},
+    {"dog",
+     {"köpek", "köpek ürünü", "evcil hayvan", "köpek aksesuarı", "tasma", "etiket", "gezdirme", "güvenli kullanım", "pet shop", "hediye"},
+     {"dog", "dog product", "pet product", "dog accessory", "collar", "tag", "walking", "safe use", "pet shop", "gift"}},
+    {"pet-tag",
+     {"evcil hayvan etiketi", "kedi etiketi", "köpek etiketi", "tasma etiketi", "pet tag", "isimlik", "güvenli kullanım", "aksesuar", "hediye", "pet shop"},
+     {"pet tag", "cat tag", "dog tag", "collar tag", "name tag", "pet accessory", "safe use", "custom tag", "gift", "pet shop"}},
+    {"pet",
+     {"evcil hayvan", "pet ürün", "kedi", "köpek", "tasma", "oyuncak", "bakım", "aksesuar", "güvenli kullanım", "hediye"},
+     {"pet product", "pet accessory", "cat", "dog", "collar", "toy", "care", "safe use", "pet shop", "gift"}},
+    {"planner",
+     {"planner", "planlayıcı", "indirilebilir", "yazdırılabilir", "pdf", "şablon", "ajanda", "günlük plan", "haftalık plan", "dijital ürün"},
+     {"planner", "printable planner", "digital download", "pdf", "template", "daily planner", "weekly planner", "organization", "productivity", "printable"}},
+    {"digital",
+     {"dijital ürün", "indirilebilir", "şablon", "pdf", "svg", "png", "mockup", "printable", "tasarım", "online satış"},
+     {"digital product", "digital download", "template", "pdf", "svg", "png", "mockup", "printable", "design asset", "online seller"}},
+    {"kids",
+     {"çocuk", "eğitici", "okul öncesi", "oyun", "etkinlik", "öğrenme", "sınıf", "öğretmen", "ebeveyn", "çocuk odası"},
+     {"kids", "educational", "preschool", "learning activity", "game", "classroom", "teacher resource", "parent resource", "activity sheet", "printable"}},
+    {"physical",
+     {"ürün", "hediye", "el yapımı", "dekorasyon", "kaliteli", "kullanışlı", "ev yaşam", "aksesuar", "özel tasarım", "pazaryeri"},
+     {"product", "gift", "handmade", "home decor", "quality", "useful", "accessory", "marketplace", "daily use", "special design"}},
+    {"software",
+     {"uygulama", "yazılım", "araç", "verimlilik", "mobil uygulama", "masaüstü", "özellikler", "kurulum", "teknoloji", "dijital çözüm"},
+     {"app", "software", "tool", "productivity", "mobile app", "desktop app", "features", "setup", "technology", "digital solution"}},
+    {"website",
+     {"web sitesi", "blog", "seo", "landing page", "içerik", "sayfa", "dönüşüm", "arama motoru", "web içerik", "yayın"},
+     {"website", "blog", "seo", "landing page", "content", "web page", "conversion", "search", "publishing", "web content"}},
+    {"marketplace",
+     {"pazaryeri", "kategori", "ürün listeleme", "başlık", "açıklama", "anahtar kelime", "satış", "yayın hazırlığı", "ürün bilgisi", "görsel"},
+     {"marketplace", "category", "product listing", "title", "description", "keywords", "sales", "publishing prep", "product info", "images"}},
+    {"generic",
+     {"ürün", "satış", "listeleme", "başlık", "açıklama", "anahtar kelime", "yayın", "pazaryeri", "hazırlık", "kontrol"},
+     {"product", "sales", "listing", "title", "description", "keywords", "publishing", "marketplace", "preparation", "review"}},
+};
+
+constexpr GroupWord k_group_words[] = {
+    {"marketplace", "marketplace"},
+    {"social",      "social media"},
+    {"software",    "app store"},
+    {"website",     "website"},
+};
+
+const SalesTexts k_sales_texts[] = {
+    {"tr",
+     "Yayına Hazır Ürün Paketi",
+     "pazaryeri satıcıları, içerik üreticileri, küçük işletmeler",
+     "Kişisel ve ticari kullanım koşullarını yayın öncesi ürün açıklamasında net belirtin.",
+     "{name} için hazırlanmış, platformlara uygun sade ve kullanıma hazır satış paketi.",
+     "{category} için başlık, açıklama, anahtar kelimeler, görsel yönlendirmeleri ve yayın kontrol notları",
+     "dijital ürün, hazır paket, yayın hazırlık, satış paketi"},
+    {"en",
+     "Zidazir-Ready Product Pack",
+     "marketplace sellers, creators, small businesses",
+     "State personal and commercial usage terms clearly before publishing.",
+     "A clean, platform-ready sales pack prepared for {name}.",
+     "Titles, descriptions, keywords, image guidance and publishing check notes for {category}",
+     "digital product, ready to publish, product pack, marketplace listing"},
+    {"es",
+     "Paquete listo para publicar",
+     "vendedores de marketplace, creadores, pequeños negocios",
+     "Indica claramente las condiciones de uso personal y comercial antes de publicar.",
+     "Paquete de venta claro y listo para plataformas preparado para {name}.",
+     "Títulos, descripciones, palabras clave, guía visual y notas de control para {category}",
+     "producto digital, listo para publicar, paquete de producto, marketplace"},
+    {"ar",
+     "حزمة جاهزة للنشر",
+     "بائعو المتاجر الإلكترونية، صناع المحتوى، الشركات الصغيرة",
+     "وضّح شروط الاستخدام الشخصي والتجاري قبل النشر.",
+     "حزمة مبيعات واضحة وجاهزة للمنصات تم إعدادها من أجل {name}.",
+     "عناوين، أوصاف، كلمات مفتاحية، إرشادات للصور وملاحظات مراجعة من أجل {category}",
+     "منتج رقمي, جاهز للنشر, حزمة منتج, متجر إلكتروني"},
+    {"zh",
+     "可发布产品包",
+     "电商卖家、内容创作者、小型企业",
+     "发布前请清楚说明个人和商业使用条款。",
+     "为 {name} 准备的简洁平台销售包。",
+     "{category} 的标题、描述、关键词、图片指引和发布检查说明",
+     "数字产品, 发布准备, 产品包, 电商平台"},
+    {"hi",
+     "प्रकाशित करने के लिए तैयार उत्पाद पैक",
+     "मार्केटप्लेस विक्रेता, क्रिएटर, छोटे व्यवसाय",
+     "प्रकाशन से पहले व्यक्तिगत और व्यावसायिक उपयोग की शर्तें स्पष्ट लिखें।",
+     "{name} के लिए तैयार किया गया साफ और प्लेटफ़ॉर्म-रेडी बिक्री पैक।",
+     "{category} के लिए शीर्षक, विवरण, कीवर्ड, इमेज गाइड और प्रकाशन जांच नोट्स",
+     "डिजिटल उत्पाद, प्रकाशित करने के लिए तैयार, उत्पाद पैक, मार्केटप्लेस"},
+};
+// clang-format on
+
+template <typename Row, std::size_t N>
+const Row& row_for(const Row (&rows)[N], std::string_view key, std::string_view Row::*field) {
+  for (const Row& row : rows) {
+    if (row.*field == key) return row;
+  }
+  return rows[N - 1];
+}
+
+}  // namespace
+
+std::span<const IndustryRule> industry_rules() { return k_industry_rules; }
+std::span<const IndustryTexts> industry_text_rows() { return k_industry_texts; }
+std::span<const IndustryKeywords> industry_keyword_rows() { return k_industry_keywords; }
+std::span<const GroupWord> group_words() { return k_group_words; }
+std::span<const SalesTexts> sales_text_rows() { return k_sales_texts; }
+
+const IndustryTexts& industry_texts(std::string_view industry) {
+  return row_for(k_industry_texts, industry, &IndustryTexts::industry);
+}
+
+const IndustryKeywords& industry_keywords(std::string_view industry) {
+  return row_for(k_industry_keywords, industry, &IndustryKeywords::industry);
+}
+
+const SalesTexts& sales_texts(std::string_view language) {
+  for (const SalesTexts& texts : k_sales_texts) {
+    if (texts.language == language) return texts;
+  }
+  return k_sales_texts[0];
+}
+
+}  // namespace korvessa::drafting
