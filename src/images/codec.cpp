@@ -20,10 +20,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 // After <cstdio>, which it needs.
 #include <jpeglib.h>
+#include <jerror.h>
 #include <webp/encode.h>
 
 #include <vips/vips8>
@@ -75,6 +77,14 @@ struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
 };
 
+// Owners of the buffers the C libraries hand out.
+struct GFree {
+  void operator()(void* buffer) const { g_free(buffer); }
+};
+struct WebPBufferFree {
+  void operator()(std::uint8_t* buffer) const { WebPFree(buffer); }
+};
+
 // Converts a freshly loaded picture to upright, opaque, 8-bit sRGB with three bands.
 vips::VImage to_srgb_opaque(vips::VImage image) {
   using vips::VImage;
@@ -119,6 +129,33 @@ struct JpegErrors {
 
 void jpeg_quiet(j_common_ptr, int) {}
 
+// Runs `step(context)` with libjpeg's error exit caught: false when libjpeg gave up. Only
+// libjpeg's frames and the step's, which hold nothing to destroy, lie between the setjmp here
+// and the longjmp in jpeg_failed, so no C++ object is skipped and no exception crosses C code.
+bool jpeg_call(JpegErrors& errors, void (*step)(void*), void* context) {
+  if (setjmp(errors.jump)) return false;
+  step(context);
+  return true;
+}
+
+// A libjpeg decompressor or compressor whose errors end the current jpeg_call; destroyed
+// with its owner (destroying one never created is harmless: its memory manager is null).
+template <typename Info, void (*destroy)(Info*)>
+struct JpegCodec {
+  Info info{};
+  JpegErrors errors{};
+  JpegCodec() {
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpeg_failed;
+    errors.manager.emit_message = jpeg_quiet;
+  }
+  ~JpegCodec() { destroy(&info); }
+  JpegCodec(const JpegCodec&) = delete;
+  JpegCodec& operator=(const JpegCodec&) = delete;
+};
+using JpegReader = JpegCodec<jpeg_decompress_struct, jpeg_destroy_decompress>;
+using JpegWriter = JpegCodec<jpeg_compress_struct, jpeg_destroy_compress>;
+
 // The reduction, 1, 2, 4 or 8, for a picture of `width` x `height` (upright) drawn at most at
 // `scale` of its size: 1 for pictures small enough to decode whole.
 int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale,
@@ -137,52 +174,67 @@ int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale,
 bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
                        std::int64_t reduce_from) {
   if (bytes.size() < 3 || std::memcmp(bytes.data(), "\xff\xd8\xff", 3) != 0) return false;
-  jpeg_decompress_struct info;
-  JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpeg_failed;
-  errors.manager.emit_message = jpeg_quiet;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
-               static_cast<unsigned long>(bytes.size()));
-  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);  // EXIF (orientation) or XMP
-  jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);  // ICC profile
-  jpeg_read_header(&info, TRUE);
+  JpegReader reader;
+  jpeg_decompress_struct& info = reader.info;
+  struct Source {
+    jpeg_decompress_struct* info;
+    std::string_view bytes;
+  } source{&info, bytes};
+  const bool header = jpeg_call(
+      reader.errors,
+      [](void* context) {
+        auto* s = static_cast<Source*>(context);
+        jpeg_create_decompress(s->info);
+        jpeg_mem_src(s->info, reinterpret_cast<const unsigned char*>(s->bytes.data()),
+                     static_cast<unsigned long>(s->bytes.size()));
+        jpeg_save_markers(s->info, JPEG_APP0 + 1, 0xffff);  // EXIF (orientation) or XMP
+        jpeg_save_markers(s->info, JPEG_APP0 + 2, 0xffff);  // ICC profile
+        jpeg_read_header(s->info, TRUE);
+      },
+      &source);
+  if (!header) return false;
   bool plain = (info.jpeg_color_space == JCS_YCbCr && info.num_components == 3) ||
                (info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1);
   plain = plain && info.marker_list == nullptr;
-  if (plain) {
-    info.out_color_space = JCS_RGB;
-    info.scale_num = 1;
-    info.scale_denom =
-        unsigned(reduction(info.image_width, info.image_height, scale, reduce_from));
-    jpeg_calc_output_dimensions(&info);
-    // Progressive pictures keep every coefficient of the whole picture while decoding.
-    std::uint64_t need = std::uint64_t(info.output_width) * info.output_height * k_channels;
-    if (info.progressive_mode) need += std::uint64_t(info.image_width) * info.image_height * 4;
-    plain = need <= k_max_decoded_bytes;
-  }
-  if (!plain) {
-    jpeg_destroy_decompress(&info);
+  if (!plain) return false;
+  info.out_color_space = JCS_RGB;
+  info.scale_num = 1;
+  info.scale_denom = unsigned(reduction(info.image_width, info.image_height, scale, reduce_from));
+  if (!jpeg_call(
+          reader.errors,
+          [](void* context) { jpeg_calc_output_dimensions(static_cast<j_decompress_ptr>(context)); },
+          &info))
     return false;
-  }
-  jpeg_start_decompress(&info);
+  // Progressive pictures keep every coefficient of the whole picture while decoding.
+  std::uint64_t need = std::uint64_t(info.output_width) * info.output_height * k_channels;
+  if (info.progressive_mode) need += std::uint64_t(info.image_width) * info.image_height * 4;
+  if (need > k_max_decoded_bytes) return false;
+  if (!jpeg_call(
+          reader.errors,
+          [](void* context) { jpeg_start_decompress(static_cast<j_decompress_ptr>(context)); },
+          &info))
+    return false;
   out.width = int(info.output_width);
   out.height = int(info.output_height);
   out.full_width = info.scale_denom > 1 ? int(info.image_width) : 0;
   out.full_height = info.scale_denom > 1 ? int(info.image_height) : 0;
   out.rgb.resize(out.stride() * std::size_t(out.height));
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.rgb.data() + out.stride() * info.output_scanline;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return true;
+  struct Rows {
+    jpeg_decompress_struct* info;
+    std::uint8_t* data;
+    std::size_t stride;
+  } rows{&info, out.rgb.data(), out.stride()};
+  return jpeg_call(
+      reader.errors,
+      [](void* context) {
+        auto* r = static_cast<Rows*>(context);
+        while (r->info->output_scanline < r->info->output_height) {
+          JSAMPROW row = r->data + r->stride * r->info->output_scanline;
+          jpeg_read_scanlines(r->info, &row, 1);
+        }
+        jpeg_finish_decompress(r->info);
+      },
+      &rows);
 }
 
 // A libjpeg destination that grows a std::string: the encoded bytes land in the string the
@@ -202,7 +254,15 @@ boolean destination_grow(j_compress_ptr info) {
   auto* dest = reinterpret_cast<StringDestination*>(info->dest);
   // libjpeg asks only when the buffer is full, so the whole string is in use.
   const std::size_t used = dest->out->size();
-  dest->out->resize(used * 2);
+  bool grown = true;
+  try {
+    dest->out->resize(used * 2);
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  }
+  // Out of memory ends the encoding through libjpeg's own error exit, never as an
+  // exception through its frames.
+  if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
   dest->manager.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data() + used);
   dest->manager.free_in_buffer = dest->out->size() - used;
   return TRUE;
@@ -224,35 +284,42 @@ Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height,
   std::string out;
   // A first guess that holds most photos at high quality; the destination grows if not.
   out.resize(std::max<std::size_t>(4096, std::size_t(width) * std::size_t(height) / 2));
-  jpeg_compress_struct info;
-  JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpeg_failed;
-  errors.manager.emit_message = jpeg_quiet;
+  JpegWriter writer;
   StringDestination dest{{}, &out};
   dest.manager.init_destination = destination_start;
   dest.manager.empty_output_buffer = destination_grow;
   dest.manager.term_destination = destination_finish;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_compress(&info);
-    return make_error(ErrorCategory::internal, "encoding failed: JPEG encoder refused");
-  }
-  jpeg_create_compress(&info);
-  info.dest = &dest.manager;
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = k_channels;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  info.write_JFIF_header = FALSE;
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(data + stride * info.next_scanline);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
+  struct Job {
+    jpeg_compress_struct* info;
+    jpeg_destination_mgr* dest;
+    const std::uint8_t* data;
+    int width, height;
+    std::size_t stride;
+    int quality;
+  } job{&writer.info, &dest.manager, data, width, height, stride, quality};
+  const bool encoded = jpeg_call(
+      writer.errors,
+      [](void* context) {
+        const auto* j = static_cast<const Job*>(context);
+        jpeg_compress_struct* info = j->info;
+        jpeg_create_compress(info);
+        info->dest = j->dest;
+        info->image_width = JDIMENSION(j->width);
+        info->image_height = JDIMENSION(j->height);
+        info->input_components = k_channels;
+        info->in_color_space = JCS_RGB;
+        jpeg_set_defaults(info);
+        jpeg_set_quality(info, j->quality, TRUE);
+        info->write_JFIF_header = FALSE;
+        jpeg_start_compress(info, TRUE);
+        while (info->next_scanline < info->image_height) {
+          JSAMPROW row = const_cast<JSAMPROW>(j->data + j->stride * info->next_scanline);
+          jpeg_write_scanlines(info, &row, 1);
+        }
+        jpeg_finish_compress(info);
+      },
+      &job);
+  if (!encoded) return make_error(ErrorCategory::internal, "encoding failed: JPEG encoder refused");
   return out;
 }
 
@@ -494,11 +561,10 @@ Result<std::string> encode_image(ImageView pixels, OutputFormat format, int qual
       std::uint8_t* output = nullptr;
       const std::size_t size = WebPEncodeRGB(pixels.data, pixels.width, pixels.height,
                                              int(pixels.stride), float(quality), &output);
+      const std::unique_ptr<std::uint8_t, WebPBufferFree> owned(output);
       if (size == 0)
         return make_error(ErrorCategory::internal, "encoding failed: WebP encoder refused");
-      std::string bytes(reinterpret_cast<const char*>(output), size);
-      WebPFree(output);
-      return bytes;
+      return std::string(reinterpret_cast<const char*>(owned.get()), size);
     }
     case OutputFormat::png:
       break;
@@ -520,18 +586,17 @@ Result<std::string> encode_image(ImageView pixels, OutputFormat format, int qual
                                            packed * std::size_t(pixels.height), pixels.width,
                                            pixels.height, k_channels, VIPS_FORMAT_UCHAR)
                        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    void* buffer = nullptr;
+    void* written = nullptr;
     std::size_t length = 0;
     // zlib level 3 with every row filter tried: a quarter of the time of level 6 for
     // files about 9 % larger, far within every slot's limit (bench_render BM_PngSettings).
-    image.write_to_buffer(".png", &buffer, &length,
+    image.write_to_buffer(".png", &written, &length,
                           VImage::option()
                               ->set("compression", 3)
                               ->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL)
                               ->set("strip", true));
-    std::string bytes(static_cast<const char*>(buffer), length);
-    g_free(buffer);
-    return bytes;
+    const std::unique_ptr<void, GFree> buffer(written);
+    return std::string(static_cast<const char*>(buffer.get()), length);
   } catch (const vips::VError& e) {
     vips_error_clear();
     return make_error(ErrorCategory::internal, std::string("encoding failed: ") + e.what());
