@@ -23,7 +23,6 @@ namespace korvessa::app::view {
 namespace {
 
 // clang-format off
-constexpr LocalText k_save_button        = {"Kaydet", "Save"};
 constexpr std::string_view k_frame_hub_link = "← Rodirez Iri";
 // clang-format on
 
@@ -71,13 +70,15 @@ Json work_view(const AppCore& core, const model::Project& project) {
       {"scoreButton",
        {{"label", text(lang, "publishScore")}, {"value", std::to_string(review.overall) + "/100"}}},
       {"newProjectLabel", "+ " + str(text(lang, "newProject"))},
-      {"saveLabel", k_save_button.in(lang)},
+      {"saveLabel", text(lang, "saveButton")},
       {"menuLabel", text(lang, "menu")},
       {"menuOpen", core.menu_open()},
       {"menu",
-       Json::array({entry("import", text(lang, "import")), entry("backup", text(lang, "backup")),
-                    entry("hub", text(lang, "publishHubButton")),
-                    entry("feedback", text(lang, "feedbackButton"))})},
+       // Import sends its action with the text of the file the user picks.
+       Json::array({entry("import", text(lang, "import"), action("importProject")),
+                    entry("backup", text(lang, "backup"), action("backup")),
+                    entry("hub", text(lang, "publishHubButton"), action("openMenuHub")),
+                    entry("feedback", text(lang, "feedbackButton"), action("openSupport"))})},
       {"steps", std::move(steps)},
       {"step", project.step},
       {"backLabel", text(lang, "back")},

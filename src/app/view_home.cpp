@@ -20,24 +20,24 @@
 
 namespace korvessa::app::view {
 
-namespace {
-
-// clang-format off
-constexpr LocalText k_home_hub_link      = {"← Rodirez Iri'a Dön", "← Rodirez Iri"};
-// clang-format on
-
-}  // namespace
-
 Json home_view(const AppCore& core) {
   const std::string& lang = core.interface_language();
   Json rows = Json::array();
   for (const auto& project : core.listed_projects()) {
-    rows.push_back({{"id", project->id},
-                    {"name", model::display_name(*project, lang)},
-                    {"updatedAt", project->updated_at}});
+    const std::string& id = project->id;
+    rows.push_back(
+        {{"id", id},
+         {"name", model::display_name(*project, lang)},
+         {"updatedAt", project->updated_at},
+         {"open", action("openProject", "id", id)},
+         {"menu", Json::array({entry("update", text(lang, "update"), action("openProject", "id", id)),
+                               entry("archive", text(lang, "archive"),
+                                     action("archiveProject", "id", id)),
+                               entry("delete", text(lang, "delete"),
+                                     action("requestDelete", "id", id))})}});
   }
   Json home{
-      {"hubLink", k_home_hub_link.in(lang)},
+      {"hubLink", text(lang, "homeHubLink")},
       {"sortLabel", text(lang, core.list_order() == ListOrder::date ? "sortName" : "sortDate")},
       {"rows", std::move(rows)}};
   if (core.projects().size() > k_collapsed_rows) {
@@ -45,9 +45,6 @@ Json home_view(const AppCore& core) {
   } else {
     home["expandLabel"] = nullptr;
   }
-  home["rowMenu"] =
-      Json::array({entry("update", text(lang, "update")), entry("archive", text(lang, "archive")),
-                   entry("delete", text(lang, "delete"))});
   // What start-up has to tell (a damaged store, say) shows on the home screen too.
   home["message"] = core.message();
   if (const auto pending = core.delete_pending()) {

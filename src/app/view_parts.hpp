@@ -44,13 +44,23 @@ inline Json menu(std::string_view label, std::string_view value, Json entries) {
   return Json{{"label", label}, {"value", value}, {"entries", std::move(entries)}};
 }
 
-inline Json entry(std::string_view id, std::string_view label) {
-  return Json{{"id", id}, {"label", label}};
+// An entry of a menu: what it shows and the action the page sends, unchanged, when the
+// user chooses it.
+inline Json entry(std::string_view id, std::string_view label, Json action) {
+  return Json{{"id", id}, {"label", label}, {"action", std::move(action)}};
 }
+
+// An action of `type` with one argument: action("openProject", "id", "p1").
+inline Json action(std::string_view type, std::string_view key, Json value) {
+  return Json{{"type", type}, {key, std::move(value)}};
+}
+inline Json action(std::string_view type) { return Json{{"type", type}}; }
 
 inline Json sales_menu(std::string_view lang, const model::Project& project) {
   Json entries = Json::array();
-  for (const auto& e : k_sales_language_menu) entries.push_back(entry(e.id, e.label));
+  for (const auto& e : k_sales_language_menu) {
+    entries.push_back(entry(e.id, e.label, action("chooseSalesLanguage", "value", e.id)));
+  }
   return menu(text(lang, "outputLang"), model::effective_sales_selection(project),
               std::move(entries));
 }

@@ -47,7 +47,8 @@ Json platform_step(const AppCore& core, const model::Project& project,
     const bool favorite = contains(project.favorite_platform_ids, profile->id);
     const bool ticked = contains(project.selected_platform_ids, profile->id);
     const std::string& name = catalogue::profile_name(*profile, lang);
-    platform_entries.push_back(entry(profile->id, favorite ? "★ " + name : name));
+    platform_entries.push_back(entry(profile->id, favorite ? "★ " + name : name,
+                                     action("choosePlatform", "id", profile->id)));
     tiles.push_back(
         {{"id", profile->id},
          {"name", name},

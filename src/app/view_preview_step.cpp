@@ -23,10 +23,6 @@ namespace korvessa::app::view {
 namespace {
 
 // clang-format off
-constexpr LocalText k_copy_file_name     = {"Dosya adını kopyala", "Copy file name"};
-constexpr LocalText k_saved_location     = {"Kaydedilen yer", "Saved location"};
-constexpr LocalText k_downloads_folder   = {"İndirilenler klasörü", "Downloads folder"};
-constexpr LocalText k_file_name          = {"Dosya adı", "File name"};
 constexpr std::string_view k_product_title_fallback = "Product title";
 constexpr std::string_view k_summary_fallback = "Short description preview.";
 constexpr std::size_t k_listed_issues = 8;
@@ -142,10 +138,10 @@ Json preview_step(const AppCore& core, const model::Project& project,
     result = Json{
         {"title", text(lang, "exportReady")},
         {"hint", text(lang, "downloadHint")},
-        {"copyLabel", k_copy_file_name.in(lang)},
-        {"locationLabel", k_saved_location.in(lang)},
-        {"location", k_downloads_folder.in(lang)},
-        {"fileNameLabel", k_file_name.in(lang)},
+        {"copyLabel", text(lang, "copyFileName")},
+        {"locationLabel", text(lang, "savedLocation")},
+        {"location", text(lang, "downloadsFolder")},
+        {"fileNameLabel", text(lang, "fileName")},
         {"fileName", last->file_name},
         {"createdAtLabel", text(lang, "createdAt")},
         {"createdAt", last->at},

@@ -24,39 +24,6 @@ namespace korvessa::app::view {
 namespace {
 
 // clang-format off
-constexpr LocalText k_provider_card      = {"Satış dili ve sağlayıcı", "Sales language & provider"};
-constexpr LocalText k_online_provider    = {"Online sağlayıcı", "Online provider"};
-constexpr LocalText k_offline_draft      = {"Offline taslak", "Offline draft"};
-constexpr LocalText k_no_api_key         = {"API yok", "No API key"};
-constexpr LocalText k_details            = {"Detay", "Details"};
-constexpr LocalText k_active             = {"Aktif", "Active"};
-constexpr LocalText k_not_configured     = {"Hazır değil", "Not configured"};
-constexpr LocalText k_full_translation   = {"Tam çeviri için yapılandırılmış online sağlayıcı gerekir.",
-                                            "Full translation requires a configured online provider."};
-constexpr LocalText k_sales_mode         = {"Satış dili modu", "Sales language mode"};
-constexpr LocalText k_export_folders     = {"Export klasörleri", "Export folders"};
-constexpr LocalText k_provider           = {"Sağlayıcı", "Provider"};
-constexpr LocalText k_not_configured_tag = {" (hazır değil)", " (not configured)"};
-constexpr LocalText k_offline_note       = {"Offline mod düzenlenebilir satış taslakları ve AI kontrol promptları üretir. Nihai çeviri için taslağı dış sağlayıcıya kopyala/yapıştır yapın veya online sağlayıcı yapılandırın.",
-                                            "Offline mode creates editable sales drafts and AI review prompts. For final translation, copy/paste the draft into your external reviewer or configure an online provider."};
-constexpr LocalText k_charges_note       = {"Sağlayıcı kullanım ücretleri seçilen servis hesabınıza yansıyabilir.",
-                                            "Provider usage may create charges on the selected service account."};
-constexpr LocalText k_roadmap_note       = {"Bu sağlayıcı şimdilik yol haritası için görünür. Service adapter yapılandırılmadan istek göndermez.",
-                                            "This provider is visible for roadmap planning only. It will not send requests until configured in a service adapter."};
-constexpr LocalText k_dry_test           = {"Kuru test", "Dry test"};
-constexpr LocalText k_running            = {"Çalışıyor...", "Running..."};
-constexpr LocalText k_result             = {"Sonuç", "Result"};
-constexpr LocalText k_provider_used      = {"provider kullanıldı", "provider used"};
-constexpr LocalText k_no_live_provider   = {"canlı provider yok", "no live provider"};
-constexpr LocalText k_quality_card       = {"Çeviri kalite kontrolü", "Translation quality check"};
-constexpr LocalText k_human_review       = {"Offline taslak için insan kontrolü gerekir.", "Offline draft needs human review."};
-constexpr LocalText k_draft_check        = {"Taslak kontrol", "Draft check"};
-constexpr LocalText k_checks             = {"Kontroller", "Checks"};
-constexpr LocalText k_no_certify         = {"Bu kontrol tam çeviri yapmaz ve sertifika vermez.",
-                                            "This check does not perform or certify full translation."};
-constexpr LocalText k_translate          = {"Çevir", "Translate"};
-constexpr LocalText k_translate_tooltip  = {"Çeviri için online sağlayıcı gerekir. Şimdilik dışarıdan çevirip sonucu yapıştırın.",
-                                            "Translation requires an online provider. For now, translate externally and paste the result."};
 constexpr int k_project_name_limit = 100;
 // clang-format on
 
@@ -141,17 +108,17 @@ Json provider_card(const AppCore& core, const model::Project& project) {
                                      ? std::string("ALL")
                                      : str(sales_language_label(project.output_language));
   Json card{
-      {"title", k_provider_card.in(lang)},
+      {"title", text(lang, "providerCard")},
       {"summary", mode_label + " · " + provider.label},
       {"kind",
-       str(provider.requires_network ? k_online_provider.in(lang) : k_offline_draft.in(lang)) +
+       str(provider.requires_network ? text(lang, "onlineProvider") : text(lang, "offlineDraft")) +
            " · " +
-           (provider.requires_api_key ? std::string("API key") : str(k_no_api_key.in(lang)))},
-      {"badges", Json::array({k_details.in(lang),
-                              available ? k_active.in(lang) : k_not_configured.in(lang)})},
+           (provider.requires_api_key ? std::string("API key") : str(text(lang, "noApiKey")))},
+      {"badges", Json::array({text(lang, "details"),
+                              available ? text(lang, "active") : text(lang, "notConfigured")})},
       {"available", available},
-      {"alert", k_full_translation.in(lang)},
-      {"modeRow", str(k_sales_mode.in(lang)) + ": " + mode_label},
+      {"alert", text(lang, "fullTranslation")},
+      {"modeRow", str(text(lang, "salesMode")) + ": " + mode_label},
       {"salesNote", drafting::sales_language_note(selection, lang)},
   };
   if (selection == model::k_all_sales_languages) {
@@ -159,27 +126,28 @@ Json provider_card(const AppCore& core, const model::Project& project) {
     for (const auto& e : k_sales_language_menu) {
       if (e.id != model::k_all_sales_languages) labels.emplace_back(e.label);
     }
-    card["foldersRow"] = str(k_export_folders.in(lang)) + ": " + join(labels, " / ");
+    card["foldersRow"] = str(text(lang, "exportFolders")) + ": " + join(labels, " / ");
   } else {
     card["foldersRow"] = nullptr;
   }
-  card["providerRow"] = str(k_provider.in(lang)) + ": " + provider.label;
+  card["providerRow"] = str(text(lang, "provider")) + ": " + provider.label;
   Json entries = Json::array();
   for (const auto& p : drafting::provider_registry()) {
     entries.push_back(entry(
-        p.id, p.status == "available" ? p.label : p.label + str(k_not_configured_tag.in(lang))));
+        p.id, p.status == "available" ? p.label : p.label + str(text(lang, "notConfiguredTag")),
+        action("chooseProvider", "id", p.id)));
   }
-  card["providerMenu"] = menu(k_provider.in(lang), provider.id, std::move(entries));
+  card["providerMenu"] = menu(text(lang, "provider"), provider.id, std::move(entries));
   Json notes = Json::array(
-      {k_offline_note.in(lang), drafting::provider_boundary_note(), k_charges_note.in(lang)});
-  if (!available) notes.push_back(k_roadmap_note.in(lang));
+      {text(lang, "offlineNote"), drafting::provider_boundary_note(), text(lang, "chargesNote")});
+  if (!available) notes.push_back(text(lang, "roadmapNote"));
   card["notes"] = std::move(notes);
-  card["dryRunLabel"] = core.dry_run_running() ? k_running.in(lang) : k_dry_test.in(lang);
+  card["dryRunLabel"] = core.dry_run_running() ? text(lang, "running") : text(lang, "dryTest");
   card["dryRunning"] = core.dry_run_running();
   if (const auto& result = core.dry_run_result()) {
     card["dryRunResult"] =
-        str(k_result.in(lang)) + ": " + result->provider_id + " • " +
-        str(result->provider_used ? k_provider_used.in(lang) : k_no_live_provider.in(lang)) +
+        str(text(lang, "result")) + ": " + result->provider_id + " • " +
+        str(result->provider_used ? text(lang, "providerUsed") : text(lang, "noLiveProvider")) +
         " • " + (result->issues.empty() ? std::string("OK") : result->issues.front().code);
   } else {
     card["dryRunResult"] = nullptr;
@@ -196,12 +164,22 @@ Json spelling_line(const AppCore& core, const model::Project& project) {
   Json words = Json::array();
   if (view.report) {
     for (const auto& w : view.report->words) {
+      Json suggestions = Json::array();
+      for (const std::string& suggestion : w.suggestions) {
+        suggestions.push_back(Json{{"label", suggestion},
+                                   {"action", Json{{"type", "useSpelling"},
+                                                   {"field", w.field},
+                                                   {"offset", w.offset},
+                                                   {"word", w.word},
+                                                   {"replacement", suggestion}}}});
+      }
       words.push_back(Json{{"field", w.field},
                            {"fieldLabel", spelling_field_label(lang, w.field)},
                            {"offset", w.offset},
                            {"word", w.word},
-                           {"suggestions", w.suggestions},
-                           {"canUse", !contains(project.locked_fields, w.field)}});
+                           {"suggestions", std::move(suggestions)},
+                           {"canUse", !contains(project.locked_fields, w.field)},
+                           {"add", action("addToDictionary", "word", w.word)}});
     }
   }
   std::string summary = view.report ? spelling_summary(lang, *view.report)
@@ -234,15 +212,15 @@ Json quality_card(const AppCore& core, const model::Project& project) {
   const std::string_view status_key = report.status == "good"     ? "qualityGood"
                                       : report.status == "review" ? "qualityReview"
                                                                   : "qualityWarning";
-  Json card{{"title", k_quality_card.in(lang)},
+  Json card{{"title", text(lang, "qualityCard")},
               {"score", std::to_string(report.score) + "/100"},
-              {"reviewNote", k_human_review.in(lang)},
-              {"badges", Json::array({text(lang, status_key), k_draft_check.in(lang)})},
+              {"reviewNote", text(lang, "humanReview")},
+              {"badges", Json::array({text(lang, status_key), text(lang, "draftCheck")})},
               {"status", report.status},
               {"description", report.description},
-              {"checksRow", str(k_checks.in(lang)) + ": " + join(check_labels, " / ")},
+              {"checksRow", str(text(lang, "checks")) + ": " + join(check_labels, " / ")},
               {"issues", std::move(issues)},
-              {"disclaimer", k_no_certify.in(lang)}};
+              {"disclaimer", text(lang, "noCertify")}};
   card["spelling"] = spelling_line(core, project);
   return card;
 }
@@ -260,12 +238,13 @@ Json product_step(const AppCore& core, const model::Project& project,
   Json industries = Json::array();
   for (const auto& c : catalogue::categories()) {
     if (c.group == project.group || c.group == "all") {
-      industries.push_back(entry(c.id, catalogue::short_category_label(c, lang)));
+      industries.push_back(entry(c.id, catalogue::short_category_label(c, lang),
+                                 action("chooseIndustry", "id", c.id)));
     }
   }
   Json subcategories = Json::array();
   for (const auto& s : catalogue::subcategories_for(category, field_lang)) {
-    subcategories.push_back(entry(s, s));
+    subcategories.push_back(entry(s, s, action("chooseSubcategory", "value", s)));
   }
 
   Json fields = Json::array();
@@ -329,8 +308,8 @@ Json product_step(const AppCore& core, const model::Project& project,
       {"brandFields", std::move(brand)},
       {"suggestLabel", text(lang, "suggest")},
       {"suggestTooltip", drafting::draft_hint(lang)},
-      {"translateLabel", k_translate.in(lang)},
-      {"translateTooltip", k_translate_tooltip.in(lang)},
+      {"translateLabel", text(lang, "translate")},
+      {"translateTooltip", text(lang, "translateTooltip")},
   };
 }
 

@@ -123,18 +123,28 @@ std::string language_manifest(const Context& c, const catalogue::PlatformProfile
   return support::stringify(m);
 }
 
-std::string platform_export_guide(const Context& c, const catalogue::PlatformProfile& p,
-                                  std::string_view folder) {
+// The head of a language and platform folder's text: `title`, the project (`project`), the
+// folder, the platform and the export time, then a blank line.
+std::vector<std::string> platform_folder_head(const Context& c, const lines::Line2& title,
+                                              std::string_view project, std::string_view folder,
+                                              const catalogue::PlatformProfile& p) {
   const Pick& pick = c.pick;
-  std::vector<std::string> out = {
-      std::string(pick(lines::k_platform_guide_title)),
+  return {
+      std::string(pick(title)),
       "",
-      cat({pick(lines::k_project), c.project_title()}),
+      cat({pick(lines::k_project), project}),
       cat({pick(lines::k_language_folder), folder}),
       cat({"Platform: ", platform_name(p)}),
       cat({pick(lines::k_exported_at), c.exported_at}),
       "",
   };
+}
+
+std::string platform_export_guide(const Context& c, const catalogue::PlatformProfile& p,
+                                  std::string_view folder) {
+  const Pick& pick = c.pick;
+  std::vector<std::string> out =
+      platform_folder_head(c, lines::k_platform_guide_title, c.project_title(), folder, p);
   add_lines(out, lines::k_platform_guide_body, pick);
   out.emplace_back("");
   out.emplace_back(pick(lines::k_sales_draft_files));
@@ -169,16 +179,9 @@ std::string multi_sales_summary(const Context& c, std::string_view folder) {
 std::string sales_draft_summary(const Context& c, const catalogue::PlatformProfile& p,
                                 std::string_view folder) {
   const Pick& pick = c.pick;
-  std::vector<std::string> out = {
-      std::string(pick(lines::k_draft_summary_title)),
-      "",
-      cat({pick(lines::k_project), c.project_label()}),
-      cat({pick(lines::k_language_folder), folder}),
-      cat({"Platform: ", platform_name(p)}),
-      cat({pick(lines::k_exported_at), c.exported_at}),
-      "",
-      std::string(pick(lines::k_files_in_folder)),
-  };
+  std::vector<std::string> out =
+      platform_folder_head(c, lines::k_draft_summary_title, c.project_label(), folder, p);
+  out.emplace_back(pick(lines::k_files_in_folder));
   for (std::string_view f : c.names.sales_draft_files()) out.push_back(cat({"- ", f}));
   out.emplace_back("");
   out.emplace_back(pick(lines::k_important));

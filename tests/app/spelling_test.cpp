@@ -79,8 +79,15 @@ TEST_F(SpellingTest, KeystrokesMarkTheReportPendingUntilTheCheckIsAskedFor) {
   EXPECT_EQ(first["fieldLabel"], "Short description");
   EXPECT_EQ(first["offset"], 9);
   EXPECT_EQ(first["word"], "recieve");
-  EXPECT_EQ(first["suggestions"][0], "receive");
+  EXPECT_EQ(first["suggestions"][0]["label"], "receive");
   EXPECT_TRUE(first["canUse"]);
+  // The page sends the suggestion's action as the core made it.
+  EXPECT_EQ(first["suggestions"][0]["action"], (Json{{"type", "useSpelling"},
+                                                     {"field", "summary"},
+                                                     {"offset", 9},
+                                                     {"word", "recieve"},
+                                                     {"replacement", "receive"}}));
+  EXPECT_EQ(first["add"], (Json{{"type", "addToDictionary"}, {"word", "recieve"}}));
 
   // A keystroke keeps the last words on show but marks them out of date, with a new stamp.
   (void)m_core.set_product_field("summary", "You will recieve teh file!");

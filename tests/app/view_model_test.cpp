@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/actions.hpp"
 #include "model/project_ops.hpp"
@@ -142,6 +144,42 @@ TEST_F(ViewModelTest, TheDemoStepSpeaksTheInterfaceLanguage) {
       listed = listed || entry["id"] == industry["value"];
     EXPECT_TRUE(listed) << industry.dump();
   }
+}
+
+// Menus and rows carry the action the core made; sent back unchanged, it does what choosing
+// the entry means.
+TEST_F(ViewModelTest, MenusAndRowsCarryActionsTheCoreCarriesOut) {
+  (void)m_core->start("en");
+  Json view = build_view_model(*m_core);
+  const Json& row = view["home"]["rows"][0];
+  const std::string id = row["id"];
+  std::vector<std::string> menu_types;
+  for (const Json& entry : row["menu"]) {
+    EXPECT_EQ(entry["action"]["id"], id);
+    menu_types.push_back(entry["action"]["type"]);
+  }
+  EXPECT_EQ(menu_types, (std::vector<std::string>{"openProject", "archiveProject", "requestDelete"}));
+  view = act(row["open"]);
+  EXPECT_EQ(view["screen"], "work");
+
+  view = act({{"type", "setStep"}, {"step", 1}});
+  const Json& industries = view["work"]["product"]["industryMenu"]["entries"];
+  ASSERT_GT(industries.size(), 1u);
+  const Json chosen = industries[industries.size() - 1];
+  view = act(chosen["action"]);
+  EXPECT_EQ(view["work"]["product"]["industryMenu"]["value"], chosen["id"]);
+
+  const Json sales = view["work"]["product"]["salesMenu"]["entries"][1];
+  view = act(sales["action"]);
+  EXPECT_EQ(view["work"]["product"]["salesMenu"]["value"], sales["id"]);
+
+  Json other;
+  for (const Json& language : view["languages"])
+    if (language["id"] != view["lang"]) other = language;
+  ASSERT_FALSE(other.is_null());
+  view = act(other["action"]);
+  EXPECT_EQ(view["lang"], other["id"]);
+  for (const Json& item : view["work"]["menu"]) EXPECT_TRUE(item["action"].contains("type"));
 }
 
 TEST_F(ViewModelTest, PlatformStepWithAnEmptyScopeShowsTheDash) {

@@ -96,11 +96,11 @@ function moved(key: string, current: number, count: number): number | null {
 // A button that opens a list of entries (the WAI-ARIA listbox pattern): the list takes the
 // focus with the current entry active; arrow keys, Home and End move, Enter or Space choose,
 // Escape closes, and the focus goes back to the button.
-export function Dropdown(props: {
+export function Dropdown<E extends Entry>(props: {
   label?: string;
   value: string;
-  entries: Entry[];
-  onChoose: (id: string) => void;
+  entries: E[];
+  onChoose: (entry: E) => void;
   testId?: string;
   // Where the list opens: under the button's right edge for a dropdown at the window's right.
   alignEnd?: boolean;
@@ -128,9 +128,9 @@ export function Dropdown(props: {
   useLayoutEffect(() => {
     if (open) document.getElementById(`${id}-option-${active}`)?.scrollIntoView({ block: "nearest" });
   }, [open, active]);
-  const choose = (entry: Entry) => {
+  const choose = (entry: E) => {
     close(true);
-    props.onChoose(entry.id);
+    props.onChoose(entry);
   };
   const onListKey = (event: KeyboardEvent) => {
     const next = moved(event.key, active, props.entries.length);
@@ -224,7 +224,7 @@ export function rowMenuPosition(button: DOMRect, width: number, height: number) 
 
 // A menu button (the WAI-ARIA menu pattern): opening puts the focus on the first item,
 // arrow keys move between items, Escape closes and gives the focus back to the button.
-export function RowMenu(props: { label: string; name: string; entries: Entry[]; onChoose: (id: string) => void }) {
+export function RowMenu<E extends Entry>(props: { label: string; name: string; entries: E[]; onChoose: (entry: E) => void }) {
   const [open, setOpen] = useState(false);
   const [place, setPlace] = useState({ left: 0, top: 0 });
   const ref = useRef<HTMLDivElement>(null);
@@ -289,7 +289,7 @@ export function RowMenu(props: { label: string; name: string; entries: Entry[]; 
               tabIndex={-1}
               onClick={() => {
                 close(true);
-                props.onChoose(e.id);
+                props.onChoose(e);
               }}
             >
               {e.label}

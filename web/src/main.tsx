@@ -33,7 +33,7 @@ function Home({ view, home }: { view: View; home: HomeView }) {
           entries={view.languages}
           testId="language"
           alignEnd
-          onChoose={(code) => act({ type: "setInterfaceLanguage", code })}
+          onChoose={(entry) => act(entry.action)}
         />
       </div>
       <section class="card hero">
@@ -67,18 +67,15 @@ function Home({ view, home }: { view: View; home: HomeView }) {
         {home.rows.length === 0 && <p class="muted">{t.noProject}</p>}
         {home.rows.map((row) => (
           <div class="project-row" key={row.id} data-project-id={row.id}>
-            <button type="button" class="project-open" onClick={() => act({ type: "openProject", id: row.id })}>
+            <button type="button" class="project-open" onClick={() => act(row.open)}>
               <strong>{row.name}</strong>
               <span class="muted">{dateTime(row.updatedAt)}</span>
             </button>
             <RowMenu
               label={t.actions}
               name={row.name}
-              entries={home.rowMenu}
-              onChoose={(choice) => {
-                const type = choice === "update" ? "openProject" : choice === "archive" ? "archiveProject" : "requestDelete";
-                act({ type, id: row.id });
-              }}
+              entries={row.menu}
+              onChoose={(entry) => act(entry.action)}
             />
           </div>
         ))}

@@ -2,16 +2,19 @@
 // core's view builders write (src/app/view_*.cpp). The page renders these and computes
 // nothing the core knows.
 
+// An action the core made; the page sends it unchanged when the user chooses what carries it.
+export type Action = { type: string } & Record<string, unknown>;
+
 export type Entry = { id: string; label: string };
 export type Choice = Entry & { active: boolean };
-export type Menu = { label: string; value: string; entries: Entry[] };
+export type MenuEntry = Entry & { action: Action };
+export type Menu = { label: string; value: string; entries: MenuEntry[] };
 
 export type HomeView = {
   hubLink: string;
   sortLabel: string;
-  rows: { id: string; name: string; updatedAt: string }[];
+  rows: { id: string; name: string; updatedAt: string; open: Action; menu: MenuEntry[] }[];
   expandLabel: string | null;
-  rowMenu: Entry[];
   message: string;
   // Delete waits for the user's yes.
   deleteConfirm: { id: string; question: string; confirm: string; cancel: string } | null;
@@ -92,8 +95,9 @@ export type SpellingLineView = {
     fieldLabel: string;
     offset: number;
     word: string;
-    suggestions: string[];
+    suggestions: { label: string; action: Action }[];
     canUse: boolean;
+    add: Action;
   }[];
   useLabel: string;
   addLabel: string;
@@ -216,7 +220,8 @@ export type WorkView = {
   saveLabel: string;
   menuLabel: string;
   menuOpen: boolean;
-  menu: Entry[];
+  // Import's action goes with the text of the file the user picks.
+  menu: MenuEntry[];
   steps: string[];
   step: number;
   backLabel: string;
@@ -255,7 +260,7 @@ export type View = {
   documentTitle: string;
   screen: "home" | "work";
   texts: Record<string, string>;
-  languages: Entry[];
+  languages: MenuEntry[];
   leaveWarning: string | null;
   longWork: LongWorkItem[];
   restoreOffer: RestoreOfferView | null;
