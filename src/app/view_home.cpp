@@ -62,7 +62,9 @@ Json home_view(const AppCore& core) {
   } else {
     Json deleted = Json::array();
     for (const auto& project : core.recently_deleted()) {
-      deleted.push_back({{"id", project.id}, {"name", model::display_name(project, lang)}});
+      deleted.push_back({{"id", project.id},
+                         {"name", model::display_name(project, lang)},
+                         {"restore", action("restoreDeleted", "id", project.id)}});
     }
     home["recentlyDeleted"] = {{"title", text(lang, "recentlyDeleted")},
                                {"restoreLabel", text(lang, "restoreDeleted")},

@@ -39,13 +39,17 @@ Json images_step(const AppCore& core, const model::Project& project,
     for (const auto& slot : slots) {
       roles.push_back({{"role", slot.role},
                        {"label", images::role_label(lang, slot.role)},
-                       {"active", contains(image.roles, slot.role)}});
+                       {"active", contains(image.roles, slot.role)},
+                       {"toggle", Json{{"type", "toggleRole"},
+                                       {"imageId", image.id},
+                                       {"role", slot.role}}}});
     }
     items.push_back({{"id", image.id},
                      {"name", image.name},
                      {"video", image.is_video()},
                      {"url", image_address(image.id)},
-                     {"roles", std::move(roles)}});
+                     {"roles", std::move(roles)},
+                     {"remove", action("removeImage", "imageId", image.id)}});
   }
   const std::string count_line = project.images.empty() ? str(text(lang, "noImages"))
                                                         : std::to_string(project.images.size()) +

@@ -37,7 +37,8 @@ Json platform_step(const AppCore& core, const model::Project& project,
   for (std::string_view group : catalogue::k_groups) {
     groups.push_back({{"id", group},
                       {"label", catalogue::group_label(group).get(lang)},
-                      {"active", project.group == group}});
+                      {"active", project.group == group},
+                      {"action", action("chooseGroup", "id", group)}});
   }
   const auto platforms = core.group_platforms(project.group, true);
   Json platform_entries = Json::array();
@@ -55,12 +56,16 @@ Json platform_step(const AppCore& core, const model::Project& project,
          {"favorite", favorite},
          {"starLabel", support::replace_all(str(text(lang, "favoriteOf")), "{name}", name)},
          {"highlighted", all_scope || ticked || (project.scope_mode == "favorites" && favorite)},
-         {"disabled", all_scope}});
+         {"disabled", all_scope},
+         {"tick", action("tickPlatform", "id", profile->id)},
+         {"star", action("starPlatform", "id", profile->id)}});
   }
   Json scopes = Json::array();
   for (std::string_view mode : {"single", "favorites", "selected", "all"}) {
-    scopes.push_back(
-        {{"id", mode}, {"label", text(lang, mode)}, {"active", project.scope_mode == mode}});
+    scopes.push_back({{"id", mode},
+                      {"label", text(lang, mode)},
+                      {"active", project.scope_mode == mode},
+                      {"action", action("chooseScope", "id", mode)}});
   }
   std::vector<std::string> scope_names;
   for (const auto* profile : scope) scope_names.push_back(catalogue::profile_name(*profile, lang));

@@ -87,6 +87,7 @@ Json preview_step(const AppCore& core, const model::Project& project,
     const auto& issue = review.issues[i];
     issues.push_back({{"message", issue.message},
                       {"step", issue.target_step},
+                      {"fix", action("setStep", "step", issue.target_step)},
                       {"severity", issue.severity.empty() ? "warning" : issue.severity},
                       {"colour", severity_colour(issue.severity)}});
   }
@@ -118,7 +119,8 @@ Json preview_step(const AppCore& core, const model::Project& project,
                                                      image.name.empty() ? image.id : image.name)},
                       {"video", image.is_video()},
                       {"url", image_address(image.id)},
-                      {"active", shown && shown->id == image.id}});
+                      {"active", shown && shown->id == image.id},
+                      {"select", action("selectPreviewImage", "imageId", image.id)}});
   }
   media["thumbs"] = std::move(thumbs);
   std::string heading = project.product.title;
@@ -165,7 +167,9 @@ Json preview_step(const AppCore& core, const model::Project& project,
     versions.push_back({{"id", entry.id},
                         {"at", entry.at},
                         {"label", history_label(lang, entry.label)},
-                        {"open", open}});
+                        {"open", open},
+                        {"toggle", action("toggleVersionPreview", "id", entry.id)},
+                        {"restore", action("restoreVersion", "id", entry.id)}});
   }
   Json version_texts = nullptr;
   if (shown_version) {

@@ -92,9 +92,16 @@ Json field_editor(std::string_view lang, const model::Project& project, const Fi
     field["maxLength"] = limit;
   }
   field["limit"] = limit;
+  field["edit"] = action("setProductField", "field", spec.key);
   // Keywords always offer their suggestion; the others only while unlocked.
-  field["suggest"] = spec.suggest && !locked;
+  if (!spec.suggest || locked)
+    field["suggest"] = nullptr;
+  else if (spec.key == "keywords")
+    field["suggest"] = action("suggestKeywords");
+  else
+    field["suggest"] = action("suggest", "field", spec.key);
   field["lockLabel"] = spec.lock ? Json(text(lang, locked ? "unlock" : "lock")) : Json(nullptr);
+  field["lock"] = spec.lock ? action("toggleLock", "field", spec.key) : Json(nullptr);
   return field;
 }
 
@@ -260,8 +267,10 @@ Json product_step(const AppCore& core, const model::Project& project,
                   {"count", units(project.name)},
                   {"maxLength", nullptr},
                   {"limit", k_project_name_limit},
-                  {"suggest", true},
-                  {"lockLabel", nullptr}};
+                  {"edit", action("setProjectName")},
+                  {"suggest", action("suggestName")},
+                  {"lockLabel", nullptr},
+                  {"lock", nullptr}};
   fields.push_back(std::move(name_field));
 
   Json brand = Json::array();
@@ -286,8 +295,10 @@ Json product_step(const AppCore& core, const model::Project& project,
                        {"count", units(value)},
                        {"maxLength", f.max},
                        {"limit", f.max},
-                       {"suggest", false},
-                       {"lockLabel", nullptr}});
+                       {"edit", action("setCategoryField", "key", f.key)},
+                       {"suggest", nullptr},
+                       {"lockLabel", nullptr},
+                       {"lock", nullptr}});
     }
   };
   add_category_fields(category.required_fields);

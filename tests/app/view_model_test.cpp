@@ -108,7 +108,9 @@ TEST_F(ViewModelTest, ProductFormShowsLimitsCountsAndLocks) {
   const Json& title = field(product["fields"], "title");
   EXPECT_EQ(title["limit"], 120);
   EXPECT_TRUE(title["locked"].get<bool>());
-  EXPECT_FALSE(title["suggest"].get<bool>());
+  EXPECT_TRUE(title["suggest"].is_null());
+  EXPECT_EQ(title["lock"], (Json{{"type", "toggleLock"}, {"field", "title"}}));
+  EXPECT_EQ(title["edit"], (Json{{"type", "setProductField"}, {"field", "title"}}));
   EXPECT_EQ(title["lockLabel"], "Unlock");
   EXPECT_EQ(field(product["fields"], "summary")["limit"], 300);
   EXPECT_EQ(field(product["fields"], "target")["maxLength"], 240);
@@ -116,8 +118,12 @@ TEST_F(ViewModelTest, ProductFormShowsLimitsCountsAndLocks) {
   EXPECT_EQ(keywords["count"], 3);
   EXPECT_TRUE(keywords["maxLength"].is_null());
   EXPECT_TRUE(keywords["lockLabel"].is_null());
-  EXPECT_TRUE(keywords["suggest"].get<bool>());
+  EXPECT_EQ(keywords["suggest"], (Json{{"type", "suggestKeywords"}}));
+  EXPECT_EQ(field(product["fields"], "summary")["suggest"],
+            (Json{{"type", "suggest"}, {"field", "summary"}}));
   const Json& name = field(product["fields"], "projectName");
+  EXPECT_EQ(name["suggest"], (Json{{"type", "suggestName"}}));
+  EXPECT_EQ(name["edit"], (Json{{"type", "setProjectName"}}));
   EXPECT_EQ(name["limit"], 100);
   EXPECT_EQ(name["placeholder"], "Edit project name");
   EXPECT_EQ(product["brandTitle"], "Brand / Optional");
@@ -180,6 +186,18 @@ TEST_F(ViewModelTest, MenusAndRowsCarryActionsTheCoreCarriesOut) {
   view = act(other["action"]);
   EXPECT_EQ(view["lang"], other["id"]);
   for (const Json& item : view["work"]["menu"]) EXPECT_TRUE(item["action"].contains("type"));
+
+  // The platform step's choices and tiles carry theirs too.
+  view = act({{"type", "setStep"}, {"step", 0}});
+  const Json scope = view["work"]["platform"]["scopes"][2];
+  view = act(scope["action"]);
+  EXPECT_TRUE(view["work"]["platform"]["scopes"][2]["active"]) << scope.dump();
+  const Json tile = view["work"]["platform"]["tiles"][0];
+  view = act(tile["star"]);
+  EXPECT_NE(view["work"]["platform"]["tiles"][0]["favorite"], tile["favorite"]) << tile.dump();
+  const Json group = view["work"]["platform"]["groups"][1];
+  view = act(group["action"]);
+  EXPECT_TRUE(view["work"]["platform"]["groups"][1]["active"]) << group.dump();
 }
 
 TEST_F(ViewModelTest, PlatformStepWithAnEmptyScopeShowsTheDash) {

@@ -86,7 +86,7 @@ function Home({ view, home }: { view: View; home: HomeView }) {
           {home.recentlyDeleted.rows.map((row) => (
             <div class="project-row deleted-row" key={row.id} data-deleted-id={row.id}>
               <span class="deleted-name">{row.name}</span>
-              <button type="button" onClick={() => act({ type: "restoreDeleted", id: row.id })}>
+              <button type="button" onClick={() => act(row.restore)}>
                 {home.recentlyDeleted!.restoreLabel}
               </button>
             </div>

@@ -6,7 +6,7 @@
 export type Action = { type: string } & Record<string, unknown>;
 
 export type Entry = { id: string; label: string };
-export type Choice = Entry & { active: boolean };
+export type Choice = Entry & { active: boolean; action: Action };
 export type MenuEntry = Entry & { action: Action };
 export type Menu = { label: string; value: string; entries: MenuEntry[] };
 
@@ -19,7 +19,7 @@ export type HomeView = {
   // Delete waits for the user's yes.
   deleteConfirm: { id: string; question: string; confirm: string; cancel: string } | null;
   // Projects deleted in this run, which can be brought back.
-  recentlyDeleted: { title: string; restoreLabel: string; rows: { id: string; name: string }[] } | null;
+  recentlyDeleted: { title: string; restoreLabel: string; rows: { id: string; name: string; restore: Action }[] } | null;
 };
 
 export type PlatformStepView = {
@@ -30,7 +30,16 @@ export type PlatformStepView = {
   platformMenu: Menu;
   scopeLabel: string;
   scopes: Choice[];
-  tiles: { id: string; name: string; favorite: boolean; starLabel: string; highlighted: boolean; disabled: boolean }[];
+  tiles: {
+    id: string;
+    name: string;
+    favorite: boolean;
+    starLabel: string;
+    highlighted: boolean;
+    disabled: boolean;
+    tick: Action;
+    star: Action;
+  }[];
   selectedLine: string;
   limitLine: string;
   rulesTitle: string;
@@ -48,8 +57,11 @@ export type FieldView = {
   count: number;
   maxLength: number | null;
   limit: number;
-  suggest: boolean;
+  // What typing sends, with the text added; the suggestion and the lock, when offered.
+  edit: Action;
+  suggest: Action | null;
   lockLabel: string | null;
+  lock: Action | null;
 };
 
 export type ProviderCardView = {
@@ -126,7 +138,8 @@ export type MediaItemView = {
   name: string;
   video: boolean;
   url: string;
-  roles: { role: string; label: string; active: boolean }[];
+  roles: { role: string; label: string; active: boolean; toggle: Action }[];
+  remove: Action;
 };
 
 export type ImagesStepView = {
@@ -144,7 +157,7 @@ export type ImagesStepView = {
   removeLabel: string;
 };
 
-export type IssueView = { message: string; step: number; severity: string; colour: string };
+export type IssueView = { message: string; step: number; fix: Action; severity: string; colour: string };
 
 export type ExportResultView = {
   title: string;
@@ -183,7 +196,7 @@ export type PreviewStepView = {
       noImages: string;
       hint: string;
       main: { id: string; video: boolean; url: string } | null;
-      thumbs: { id: string; label: string; video: boolean; url: string; active: boolean }[];
+      thumbs: { id: string; label: string; video: boolean; url: string; active: boolean; select: Action }[];
     };
     title: string;
     summary: string;
@@ -195,7 +208,7 @@ export type PreviewStepView = {
   treeTitle: string;
   tree: string[];
   versionTitle: string;
-  versions: { id: string; at: string; label: string; open: boolean }[];
+  versions: { id: string; at: string; label: string; open: boolean; toggle: Action; restore: Action }[];
   // The texts of the version whose preview is open.
   versionTexts: { label: string; value: string }[] | null;
   noVersions: string;

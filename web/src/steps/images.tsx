@@ -76,13 +76,13 @@ export function ImagesStep({ p }: { p: ImagesStepView }) {
             <div class="role-buttons" role="group" aria-label={item.name}>
               {item.roles.map((r) => (
                 <button type="button" class={r.active ? "role active" : "role"} data-role={r.role} aria-pressed={r.active}
-                  onClick={() => act({ type: "toggleRole", imageId: item.id, role: r.role })}>
+                  onClick={() => act(r.toggle)}>
                   {r.label}
                 </button>
               ))}
             </div>
             <button type="button" class="danger small" aria-label={`${p.removeLabel}: ${item.name}`}
-              onClick={() => act({ type: "removeImage", imageId: item.id })}>
+              onClick={() => act(item.remove)}>
               {p.removeLabel}
             </button>
           </div>

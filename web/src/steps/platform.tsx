@@ -12,7 +12,7 @@ export function PlatformStep({ p }: { p: PlatformStepView }) {
       <div class="group-buttons">
         {p.groups.map((g) => (
           <button type="button" class={g.active ? "choice active" : "choice"} aria-pressed={g.active}
-            onClick={() => act({ type: "chooseGroup", id: g.id })}>
+            onClick={() => act(g.action)}>
             {g.label}
           </button>
         ))}
@@ -27,7 +27,7 @@ export function PlatformStep({ p }: { p: PlatformStepView }) {
           <div class="scope-buttons">
             {p.scopes.map((s) => (
               <button type="button" class={s.active ? "choice active" : "choice"} aria-pressed={s.active}
-                onClick={() => act({ type: "chooseScope", id: s.id })}>
+                onClick={() => act(s.action)}>
                 {s.label}
               </button>
             ))}
@@ -39,11 +39,11 @@ export function PlatformStep({ p }: { p: PlatformStepView }) {
           {p.tiles.map((tile) => (
             <div class={tile.highlighted ? "tile active" : "tile"} data-platform={tile.id}>
               <button type="button" class="tile-name" disabled={tile.disabled} aria-pressed={tile.highlighted}
-                onClick={() => act({ type: "tickPlatform", id: tile.id })}>
+                onClick={() => act(tile.tick)}>
                 {tile.name}
               </button>
               <button type="button" class={tile.favorite ? "star active" : "star"} aria-label={tile.starLabel}
-                aria-pressed={tile.favorite} onClick={() => act({ type: "starPlatform", id: tile.id })}>
+                aria-pressed={tile.favorite} onClick={() => act(tile.star)}>
                 ★
               </button>
             </div>

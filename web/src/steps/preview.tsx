@@ -50,7 +50,7 @@ export function PreviewStep({ p }: { p: PreviewStepView }) {
             <h4>{card.issuesTitle}</h4>
             {card.issues.map((issue) => (
               <div class="issue" style={{ color: issue.colour }}>
-                <button type="button" class="small fix" onClick={() => act({ type: "setStep", step: issue.step })}>
+                <button type="button" class="small fix" onClick={() => act(issue.fix)}>
                   {card.fixLabel}
                 </button>
                 <span>{issue.message}</span>
@@ -75,7 +75,7 @@ export function PreviewStep({ p }: { p: PreviewStepView }) {
           <div class="thumbs">
             {media.thumbs.map((thumb) => (
               <button type="button" class={thumb.active ? "thumb active" : "thumb"} aria-label={thumb.label}
-                aria-pressed={thumb.active} onClick={() => act({ type: "selectPreviewImage", imageId: thumb.id })}>
+                aria-pressed={thumb.active} onClick={() => act(thumb.select)}>
                 {thumb.video ? "▾¶" : <MediaImage src={thumb.url} alt="" />}
               </button>
             ))}
@@ -131,11 +131,11 @@ export function PreviewStep({ p }: { p: PreviewStepView }) {
                 <span class="history-tools">
                   <button type="button" class="small" aria-expanded={v.open}
                     aria-label={`${v.open ? p.hideVersionLabel : p.showVersionLabel}: ${dateTime(v.at)}`}
-                    onClick={() => act({ type: "toggleVersionPreview", id: v.id })}>
+                    onClick={() => act(v.toggle)}>
                     {v.open ? p.hideVersionLabel : p.showVersionLabel}
                   </button>
                   <button type="button" class="small" aria-label={`${p.restoreLabel}: ${dateTime(v.at)}`}
-                    onClick={() => act({ type: "restoreVersion", id: v.id })}>
+                    onClick={() => act(v.restore)}>
                     {p.restoreLabel}
                   </button>
                 </span>

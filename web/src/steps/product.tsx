@@ -13,16 +13,9 @@ import { Dropdown, TextInput } from "../controls";
 import { StepTitle } from "./shared";
 
 function FieldEditor({ f, s }: { f: FieldView; s: ProductStepView }) {
-  const send = (text: string) => {
-    if (f.kind === "projectName") act({ type: "setProjectName", text });
-    else if (f.kind === "category") act({ type: "setCategoryField", key: f.key, text });
-    else act({ type: "setProductField", field: f.key, text });
-  };
-  const suggest = () => {
-    if (f.kind === "projectName") act({ type: "suggestName" });
-    else if (f.key === "keywords") act({ type: "suggestKeywords" });
-    else act({ type: "suggest", field: f.key });
-  };
+  const send = (text: string) => act({ ...f.edit, text });
+  const suggest = f.suggest;
+  const lock = f.lock;
   const id = `field-${f.kind}-${f.key}`;
   return (
     <div class="field" data-field={f.key}>
@@ -30,10 +23,10 @@ function FieldEditor({ f, s }: { f: FieldView; s: ProductStepView }) {
         <label class="field-label" for={f.locked ? undefined : id} id={`${id}-label`}>{f.label}</label>
         <span class="counter" id={`${id}-count`}>{`${f.count}/${f.limit}`}</span>
         <span class="field-tools">
-          {f.suggest && (
+          {suggest && (
             <>
               <button type="button" class="small" title={f.kind === "product" ? s.suggestTooltip : undefined}
-                aria-label={`${s.suggestLabel}: ${f.label}`} onClick={suggest}>
+                aria-label={`${s.suggestLabel}: ${f.label}`} onClick={() => act(suggest)}>
                 {s.suggestLabel}
               </button>
               {f.kind === "product" && (
@@ -43,9 +36,9 @@ function FieldEditor({ f, s }: { f: FieldView; s: ProductStepView }) {
               )}
             </>
           )}
-          {f.lockLabel !== null && (
+          {f.lockLabel !== null && lock && (
             <button type="button" class={f.locked ? "small active" : "small"} aria-pressed={f.locked}
-              aria-label={`${f.lockLabel}: ${f.label}`} onClick={() => act({ type: "toggleLock", field: f.key })}>
+              aria-label={`${f.lockLabel}: ${f.label}`} onClick={() => act(lock)}>
               {f.lockLabel}
             </button>
           )}
