@@ -297,6 +297,11 @@ TEST_F(ViewModelTest, WorkspaceFrameCarriesStepsSaveStatusAndMenu) {
   const Json& work = view["work"];
   EXPECT_EQ(work["steps"], Json::array({"1. Platform", "2. Ürün Bilgisi", "3. Görseller",
                                         "4. Önizleme ve Dışa Aktar"}));
+  // The step bar, Back, Next and the score button carry their steps; Back is off at the first.
+  EXPECT_EQ(work["stepActions"][2], (Json{{"type", "setStep"}, {"step", 2}}));
+  EXPECT_TRUE(work["back"].is_null());
+  EXPECT_EQ(work["next"], (Json{{"type", "setStep"}, {"step", work["step"].get<int>() + 1}}));
+  EXPECT_EQ(work["scoreButton"]["action"], (Json{{"type", "setStep"}, {"step", 3}}));
   EXPECT_EQ(work["saveLabel"], "Kaydet");
   EXPECT_EQ(work["newProjectLabel"], "+ Yeni Proje");
   EXPECT_EQ(work["recentLink"], "← Son Projeler");

@@ -227,8 +227,8 @@ export type WorkView = {
   stepsLabel: string;
   hubLink: string;
   recentLink: string;
-  save: { status: string; text: string; lastSavedLabel: string; lastSaved: string };
-  scoreButton: { label: string; value: string };
+  save: { status: string; text: string; colour: string; lastSavedLabel: string; lastSaved: string };
+  scoreButton: { label: string; value: string; action: Action };
   newProjectLabel: string;
   saveLabel: string;
   menuLabel: string;
@@ -236,9 +236,12 @@ export type WorkView = {
   // Import's action goes with the text of the file the user picks.
   menu: MenuEntry[];
   steps: string[];
+  stepActions: Action[];
   step: number;
   backLabel: string;
   nextLabel: string;
+  back: Action | null;
+  next: Action | null;
   message: string;
   // The open step's part; the others are absent.
   platform?: PlatformStepView;

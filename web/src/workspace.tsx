@@ -11,8 +11,6 @@ import { PlatformStep } from "./steps/platform";
 import { PreviewStep } from "./steps/preview";
 import { ProductStep } from "./steps/product";
 
-const SAVE_COLOURS: Record<string, string> = { saved: "#7df5ad", saving: "#fde68a", error: "#fca5a5" };
-
 export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
   const t = view.texts;
   const actionArea = useRef<HTMLDivElement>(null);
@@ -73,12 +71,12 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
             <p class="slogan">{t.slogan}</p>
             <p class="project-title" title={w.projectName}>{w.projectName}</p>
             <p class="save-line" data-testid="save-status" data-status={save.status}
-              style={{ color: SAVE_COLOURS[save.status] }}>
+              style={{ color: save.colour }}>
               <span class="save-dot" aria-hidden="true">●</span>
               <span class="save-text">{saveLine}</span>
             </p>
           </div>
-          <button type="button" class="score-button" data-testid="score-button" onClick={() => act({ type: "setStep", step: 3 })}>
+          <button type="button" class="score-button" data-testid="score-button" onClick={() => act(w.scoreButton.action)}>
             <span class="score-label">{`${w.scoreButton.label} `}</span>
             <strong>{w.scoreButton.value}</strong>
           </button>
@@ -113,7 +111,7 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
         <nav class="step-bar" aria-label={w.stepsLabel}>
           {w.steps.map((label: string, i: number) => (
             <button type="button" class={i === w.step ? "step active" : "step"} aria-current={i === w.step ? "step" : undefined}
-              aria-label={label} onClick={() => act({ type: "setStep", step: i })}>
+              aria-label={label} onClick={() => act(w.stepActions[i])}>
               <span class="step-number" aria-hidden="true">{`${i + 1}`}</span>
               <span class="step-label" aria-hidden="true">{label}</span>
             </button>
@@ -127,8 +125,8 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
         {w.preview && <PreviewStep p={w.preview} />}
       </main>
       <footer class="footer">
-        <button type="button" disabled={w.step === 0} onClick={() => act({ type: "setStep", step: w.step - 1 })}>{w.backLabel}</button>
-        <button type="button" class="primary" disabled={w.step === 3} onClick={() => act({ type: "setStep", step: w.step + 1 })}>{w.nextLabel}</button>
+        <button type="button" disabled={!w.back} onClick={() => w.back && act(w.back)}>{w.backLabel}</button>
+        <button type="button" class="primary" disabled={!w.next} onClick={() => w.next && act(w.next)}>{w.nextLabel}</button>
       </footer>
     </div>
   );
