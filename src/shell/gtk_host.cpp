@@ -58,12 +58,12 @@ HttpRequest scheme_request(WebKitURISchemeRequest* request) {
   HttpRequest out;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   out.method = method && *method ? method : "GET";
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+  GRefPtr<GUri, g_uri_unref> uri(
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr));
   if (uri) {
-    out.path = percent_decode(g_uri_get_path(uri));
+    out.path = percent_decode(g_uri_get_path(uri.get()));
     if (out.path.empty()) out.path.push_back('/');
-    if (const char* query = g_uri_get_query(uri)) out.query = query;
-    g_uri_unref(uri);
+    if (const char* query = g_uri_get_query(uri.get())) out.query = query;
   }
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     soup_message_headers_foreach(
@@ -73,13 +73,13 @@ HttpRequest scheme_request(WebKitURISchemeRequest* request) {
         },
         &out.headers);
   }
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+  if (GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+      body.get()) {
     char buffer[64 * 1024];
     gssize n;
-    while ((n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+    while ((n = g_input_stream_read(body.get(), buffer, sizeof buffer, nullptr, nullptr)) > 0) {
       out.body.append(buffer, static_cast<std::size_t>(n));
     }
-    g_object_unref(body);
   }
   return out;
 }
@@ -100,21 +100,19 @@ GInputStream* body_stream(HttpResponse& response, gint64& length) {
     response.download_name.clear();
   }
   auto* body = new std::string(std::move(response.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  length = static_cast<gint64>(g_bytes_get_size(bytes));
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  return stream;
+  GRefPtr<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body));
+  length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+  return g_memory_input_stream_new_from_bytes(bytes.get());
 }
 
 void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse& response) {
   gint64 length = 0;
   GObjectPtr<GInputStream> stream(body_stream(response, length));
-  WebKitURISchemeResponse* out = webkit_uri_scheme_response_new(stream.get(), length);
-  webkit_uri_scheme_response_set_status(out, static_cast<guint>(response.status), nullptr);
+  GObjectPtr<WebKitURISchemeResponse> out(webkit_uri_scheme_response_new(stream.get(), length));
+  webkit_uri_scheme_response_set_status(out.get(), static_cast<guint>(response.status), nullptr);
   if (!response.content_type.empty()) {
-    webkit_uri_scheme_response_set_content_type(out, response.content_type.c_str());
+    webkit_uri_scheme_response_set_content_type(out.get(), response.content_type.c_str());
   }
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response.headers) {
@@ -127,31 +125,29 @@ void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse& respon
   if (!response.content_type.empty()) {
     soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(out, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, out);
-  g_object_unref(out);
+  webkit_uri_scheme_response_set_http_headers(out.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, out.get());
 }
 
 // Requests are answered on a worker thread, so that a long API call (an export) does not
 // stop the window from drawing; the answer is handed back on the main thread.
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* job = new SchemeJob{static_cast<DesktopServices*>(data), scheme_request(request), {}};
-  GTask* task = g_task_new(
+  GObjectPtr<GTask> task(g_task_new(
       nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer user) {
-        auto* request = static_cast<WebKitURISchemeRequest*>(user);
+        // The reference taken below for the answer ends with it.
+        GObjectPtr<WebKitURISchemeRequest> request(static_cast<WebKitURISchemeRequest*>(user));
         auto* job = static_cast<SchemeJob*>(g_task_get_task_data(G_TASK(result)));
-        finish_scheme_request(request, job->response);
-        g_object_unref(request);
+        finish_scheme_request(request.get(), job->response);
       },
-      g_object_ref(request));
-  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<SchemeJob*>(p); });
-  g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable*) {
+      g_object_ref(request)));
+  g_task_set_task_data(task.get(), job, [](gpointer p) { delete static_cast<SchemeJob*>(p); });
+  g_task_run_in_thread(task.get(), [](GTask* task, gpointer, gpointer data, GCancellable*) {
     auto* job = static_cast<SchemeJob*>(data);
     job->response = job->services->serve(job->request);
     g_task_return_boolean(task, TRUE);
   });
-  g_object_unref(task);
 }
 
 }  // namespace
@@ -218,9 +214,9 @@ gboolean GtkHost::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void GtkHost::on_flushed(GObject* view, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value) g_object_unref(value);
+  // The answer is not needed: that the page answered at all is the news.
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
   g_clear_error(&error);
   static_cast<GtkHost*>(data)->close_after_flush();
 }
@@ -310,9 +306,8 @@ gboolean GtkHost::on_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   std::string text = support::stringify(*result, 0);
-  JSCValue* answer = jsc_value_new_from_json(jsc_value_get_context(value), text.c_str());
-  webkit_script_message_reply_return_value(reply, answer);
-  g_object_unref(answer);
+  GObjectPtr<JSCValue> answer(jsc_value_new_from_json(jsc_value_get_context(value), text.c_str()));
+  webkit_script_message_reply_return_value(reply, answer.get());
   return TRUE;
 }
 
@@ -422,11 +417,10 @@ Result<int> GtkHost::run(const WindowSettings& config, DesktopServices& services
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   std::string script = bridge_script(k_message_handler);
-  WebKitUserScript* user_script =
+  GRefPtr<WebKitUserScript, webkit_user_script_unref> user_script(
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content.get(), user_script);
-  webkit_user_script_unref(user_script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content.get(), user_script.get());
   g_signal_connect(content.get(), "script-message-with-reply-received::korvessa",
                    G_CALLBACK(on_message), this);
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(

@@ -39,6 +39,15 @@ struct GFreeDeleter {
 };
 using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
+// Owns one reference of a type with an unref function of its own (GUri, GBytes, a user
+// script): GRefPtr<GUri, g_uri_unref>.
+template <typename T, void (*unref)(T*)>
+struct GUnref {
+  void operator()(T* p) const { unref(p); }
+};
+template <typename T, void (*unref)(T*)>
+using GRefPtr = std::unique_ptr<T, GUnref<T, unref>>;
+
 struct SelfTest {
   std::filesystem::path folder;
   std::vector<std::string> opened;

@@ -102,15 +102,14 @@ void GtkHost::start_self_test() {
       +[](GObject* view, GAsyncResult* result, gpointer data) {
         auto* self = static_cast<GtkHost*>(data);
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(view), result, &error);
-        if (value) {
-          GCharPtr json(jsc_value_to_json(value, 0));
+        GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &error));
+        if (value.get()) {
+          GCharPtr json(jsc_value_to_json(value.get(), 0));
           if (json) self->m_self_test->page_report = json.get();
           Result<support::Json> page = support::parse_json(self->m_self_test->page_report);
           bool offered = page && page->is_object() && page->value("offered", false);
           self->m_self_test->expected_files = offered ? 2 : 1;
-          g_object_unref(value);
         } else {
           self->m_self_test->page_report =
               support::stringify(support::Json{{"error", error ? error->message : "?"}}, 0);
@@ -118,12 +117,11 @@ void GtkHost::start_self_test() {
         }
         // The screenshot: what the display shows of the window.
         GdkWindow* window = gtk_widget_get_window(self->m_window);
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                     gdk_window_get_height(window));
-        if (shot) {
+        GObjectPtr<GdkPixbuf> shot(gdk_pixbuf_get_from_window(
+            window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window)));
+        if (shot.get()) {
           std::string file = (self->m_self_test->folder / "screenshot.png").string();
-          gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr);
-          g_object_unref(shot);
+          gdk_pixbuf_save(shot.get(), file.c_str(), "png", nullptr, nullptr);
         }
         // Then try to shrink the window below its minimum.
         gtk_window_resize(GTK_WINDOW(self->m_window), 200, 200);
