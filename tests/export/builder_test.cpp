@@ -522,6 +522,30 @@ TEST_F(BuilderTest, SameProjectAndClockGiveByteIdenticalArchives) {
   EXPECT_EQ(test_support::read_file(dir() / "a.zip"), test_support::read_file(dir() / "b.zip"));
 }
 
+// Every name is planned before anything is written, so each entry stands once, and every
+// picture the guide names is the file in the images folder.
+TEST_F(BuilderTest, EveryEntryStandsOnceAndTheGuideNamesThePicturesWritten) {
+  model::Project project = cat_care_planner();
+  project.sales_language_selection = "all";
+  project.app_language = "en";
+  auto outcome = run(project, platforms_of({"amazon", "etsy", "googlePlay"}));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  const auto entries = test_support::read_with_libzip(dir() / "out.zip");
+  std::set<std::string> seen;
+  for (const ReadEntry& e : entries) EXPECT_TRUE(seen.insert(e.name).second) << e.name;
+  for (std::string_view folder : {"Amazon/", "Etsy/", "Google_Play/"}) {
+    const std::string guide = entry(entries, std::string(folder) + "README.txt").data;
+    std::size_t pictures = 0;
+    for (const ReadEntry& e : entries) {
+      if (!e.name.starts_with(std::string(folder) + "Images/") || e.name.ends_with("/")) continue;
+      ++pictures;
+      const std::string file = e.name.substr(e.name.rfind('/') + 1);
+      EXPECT_NE(guide.find(file), std::string::npos) << folder << file;
+    }
+    EXPECT_GT(pictures, 0u) << folder;
+  }
+}
+
 TEST_F(BuilderTest, ManifestAndRecordListTheLanguageFolderWritten) {
   model::Project project = cat_care_planner();
   project.output_language = "en";
