@@ -30,11 +30,11 @@ Json home_view(const AppCore& core) {
          {"name", model::display_name(*project, lang)},
          {"updatedAt", project->updated_at},
          {"open", action("openProject", "id", id)},
-         {"menu", Json::array({entry("update", text(lang, "update"), action("openProject", "id", id)),
-                               entry("archive", text(lang, "archive"),
-                                     action("archiveProject", "id", id)),
-                               entry("delete", text(lang, "delete"),
-                                     action("requestDelete", "id", id))})}});
+         {"menu",
+          Json::array(
+              {entry("update", text(lang, "update"), action("openProject", "id", id)),
+               entry("archive", text(lang, "archive"), action("archiveProject", "id", id)),
+               entry("delete", text(lang, "delete"), action("requestDelete", "id", id))})}});
   }
   Json home{
       {"hubLink", text(lang, "homeHubLink")},

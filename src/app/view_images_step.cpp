@@ -37,12 +37,11 @@ Json images_step(const AppCore& core, const model::Project& project,
   for (const auto& image : project.images) {
     Json roles = Json::array();
     for (const auto& slot : slots) {
-      roles.push_back({{"role", slot.role},
-                       {"label", images::role_label(lang, slot.role)},
-                       {"active", contains(image.roles, slot.role)},
-                       {"toggle", Json{{"type", "toggleRole"},
-                                       {"imageId", image.id},
-                                       {"role", slot.role}}}});
+      roles.push_back(
+          {{"role", slot.role},
+           {"label", images::role_label(lang, slot.role)},
+           {"active", contains(image.roles, slot.role)},
+           {"toggle", Json{{"type", "toggleRole"}, {"imageId", image.id}, {"role", slot.role}}}});
     }
     items.push_back({{"id", image.id},
                      {"name", image.name},

@@ -77,7 +77,7 @@ struct ExportFacts {
   std::string exported_at;
   std::vector<std::string> sales_languages;
   Readiness readiness;
-  std::vector<PlatformFolderPlan> folders;  // one per platform
+  std::vector<PlatformFolderPlan> folders;   // one per platform
   std::vector<std::vector<MediaUse>> media;  // one list per platform
 };
 
@@ -117,8 +117,8 @@ std::string item_label(const model::ProjectImage& image, const catalogue::Platfo
 // Every platform's pictures and videos: slot by slot, the project's items of the slot's role
 // in project order, numbered from 1 per platform. A picture's format follows from its slot,
 // so every name is known before anything is rendered; each picture is registered with `pool`.
-std::vector<std::vector<MediaUse>> plan_media(const model::Project& project,
-                                              PlatformSpan platforms, PicturePool& pool) {
+std::vector<std::vector<MediaUse>> plan_media(const model::Project& project, PlatformSpan platforms,
+                                              PicturePool& pool) {
   const std::string stem = picture_stem(project.product.title, project.product.name);
   std::vector<std::vector<MediaUse>> media(platforms.size());
   for (std::size_t i = 0; i < platforms.size(); ++i) {
@@ -185,15 +185,14 @@ ArchivePlan plan_archive(const ExportFacts& f, const ExportOptions& options,
   ArchivePlan plan;
   plan.add_text(f.texts.edit_project_file,
                 model::project_file_content(project, f.selection, started));
-  plan.add_text(join(k_system_folder, "manifest.json"),
-                support::stringify(root_manifest(project, f.platforms, f.sales_languages,
-                                                 f.readiness, f.exported_at,
-                                                 options.runtime_mode)));
+  plan.add_text(
+      join(k_system_folder, "manifest.json"),
+      support::stringify(root_manifest(project, f.platforms, f.sales_languages, f.readiness,
+                                       f.exported_at, options.runtime_mode)));
   plan.add_text(f.texts.readme_file, root_summary(project.app_language, f.readiness.score));
   plan.add_text(f.texts.package_preview_file,
                 package_preview(project, f.platforms, f.folders, f.readiness.score));
-  write_language_folders(plan, project, f.platforms, f.selection, f.sales_languages,
-                         f.exported_at);
+  write_language_folders(plan, project, f.platforms, f.selection, f.sales_languages, f.exported_at);
   for (std::size_t i = 0; i < f.platforms.size(); ++i) plan_platform_folder(plan, items, f, i);
   write_sales_content(plan, project, f.platforms, f.exported_at, options.spelling_report,
                       laid_out_languages(f.selection, f.sales_languages));
@@ -225,9 +224,9 @@ Status write_media(ZipWriter& zip, const std::string& name, DosTime time, const 
   }
   auto picture = pool.wait(*use.picture);
   if (!picture.ok()) {
-    return make_error(picture.error().category, "image " + item_label(image, platform, slot) +
-                                                    " cannot be rendered: " +
-                                                    picture.error().message);
+    return make_error(picture.error().category,
+                      "image " + item_label(image, platform, slot) +
+                          " cannot be rendered: " + picture.error().message);
   }
   const SpooledBytes& bytes = (*picture)->bytes;
   KORVESSA_TRY(zip.add_file_copy(name, bytes.fd, bytes.offset, bytes.size, bytes.crc, time));
@@ -238,8 +237,8 @@ Status write_media(ZipWriter& zip, const std::string& name, DosTime time, const 
   reports.lines.push_back(use.file + " | " + label + " | " + record.target_size + " | " +
                           std::string(images::short_fit_description(fit, lang)) + " | " +
                           record.format + " | " + record.output_size + " / max " +
-                          js_number(record.max_mb) + " MB | source=" + record.source_size +
-                          " | " + record.compliance_message);
+                          js_number(record.max_mb) + " MB | source=" + record.source_size + " | " +
+                          record.compliance_message);
   reports.quality.push_back(images::to_json(record));
   return Ok{};
 }
@@ -258,17 +257,15 @@ Status write_archive(ZipWriter& zip, const ArchivePlan& plan, std::span<const It
     } else {
       const Item& item = items[std::get<ArchivePlan::Pending>(entry.content).index];
       if (const auto* media = std::get_if<MediaItem>(&item)) {
-        KORVESSA_TRY(
-            write_media(zip, entry.name, time, f, *media, pool, reports[media->platform]));
+        KORVESSA_TRY(write_media(zip, entry.name, time, f, *media, pool, reports[media->platform]));
       } else if (const auto* report = std::get_if<ImageReportItem>(&item)) {
         const std::vector<std::string>& lines = reports[report->platform].lines;
         KORVESSA_TRY(zip.add_file(
-            entry.name, lines.empty() ? "No images exported." : support::join_lines(lines),
-            time));
+            entry.name, lines.empty() ? "No images exported." : support::join_lines(lines), time));
       } else {
         const auto& quality = std::get<QualityReportItem>(item);
-        KORVESSA_TRY(zip.add_file(
-            entry.name, support::stringify(reports[quality.platform].quality), time));
+        KORVESSA_TRY(
+            zip.add_file(entry.name, support::stringify(reports[quality.platform].quality), time));
       }
     }
   }
@@ -298,8 +295,7 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
   auto zip = ZipWriter::create(options.destination);
   if (!zip.ok()) return zip.error();
 
-  PicturePool pool(project, project.app_language, spool->fd(), options.threads,
-                   options.progress);
+  PicturePool pool(project, project.app_language, spool->fd(), options.threads, options.progress);
   facts.media = plan_media(project, platforms, pool);
   // The texts are planned while the pictures render.
   pool.start();
@@ -317,8 +313,8 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
     outcome.videos += std::size_t(
         std::count_if(uses.begin(), uses.end(), [](const MediaUse& u) { return !u.picture; }));
   }
-  outcome.record = export_record(project, platforms, facts.sales_languages,
-                                 facts.readiness.score, archive_file_name(project.name));
+  outcome.record = export_record(project, platforms, facts.sales_languages, facts.readiness.score,
+                                 archive_file_name(project.name));
   outcome.record.id = model::generate_id(*options.ids);
   outcome.record.at = support::iso_utc_ms(clock.now_ms());
   return outcome;
@@ -333,8 +329,7 @@ Result<ExportOutcome> build_export(const model::Project& project,
     return make_error(ErrorCategory::internal, "export needs a clock and an id generator");
   }
   std::string selection = model::effective_sales_selection(project);
-  if (project.sales_language_selection == selection)
-    return build(project, platforms, options);
+  if (project.sales_language_selection == selection) return build(project, platforms, options);
   // A copy when the project does not carry its effective selection yet; its pictures and
   // videos are shared, not copied.
   model::Project snapshot = project;

@@ -166,11 +166,8 @@ std::string platform_export_guide(const Context& c, const catalogue::PlatformPro
 std::string multi_sales_summary(const Context& c, std::string_view folder) {
   const Pick& pick = c.pick;
   std::vector<std::string> out = {
-      std::string(pick(lines::k_sales_summary_title)),
-      "",
-      cat({pick(lines::k_language), folder}),
-      cat({pick(lines::k_project), c.project_label()}),
-      "",
+      std::string(pick(lines::k_sales_summary_title)),  "", cat({pick(lines::k_language), folder}),
+      cat({pick(lines::k_project), c.project_label()}), "",
   };
   add_lines(out, lines::k_sales_summary_body, pick);
   return support::join_lines(out);
@@ -353,13 +350,13 @@ void write_language_folders(ArchivePlan& archive, const model::Project& project,
   for (const std::string& language : laid_out_languages(selection, sales_languages)) {
     std::string folder = drafting::language_folder_code(language);
     archive.add_text(folder + "/" + std::string(c.names.folder_guide),
-                       translation_review_guide(c, platforms, language, folder));
+                     translation_review_guide(c, platforms, language, folder));
     for (const catalogue::PlatformProfile* p : platforms) {
       std::string base = folder_path(folder, *p);
       archive.add_text(base + "/" + std::string(c.names.readme),
-                         platform_export_guide(c, *p, folder));
+                       platform_export_guide(c, *p, folder));
       archive.add_text(cat({base, "/", k_system_folder, "/", k_language_manifest}),
-                         language_manifest(c, *p, language, folder));
+                       language_manifest(c, *p, language, folder));
     }
   }
 }
@@ -373,7 +370,7 @@ void write_sales_content(ArchivePlan& archive, const model::Project& project,
     drafting::ListingDraft draft = drafting::sales_draft_for_language(project, language);
     std::string folder = drafting::language_folder_code(language);
     archive.add_text(folder + "/" + std::string(c.names.multi_sales_summary),
-                       multi_sales_summary(c, folder));
+                     multi_sales_summary(c, folder));
     if (spelling == SpellingReportFile::yes) {
       const auto fields = drafting::draft_spelling_fields(project, language);
       archive.add_text(
@@ -388,16 +385,15 @@ void write_sales_content(ArchivePlan& archive, const model::Project& project,
     for (const catalogue::PlatformProfile* p : platforms) {
       std::string base = folder_path(folder, *p) + "/";
       if (!readme_placed) {
-        archive.add_text(base + std::string(c.names.readme),
-                         platform_export_guide(c, *p, folder));
+        archive.add_text(base + std::string(c.names.readme), platform_export_guide(c, *p, folder));
       }
       auto files = c.names.sales_draft_files();
       for (std::size_t i = 0; i < files.size(); ++i)
         archive.add_text(base + std::string(files[i]), *fields[i]);
       archive.add_text(base + std::string(c.names.sales_draft_summary),
-                         sales_draft_summary(c, *p, folder));
+                       sales_draft_summary(c, *p, folder));
       archive.add_text(base + std::string(c.names.sales_draft_manifest),
-                         sales_draft_manifest(c, *p, language, folder, spelling));
+                       sales_draft_manifest(c, *p, language, folder, spelling));
     }
   }
 }
@@ -434,8 +430,8 @@ std::string spelling_report_text(const model::Project& project,
                          pick(lines::k_spelling_no_dictionary_after)}));
       break;
     case drafting::SpellingState::checked:
-      out.push_back(cat(
-          {pick(lines::k_spelling_words_to_check), std::to_string(report.words.size())}));
+      out.push_back(
+          cat({pick(lines::k_spelling_words_to_check), std::to_string(report.words.size())}));
       for (const auto& w : report.words) {
         std::string line = cat({"- ", file_of(w.field), ": ", w.word});
         for (std::size_t i = 0; i < w.suggestions.size(); ++i) {
@@ -539,8 +535,8 @@ std::string review_index_html(const model::Project& project, std::span<const Rev
   return out;
 }
 
-void write_review_index(ArchivePlan& archive, const model::Project& project,
-                        PlatformSpan platforms, std::string_view exported_at) {
+void write_review_index(ArchivePlan& archive, const model::Project& project, PlatformSpan platforms,
+                        std::string_view exported_at) {
   Context c(project, exported_at);
   std::vector<ReviewRow> rows = review_rows(project, platforms, exported_at);
   archive.add_text(c.names.review_index, review_index_text(project, rows, exported_at));
@@ -648,11 +644,11 @@ void write_ai_prompt_pack(ArchivePlan& archive, const model::Project& project,
       std::string base = folder_path(folder, *p) + "/";
       std::string display = language_platform_display_name(project, *p);
       archive.add_text(base + std::string(c.names.ai_prompt),
-                         ai_review_prompt(project, *p, language, draft, exported_at));
+                       ai_review_prompt(project, *p, language, draft, exported_at));
       archive.add_text(base + std::string(c.names.ai_checklist),
-                         ai_review_checklist(c, language, display));
+                       ai_review_checklist(c, language, display));
       archive.add_text(base + std::string(c.names.ai_manifest),
-                         ai_review_manifest(c, language, folder, display));
+                       ai_review_manifest(c, language, folder, display));
       Json entry = Json::object();
       entry["language"] = language;
       entry["languageFolder"] = folder;
@@ -670,8 +666,7 @@ void write_ai_prompt_pack(ArchivePlan& archive, const model::Project& project,
   index["liveProviderCall"] = false;
   index["exportedAt"] = exported_at;
   index["prompts"] = std::move(prompts);
-  archive.add_text(cat({k_system_folder, "/", k_ai_prompt_index_json}),
-                     support::stringify(index));
+  archive.add_text(cat({k_system_folder, "/", k_ai_prompt_index_json}), support::stringify(index));
 }
 
 }  // namespace korvessa::export_

@@ -88,8 +88,8 @@ void write_sales_content(ArchivePlan& archive, const model::Project& project,
 
 // The root review index (text, HTML, JSON) and one language review index per language folder
 // listing every platform of that language in order.
-void write_review_index(ArchivePlan& archive, const model::Project& project,
-                        PlatformSpan platforms, std::string_view exported_at);
+void write_review_index(ArchivePlan& archive, const model::Project& project, PlatformSpan platforms,
+                        std::string_view exported_at);
 
 // Per strict sales language of the project and per platform the AI review prompt, checklist
 // and manifest; then the AI prompt index.

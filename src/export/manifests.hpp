@@ -9,8 +9,8 @@
 
 #include "catalogue/types.hpp"
 #include "export/platform_files.hpp"
-#include "model/project.hpp"
 #include "model/export_record.hpp"
+#include "model/project.hpp"
 #include "support/json.hpp"
 
 namespace korvessa::export_ {

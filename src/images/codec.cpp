@@ -24,8 +24,8 @@
 #include <vector>
 
 // After <cstdio>, which it needs.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <webp/encode.h>
 
 #include <vips/vips8>
@@ -202,7 +202,9 @@ bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out, const DrawScal
   info.scale_denom = unsigned(reduction(info.image_width, info.image_height, scale, reduce_from));
   if (!jpeg_call(
           reader.errors,
-          [](void* context) { jpeg_calc_output_dimensions(static_cast<j_decompress_ptr>(context)); },
+          [](void* context) {
+            jpeg_calc_output_dimensions(static_cast<j_decompress_ptr>(context));
+          },
           &info))
     return false;
   // Progressive pictures keep every coefficient of the whole picture while decoding.

@@ -73,8 +73,7 @@ HttpRequest scheme_request(WebKitURISchemeRequest* request) {
         },
         &out.headers);
   }
-  if (GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
-      body.get()) {
+  if (GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request)); body.get()) {
     char buffer[64 * 1024];
     gssize n;
     while ((n = g_input_stream_read(body.get(), buffer, sizeof buffer, nullptr, nullptr)) > 0) {

@@ -164,7 +164,8 @@ TEST_F(ViewModelTest, MenusAndRowsCarryActionsTheCoreCarriesOut) {
     EXPECT_EQ(entry["action"]["id"], id);
     menu_types.push_back(entry["action"]["type"]);
   }
-  EXPECT_EQ(menu_types, (std::vector<std::string>{"openProject", "archiveProject", "requestDelete"}));
+  EXPECT_EQ(menu_types,
+            (std::vector<std::string>{"openProject", "archiveProject", "requestDelete"}));
   view = act(row["open"]);
   EXPECT_EQ(view["screen"], "work");
 
