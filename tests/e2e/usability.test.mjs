@@ -418,6 +418,36 @@ test("axe-core finds nothing critical or serious on any screen, in both language
   assert.deepEqual(findings, []);
 });
 
+// A picture still loading stands as its text, and a decorative one (no text) stays hidden, as
+// the picture itself will: the last step's preview and thumbnails have no text.
+test("pictures still loading leave axe-core nothing to find", async () => {
+  await page.setViewportSize({ width: 1180, height: 820 });
+  await goHome();
+  await page.locator(".hero .primary").click();
+  await openStep(2);
+  await page.locator('[data-testid="media-input"]').setInputFiles([
+    { name: "held.png", mimeType: "image/png", buffer: png(60, 40, [30, 90, 200]) },
+  ]);
+  await page.locator(".media-card").first().waitFor();
+  let release = () => {};
+  const held = new Promise((resolve) => (release = resolve));
+  await page.route("**/api/image/**", async (route) => {
+    await held;
+    await route.continue().catch(() => {});
+  });
+  try {
+    // A fresh page holds no picture yet: every one is loading.
+    await page.reload();
+    await page.locator(".step-bar").waitFor();
+    await openStep(3);
+    await page.locator(".media-loading").first().waitFor({ state: "attached" });
+    assert.deepEqual(await axeFindings(), []);
+  } finally {
+    release();
+    await page.unroute("**/api/image/**");
+  }
+});
+
 test("the quality badge and the demo's industry speak the interface language", async () => {
   await page.setViewportSize({ width: 1180, height: 820 });
   await setLanguage("tr");

@@ -354,9 +354,8 @@ export function MediaImage({ src, alt, lazy }: { src: string; alt: string; lazy?
       live = false;
     };
   }, [src]);
-  return address === null ? (
-    <span class="media-loading" role="img" aria-label={alt} />
-  ) : (
-    <img src={address} alt={alt} loading={lazy ? "lazy" : undefined} />
-  );
+  if (address !== null) return <img src={address} alt={alt} loading={lazy ? "lazy" : undefined} />;
+  // While it loads, a picture with a text stands as that text; a decorative one (empty alt) is
+  // hidden from screen readers, as the picture will be.
+  return alt ? <span class="media-loading" role="img" aria-label={alt} /> : <span class="media-loading" aria-hidden="true" />;
 }
