@@ -22,6 +22,7 @@
 #include "support/json.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
+#include "support/unique_fd.hpp"
 
 namespace korvessa::export_ {
 
@@ -30,35 +31,22 @@ namespace {
 using support::Json;
 
 // An unnamed scratch file beside the archive for rendered pictures; it vanishes when closed.
-class Spool {
- public:
-  static Result<Spool> open(const std::filesystem::path& archive) {
-    std::filesystem::path folder = archive.parent_path();
-    if (folder.empty()) folder = ".";
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      // File systems without unnamed files: a named one, unlinked at once.
-      std::string pattern = (folder / ".korvessa-spool-XXXXXX").string();
-      fd = ::mkstemp(pattern.data());
-      if (fd >= 0) ::unlink(pattern.c_str());
-    }
-    if (fd < 0) {
-      return make_error(ErrorCategory::io,
-                        "cannot write " + archive.string() + ": " + std::strerror(errno));
-    }
-    return Spool(fd);
+Result<support::UniqueFd> open_spool(const std::filesystem::path& archive) {
+  std::filesystem::path folder = archive.parent_path();
+  if (folder.empty()) folder = ".";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // File systems without unnamed files: a named one, unlinked at once.
+    std::string pattern = (folder / ".korvessa-spool-XXXXXX").string();
+    fd = ::mkstemp(pattern.data());
+    if (fd >= 0) ::unlink(pattern.c_str());
   }
-  Spool(Spool&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-  Spool& operator=(Spool&&) = delete;
-  ~Spool() {
-    if (m_fd >= 0) ::close(m_fd);
+  if (fd < 0) {
+    return make_error(ErrorCategory::io,
+                      "cannot write " + archive.string() + ": " + std::strerror(errno));
   }
-  [[nodiscard]] int fd() const { return m_fd; }
-
- private:
-  explicit Spool(int fd) : m_fd(fd) {}
-  int m_fd;
-};
+  return support::UniqueFd(fd);
+}
 
 // One picture or video of a platform's images folder, in export order, with its file name.
 struct MediaUse {
@@ -290,12 +278,12 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
   for (const catalogue::PlatformProfile* p : platforms)
     facts.folders.push_back(platform_folder_plan(project, *p));
 
-  auto spool = Spool::open(options.destination);
+  auto spool = open_spool(options.destination);
   if (!spool.ok()) return spool.error();
   auto zip = ZipWriter::create(options.destination);
   if (!zip.ok()) return zip.error();
 
-  PicturePool pool(project, project.app_language, spool->fd(), options.threads, options.progress);
+  PicturePool pool(project, project.app_language, spool->get(), options.threads, options.progress);
   facts.media = plan_media(project, platforms, pool);
   // The texts are planned while the pictures render.
   pool.start();

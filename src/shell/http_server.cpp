@@ -26,6 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/unique_fd.hpp"
+
 namespace korvessa::shell {
 
 namespace {
@@ -477,10 +479,9 @@ struct HttpServer::Loop {
 
   // Sends a body that lives on disk straight from the file.
   bool answer_with_file(int fd, const HttpResponse& response, bool head_only, bool keep_alive) {
-    const int file = ::open(response.body_file->path().c_str(), O_RDONLY | O_CLOEXEC);
+    const support::UniqueFd file(::open(response.body_file->path().c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (file < 0 || ::fstat(file, &info) != 0) {
-      if (file >= 0) ::close(file);
+    if (!file.valid() || ::fstat(file.get(), &info) != 0) {
       return answer(fd, plain(404, "This file is no longer available."), head_only, false);
     }
     const auto length = static_cast<std::size_t>(info.st_size);
@@ -488,7 +489,8 @@ struct HttpServer::Loop {
     bool sent = send_all(fd, {head}, options.body_deadline);
     off_t offset = 0;
     while (sent && !head_only && static_cast<std::size_t>(offset) < length) {
-      const ssize_t n = ::sendfile(fd, file, &offset, length - static_cast<std::size_t>(offset));
+      const ssize_t n =
+          ::sendfile(fd, file.get(), &offset, length - static_cast<std::size_t>(offset));
       if (n > 0) continue;
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
@@ -497,7 +499,6 @@ struct HttpServer::Loop {
       }
       sent = false;
     }
-    ::close(file);
     return sent && keep_alive;
   }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "store/data_dir.hpp"
+#include "support/unique_fd.hpp"
 
 namespace korvessa::shell {
 
@@ -22,25 +23,7 @@ constexpr int k_io_timeout_ms = 30000;
 // Requests carry project files; nothing larger than the largest importable file is read.
 constexpr std::size_t k_max_request_bytes = std::size_t{1} << 30;
 
-// A file descriptor closed when it goes.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : m_fd(fd) {}
-  Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(m_fd, other.m_fd);
-    return *this;
-  }
-  ~Fd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  [[nodiscard]] int get() const { return m_fd; }
-  [[nodiscard]] bool valid() const { return m_fd >= 0; }
-
- private:
-  int m_fd = -1;
-};
+using Fd = support::UniqueFd;
 
 // The socket address of `dir`. A long folder path does not fit a socket address; the
 // folder is then reached through its descriptor in /proc, which `dir_fd` keeps open.
