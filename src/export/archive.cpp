@@ -60,6 +60,10 @@ void ArchivePlan::add_pending(std::string_view path, std::size_t index) {
   add_file(path, Pending{index});
 }
 
+void ArchivePlan::add_deferred(std::string_view path, std::function<std::string()> make) {
+  add_file(path, Deferred{std::move(make)});
+}
+
 std::vector<std::string> ArchivePlan::names() const {
   std::vector<std::string> out;
   out.reserve(m_entries.size());

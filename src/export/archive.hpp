@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +31,12 @@ class ArchivePlan {
   struct Pending {
     std::size_t index = 0;
   };
-  using Content = std::variant<Folder, std::string, Pending>;
+  // A text made when it is written, for a text that costs much to make (the spelling
+  // reports): made up front, it would compete with the pictures being rendered.
+  struct Deferred {
+    std::function<std::string()> make;
+  };
+  using Content = std::variant<Folder, std::string, Pending, Deferred>;
   struct Entry {
     std::string name;  // "EN/" for a folder, "EN/etsy/Title.txt" for a file
     Content content;
@@ -43,11 +49,13 @@ class ArchivePlan {
   void add_text(std::string_view path, std::string content);
   // Places a file whose bytes are the builder's item `index`.
   void add_pending(std::string_view path, std::size_t index);
+  // Places a text file whose text `make` gives when the archive is written.
+  void add_deferred(std::string_view path, std::function<std::string()> make);
 
   [[nodiscard]] const std::vector<Entry>& entries() const { return m_entries; }
   // Entry names in order ("EN/", "EN/etsy/", "EN/etsy/Title.txt"...).
   [[nodiscard]] std::vector<std::string> names() const;
-  // The text of a text entry, or nullptr.
+  // The text of a text entry, or nullptr (also for a deferred one).
   [[nodiscard]] const std::string* text(std::string_view path) const;
 
  private:

@@ -242,6 +242,8 @@ Status write_archive(ZipWriter& zip, const ArchivePlan& plan, std::span<const It
       KORVESSA_TRY(zip.add_directory(entry.name, time));
     } else if (const auto* text = std::get_if<std::string>(&entry.content)) {
       KORVESSA_TRY(zip.add_file(entry.name, *text, time));
+    } else if (const auto* deferred = std::get_if<ArchivePlan::Deferred>(&entry.content)) {
+      KORVESSA_TRY(zip.add_file(entry.name, deferred->make(), time));
     } else {
       const Item& item = items[std::get<ArchivePlan::Pending>(entry.content).index];
       if (const auto* media = std::get_if<MediaItem>(&item)) {

@@ -372,11 +372,15 @@ void write_sales_content(ArchivePlan& archive, const model::Project& project,
     archive.add_text(folder + "/" + std::string(c.names.multi_sales_summary),
                      multi_sales_summary(c, folder));
     if (spelling == SpellingReportFile::yes) {
-      const auto fields = drafting::draft_spelling_fields(project, language);
-      archive.add_text(
-          folder + "/" + std::string(k_spelling_report_file),
-          spelling_report_text(project, drafting::check_spelling(language, fields, accepted),
-                               folder, exported_at));
+      // The check is the costly part of the language folders: it runs when the report is
+      // written, after the pictures, rather than beside their rendering.
+      archive.add_deferred(folder + "/" + std::string(k_spelling_report_file),
+                           [&project, accepted, language, folder, at = std::string(exported_at)] {
+                             const auto fields = drafting::draft_spelling_fields(project, language);
+                             return spelling_report_text(
+                                 project, drafting::check_spelling(language, fields, accepted),
+                                 folder, at);
+                           });
     }
     const std::string* fields[] = {&draft.title,  &draft.summary,  &draft.keywords,
                                    &draft.target, &draft.included, &draft.license};

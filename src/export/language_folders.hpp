@@ -72,7 +72,8 @@ inline constexpr std::string_view k_spelling_report_file = "spelling.txt";
 // Per sales language of the project: the sales summary, with `spelling` the spelling report
 // of the language's drafts, and per platform the read-me, the six draft files, the draft
 // summary and the draft manifest (which then names the report under `spellingReport`). The
-// languages of `laid_out` (see laid_out_languages) have their read-mes placed already.
+// languages of `laid_out` (see laid_out_languages) have their read-mes placed already. The
+// spelling reports are made when the archive is written, so `project` must live until then.
 void write_sales_content(ArchivePlan& archive, const model::Project& project,
                          PlatformSpan platforms, std::string_view exported_at,
                          SpellingReportFile spelling = SpellingReportFile::no,
