@@ -7,6 +7,8 @@
 // decode, the same Lanczos3, libjpeg-turbo or libpng encode, buffers reused) and reports its
 // time spread over the cores; BM_WriteArchive writes the finished archive's entries again
 // with the stored-ZIP writer. The goal: export time within 1.3x floor + archive write.
+// BM_ExportAfterTextEdit exports again after a text edit with the render cache: at most
+// 25 % of BM_Export.
 //
 //   build/bench_export --benchmark_filter=BM_Export   (alone, for a clean peak memory)
 //   build/bench_export
@@ -167,6 +169,47 @@ void BM_Export(benchmark::State& state) {
   state.counters["peak_mb"] = peak_mb();
 }
 
+// The export again after a text edit, its pictures kept by the render cache of the export
+// before (filled once, outside the timing). The goal: at most 25 % of BM_Export.
+void BM_ExportAfterTextEdit(benchmark::State& state) {
+  model::Project project = bench_project();
+  const auto platforms = marketplaces();
+  support::FixedClock clock(1797307409000);
+  support::SequenceIdGenerator ids;
+  const fs::path cache_dir = scratch() / "render-cache";
+  std::error_code ignored;
+  fs::remove_all(cache_dir, ignored);
+  export_::RenderCache cache(cache_dir);
+  export_::ExportOptions options;
+  options.destination = archive_path();
+  options.existing = support::Existing::replace;
+  options.clock = &clock;
+  options.ids = &ids;
+  options.render_cache = &cache;
+  if (!export_::build_export(project, platforms, options)) {
+    state.SkipWithError("the first export failed");
+    return;
+  }
+  export_::ExportOutcome last;
+  double cpu = 0;
+  int edit = 0;
+  for (auto _ : state) {
+    project.product.summary = "A printable planner for cat owners, edition ";
+    project.product.summary += std::to_string(++edit);
+    const double before = cpu_seconds();
+    auto outcome = export_::build_export(project, platforms, options);
+    cpu += cpu_seconds() - before;
+    if (!outcome) {
+      state.SkipWithError(outcome.error().message.c_str());
+      return;
+    }
+    last = std::move(*outcome);
+  }
+  state.counters["cpu_s"] = cpu / double(state.iterations());
+  state.counters["distinct"] = double(last.distinct_pictures);
+  state.counters["reused"] = double(last.reused_pictures);
+}
+
 // --- the floor: the distinct pictures rendered the plainest way ---
 
 struct DistinctPicture {
@@ -291,6 +334,7 @@ void BM_WriteArchive(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ExportAfterTextEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_WriteArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 

@@ -105,6 +105,7 @@ class Build {
     PicturePool pool(m_project, m_project.app_language, spool->fd(), m_options.threads,
                      m_options.progress);
     plan_pictures(pool);
+    pool.use_cache(m_options.render_cache);
     pool.start();
 
     m_archive.write_text(m_texts->edit_project_file,
@@ -139,6 +140,8 @@ class Build {
     outcome.path = std::move(*written);
     outcome.pictures = pool.uses();
     outcome.distinct_pictures = pool.distinct();
+    outcome.reused_pictures = pool.reused();
+    if (m_options.render_cache) m_options.render_cache->trim();
     outcome.videos = m_videos;
     outcome.record = export_record(m_project, m_platforms, m_sales_languages, m_readiness.score,
                                    archive_file_name(m_project.name));

@@ -70,7 +70,8 @@ class CoreApi final : public ApiHandler {
       : m_store(std::move(store)),
         m_ids(m_clock),
         m_core({*m_store, m_clock, m_ids, data_dir / "work", m_store->recovery(),
-                m_long_work.runner()}),
+                m_long_work.runner(),
+                std::make_shared<export_::RenderCache>(data_dir / "render-cache")}),
         m_files(files) {}
 
   HttpResponse handle(const HttpRequest& request) override {

@@ -1,7 +1,6 @@
 #include "store/sqlite_store.hpp"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "model/project_json.hpp"
 #include "store/private_files.hpp"
 #include "store/sqlite_db.hpp"
+#include "support/digest.hpp"
 #include "support/strings.hpp"
 
 namespace korvessa::store {
@@ -42,13 +42,6 @@ CREATE TABLE IF NOT EXISTS blob_refs(item INTEGER NOT NULL, hash TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS blob_refs_item ON blob_refs(item);
 CREATE INDEX IF NOT EXISTS blob_refs_hash ON blob_refs(hash);
 )sql";
-
-std::string sha256_hex(std::string_view data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
-  return support::hex(std::string_view(reinterpret_cast<const char*>(digest), length));
-}
 
 std::string join_ids(const std::vector<std::int64_t>& ids) {
   std::string out;
@@ -748,7 +741,7 @@ struct SqliteStore::Impl {
     for (const auto& [at, index] : found) {
       out.body.append(text, position, at - position);
       std::optional<std::string> hash = known_hash(index, out.contents[index]);
-      hashes[index] = hash ? std::move(*hash) : sha256_hex(out.contents[index]);
+      hashes[index] = hash ? std::move(*hash) : support::sha256_hex(out.contents[index]);
       if (!out.slots.empty()) out.slots += ',';
       out.slots += std::to_string(out.body.size());
       out.slots += ':';
