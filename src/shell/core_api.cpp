@@ -10,7 +10,11 @@
 //                              whether finished work changed the screen since the last view;
 //                              the page then sends the action {"type": "collectWork"}, whose
 //                              answer carries the view and the effects (the archive's download)
-//   POST /api/action           an action (app/actions.hpp); answers {view, effects}
+//   POST /api/action?view=N    an action (app/actions.hpp); answers {view, viewSerial, effects}.
+//                              With `view` naming the serial of the last view it was sent,
+//                              the page gets {viewPatch, base, viewSerial, effects} instead:
+//                              the changes to that view as a JSON Patch (RFC 6902), so that a
+//                              keystroke answers what it changed, not the whole screen
 //   POST /api/upload?name=&type=   one picked file's bytes, kept until addFiles
 //   POST /api/addFiles         hands the kept files to the core; answers {view, effects}
 //   GET  /api/image/<id>       an item of the open project, decoded from its data URL
@@ -20,9 +24,11 @@
 // "copyText", "alert" and "openDocument". When the page cannot carry one out it sends the
 // action {"type": "effectFailed", "effect": <the effect>} and the core takes its fallback.
 
+#include <charconv>
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <variant>
 
@@ -47,6 +53,9 @@ namespace korvessa::shell {
 namespace {
 
 using support::Json;
+
+// A patch of more operations than this goes as the whole view: a new screen, say.
+constexpr std::size_t k_max_patch_operations = 64;
 
 // Documents kept for their window to load; older ones are dropped.
 constexpr std::size_t k_kept_documents = 4;
@@ -189,7 +198,7 @@ class CoreApi final : public ApiHandler {
     auto parsed = support::parse_json(request.body);
     if (!parsed.ok()) return HttpResponse::json(400, error_body(parsed.error().message));
     // Nothing to do but answer: the finished long work is collected already.
-    if (support::get_string(*parsed, "type") == "collectWork") return answer({});
+    if (support::get_string(*parsed, "type") == "collectWork") return answer({}, held_view(request));
     if (support::get_string(*parsed, "type") == "effectFailed") {
       const Json* effect = support::find(*parsed, "effect");
       auto failed = effect ? effect_from_json(*effect) : std::nullopt;
@@ -198,7 +207,7 @@ class CoreApi final : public ApiHandler {
     }
     auto effects = app::dispatch_action(m_core, *parsed);
     if (!effects.ok()) return HttpResponse::json(400, error_body(effects.error().message));
-    return answer(*effects);
+    return answer(*effects, held_view(request));
   }
 
   HttpResponse upload(const HttpRequest& request) {
@@ -256,13 +265,37 @@ class CoreApi final : public ApiHandler {
     return HttpResponse::text(404, "no such document");
   }
 
-  HttpResponse answer(const app::Effects& effects) {
+  // The serial of the view the page says it holds (`?view=N`).
+  static std::optional<std::uint64_t> held_view(const HttpRequest& request) {
+    auto serial = query_value(request.query, "view");
+    if (!serial || serial->empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    const char* end = serial->data() + serial->size();
+    if (std::from_chars(serial->data(), end, value).ptr != end) return std::nullopt;
+    return value;
+  }
+
+  // The view and the effects. A page that holds the last view sent gets only the changes,
+  // unless they are so many that the whole view is as cheap.
+  HttpResponse answer(const app::Effects& effects, std::optional<std::uint64_t> held = {}) {
     m_work_changed = false;
     Json out = Json::array();
     for (const auto& effect : m_waiting_effects) out.push_back(effect_to_json(effect));
     m_waiting_effects.clear();
     for (const auto& effect : effects) out.push_back(effect_to_json(effect));
-    Json body{{"view", app::build_view_model(m_core)}, {"effects", std::move(out)}};
+    Json view = app::build_view_model(m_core);
+    Json body = Json::object();
+    if (held && *held == m_sent_serial && m_sent_serial != 0) {
+      Json patch = Json::diff(m_sent_view, view);
+      if (patch.size() <= k_max_patch_operations) {
+        body["viewPatch"] = std::move(patch);
+        body["base"] = *held;
+      }
+    }
+    if (!body.contains("viewPatch")) body["view"] = view;
+    m_sent_view = std::move(view);
+    body["viewSerial"] = ++m_sent_serial;
+    body["effects"] = std::move(out);
     return HttpResponse::json(200, support::stringify(body, 0));
   }
 
@@ -329,6 +362,9 @@ class CoreApi final : public ApiHandler {
   bool m_started = false;
   std::vector<PendingOpen> m_pending_opens;
   std::uint64_t m_version = 0;
+  // The view last sent in an answer, and its serial (0: none yet).
+  Json m_sent_view;
+  std::uint64_t m_sent_serial = 0;
   struct KeptDocument {
     std::string id;
     app::OpenDocument document;
