@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include "store/sqlite_db.hpp"
 #include "support/digest.hpp"
 #include "support/strings.hpp"
+#include "support/thread_priority.hpp"
 
 namespace korvessa::store {
 
@@ -283,6 +285,8 @@ bool quick_check(sqlite3* db, std::string_view left_out) {
   return true;
 }
 
+constexpr int k_check_niceness = 10;
+
 // The quick check of the pictures' table, on a connection and thread of its own, started
 // when the store opens. A damage it finds is logged and noted beside the store file, so
 // that the next opening checks the whole file and repairs it.
@@ -290,6 +294,8 @@ class BlobCheck {
  public:
   BlobCheck(std::filesystem::path file, std::filesystem::path marker)
       : m_thread([file = std::move(file), marker = std::move(marker), this] {
+          // Below the threads that answer the user: the check only has to end some time.
+          support::lower_this_threads_priority(k_check_niceness);
           sqlite3* db = nullptr;
           if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                               nullptr) == SQLITE_OK) {
