@@ -24,6 +24,8 @@ import tempfile
 import time
 import zlib
 
+import serve_host
+
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 parser = argparse.ArgumentParser()
 parser.add_argument("--binary", default=os.path.join(root, "build", "korvessa"))
@@ -81,21 +83,9 @@ try:
     subprocess.run([args.binary, "import", project_file, "--data-dir", data_dir], check=True,
                    capture_output=True)
 
-    server = subprocess.Popen(
-        [args.binary, "serve", "--port", "0", "--data-dir", data_dir],
-        stdout=subprocess.PIPE, stderr=None, text=True)
+    server, port, token = serve_host.start(args.binary, data_dir, stderr=None)
     try:
-        address = None
-        while address is None:
-            line = server.stdout.readline()
-            if not line:
-                raise SystemExit("korvessa serve printed no address")
-            found = re.search(r"http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]+)", line)
-            if found:
-                address = (int(found.group(1)), found.group(2))
-        port, token = address
-        headers = {"Host": f"127.0.0.1:{port}", "X-Korvessa-Token": token,
-                   "Content-Type": "application/json"}
+        headers = serve_host.headers(port, token)
         connection = http.client.HTTPConnection("127.0.0.1", port)
 
         def call(method, path, body=None):

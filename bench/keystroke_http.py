@@ -15,12 +15,12 @@ import argparse
 import http.client
 import json
 import os
-import re
 import shutil
 import statistics
-import subprocess
 import tempfile
 import time
+
+import serve_host
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 parser = argparse.ArgumentParser()
@@ -29,27 +29,9 @@ parser.add_argument("--keys", type=int, default=200)
 args = parser.parse_args()
 
 work = tempfile.mkdtemp(prefix="korvessa-keystroke-bench-")
-server = subprocess.Popen(
-    [args.binary, "serve", "--port", "0", "--data-dir", os.path.join(work, "data")],
-    stdout=subprocess.PIPE,
-    stderr=subprocess.DEVNULL,
-    text=True,
-)
+server, port, token = serve_host.start(args.binary, os.path.join(work, "data"))
 try:
-    address = None
-    while address is None:
-        line = server.stdout.readline()
-        if not line:
-            raise SystemExit("korvessa serve printed no address")
-        found = re.search(r"http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]+)", line)
-        if found:
-            address = (int(found.group(1)), found.group(2))
-    port, token = address
-    headers = {
-        "Host": f"127.0.0.1:{port}",
-        "X-Korvessa-Token": token,
-        "Content-Type": "application/json",
-    }
+    headers = serve_host.headers(port, token)
 
     def post(connection, path, body):
         connection.request("POST", path, body=json.dumps(body), headers=headers)
