@@ -140,6 +140,18 @@ const fs::path& archive_path() {
   return path;
 }
 
+// Options of a bench export: to the bench's archive, replacing it.
+export_::ExportOptions bench_options(const support::Clock& clock, support::IdGenerator& ids,
+                                     export_::RenderCache* cache) {
+  export_::ExportOptions options;
+  options.destination = archive_path();
+  options.existing = support::Existing::replace;
+  options.clock = &clock;
+  options.ids = &ids;
+  options.render_cache = cache;
+  return options;
+}
+
 // Exports `project` once per iteration, `before_each` run first (outside the timing of the
 // export's CPU, inside its wall time); the last outcome, or nullopt after a failure.
 std::optional<export_::ExportOutcome> export_each_iteration(
@@ -148,12 +160,7 @@ std::optional<export_::ExportOutcome> export_each_iteration(
   const auto platforms = marketplaces();
   support::FixedClock clock(1797307409000);
   support::SequenceIdGenerator ids;
-  export_::ExportOptions options;
-  options.destination = archive_path();
-  options.existing = support::Existing::replace;
-  options.clock = &clock;
-  options.ids = &ids;
-  options.render_cache = cache;
+  const export_::ExportOptions options = bench_options(clock, ids, cache);
   std::optional<export_::ExportOutcome> last;
   double cpu = 0;
   for (auto _ : state) {
@@ -195,13 +202,7 @@ void BM_ExportAfterTextEdit(benchmark::State& state) {
   {
     support::FixedClock clock(1797307409000);
     support::SequenceIdGenerator ids;
-    export_::ExportOptions options;
-    options.destination = archive_path();
-    options.existing = support::Existing::replace;
-    options.clock = &clock;
-    options.ids = &ids;
-    options.render_cache = &cache;
-    if (!export_::build_export(project, marketplaces(), options)) {
+    if (!export_::build_export(project, marketplaces(), bench_options(clock, ids, &cache))) {
       state.SkipWithError("the first export failed");
       return;
     }
