@@ -5,11 +5,14 @@
 //   GET  /api/version          {"version": n}: n grows whenever another start of the program
 //                              changed what the screen shows (a file opened, a project
 //                              added); the page looks here cheaply and fetches the view then
-//   GET  /api/progress         {"longWork": [...], "changed": bool}: the long work (export,
-//                              intake, dry run) that runs beside the user's edits, and
-//                              whether finished work changed the screen since the last view;
-//                              the page then sends the action {"type": "collectWork"}, whose
-//                              answer carries the view and the effects (the archive's download)
+//   GET  /api/progress         {"longWork": [...], "finished": n, "changed": bool}: the long
+//                              work (export, intake, dry run, spelling) that runs beside the
+//                              user's edits; how many pieces of work have finished in all
+//                              (their results are in the view from then on); whether effects
+//                              (a download) wait. When `finished` moved since the page last
+//                              looked, or effects wait, the page sends the action
+//                              {"type": "collectWork"}, whose answer carries the view and the
+//                              effects
 //   POST /api/action?view=N    an action (app/actions.hpp); answers {view, viewSerial, effects}.
 //                              With `view` naming the serial of the last view it was sent,
 //                              the page gets {viewPatch, base, viewSerial, effects} instead:
@@ -88,10 +91,12 @@ class CoreApi final : public ApiHandler {
     const std::string& path = request.path;
     if (path == "/api/view") return view_response();
     if (path == "/api/progress") {
-      // Effects still waiting (a download) count as a change even after a view was fetched:
-      // only an answer with effects carries them.
-      const bool changed = m_work_changed || !m_waiting_effects.empty();
-      Json body{{"longWork", app::long_work_view(m_core)}, {"changed", changed}};
+      // A count, not a flag that a view fetched meanwhile (by another page, say) would clear:
+      // each page compares it with what it saw last. Effects wait for an answer that
+      // carries them.
+      Json body{{"longWork", app::long_work_view(m_core)},
+                {"finished", m_work_finished},
+                {"changed", !m_waiting_effects.empty()}};
       return HttpResponse::json(200, support::stringify(body, 0));
     }
     if (path == "/api/version") {
@@ -172,11 +177,10 @@ class CoreApi final : public ApiHandler {
   void collect_long_work() {
     if (!m_core.long_work_finished()) return;
     for (auto& effect : m_core.collect_long_work()) m_waiting_effects.push_back(std::move(effect));
-    m_work_changed = true;
+    ++m_work_finished;
   }
 
   HttpResponse view_response() {
-    m_work_changed = false;
     return HttpResponse::json(200, support::stringify(app::build_view_model(m_core), 0));
   }
 
@@ -278,7 +282,6 @@ class CoreApi final : public ApiHandler {
   // The view and the effects. A page that holds the last view sent gets only the changes,
   // unless they are so many that the whole view is as cheap.
   HttpResponse answer(const app::Effects& effects, std::optional<std::uint64_t> held = {}) {
-    m_work_changed = false;
     Json out = Json::array();
     for (const auto& effect : m_waiting_effects) out.push_back(effect_to_json(effect));
     m_waiting_effects.clear();
@@ -356,7 +359,7 @@ class CoreApi final : public ApiHandler {
   app::LongWorkThreads m_long_work;
   app::AppCore m_core;
   app::Effects m_waiting_effects;
-  bool m_work_changed = false;
+  std::uint64_t m_work_finished = 0;  // collections of finished long work
   FileShelf& m_files;
   std::vector<images::PickedFile> m_pending;
   bool m_started = false;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "shell/file_shelf.hpp"
 #include "shell/hosts.hpp"
@@ -38,6 +40,7 @@ class CoreApiTest : public ::testing::Test {
     return *support::parse_json(response.body);
   }
   Json view() { return *support::parse_json(m_api->handle({.path = "/api/view"}).body); }
+  Json progress() { return *support::parse_json(m_api->handle({.path = "/api/progress"}).body); }
 
   fs::path m_dir;
   FileShelf m_files;
@@ -70,6 +73,29 @@ TEST_F(CoreApiTest, AnActionAnswersTheChangesToTheViewThePageHolds) {
     EXPECT_FALSE(whole.contains("viewPatch")) << query;
     EXPECT_EQ(whole["view"], view()) << query;
   }
+}
+
+// Finished long work is counted, so that a view fetched meanwhile (by another page, or the
+// page's own refresh) does not hide from a page that its work is done.
+TEST_F(CoreApiTest, FinishedWorkIsCountedAndItsDownloadWaitsForTheNextAnswer) {
+  act({{"type", "newProject"}});
+  const auto before = progress()["finished"].get<std::uint64_t>();
+  act({{"type", "export"}});
+  Json now = progress();
+  for (int i = 0; i < 600 && !now["longWork"].empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    now = progress();
+  }
+  ASSERT_TRUE(now["longWork"].empty()) << now.dump();
+  (void)view();
+  now = progress();
+  EXPECT_GT(now["finished"].get<std::uint64_t>(), before);
+  EXPECT_TRUE(now["changed"].get<bool>());  // the archive waits to be handed over
+
+  Json collected = act({{"type", "collectWork"}});
+  ASSERT_EQ(collected["effects"].size(), 1u) << collected.dump();
+  EXPECT_EQ(collected["effects"][0]["kind"], "download");
+  EXPECT_FALSE(progress()["changed"].get<bool>());
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ function show(view: View) {
 // with a "collectWork" action, in turn with the other actions.
 const PROGRESS_INTERVAL_MS = 250;
 let progressTimer: number | undefined;
+// How much finished work the core had applied when this page last fetched it.
+let finishedSeen: number | undefined;
 
 function watchLongWork() {
   if (progressTimer === undefined) progressTimer = window.setTimeout(lookAtLongWork, PROGRESS_INTERVAL_MS);
@@ -61,8 +63,11 @@ function watchLongWork() {
 async function lookAtLongWork() {
   let again = true;
   try {
-    const progress = await request<{ longWork: LongWorkItem[]; changed: boolean }>("/api/progress");
-    if (progress.changed) {
+    const progress = await request<{ longWork: LongWorkItem[]; finished: number; changed: boolean }>(
+      "/api/progress",
+    );
+    if (progress.changed || progress.finished !== finishedSeen) {
+      finishedSeen = progress.finished;
       await act({ type: "collectWork" });
     } else if (current) {
       current = { ...current, longWork: progress.longWork };
