@@ -2,7 +2,7 @@
 // pictures of 150,000-character data URLs each:
 //
 // - BM_Start: opening the store and starting the core up to its first view (JSON text),
-//   with 1 project and with 100;
+//   with 1 project and with 100, and with 100 that hold no pictures;
 // - BM_Keystroke: one field edit, JSON action in, JSON answer (view and effects) out; also
 //   with a 100 MB video and 50 pictures in the open project;
 // - BM_KeystrokeDuringExport: the same while a 17-platform, all-language export runs on
@@ -62,7 +62,7 @@ std::string photo_data_url(unsigned seed) {
   return support::build_data_url_base64("image/jpeg", *jpeg);
 }
 
-model::Project sample_project(int n) {
+model::Project sample_project(int n, bool pictures = true) {
   support::FixedClock clock(1765000000000);
   support::SequenceIdGenerator ids;
   model::Project p = model::make_new_project("en", ids, clock);
@@ -73,7 +73,7 @@ model::Project sample_project(int n) {
   p.product.title = "Minimal Budget Planner | Printable";
   p.product.summary = "A printable budget planner with monthly and weekly pages.";
   p.product.keywords = "budget planner, printable, finance";
-  add_sample_images(p, n);
+  if (pictures) add_sample_images(p, n);
   return p;
 }
 
@@ -83,14 +83,14 @@ enum class OpenProject { plain, heavy, exporting };
 struct StoreFolder {
   std::filesystem::path dir;
 
-  StoreFolder(int count, OpenProject open) {
+  StoreFolder(int count, OpenProject open, bool pictures = true) {
     dir = std::filesystem::temp_directory_path() /
           ("korvessa-bench-core-" + std::to_string(getpid()) + "-" + std::to_string(count));
     std::filesystem::remove_all(dir);
     auto db = std::move(store::open_store_in(dir).value());
     store::ProjectList list;
     for (int i = count - 1; i >= 0; --i) {
-      model::Project p = sample_project(i);
+      model::Project p = sample_project(i, pictures);
       if (i == 0 && open == OpenProject::heavy) {
         // A 100 MB video and 50 pictures.
         model::ProjectImage video;
@@ -145,7 +145,7 @@ struct Core {
 };
 
 void BM_Start(benchmark::State& state) {
-  StoreFolder folder(int(state.range(0)), OpenProject::plain);
+  StoreFolder folder(int(state.range(0)), OpenProject::plain, state.range(1) != 0);
   for (auto _ : state) {
     Core core(folder);
     core.core->start("en");
@@ -153,7 +153,14 @@ void BM_Start(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
   }
 }
-BENCHMARK(BM_Start)->ArgName("projects")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The same 100 projects with their pictures and without: start-up must not grow with them.
+BENCHMARK(BM_Start)
+    ->ArgNames({"projects", "pictures"})
+    ->Args({1, 1})
+    ->Args({100, 1})
+    ->Args({100, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 void report_latency(benchmark::State& state, std::vector<double>& ms) {
   if (ms.empty()) return;

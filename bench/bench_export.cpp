@@ -7,6 +7,8 @@
 // decode, the same Lanczos3, libjpeg-turbo or libpng encode, buffers reused) and reports its
 // time spread over the cores; BM_WriteArchive writes the finished archive's entries again
 // with the stored-ZIP writer. The goal: export time within 1.3x floor + archive write.
+// BM_ExportAfterTextEdit exports again after a text edit with the render cache: at most
+// 25 % of BM_Export.
 //
 //   build/bench_export --benchmark_filter=BM_Export   (alone, for a clean peak memory)
 //   build/bench_export
@@ -20,6 +22,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -136,35 +140,81 @@ const fs::path& archive_path() {
   return path;
 }
 
-void BM_Export(benchmark::State& state) {
-  const model::Project& project = bench_project();
+// Options of a bench export: to the bench's archive, replacing it.
+export_::ExportOptions bench_options(const support::Clock& clock, support::IdGenerator& ids,
+                                     export_::RenderCache* cache) {
+  export_::ExportOptions options;
+  options.destination = archive_path();
+  options.existing = support::Existing::replace;
+  options.clock = &clock;
+  options.ids = &ids;
+  options.render_cache = cache;
+  return options;
+}
+
+// Exports `project` once per iteration, `before_each` run first (outside the timing of the
+// export's CPU, inside its wall time); the last outcome, or nullopt after a failure.
+std::optional<export_::ExportOutcome> export_each_iteration(
+    benchmark::State& state, model::Project& project, export_::RenderCache* cache,
+    const std::function<void(model::Project&)>& before_each) {
   const auto platforms = marketplaces();
   support::FixedClock clock(1797307409000);
   support::SequenceIdGenerator ids;
-  export_::ExportOutcome last;
+  const export_::ExportOptions options = bench_options(clock, ids, cache);
+  std::optional<export_::ExportOutcome> last;
   double cpu = 0;
   for (auto _ : state) {
-    std::error_code ignored;
-    fs::remove(archive_path(), ignored);
-    export_::ExportOptions options;
-    options.destination = archive_path();
-    options.existing = support::Existing::replace;
-    options.clock = &clock;
-    options.ids = &ids;
+    before_each(project);
     const double before = cpu_seconds();
     auto outcome = export_::build_export(project, platforms, options);
     cpu += cpu_seconds() - before;
     if (!outcome) {
       state.SkipWithError(outcome.error().message.c_str());
-      return;
+      return std::nullopt;
     }
     last = std::move(*outcome);
   }
   state.counters["cpu_s"] = cpu / double(state.iterations());
-  state.counters["pictures"] = double(last.pictures);
-  state.counters["distinct"] = double(last.distinct_pictures);
+  return last;
+}
+
+void BM_Export(benchmark::State& state) {
+  model::Project project = bench_project();
+  auto last = export_each_iteration(state, project, nullptr, [](model::Project&) {
+    std::error_code ignored;
+    fs::remove(archive_path(), ignored);
+  });
+  if (!last) return;
+  state.counters["pictures"] = double(last->pictures);
+  state.counters["distinct"] = double(last->distinct_pictures);
   state.counters["archive_mb"] = double(fs::file_size(archive_path())) / 1048576.0;
   state.counters["peak_mb"] = peak_mb();
+}
+
+// The export again after a text edit, its pictures kept by the render cache of an export
+// before (filled by a first export, untimed). The goal: at most 25 % of BM_Export.
+void BM_ExportAfterTextEdit(benchmark::State& state) {
+  const fs::path cache_dir = scratch() / "render-cache";
+  std::error_code ignored;
+  fs::remove_all(cache_dir, ignored);
+  export_::RenderCache cache(cache_dir);
+  model::Project project = bench_project();
+  {
+    support::FixedClock clock(1797307409000);
+    support::SequenceIdGenerator ids;
+    if (!export_::build_export(project, marketplaces(), bench_options(clock, ids, &cache))) {
+      state.SkipWithError("the first export failed");
+      return;
+    }
+  }
+  int edit = 0;
+  auto last = export_each_iteration(state, project, &cache, [&edit](model::Project& p) {
+    p.product.summary = "A printable planner for cat owners, edition ";
+    p.product.summary += std::to_string(++edit);
+  });
+  if (!last) return;
+  state.counters["distinct"] = double(last->distinct_pictures);
+  state.counters["reused"] = double(last->reused_pictures);
 }
 
 // --- the floor: the distinct pictures rendered the plainest way ---
@@ -291,6 +341,7 @@ void BM_WriteArchive(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ExportAfterTextEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_WriteArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 

@@ -3,11 +3,12 @@
 
 Imports a project with five photo-sized pictures into an empty data folder, set for every
 marketplace platform and all six sales languages, starts the browser host, opens it and
-asks for five exports one after the other, each to its end. Prints the host's resident
+asks for five exports one after the other, each to its end (from the second on, the
+pictures come from the render cache, unless --cold empties it before each export). Prints the host's resident
 memory before, its peak after each export (VmHWM) and its resident memory after each: the
 peak must stay under 300 MB and must not grow from one export to the next.
 
-    python3 bench/export_memory.py [--binary build/korvessa] [--exports 5]
+    python3 bench/export_memory.py [--binary build/korvessa] [--exports 5] [--cold]
 """
 import argparse
 import base64
@@ -23,10 +24,14 @@ import tempfile
 import time
 import zlib
 
+import serve_host
+
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 parser = argparse.ArgumentParser()
 parser.add_argument("--binary", default=os.path.join(root, "build", "korvessa"))
 parser.add_argument("--exports", type=int, default=5)
+parser.add_argument("--cold", action="store_true",
+                    help="empty the render cache before each export, so every export renders")
 args = parser.parse_args()
 
 
@@ -78,21 +83,9 @@ try:
     subprocess.run([args.binary, "import", project_file, "--data-dir", data_dir], check=True,
                    capture_output=True)
 
-    server = subprocess.Popen(
-        [args.binary, "serve", "--port", "0", "--data-dir", data_dir],
-        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    server, port, token = serve_host.start(args.binary, data_dir, stderr=None)
     try:
-        address = None
-        while address is None:
-            line = server.stdout.readline()
-            if not line:
-                raise SystemExit("korvessa serve printed no address")
-            found = re.search(r"http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]+)", line)
-            if found:
-                address = (int(found.group(1)), found.group(2))
-        port, token = address
-        headers = {"Host": f"127.0.0.1:{port}", "X-Korvessa-Token": token,
-                   "Content-Type": "application/json"}
+        headers = serve_host.headers(port, token)
         connection = http.client.HTTPConnection("127.0.0.1", port)
 
         def call(method, path, body=None):
@@ -104,12 +97,19 @@ try:
                 raise SystemExit(f"{path}: HTTP {response.status} {data[:200]!r}")
             return json.loads(data) if data else None
 
-        call("POST", "/api/start", {"lang": "en"})
-        call("POST", "/api/action", {"type": "openProject", "id": "bench-export-memory"})
+        view = call("POST", "/api/start", {"lang": "en"})
+        # The import gave the project an id of its own: found by its name.
+        rows = view["home"]["rows"]
+        ids = [row["id"] for row in rows if row["name"] == "Export memory bench"]
+        if not ids:
+            raise SystemExit(f"the imported project is not listed: {rows}")
+        call("POST", "/api/action", {"type": "openProject", "id": ids[0]})
         rss, _ = memory(server.pid)
         print(f"before: resident {rss:.0f} MB")
         peaks = []
         for n in range(args.exports):
+            if args.cold:
+                shutil.rmtree(os.path.join(data_dir, "render-cache"), ignore_errors=True)
             started = time.perf_counter()
             call("POST", "/api/action", {"type": "export"})
             while call("GET", "/api/progress")["longWork"]:

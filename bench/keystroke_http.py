@@ -3,9 +3,11 @@
 
 Starts the browser host on an empty data folder, opens a new project on the product step,
 then types into the title one character per action: once over one kept-alive connection
-(as browsers do) and once over a fresh connection per action. Prints the median and the
-99th percentile of each, and their ratio: a kept-alive connection must answer as fast as a
-fresh one (no delayed-ACK stall).
+(as browsers do) and once over a fresh connection per action, then over the kept-alive
+connection as the page does, naming the view it holds so that each answer carries only the
+view's changes. Prints the median and the 99th percentile of each, and their ratio: a
+kept-alive connection must answer as fast as a fresh one (no delayed-ACK stall). Also the
+answer's median size, whole and as changes.
 
     python3 bench/keystroke_http.py [--binary build/korvessa] [--keys 200]
 """
@@ -13,12 +15,12 @@ import argparse
 import http.client
 import json
 import os
-import re
 import shutil
 import statistics
-import subprocess
 import tempfile
 import time
+
+import serve_host
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 parser = argparse.ArgumentParser()
@@ -27,27 +29,9 @@ parser.add_argument("--keys", type=int, default=200)
 args = parser.parse_args()
 
 work = tempfile.mkdtemp(prefix="korvessa-keystroke-bench-")
-server = subprocess.Popen(
-    [args.binary, "serve", "--port", "0", "--data-dir", os.path.join(work, "data")],
-    stdout=subprocess.PIPE,
-    stderr=subprocess.DEVNULL,
-    text=True,
-)
+server, port, token = serve_host.start(args.binary, os.path.join(work, "data"))
 try:
-    address = None
-    while address is None:
-        line = server.stdout.readline()
-        if not line:
-            raise SystemExit("korvessa serve printed no address")
-        found = re.search(r"http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]+)", line)
-        if found:
-            address = (int(found.group(1)), found.group(2))
-    port, token = address
-    headers = {
-        "Host": f"127.0.0.1:{port}",
-        "X-Korvessa-Token": token,
-        "Content-Type": "application/json",
-    }
+    headers = serve_host.headers(port, token)
 
     def post(connection, path, body):
         connection.request("POST", path, body=json.dumps(body), headers=headers)
@@ -62,24 +46,32 @@ try:
     post(kept, "/api/action", {"type": "newProject"})
     post(kept, "/api/action", {"type": "setStep", "step": 1})
 
-    def type_keys(connection_for_key):
-        title, times = "", []
+    def type_keys(connection_for_key, patches=False):
+        title, times, sizes, serial = "", [], [], None
         for i in range(args.keys):
             title += "abcdefghijklmnopqrstuvwxyz"[i % 26]
             connection = connection_for_key()
+            path = "/api/action" if serial is None else f"/api/action?view={serial}"
             started = time.perf_counter()
-            post(connection, "/api/action",
-                 {"type": "setProductField", "field": "title", "text": title})
+            answer = post(connection, path,
+                          {"type": "setProductField", "field": "title", "text": title})
             times.append((time.perf_counter() - started) * 1000)
+            sizes.append(len(answer))
+            if patches:
+                serial = json.loads(answer)["viewSerial"]
             if connection is not kept:
                 connection.close()
         times.sort()
-        return statistics.median(times), times[min(len(times) - 1, len(times) * 99 // 100)]
+        return (statistics.median(times), times[min(len(times) - 1, len(times) * 99 // 100)],
+                statistics.median(sizes))
 
-    kept_median, kept_p99 = type_keys(lambda: kept)
-    fresh_median, fresh_p99 = type_keys(lambda: http.client.HTTPConnection("127.0.0.1", port))
+    kept_median, kept_p99, whole = type_keys(lambda: kept)
+    fresh_median, fresh_p99, _ = type_keys(lambda: http.client.HTTPConnection("127.0.0.1", port))
+    patch_median, patch_p99, patch = type_keys(lambda: kept, patches=True)
     print(f"kept-alive connection: median {kept_median:.2f} ms, p99 {kept_p99:.2f} ms")
     print(f"fresh connections:     median {fresh_median:.2f} ms, p99 {fresh_p99:.2f} ms")
+    print(f"kept-alive, changes:   median {patch_median:.2f} ms, p99 {patch_p99:.2f} ms")
+    print(f"answer size: whole view {whole:.0f} B, changes {patch:.0f} B")
     print(f"kept-alive / fresh medians: {kept_median / fresh_median:.2f}")
 finally:
     server.terminate()

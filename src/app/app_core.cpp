@@ -145,6 +145,7 @@ AppCore::AppCore(Dependencies dependencies)
       m_clock(dependencies.clock),
       m_ids(dependencies.ids),
       m_work_dir(std::move(dependencies.work_dir)),
+      m_render_cache(std::move(dependencies.render_cache)),
       m_recovery(std::move(dependencies.recovery)),
       m_autosave(m_store, m_clock, m_ids),
       m_run_long_work(std::move(dependencies.run_long_work)) {}

@@ -5,6 +5,7 @@
 // needs a window. Clock, identifiers and store are injected.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "catalogue/types.hpp"
 #include "drafting/providers.hpp"
 #include "drafting/spelling.hpp"
+#include "export/render_cache.hpp"
 #include "images/intake.hpp"
 #include "model/project.hpp"
 #include "review/readiness.hpp"
@@ -75,6 +77,8 @@ class AppCore {
     // Where exports, intakes and dry runs run; empty runs them at once, before the
     // operation that started them returns.
     RunLongWork run_long_work = {};
+    // Pictures rendered by earlier exports (none: every export renders all its pictures).
+    std::shared_ptr<export_::RenderCache> render_cache = nullptr;
   };
 
   explicit AppCore(Dependencies dependencies);
@@ -296,6 +300,7 @@ class AppCore {
   const support::Clock& m_clock;
   support::IdGenerator& m_ids;
   std::filesystem::path m_work_dir;
+  std::shared_ptr<export_::RenderCache> m_render_cache;
   std::optional<store::StoreRecovery> m_recovery;
   store::Autosave m_autosave;
 

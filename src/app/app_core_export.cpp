@@ -202,16 +202,20 @@ Effects AppCore::export_pack() {
   options.clock = &m_clock;
   auto record_id = std::make_shared<PresetId>(model::generate_id(m_ids));
   options.ids = record_id.get();
+  options.render_cache = m_render_cache.get();
   if (snapshot.spelling_report.value_or(false)) {
     options.spelling_report = export_::SpellingReportFile::yes;
   }
   options.progress = [raw = work.get()](std::size_t done, std::size_t total) {
     raw->total.store(total);
-    raw->done.store(done);
+    // Two workers' reports can arrive in the other order: the count never goes back.
+    std::size_t shown = raw->done.load();
+    while (shown < done && !raw->done.compare_exchange_weak(shown, done)) {
+    }
     if (done == total) raw->writing.store(true);
   };
   start_long_work(work, [raw = work.get(), snapshot = std::move(snapshot),
-                         options = std::move(options), record_id] {
+                         options = std::move(options), record_id, cache = m_render_cache] {
     const auto platforms = model::platform_scope(snapshot);
     try {
       raw->exported = export_::build_export(snapshot, platforms, options);

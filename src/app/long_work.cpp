@@ -1,14 +1,10 @@
 #include "app/long_work.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 #include <thread>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
+#include "support/thread_priority.hpp"
 
 namespace korvessa::app {
 
@@ -17,15 +13,6 @@ namespace {
 // An export renders on every core: one step of niceness less for it than for the thread
 // that answers keystrokes keeps typing smooth while it runs.
 constexpr int k_long_work_niceness = 5;
-
-void lower_this_threads_priority() {
-#if defined(__linux__)
-  const auto tid = static_cast<id_t>(gettid());
-  errno = 0;
-  const int current = getpriority(PRIO_PROCESS, tid);
-  if (errno == 0) (void)setpriority(PRIO_PROCESS, tid, current + k_long_work_niceness);
-#endif
-}
 
 }  // namespace
 
@@ -69,7 +56,7 @@ void LongWorkThreads::run(std::function<void()> work) {
   std::erase_if(threads, [](const State::Running& r) { return !r.thread.joinable(); });
   auto over = std::make_shared<std::atomic<bool>>(false);
   threads.push_back({std::thread([work = std::move(work), over] {
-                       lower_this_threads_priority();
+                       support::lower_this_threads_priority(k_long_work_niceness);
                        work();
                        over->store(true);
                      }),

@@ -163,7 +163,8 @@ Result<std::vector<Job>> gather_jobs(const ExportCommandOptions& options, const 
 Result<export_::ExportOutcome> export_one(model::Project project,
                                           const ExportCommandOptions& options, const fs::path& out,
                                           const support::Clock& clock, support::IdGenerator& ids,
-                                          const std::string& prefix) {
+                                          const std::string& prefix,
+                                          export_::RenderCache& cache) {
   if (!options.app_lang.empty()) {
     project = model::normalize_for_open(std::move(project), options.app_lang);
   }
@@ -175,6 +176,7 @@ Result<export_::ExportOutcome> export_one(model::Project project,
       destination(out.string(), export_::archive_file_name(project.name), options.force);
   export_options.clock = &clock;
   export_options.ids = &ids;
+  export_options.render_cache = &cache;
   if (options.spelling_report || project.spelling_report.value_or(false)) {
     export_options.spelling_report = export_::SpellingReportFile::yes;
   }
@@ -249,6 +251,8 @@ int run_export(const ExportCommandOptions& options) {
     return k_exit_ok;
   }
 
+  // Pictures rendered by earlier exports, the window's included, are used again.
+  export_::RenderCache cache(dir / "render-cache");
   std::vector<Finished> finished;
   const std::size_t count = jobs->size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -259,7 +263,7 @@ int run_export(const ExportCommandOptions& options) {
     } else {
       done.name = job.project->name;
       const std::string prefix = batch ? fmt::format("[{}/{}] {}: ", i + 1, count, done.name) : "";
-      auto outcome = export_one(std::move(*job.project), options, out, *clock, *ids, prefix);
+      auto outcome = export_one(std::move(*job.project), options, out, *clock, *ids, prefix, cache);
       if (outcome) {
         done.outcome = std::move(*outcome);
       } else {

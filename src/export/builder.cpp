@@ -287,6 +287,7 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
 
   PicturePool pool(project, project.app_language, spool->get(), options.threads, options.progress);
   facts.media = plan_media(project, platforms, pool);
+  pool.use_cache(options.render_cache);
   // The texts are planned while the pictures render.
   pool.start();
   std::vector<Item> items;
@@ -299,6 +300,8 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
   outcome.path = std::move(*written);
   outcome.pictures = pool.uses();
   outcome.distinct_pictures = pool.distinct();
+  outcome.reused_pictures = pool.reused();
+  if (options.render_cache) options.render_cache->trim();
   for (const auto& uses : facts.media) {
     outcome.videos += std::size_t(
         std::count_if(uses.begin(), uses.end(), [](const MediaUse& u) { return !u.picture; }));

@@ -18,6 +18,7 @@
 #include "export/language_folders.hpp"
 #include "export/manifests.hpp"
 #include "export/picture_pool.hpp"
+#include "export/render_cache.hpp"
 #include "export/zip_writer.hpp"
 #include "model/export_record.hpp"
 #include "model/project.hpp"
@@ -40,6 +41,9 @@ struct ExportOptions {
   // Rendering threads; 0 uses every core.
   unsigned threads = 0;
   std::string_view runtime_mode = k_runtime_mode_desktop;
+  // Pictures rendered by earlier exports are taken from here, and new ones kept (none:
+  // every picture is rendered).
+  RenderCache* render_cache = nullptr;
   // Adds "spelling.txt" to every language folder (off: the archive as always).
   SpellingReportFile spelling_report = SpellingReportFile::no;
 };
@@ -49,6 +53,7 @@ struct ExportOutcome {
   std::filesystem::path path;         // where the archive went
   std::size_t pictures = 0;           // picture files in the archive
   std::size_t distinct_pictures = 0;  // of which rendered
+  std::size_t reused_pictures = 0;    // of those, taken from the render cache
   std::size_t videos = 0;
 };
 

@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 
 #include "export/zip_writer.hpp"
 #include "images/codec.hpp"
+#include "support/digest.hpp"
 
 namespace korvessa::export_ {
 
@@ -100,6 +103,17 @@ void PicturePool::start() {
   std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
     return m_jobs[a].source < m_jobs[b].source;
   });
+  if (m_cache) {
+    std::vector<std::vector<std::string>> uses(m_sources.size());
+    for (const Job& job : m_jobs) uses[job.source].push_back(RenderCache::use_text(*job.slot));
+    for (std::size_t source = 0; source < m_sources.size(); ++source) {
+      std::sort(uses[source].begin(), uses[source].end());
+      for (const std::string& use : uses[source]) {
+        m_sources[source].uses += use;
+        m_sources[source].uses += ';';
+      }
+    }
+  }
   unsigned count = std::min<std::size_t>(m_threads, m_jobs.size());
   for (unsigned i = 0; i < count; ++i) m_workers.emplace_back([this] { work(); });
 }
@@ -140,16 +154,49 @@ void PicturePool::work() {
       if (m_stop || m_next >= m_order.size()) break;
       id = m_order[m_next++];
     }
-    const Job& job = m_jobs[id];
-    auto source = decoded(job.source);
-    if (!source->ok()) {
-      finish(id, source->error());
-      continue;
-    }
-    finish(id, images::render_for_slot(source->value(), m_project.images[job.image].name, *job.slot,
-                                       m_language, *workspace));
+    finish(id, render(m_jobs[id], *workspace));
   }
   workspace_shelf().give_back(std::move(workspace));
+}
+
+std::string PicturePool::cache_key(const Job& job) {
+  const Source& source = m_sources[job.source];
+  std::string digest;
+  {
+    std::lock_guard lock(m_mutex);
+    digest = source.digest;
+  }
+  if (digest.empty()) {
+    // Two workers may both get here for one source; they compute the same digest.
+    digest = support::sha256_hex(m_project.images[source.image].data_url);
+    std::lock_guard lock(m_mutex);
+    m_sources[job.source].digest = digest;
+  }
+  return RenderCache::key(digest, source.uses, *job.slot);
+}
+
+Result<images::RenderedImage> PicturePool::render(const Job& job,
+                                                  images::RenderWorkspace& workspace) {
+  const std::string& name = m_project.images[job.image].name;
+  std::string key;
+  if (m_cache) {
+    key = cache_key(job);
+    if (auto kept = m_cache->find(key)) {
+      ++m_reused;
+      return images::rendered_image(std::move(kept->bytes), kept->quality, kept->source_width,
+                                    kept->source_height, name, *job.slot, m_language);
+    }
+  }
+  auto source = decoded(job.source);
+  if (!source->ok()) return source->error();
+  auto rendered = images::render_for_slot(source->value(), name, *job.slot, m_language, workspace);
+  if (m_cache && rendered.ok()) {
+    m_cache->keep(key, RenderCache::Picture{rendered->bytes,
+                                            int(std::lround(rendered->report.quality * 100)),
+                                            source->value().own_width(),
+                                            source->value().own_height()});
+  }
+  return rendered;
 }
 
 void PicturePool::finish(std::size_t id, Result<images::RenderedImage> rendered) {

@@ -8,6 +8,7 @@
 // pictures source by source, so at most one decoded source per worker is held, and put the
 // encoded bytes into a spool file at once, so memory holds only the pictures being worked on.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@
 
 #include "catalogue/types.hpp"
 #include "export/archive.hpp"
+#include "export/render_cache.hpp"
 #include "images/render.hpp"
 #include "model/project.hpp"
 #include "support/result.hpp"
@@ -50,6 +52,10 @@ class PicturePool {
   // picture. Only before start().
   std::size_t add(std::size_t image, const catalogue::ImageSlot& slot);
 
+  // Takes pictures kept by earlier exports from `cache`, and keeps what it renders there.
+  // Only before start().
+  void use_cache(const RenderCache* cache) { m_cache = cache; }
+
   // Starts the workers.
   void start();
 
@@ -58,6 +64,8 @@ class PicturePool {
 
   [[nodiscard]] std::size_t uses() const { return m_uses; }
   [[nodiscard]] std::size_t distinct() const { return m_jobs.size(); }
+  // Of the distinct pictures, those taken from the cache; read after the last wait().
+  [[nodiscard]] std::size_t reused() const { return m_reused; }
 
  private:
   struct Source {
@@ -65,6 +73,8 @@ class PicturePool {
     std::size_t pending = 0;
     bool decoding = false;
     std::shared_ptr<const Result<images::DecodedImage>> decoded;
+    std::string uses;    // every slot it is drawn for (see RenderCache::use_text)
+    std::string digest;  // of its data, once a worker needs it
   };
   struct Job {
     std::size_t source = 0;
@@ -79,6 +89,9 @@ class PicturePool {
   void work();
   std::shared_ptr<const Result<images::DecodedImage>> decoded(std::size_t source);
   void finish(std::size_t id, Result<images::RenderedImage> rendered);
+  [[nodiscard]] std::string cache_key(const Job& job);
+  [[nodiscard]] Result<images::RenderedImage> render(const Job& job,
+                                                     images::RenderWorkspace& workspace);
 
   const model::Project& m_project;
   std::string m_language;
@@ -92,6 +105,8 @@ class PicturePool {
   std::vector<Job> m_jobs;
   std::vector<std::size_t> m_order;  // jobs in the order workers take them
   std::size_t m_uses = 0;
+  const RenderCache* m_cache = nullptr;
+  std::atomic<std::size_t> m_reused = 0;
 
   std::mutex m_mutex;
   std::condition_variable m_changed;

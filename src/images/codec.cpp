@@ -605,4 +605,20 @@ Result<std::string> encode_image(ImageView pixels, OutputFormat format, int qual
   }
 }
 
+const std::string& encoder_identity() {
+  static const std::string identity = [] {
+    std::string out = "jpeg " + std::to_string(JPEG_LIB_VERSION);
+#ifdef LIBJPEG_TURBO_VERSION_NUMBER
+    out += '.';
+    out += std::to_string(LIBJPEG_TURBO_VERSION_NUMBER);
+#endif
+    out += "; webp ";
+    out += std::to_string(WebPGetEncoderVersion());
+    out += "; vips ";
+    out += vips_version_string();
+    return out;
+  }();
+  return identity;
+}
+
 }  // namespace korvessa::images

@@ -73,4 +73,8 @@ void quiet_image_libraries();
 // ignored for PNG, which is lossless with adaptive row filtering.
 [[nodiscard]] Result<std::string> encode_image(ImageView pixels, OutputFormat format, int quality);
 
+// Names the encoders in use and their versions. Another version may encode the same pixels
+// into other bytes, so whatever keeps encoded pictures keys them by this too.
+[[nodiscard]] const std::string& encoder_identity();
+
 }  // namespace korvessa::images

@@ -235,8 +235,19 @@ Result<RenderedImage> render_for_slot(const DecodedImage& source, std::string_vi
     }
   }
 
+  return rendered_image(std::move(encoded.value()), quality, source.own_width(),
+                        source.own_height(), source_name, slot, lang);
+}
+
+RenderedImage rendered_image(std::string bytes, int quality, int source_width, int source_height,
+                             std::string_view source_name, const catalogue::ImageSlot& slot,
+                             std::string_view lang) {
+  const Size target = target_size(slot);
+  const FitMode fit = fit_mode(slot);
+  const OutputFormat format = output_format(slot);
+  const double limit_mb = max_mb(slot);
   RenderedImage out;
-  out.bytes = std::move(encoded.value());
+  out.bytes = std::move(bytes);
   out.format = format;
   out.mime = std::string(mime_type(format));
   out.width = target.width;
@@ -245,7 +256,7 @@ Result<RenderedImage> render_for_slot(const DecodedImage& source, std::string_vi
   ImageReport& r = out.report;
   r.source_name = std::string(source_name);
   r.role = slot.role;
-  r.source_size = size_pair(source.own_width(), source.own_height());
+  r.source_size = size_pair(source_width, source_height);
   r.target_size = size_pair(target.width, target.height);
   r.fit = std::string(fit_name(fit));
   r.format = std::string(format_name(format));
@@ -253,7 +264,7 @@ Result<RenderedImage> render_for_slot(const DecodedImage& source, std::string_vi
   r.output_bytes = out.bytes.size();
   r.output_size = size_text(r.output_bytes);
   r.quality = quality / 100.0;
-  r.resized = source.own_width() != target.width || source.own_height() != target.height;
+  r.resized = source_width != target.width || source_height != target.height;
   r.canvas_size = size_pair(out.width, out.height);
   r.meets_dimensions = true;
   r.meets_max_mb = double(r.output_bytes) <= limit_mb * double(k_megabyte);

@@ -138,6 +138,14 @@ class RenderWorkspace {
                                                     std::string_view lang,
                                                     RenderWorkspace& workspace);
 
+// The picture and its report from what rendering made: the encoded `bytes`, the quality
+// they were encoded at (92 = 0.92) and the source's own size. render_for_slot ends here; a
+// picture kept from an earlier render comes back through it too.
+[[nodiscard]] RenderedImage rendered_image(std::string bytes, int quality, int source_width,
+                                           int source_height, std::string_view source_name,
+                                           const catalogue::ImageSlot& slot,
+                                           std::string_view lang);
+
 // The same with a workspace kept per calling thread.
 [[nodiscard]] Result<RenderedImage> render_for_slot(const DecodedImage& source,
                                                     std::string_view source_name,

@@ -5,12 +5,19 @@
 //   GET  /api/version          {"version": n}: n grows whenever another start of the program
 //                              changed what the screen shows (a file opened, a project
 //                              added); the page looks here cheaply and fetches the view then
-//   GET  /api/progress         {"longWork": [...], "changed": bool}: the long work (export,
-//                              intake, dry run) that runs beside the user's edits, and
-//                              whether finished work changed the screen since the last view;
-//                              the page then sends the action {"type": "collectWork"}, whose
-//                              answer carries the view and the effects (the archive's download)
-//   POST /api/action           an action (app/actions.hpp); answers {view, effects}
+//   GET  /api/progress         {"longWork": [...], "finished": n, "changed": bool}: the long
+//                              work (export, intake, dry run, spelling) that runs beside the
+//                              user's edits; how many pieces of work have finished in all
+//                              (their results are in the view from then on); whether effects
+//                              (a download) wait. When `finished` moved since the page last
+//                              looked, or effects wait, the page sends the action
+//                              {"type": "collectWork"}, whose answer carries the view and the
+//                              effects
+//   POST /api/action?view=N    an action (app/actions.hpp); answers {view, viewSerial, effects}.
+//                              With `view` naming the serial of the last view it was sent,
+//                              the page gets {viewPatch, base, viewSerial, effects} instead:
+//                              the changes to that view as a JSON Patch (RFC 6902), so that a
+//                              keystroke answers what it changed, not the whole screen
 //   POST /api/upload?name=&type=   one picked file's bytes, kept until addFiles
 //   POST /api/addFiles         hands the kept files to the core; answers {view, effects}
 //   GET  /api/image/<id>       an item of the open project, decoded from its data URL
@@ -20,9 +27,11 @@
 // "copyText", "alert" and "openDocument". When the page cannot carry one out it sends the
 // action {"type": "effectFailed", "effect": <the effect>} and the core takes its fallback.
 
+#include <charconv>
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <variant>
 
@@ -48,6 +57,9 @@ namespace {
 
 using support::Json;
 
+// A patch of more operations than this goes as the whole view: a new screen, say.
+constexpr std::size_t k_max_patch_operations = 64;
+
 // Documents kept for their window to load; older ones are dropped.
 constexpr std::size_t k_kept_documents = 4;
 
@@ -70,7 +82,8 @@ class CoreApi final : public ApiHandler {
       : m_store(std::move(store)),
         m_ids(m_clock),
         m_core({*m_store, m_clock, m_ids, data_dir / "work", m_store->recovery(),
-                m_long_work.runner()}),
+                m_long_work.runner(),
+                std::make_shared<export_::RenderCache>(data_dir / "render-cache")}),
         m_files(files) {}
 
   HttpResponse handle(const HttpRequest& request) override {
@@ -78,10 +91,12 @@ class CoreApi final : public ApiHandler {
     const std::string& path = request.path;
     if (path == "/api/view") return view_response();
     if (path == "/api/progress") {
-      // Effects still waiting (a download) count as a change even after a view was fetched:
-      // only an answer with effects carries them.
-      const bool changed = m_work_changed || !m_waiting_effects.empty();
-      Json body{{"longWork", app::long_work_view(m_core)}, {"changed", changed}};
+      // A count, not a flag that a view fetched meanwhile (by another page, say) would clear:
+      // each page compares it with what it saw last. Effects wait for an answer that
+      // carries them.
+      Json body{{"longWork", app::long_work_view(m_core)},
+                {"finished", m_work_finished},
+                {"changed", !m_waiting_effects.empty()}};
       return HttpResponse::json(200, support::stringify(body, 0));
     }
     if (path == "/api/version") {
@@ -162,11 +177,10 @@ class CoreApi final : public ApiHandler {
   void collect_long_work() {
     if (!m_core.long_work_finished()) return;
     for (auto& effect : m_core.collect_long_work()) m_waiting_effects.push_back(std::move(effect));
-    m_work_changed = true;
+    ++m_work_finished;
   }
 
   HttpResponse view_response() {
-    m_work_changed = false;
     return HttpResponse::json(200, support::stringify(app::build_view_model(m_core), 0));
   }
 
@@ -188,7 +202,7 @@ class CoreApi final : public ApiHandler {
     auto parsed = support::parse_json(request.body);
     if (!parsed.ok()) return HttpResponse::json(400, error_body(parsed.error().message));
     // Nothing to do but answer: the finished long work is collected already.
-    if (support::get_string(*parsed, "type") == "collectWork") return answer({});
+    if (support::get_string(*parsed, "type") == "collectWork") return answer({}, held_view(request));
     if (support::get_string(*parsed, "type") == "effectFailed") {
       const Json* effect = support::find(*parsed, "effect");
       auto failed = effect ? effect_from_json(*effect) : std::nullopt;
@@ -197,7 +211,7 @@ class CoreApi final : public ApiHandler {
     }
     auto effects = app::dispatch_action(m_core, *parsed);
     if (!effects.ok()) return HttpResponse::json(400, error_body(effects.error().message));
-    return answer(*effects);
+    return answer(*effects, held_view(request));
   }
 
   HttpResponse upload(const HttpRequest& request) {
@@ -255,13 +269,36 @@ class CoreApi final : public ApiHandler {
     return HttpResponse::text(404, "no such document");
   }
 
-  HttpResponse answer(const app::Effects& effects) {
-    m_work_changed = false;
+  // The serial of the view the page says it holds (`?view=N`).
+  static std::optional<std::uint64_t> held_view(const HttpRequest& request) {
+    auto serial = query_value(request.query, "view");
+    if (!serial || serial->empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    const char* end = serial->data() + serial->size();
+    if (std::from_chars(serial->data(), end, value).ptr != end) return std::nullopt;
+    return value;
+  }
+
+  // The view and the effects. A page that holds the last view sent gets only the changes,
+  // unless they are so many that the whole view is as cheap.
+  HttpResponse answer(const app::Effects& effects, std::optional<std::uint64_t> held = {}) {
     Json out = Json::array();
     for (const auto& effect : m_waiting_effects) out.push_back(effect_to_json(effect));
     m_waiting_effects.clear();
     for (const auto& effect : effects) out.push_back(effect_to_json(effect));
-    Json body{{"view", app::build_view_model(m_core)}, {"effects", std::move(out)}};
+    Json view = app::build_view_model(m_core);
+    Json body = Json::object();
+    if (held && *held == m_sent_serial && m_sent_serial != 0) {
+      Json patch = Json::diff(m_sent_view, view);
+      if (patch.size() <= k_max_patch_operations) {
+        body["viewPatch"] = std::move(patch);
+        body["base"] = *held;
+      }
+    }
+    if (!body.contains("viewPatch")) body["view"] = view;
+    m_sent_view = std::move(view);
+    body["viewSerial"] = ++m_sent_serial;
+    body["effects"] = std::move(out);
     return HttpResponse::json(200, support::stringify(body, 0));
   }
 
@@ -322,12 +359,15 @@ class CoreApi final : public ApiHandler {
   app::LongWorkThreads m_long_work;
   app::AppCore m_core;
   app::Effects m_waiting_effects;
-  bool m_work_changed = false;
+  std::uint64_t m_work_finished = 0;  // collections of finished long work
   FileShelf& m_files;
   std::vector<images::PickedFile> m_pending;
   bool m_started = false;
   std::vector<PendingOpen> m_pending_opens;
   std::uint64_t m_version = 0;
+  // The view last sent in an answer, and its serial (0: none yet).
+  Json m_sent_view;
+  std::uint64_t m_sent_serial = 0;
   struct KeptDocument {
     std::string id;
     app::OpenDocument document;

@@ -48,6 +48,9 @@ Status build_context(Context& context, const HostOptions& host) {
   // The start page must be there and intact, or the window would stay empty.
   Result<std::string> start = ResourceTable::builtin().read(context.window.start_path);
   if (!start) return start.error();
+  if (Result<std::string> icon = ResourceTable::builtin().read("/icon.svg")) {
+    context.window.icon_svg = std::move(*icon);
+  }
 
   ApiFactory factory = host.api ? host.api : core_api_factory();
   if (factory) {
@@ -186,7 +189,13 @@ int run_desktop(HostOptions host, int argc, char** argv) {
     return k_exit_context_failed;
   }
 
-  std::unique_ptr<NativeHost> native = make_native_host();
+  Result<std::unique_ptr<NativeHost>> made = make_native_host();
+  if (!made) {
+    fmt::print(stderr, "korvessa: cannot open the window: {}; run `korvessa serve` and open the "
+               "printed address in a browser\n", made.error().message);
+    return 1;
+  }
+  std::unique_ptr<NativeHost> native = std::move(*made);
   if (!native->open_display(argc, argv)) {
     fmt::print(stderr,
                "korvessa: no display is available for the window; run `korvessa serve` and open "

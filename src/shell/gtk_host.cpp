@@ -26,7 +26,6 @@
 
 #include "shell/bridge.hpp"
 #include "shell/native_host.hpp"
-#include "shell/resources.hpp"
 
 namespace korvessa::shell::gtk {
 
@@ -381,8 +380,8 @@ void GtkHost::save_offered_file(std::string_view uri) {
 }
 
 void GtkHost::set_icon(const WindowSettings& config) {
-  Result<std::string> svg = ResourceTable::builtin().read(config.icon_svg_path.string());
-  if (!svg) return;
+  const std::string* svg = &config.icon_svg;
+  if (svg->empty()) return;
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("svg", nullptr));
   if (!loader.get()) return;  // no SVG loader installed: the toolkit's default icon stays
   gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(svg->data()), svg->size(),
@@ -482,6 +481,8 @@ void GtkHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer da
 
 namespace korvessa::shell {
 
-std::unique_ptr<NativeHost> make_native_host() { return std::make_unique<gtk::GtkHost>(); }
+extern "C" __attribute__((visibility("default"))) NativeHost* korvessa_window_host() {
+  return new gtk::GtkHost();
+}
 
 }  // namespace korvessa::shell

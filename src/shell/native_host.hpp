@@ -25,7 +25,7 @@ struct WindowSettings {
   int min_width = 390;
   int min_height = 640;
   std::string start_path = "/index.html";
-  std::filesystem::path icon_svg_path = "/icon.svg";  // a built-in resource
+  std::string icon_svg;  // the window's icon, an SVG text (empty: the toolkit's own)
   // The web view keeps its page storage and cache here.
   std::filesystem::path web_data_dir;
   std::filesystem::path web_cache_dir;
@@ -65,7 +65,13 @@ class NativeHost {
   virtual void present() = 0;
 };
 
-// The host for this platform.
-[[nodiscard]] std::unique_ptr<NativeHost> make_native_host();
+// The host for this platform. The window's toolkit is a module of the program loaded only
+// now, so that commands that open no window never load it: an Error names the module and
+// why it could not be loaded.
+[[nodiscard]] Result<std::unique_ptr<NativeHost>> make_native_host();
+
+// The name of the module's one entry point: `NativeHost* korvessa_window_host()`, a host
+// the caller owns.
+inline constexpr const char* k_window_module_entry = "korvessa_window_host";
 
 }  // namespace korvessa::shell

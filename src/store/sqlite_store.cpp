@@ -1,21 +1,28 @@
 #include "store/sqlite_store.hpp"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "model/project_json.hpp"
 #include "store/private_files.hpp"
 #include "store/sqlite_db.hpp"
+#include "support/digest.hpp"
 #include "support/strings.hpp"
+#include "support/thread_priority.hpp"
 
 namespace korvessa::store {
 
@@ -42,13 +49,6 @@ CREATE TABLE IF NOT EXISTS blob_refs(item INTEGER NOT NULL, hash TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS blob_refs_item ON blob_refs(item);
 CREATE INDEX IF NOT EXISTS blob_refs_hash ON blob_refs(hash);
 )sql";
-
-std::string sha256_hex(std::string_view data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
-  return support::hex(std::string_view(reinterpret_cast<const char*>(digest), length));
-}
 
 std::string join_ids(const std::vector<std::int64_t>& ids) {
   std::string out;
@@ -245,6 +245,98 @@ class BlobReader {
   std::unordered_map<std::string, std::vector<std::weak_ptr<Pending>>> m_pending;
 };
 
+// Where a damage found beside the work is noted for the next opening.
+std::filesystem::path check_marker(const std::filesystem::path& file) {
+  std::filesystem::path marker = file;
+  marker += ".check";
+  return marker;
+}
+
+constexpr std::string_view k_all_tables = "";
+constexpr std::string_view k_tables_but_pictures = "blobs";
+
+// Whether a quick_check pragma answers "ok".
+bool sound(sqlite3* db, const std::string& pragma) {
+  Statement quick(db, pragma);
+  const int step = quick.valid() ? quick.step() : sqlite3_errcode(db);
+  return step == SQLITE_ROW && quick.text(0) == "ok";
+}
+
+// Whether SQLite's quick check finds the file sound: every table, or every table but
+// `left_out` (and its indexes) when that is not empty.
+bool quick_check(sqlite3* db, std::string_view left_out) {
+  if (left_out.empty()) return sound(db, "PRAGMA quick_check(1)");
+  std::vector<std::string> tables;
+  {
+    Statement list(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+    if (!list.valid()) return false;
+    for (;;) {
+      const int step = list.step();
+      if (step == SQLITE_DONE) break;
+      if (step != SQLITE_ROW) return false;
+      if (list.text(0) != left_out) tables.emplace_back(list.text(0));
+    }
+  }
+  for (const std::string& table : tables) {
+    // Table names come from the file itself; quoted as SQL identifiers all the same.
+    if (!sound(db, "PRAGMA quick_check(\"" + support::replace_all(table, "\"", "\"\"") + "\")"))
+      return false;
+  }
+  return true;
+}
+
+constexpr int k_check_niceness = 10;
+
+// The quick check of the pictures' table, on a connection and thread of its own, started
+// when the store opens. A damage it finds is logged and noted beside the store file, so
+// that the next opening checks the whole file and repairs it.
+class BlobCheck {
+ public:
+  BlobCheck(std::filesystem::path file, std::filesystem::path marker)
+      : m_thread([file = std::move(file), marker = std::move(marker), this] {
+          // Below the threads that answer the user: the check only has to end some time.
+          support::lower_this_threads_priority(k_check_niceness);
+          sqlite3* db = nullptr;
+          if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                              nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            {
+              std::lock_guard lock(m_mutex);
+              m_db = db;
+            }
+            const bool sound_pictures = sound(db, "PRAGMA quick_check(blobs)");
+            {
+              std::lock_guard lock(m_mutex);
+              m_db = nullptr;
+            }
+            if (!sound_pictures && !m_stopping) {
+              std::fprintf(stderr, "korvessa: the store %s has damaged pictures; it is repaired "
+                           "at the next start\n", file.c_str());
+              if (const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                  fd >= 0)
+                ::close(fd);
+            }
+          }
+          sqlite3_close_v2(db);
+        }) {}
+  ~BlobCheck() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stopping = true;
+      if (m_db) sqlite3_interrupt(m_db);
+    }
+    m_thread.join();
+  }
+  BlobCheck(const BlobCheck&) = delete;
+  BlobCheck& operator=(const BlobCheck&) = delete;
+
+ private:
+  std::mutex m_mutex;
+  sqlite3* m_db = nullptr;
+  std::atomic<bool> m_stopping = false;
+  std::thread m_thread;  // last: it starts once the members above are ready
+};
+
 }  // namespace
 
 struct SqliteStore::Impl {
@@ -259,6 +351,7 @@ struct SqliteStore::Impl {
   int savepoint_depth = 0;
   // Set when projects are read without their pictures.
   std::shared_ptr<BlobReader> blob_reader;
+  std::unique_ptr<BlobCheck> blob_check;
 
   // The project list as last written, by address, so that an unchanged project costs
   // nothing. Valid only while it matches the file.
@@ -280,6 +373,7 @@ struct SqliteStore::Impl {
       delete_orphan, find_entry, item_summary, key_rows, rekey_item, item_key, blob_referenced;
 
   ~Impl() {
+    blob_check.reset();
     if (blob_reader) blob_reader->close();
     get_kv = {};  // statements go before the connection
     set_kv = {};
@@ -748,7 +842,7 @@ struct SqliteStore::Impl {
     for (const auto& [at, index] : found) {
       out.body.append(text, position, at - position);
       std::optional<std::string> hash = known_hash(index, out.contents[index]);
-      hashes[index] = hash ? std::move(*hash) : sha256_hex(out.contents[index]);
+      hashes[index] = hash ? std::move(*hash) : support::sha256_hex(out.contents[index]);
       if (!out.slots.empty()) out.slots += ',';
       out.slots += std::to_string(out.body.size());
       out.slots += ':';
@@ -1013,22 +1107,27 @@ Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& 
   // WAL keeps every commit atomic across a crash; NORMAL syncs at checkpoints only, which
   // may lose the last saves on power loss but never leaves a damaged file.
   KORVESSA_TRY(check(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")));
-  // A damaged file is found now, before anything is written into it.
-  {
-    Statement quick(impl->db, "PRAGMA quick_check(1)");
-    const int step = quick.valid() ? quick.step() : sqlite3_errcode(impl->db);
-    if (step != SQLITE_ROW || quick.text(0) != "ok") {
-      damaged = true;
-      return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged");
-    }
+  // A damaged file is found now, before anything is written into it. A store whose pictures
+  // are read when used checks them beside the work instead (see BlobCheck): start-up then
+  // never reads picture bytes. A damage found there is checked in full at the next opening.
+  const std::filesystem::path marker = check_marker(file);
+  std::error_code no_marker;
+  const bool whole = !options.deferred_pictures || std::filesystem::exists(marker, no_marker);
+  if (!quick_check(impl->db, whole ? k_all_tables : k_tables_but_pictures)) {
+    damaged = true;
+    return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged");
   }
+  if (whole) std::filesystem::remove(marker, no_marker);
   KORVESSA_TRY(check(impl->exec(k_schema)));
   if (options.quota_bytes) {
     const std::size_t pages = std::max<std::size_t>(*options.quota_bytes / 4096, 1);
     KORVESSA_TRY(impl->exec("PRAGMA max_page_count=" + std::to_string(pages)));
   }
   KORVESSA_TRY(impl->prepare());
-  if (options.deferred_pictures) impl->blob_reader = std::make_shared<BlobReader>(file);
+  if (options.deferred_pictures) {
+    impl->blob_reader = std::make_shared<BlobReader>(file);
+    if (!whole) impl->blob_check = std::make_unique<BlobCheck>(file, marker);
+  }
   impl->data_version = impl->current_data_version();
   return impl;
 }

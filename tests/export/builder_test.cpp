@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "catalogue/catalogue.hpp"
@@ -99,6 +101,7 @@ class BuilderTest : public test_support::ScratchTest {
     options.clock = &m_clock;
     options.ids = &m_ids;
     options.threads = 2;
+    options.render_cache = m_cache;
     options.progress = [this](std::size_t done, std::size_t total) {
       m_progress_done = std::max(m_progress_done, done);
       m_progress_total = total;
@@ -114,6 +117,7 @@ class BuilderTest : public test_support::ScratchTest {
 
   support::FixedClock m_clock{k_now};
   support::SequenceIdGenerator m_ids;
+  RenderCache* m_cache = nullptr;
   std::size_t m_progress_done = 0;
   std::size_t m_progress_total = 0;
 };
@@ -653,6 +657,116 @@ TEST_F(BuilderTest, ExistingArchiveIsNotReplaced) {
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(test_support::read_file(dir() / "out.zip"), "earlier");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace korvessa::export_
+
+namespace korvessa::export_ {
+namespace {
+
+class RenderCacheTest : public BuilderTest {
+ protected:
+  fs::path cache_dir() const { return dir() / "cache"; }
+  std::vector<fs::path> kept_files() const {
+    std::vector<fs::path> files;
+    std::error_code ignored;
+    for (const auto& e : fs::directory_iterator(cache_dir(), ignored)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+};
+
+TEST_F(RenderCacheTest, ExportsWithTheCacheAreByteIdenticalToExportsWithout) {
+  RenderCache cache(cache_dir());
+  model::Project project = cat_care_planner();
+  project.images.push_back(item("photo-3.png", {"gallery"},
+                                picture_data_url(300, 900, images::OutputFormat::png),
+                                "image/png"));
+  const auto platforms = platforms_of({"amazon", "etsy", "pinterest", "instagram"});
+
+  auto plain = run(project, platforms, "plain.zip");
+  ASSERT_TRUE(plain.ok()) << plain.error().message;
+  m_cache = &cache;
+  auto cold = run(project, platforms, "cold.zip");
+  ASSERT_TRUE(cold.ok()) << cold.error().message;
+  EXPECT_EQ(cold->reused_pictures, 0u);
+  EXPECT_EQ(kept_files().size(), cold->distinct_pictures);
+
+  // A text edit: every picture comes from the cache.
+  project.product.summary = "A printable planner for cat owners, now with a vet page.";
+  auto warm = run(project, platforms, "warm.zip");
+  ASSERT_TRUE(warm.ok()) << warm.error().message;
+  EXPECT_EQ(warm->reused_pictures, warm->distinct_pictures);
+  m_cache = nullptr;
+  auto edited_plain = run(project, platforms, "edited-plain.zip");
+  ASSERT_TRUE(edited_plain.ok());
+  EXPECT_EQ(test_support::read_file(dir() / "plain.zip"), test_support::read_file(dir() / "cold.zip"));
+  EXPECT_EQ(test_support::read_file(dir() / "edited-plain.zip"),
+            test_support::read_file(dir() / "warm.zip"));
+
+  // A picture replaced: only its own renders are made again.
+  m_cache = &cache;
+  project.images[1].data_url = picture_data_url(640, 480, images::OutputFormat::jpg);
+  auto replaced = run(project, platforms, "replaced.zip");
+  ASSERT_TRUE(replaced.ok());
+  EXPECT_GT(replaced->reused_pictures, 0u);
+  EXPECT_LT(replaced->reused_pictures, replaced->distinct_pictures);
+  m_cache = nullptr;
+  ASSERT_TRUE(run(project, platforms, "replaced-plain.zip").ok());
+  EXPECT_EQ(test_support::read_file(dir() / "replaced-plain.zip"),
+            test_support::read_file(dir() / "replaced.zip"));
+}
+
+TEST_F(RenderCacheTest, DamagedOrForeignFilesAreRenderedAgain) {
+  RenderCache cache(cache_dir());
+  model::Project project = cat_care_planner();
+  const auto platforms = platforms_of({"etsy", "amazon"});
+  m_cache = &cache;
+  ASSERT_TRUE(run(project, platforms, "cold.zip").ok());
+  // One file cut short, one with a byte of its picture changed, one emptied, one not a file.
+  auto files = kept_files();
+  ASSERT_GE(files.size(), 4u);
+  fs::resize_file(files[0], fs::file_size(files[0]) - 1);
+  {
+    std::string bytes = test_support::read_file(files[1]);
+    bytes.back() = char(bytes.back() ^ 0x40);
+    std::ofstream(files[1], std::ios::binary | std::ios::trunc) << bytes;
+  }
+  fs::resize_file(files[2], 0);
+  fs::remove(files[3]);
+  fs::create_directory(files[3]);
+  auto again = run(project, platforms, "again.zip");
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_EQ(again->reused_pictures, again->distinct_pictures - 4);
+  EXPECT_EQ(test_support::read_file(dir() / "cold.zip"), test_support::read_file(dir() / "again.zip"));
+}
+
+TEST_F(RenderCacheTest, TrimRemovesWhatWasUsedLongestAgo) {
+  const std::string picture(1000, 'p');
+  RenderCache probe(cache_dir());
+  probe.keep("a", {picture, 92, 10, 10});
+  const std::uint64_t one = fs::file_size(cache_dir() / "a.pic");
+  RenderCache cache(cache_dir(), 2 * one);
+  cache.keep("b", {picture, 92, 10, 10});
+  cache.keep("c", {picture, 92, 10, 10});
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(cache_dir() / "a.pic", now - std::chrono::minutes(3));
+  fs::last_write_time(cache_dir() / "b.pic", now - std::chrono::minutes(2));
+  fs::last_write_time(cache_dir() / "c.pic", now - std::chrono::minutes(1));
+  // A temporary left by a program that stopped while writing, and one still being written.
+  std::ofstream(cache_dir() / "d.ABCDEF.tmp") << "x";
+  fs::last_write_time(cache_dir() / "d.ABCDEF.tmp", now - std::chrono::hours(2));
+  std::ofstream(cache_dir() / "e.ABCDEF.tmp") << "x";
+
+  auto found = cache.find("a");  // used now: the newest
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->bytes, picture);
+  EXPECT_EQ(found->quality, 92);
+  cache.trim();
+  EXPECT_EQ(kept_files(), (std::vector<fs::path>{cache_dir() / "a.pic", cache_dir() / "c.pic",
+                                                 cache_dir() / "e.ABCDEF.tmp"}));
+  EXPECT_FALSE(cache.find("b").has_value());
 }
 
 }  // namespace

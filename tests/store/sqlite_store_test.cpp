@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <chrono>
 #include <thread>
 
 #include "model/project_json.hpp"
@@ -519,6 +520,59 @@ TEST_F(SqliteOnly, ADamagedFileIsMovedAsideAndWhatCanBeReadRecovered) {
     store.reset();
     EXPECT_FALSE(open()->recovery()) << c.name;
   }
+}
+
+// A store that reads pictures when they are used does not read them to check the file at
+// start-up: their table is checked beside the work, and a damage found there is repaired at
+// the next start.
+TEST_F(SqliteOnly, DamagedPicturesAreFoundBesideTheWorkAndRepairedAtTheNextStart) {
+  const SqliteOptions host = {.on_damage = OnDamage::recover, .deferred_pictures = true};
+  {
+    auto store = open(host);
+    ProjectList list;
+    for (int i = 0; i < 3; ++i) {
+      list.push_back(project_ptr(numbered("p", i), "P", {big_data_url('a' + i, 150000)}));
+    }
+    ASSERT_TRUE(write_projects(*store, list).ok());
+  }
+  const auto file = m_dir.path() / k_store_file_name;
+  auto marker = file;
+  marker += ".check";
+  {
+    // The pictures' table loses its root page's type.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'blobs'", -1,
+                       &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const std::int64_t root = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    FILE* f = std::fopen(file.c_str(), "r+b");
+    std::fseek(f, long((root - 1) * 4096), SEEK_SET);
+    std::fputc(0x7f, f);
+    std::fclose(f);
+  }
+  {
+    auto store = open(host);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->recovery());
+    support::FixedClock clock{1765000000000};
+    support::SequenceIdGenerator ids;
+    EXPECT_EQ(ids_of(load_projects(*store, clock, ids).list),
+              (std::vector<std::string>{"p0", "p1", "p2"}));
+    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(std::filesystem::exists(marker));
+  }
+  auto store = open(host);
+  ASSERT_TRUE(store);
+  EXPECT_TRUE(store->recovery());
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  store.reset();
+  EXPECT_FALSE(open(host)->recovery());
 }
 
 TEST_F(SqliteOnly, TheDataFolderAndItsFilesAreOwnerOnly) {

@@ -1,6 +1,8 @@
 // The link to the application core: actions go out one at a time, in the order they were
-// made, and every answer carries the new view model and the effects to carry out.
+// made, and every answer carries the new view model (or its changes) and the effects to
+// carry out.
 
+import { applyPatch, type PatchOperation } from "./patch";
 import type { Effect, LongWorkItem, View } from "./view";
 
 // The desktop window's bridge, present only there.
@@ -13,6 +15,9 @@ type Listener = (view: View) => void;
 
 let listener: Listener = () => {};
 let current: View | null = null;
+// The view as the last answer to an action left it, and its serial: an action that names the
+// serial is answered with the changes to that view only.
+let answered: { view: View; serial: number } | null = null;
 let queue: Promise<unknown> = Promise.resolve();
 let inFlight = 0;
 let refreshTimer: number | undefined;
@@ -48,6 +53,8 @@ function show(view: View) {
 // with a "collectWork" action, in turn with the other actions.
 const PROGRESS_INTERVAL_MS = 250;
 let progressTimer: number | undefined;
+// How much finished work the core had applied when this page last fetched it.
+let finishedSeen: number | undefined;
 
 function watchLongWork() {
   if (progressTimer === undefined) progressTimer = window.setTimeout(lookAtLongWork, PROGRESS_INTERVAL_MS);
@@ -56,8 +63,11 @@ function watchLongWork() {
 async function lookAtLongWork() {
   let again = true;
   try {
-    const progress = await request<{ longWork: LongWorkItem[]; changed: boolean }>("/api/progress");
-    if (progress.changed) {
+    const progress = await request<{ longWork: LongWorkItem[]; finished: number; changed: boolean }>(
+      "/api/progress",
+    );
+    if (progress.changed || progress.finished !== finishedSeen) {
+      finishedSeen = progress.finished;
       await act({ type: "collectWork" });
     } else if (current) {
       current = { ...current, longWork: progress.longWork };
@@ -212,10 +222,10 @@ export function act(action: Record<string, unknown>): Promise<void> {
     if (textKey && waitingText.get(textKey) === entry) waitingText.delete(textKey);
     // Sent already, as the page went away.
     if (entry.sent) return null;
-    if (!textKey) return post<Answer>("/api/action", entry.action);
+    if (!textKey) return post<Answer>(actionPath(), entry.action);
     unansweredText.set(textKey, entry.action);
     try {
-      return await post<Answer>("/api/action", entry.action);
+      return await post<Answer>(actionPath(), entry.action);
     } finally {
       if (unansweredText.get(textKey) === entry.action) unansweredText.delete(textKey);
     }
@@ -268,10 +278,35 @@ export function showDownloads(): Promise<unknown> {
   return invoke ? invoke("plugin:shell|showDownloads", {}) : Promise.resolve(null);
 }
 
-type Answer = { view: View; effects: Effect[] };
+type Answer = {
+  view?: View;
+  viewPatch?: PatchOperation[];
+  base?: number;
+  viewSerial: number;
+  effects: Effect[];
+};
+
+function actionPath(): string {
+  return answered ? `/api/action?view=${answered.serial}` : "/api/action";
+}
 
 async function handle(answer: Answer) {
-  show(answer.view);
+  let view = answer.view;
+  if (!view && answer.viewPatch && answered && answer.base === answered.serial) {
+    try {
+      view = applyPatch(answered.view, answer.viewPatch);
+    } catch (error) {
+      console.error(error);
+    }
+  }
+  if (view) {
+    answered = { view, serial: answer.viewSerial };
+    show(view);
+  } else {
+    // Changes to a view this page does not hold: the whole view comes next time.
+    answered = null;
+    void refresh();
+  }
   for (const effect of answer.effects) await perform(effect);
 }
 

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "shell/file_shelf.hpp"
+#include "shell/hosts.hpp"
+#include "support/json.hpp"
+
+namespace korvessa::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using support::Json;
+
+class CoreApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    m_dir = fs::temp_directory_path() / ("korvessa-core-api-" + std::to_string(random()));
+    ApiContext context{m_dir, m_files};
+    auto made = core_api_factory()(context);
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    m_api = std::move(*made);
+    ASSERT_EQ(m_api->handle({.method = "POST", .path = "/api/start", .body = "{}"}).status, 200);
+  }
+  void TearDown() override {
+    m_api.reset();
+    std::error_code ignored;
+    fs::remove_all(m_dir, ignored);
+  }
+
+  Json act(const Json& action, const std::string& query = "") {
+    HttpResponse response = m_api->handle(
+        {.method = "POST", .path = "/api/action", .query = query, .body = support::stringify(action)});
+    EXPECT_EQ(response.status, 200) << response.body;
+    return *support::parse_json(response.body);
+  }
+  Json view() { return *support::parse_json(m_api->handle({.path = "/api/view"}).body); }
+  Json progress() { return *support::parse_json(m_api->handle({.path = "/api/progress"}).body); }
+
+  fs::path m_dir;
+  FileShelf m_files;
+  std::unique_ptr<ApiHandler> m_api;
+};
+
+// A page that holds the last view gets only its changes; applied, they give the view the
+// core shows now. A page that holds another view, or none, gets the whole view.
+TEST_F(CoreApiTest, AnActionAnswersTheChangesToTheViewThePageHolds) {
+  Json first = act({{"type", "newProject"}});
+  ASSERT_TRUE(first.contains("view"));
+  const auto serial = first["viewSerial"].get<std::uint64_t>();
+
+  Json typed = act({{"type", "setProductField"}, {"field", "title"}, {"text", "Cat planner"}},
+                   "view=" + std::to_string(serial));
+  ASSERT_TRUE(typed.contains("viewPatch")) << typed.dump();
+  EXPECT_FALSE(typed.contains("view"));
+  EXPECT_EQ(typed["base"], serial);
+  EXPECT_GT(typed["viewPatch"].size(), 0u);
+  EXPECT_LT(typed.dump().size(), first.dump().size() / 4);
+  const Json patched = first["view"].patch(typed["viewPatch"]);
+  EXPECT_EQ(patched, view());
+
+  // The page holds an older view, a view the core never sent, or says nothing sensible.
+  for (const std::string query : {"view=" + std::to_string(serial), std::string("view=999"),
+                                  std::string("view=x"), std::string()}) {
+    Json whole = act({{"type", "setProductField"}, {"field", "title"}, {"text", "Dog planner"}},
+                     query);
+    EXPECT_TRUE(whole.contains("view")) << query;
+    EXPECT_FALSE(whole.contains("viewPatch")) << query;
+    EXPECT_EQ(whole["view"], view()) << query;
+  }
+}
+
+// Finished long work is counted, so that a view fetched meanwhile (by another page, or the
+// page's own refresh) does not hide from a page that its work is done.
+TEST_F(CoreApiTest, FinishedWorkIsCountedAndItsDownloadWaitsForTheNextAnswer) {
+  act({{"type", "newProject"}});
+  const auto before = progress()["finished"].get<std::uint64_t>();
+  act({{"type", "export"}});
+  Json now = progress();
+  for (int i = 0; i < 600 && !now["longWork"].empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    now = progress();
+  }
+  ASSERT_TRUE(now["longWork"].empty()) << now.dump();
+  (void)view();
+  now = progress();
+  EXPECT_GT(now["finished"].get<std::uint64_t>(), before);
+  EXPECT_TRUE(now["changed"].get<bool>());  // the archive waits to be handed over
+
+  Json collected = act({{"type", "collectWork"}});
+  ASSERT_EQ(collected["effects"].size(), 1u) << collected.dump();
+  EXPECT_EQ(collected["effects"][0]["kind"], "download");
+  EXPECT_FALSE(progress()["changed"].get<bool>());
+}
+
+}  // namespace
+}  // namespace korvessa::shell
