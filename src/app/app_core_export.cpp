@@ -208,10 +208,7 @@ Effects AppCore::export_pack() {
   }
   options.progress = [raw = work.get()](std::size_t done, std::size_t total) {
     raw->total.store(total);
-    // Two workers' reports can arrive in the other order: the count never goes back.
-    std::size_t shown = raw->done.load();
-    while (shown < done && !raw->done.compare_exchange_weak(shown, done)) {
-    }
+    raw->done.store(done);
     if (done == total) raw->writing.store(true);
   };
   start_long_work(work, [raw = work.get(), snapshot = std::move(snapshot),

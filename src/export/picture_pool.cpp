@@ -243,8 +243,13 @@ void PicturePool::finish(std::size_t id, Result<images::RenderedImage> rendered)
   }
   m_changed.notify_all();
   if (m_progress) {
+    // Two workers may get here in the other order than they counted: a count lower than
+    // one told already is left out, so the progress never goes back.
     std::lock_guard lock(m_progress_mutex);
-    m_progress(done, m_jobs.size());
+    if (done > m_reported) {
+      m_reported = done;
+      m_progress(done, m_jobs.size());
+    }
   }
 }
 

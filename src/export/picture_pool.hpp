@@ -30,7 +30,8 @@
 
 namespace korvessa::export_ {
 
-// Pictures done and pictures in total; called from the worker threads, one call at a time.
+// Pictures done and pictures in total; called from the worker threads, one call at a time,
+// with a count that only grows.
 using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
 
 class PicturePool {
@@ -115,6 +116,7 @@ class PicturePool {
   std::uint64_t m_spool_end = 0;
   bool m_stop = false;
   std::mutex m_progress_mutex;
+  std::size_t m_reported = 0;  // the highest count told, under m_progress_mutex
   std::vector<std::thread> m_workers;
 };
 

@@ -102,7 +102,9 @@ class BuilderTest : public test_support::ScratchTest {
     options.ids = &m_ids;
     options.threads = 2;
     options.render_cache = m_cache;
+    m_progress_done = 0;
     options.progress = [this](std::size_t done, std::size_t total) {
+      EXPECT_GT(done, m_progress_done) << "the progress went back or stood still";
       m_progress_done = std::max(m_progress_done, done);
       m_progress_total = total;
     };
