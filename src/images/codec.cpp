@@ -30,6 +30,7 @@
 
 #include <vips/vips8>
 
+#include "images/file_data.hpp"
 #include "support/data_url.hpp"
 #include "support/sanitizer.hpp"
 
@@ -62,6 +63,31 @@ const Status& library_ready() {
     return Ok{};
   }();
   return status;
+}
+
+// Memory a reader holds of its own while it decodes, in bytes per pixel of the whole picture,
+// besides the decoded pixels themselves: these readers decode the picture whole into a
+// canvas or buffer of theirs and hand it over afterwards (measured as peak memory on 64 MP
+// pictures). JPEG, PNG and TIFF are read strip by strip and hold next to nothing.
+struct ReaderCost {
+  std::string_view loader;  // the start of the image library's loader name
+  std::uint64_t bytes_per_pixel;
+};
+// clang-format off
+constexpr ReaderCost k_reader_costs[] = {
+    // loader     own bytes per pixel
+    {"gifload",   5},
+    {"webpload",  8},
+    {"heifload",  7},
+    {"jxlload",   7},
+};
+// clang-format on
+
+std::uint64_t reader_bytes_per_pixel(std::string_view loader) {
+  for (const ReaderCost& cost : k_reader_costs) {
+    if (loader.starts_with(cost.loader)) return cost.bytes_per_pixel;
+  }
+  return 0;
 }
 
 Error too_large(std::string what) {
@@ -504,16 +530,26 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
     if (image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) > 4)
       std::swap(width, height);
 
-    if (loader.starts_with("svgload")) return decode_svg(bytes, width, height, scale, reduce_from, out);
+    if (loader.starts_with("svgload"))
+      return decode_svg(bytes, width, height, scale, reduce_from, out);
 
     const int factor = reduction(width, height, scale, reduce_from);
     const bool jpeg = loader.starts_with("jpegload");
     const std::uint64_t sample = vips_format_sizeof(image.format());
     std::uint64_t need = std::uint64_t(width) * std::uint64_t(height) *
                          std::uint64_t(std::max(image.bands(), k_channels)) * sample;
-    // A JPEG costs its reduced size; other formats are read whole, strip by strip.
+    // A JPEG costs its reduced size; other formats are read whole, strip by strip, or into a
+    // buffer of their reader's first.
     if (jpeg) need /= std::uint64_t(factor) * std::uint64_t(factor);
+    need += std::uint64_t(width) * std::uint64_t(height) * reader_bytes_per_pixel(loader);
     if (need > k_max_decoded_bytes) return too_large("it needs over 512 MB of memory to open");
+    // A large canvas that the file's data cannot fill is refused before the reader clears it
+    // (small ones cost little, and are left to the reader as damaged files).
+    if (width * height > k_reduce_from_pixels) {
+      const auto described = max_pixels_described(bytes);
+      if (described && *described < std::uint64_t(width) * std::uint64_t(height))
+        return not_a_picture();
+    }
 
     if (factor > 1) {
       auto options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);

@@ -15,9 +15,11 @@
 
 namespace korvessa::images {
 
-// Limits for untrusted pictures. A picture whose decoded pixels would need more memory than
-// k_max_decoded_bytes is refused from its header alone, before any pixel memory is taken; a
-// JPEG counts at the size it is decoded to (see DrawScale). SVG is drawn in a child process
+// Limits for untrusted pictures. A picture whose decoding would need more memory than
+// k_max_decoded_bytes (its decoded pixels, and what its format's reader holds besides) is
+// refused from its header alone, before any pixel memory is taken; a JPEG counts at the size
+// it is decoded to (see DrawScale). A GIF or PNG over k_reduce_from_pixels whose data cannot
+// fill its canvas is refused as unreadable the same way. SVG is drawn in a child process
 // held to k_svg_cpu_seconds of CPU, k_svg_wall_seconds of waiting and k_max_decoded_bytes of
 // extra memory.
 inline constexpr std::uint64_t k_max_decoded_bytes = std::uint64_t(512) * 1024 * 1024;
@@ -50,8 +52,7 @@ enum class OutputFormat { jpg, png, webp };
 // that is not a readable picture or an SVG over its budget. `reduce_from` is the size in
 // pixels above which a picture may be decoded reduced: intake, which keeps every picture at
 // most 1000 pixels on its longer side, reduces from any size.
-[[nodiscard]] Result<DecodedImage> decode_image(std::string_view bytes,
-                                                const DrawScale& scale = {},
+[[nodiscard]] Result<DecodedImage> decode_image(std::string_view bytes, const DrawScale& scale = {},
                                                 std::int64_t reduce_from = k_reduce_from_pixels);
 
 // The same, reusing `out`'s memory (a worker decoding many pictures keeps one buffer).

@@ -78,11 +78,11 @@ bool is_media_type(std::string_view mime) {
 class CoreApi final : public ApiHandler {
  public:
   CoreApi(std::unique_ptr<store::SqliteStore> store, const std::filesystem::path& data_dir,
-          FileShelf& files)
+          FileShelf& files, LongWorkRunner run_long_work)
       : m_store(std::move(store)),
         m_ids(m_clock),
         m_core({*m_store, m_clock, m_ids, data_dir / "work", m_store->recovery(),
-                m_long_work.runner(),
+                run_long_work ? std::move(run_long_work) : m_long_work.runner(),
                 std::make_shared<export_::RenderCache>(data_dir / "render-cache")}),
         m_files(files) {}
 
@@ -378,13 +378,13 @@ class CoreApi final : public ApiHandler {
 
 }  // namespace
 
-ApiFactory core_api_factory() {
-  return [](ApiContext& context) -> Result<std::unique_ptr<ApiHandler>> {
+ApiFactory core_api_factory(LongWorkRunner run_long_work) {
+  return [run_long_work](ApiContext& context) -> Result<std::unique_ptr<ApiHandler>> {
     // The host holds the data folder's lock: a damaged store may be set aside and rebuilt.
     auto opened = store::open_store_in(context.data_dir, store::k_host_store_options);
     if (!opened.ok()) return opened.error();
-    std::unique_ptr<ApiHandler> handler =
-        std::make_unique<CoreApi>(std::move(*opened), context.data_dir, context.files);
+    std::unique_ptr<ApiHandler> handler = std::make_unique<CoreApi>(
+        std::move(*opened), context.data_dir, context.files, run_long_work);
     return handler;
   };
 }

@@ -2,6 +2,7 @@
 // Entry points of the two hosts, as the command line starts them.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +27,13 @@ struct HostOptions {
 [[nodiscard]] std::filesystem::path resolve_data_dir(
     const std::optional<std::filesystem::path>& flag);
 
+// Runs a piece of the core's long work (an export, an intake...) somewhere.
+using LongWorkRunner = std::function<void(std::function<void()> work)>;
+
 // The factory of the application core that the hosts carry. Empty while the executable is
 // built without a core; the hosts then serve the interface files and answer API calls 503.
-[[nodiscard]] ApiFactory core_api_factory();
+// The core's long work runs on threads of its own unless `run_long_work` takes it.
+[[nodiscard]] ApiFactory core_api_factory(LongWorkRunner run_long_work = {});
 
 // `korvessa serve`: prints the address to open, serves until SIGINT or SIGTERM. Returns the
 // exit status.

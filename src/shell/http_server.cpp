@@ -191,6 +191,7 @@ std::variant<ParsedHead, HeadError> parse_request_head(std::string_view text) {
 
   std::string_view rest = text.substr(line_end + 2);
   bool has_length = false;
+  bool has_host = false;
   while (!rest.empty() && !rest.starts_with("\r\n")) {
     const std::size_t end = rest.find("\r\n");
     if (end == std::string_view::npos) return HeadError{400, "malformed header"};
@@ -221,6 +222,10 @@ std::variant<ParsedHead, HeadError> parse_request_head(std::string_view text) {
       }
       has_length = true;
       out.body_length = length;
+    } else if (equal_ignoring_case(name, "Host")) {
+      // Two could be read two ways: the access check would look at one, a proxy at the other.
+      if (has_host) return HeadError{400, "more than one Host header"};
+      has_host = true;
     } else if (equal_ignoring_case(name, "Transfer-Encoding")) {
       return HeadError{411, "send the body with a Content-Length"};
     } else if (equal_ignoring_case(name, "Connection")) {

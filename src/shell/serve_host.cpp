@@ -53,9 +53,12 @@ bool is_read(std::string_view method) { return method == "GET" || method == "HEA
 
 Access check_access(const HttpRequest& request, int port, std::string_view token) {
   if (!is_own_host(request.header("Host"), port)) return Access::foreign_host;
-  bool has_origin = std::any_of(request.headers.begin(), request.headers.end(),
-                                [](const auto& h) { return lower(h.first) == "origin"; });
-  if (has_origin && !is_own_origin(request.header("Origin"), port)) return Access::foreign_origin;
+  // Every Origin header counts: a second one naming another site refuses as much as a first.
+  const bool foreign_origin =
+      std::any_of(request.headers.begin(), request.headers.end(), [port](const auto& h) {
+        return lower(h.first) == "origin" && !is_own_origin(h.second, port);
+      });
+  if (foreign_origin) return Access::foreign_origin;
   if (!is_api(request.path)) return Access::allowed;
   // A document the core opened in a window of its own is loaded by the browser without the
   // header; its address is a single-use secret of its own.

@@ -1,6 +1,7 @@
 #include "images/codec.hpp"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -103,6 +104,8 @@ TEST(Decode, RefusesPicturesOverTheMemoryBudgetFromTheHeader) {
       {"bomb PNG", png_header_only(100000, 100000)},
       {"area PNG", png_header_only(14000, 14000)},
       {"wide PNG", png_header_only(2000000, 100)},
+      // 121 MP at three bytes is 363 MB, but the GIF reader first fills a canvas of its own.
+      {"GIF", testing::solid_gif(11000, 11000, 16)},
       {"huge SVG",
        "<svg xmlns='http://www.w3.org/2000/svg' width='30000' height='30000'><rect "
        "width='10' height='10'/></svg>"},
@@ -122,6 +125,67 @@ TEST(Decode, RefusesPicturesOverTheMemoryBudgetFromTheHeader) {
   auto panorama = decode_image(png_header_only(20000, 2000));
   EXPECT_TRUE(panorama.ok() || panorama.error().category != ErrorCategory::invalid_input)
       << panorama.error().message;
+}
+
+// A 1-bit grey PNG of `width` x `height` black pixels, deflated as tightly as zlib can.
+std::string densest_png(std::uint32_t width, std::uint32_t height) {
+  const std::string row(1 + (width + 7) / 8, '\0');  // filter byte, then the pixels
+  std::string raw;
+  for (std::uint32_t y = 0; y < height; ++y) raw += row;
+  uLongf size = compressBound(uLong(raw.size()));
+  std::string data(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(data.data()), &size,
+            reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9);
+  data.resize(size);
+  // The header-only PNG's IHDR, made 1-bit grey, with this data as its IDAT.
+  std::string png = png_header_only(width, height);
+  png[24] = 1;
+  png[25] = 0;
+  const std::string ihdr = png.substr(12, 17);
+  auto be32 = [](std::uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto chunk = [&](const std::string& type_and_body) {
+    const auto crc = std::uint32_t(
+        crc32(0, reinterpret_cast<const Bytef*>(type_and_body.data()), uInt(type_and_body.size())));
+    return be32(std::uint32_t(type_and_body.size() - 4)) + type_and_body + be32(crc);
+  };
+  return png.substr(0, 8) + chunk(ihdr) + chunk("IDAT" + data) + chunk("IEND");
+}
+
+TEST(Decode, RefusesGifsAndPngsWhoseDataCannotFillALargeCanvas) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  // 17 MP each: a reader would clear the whole canvas for the few bytes given.
+  const Case refused[] = {
+      {"GIF cut short", testing::solid_gif(4200, 4100, 20)},
+      {"PNG with a header only", png_header_only(4200, 4100)},
+  };
+  for (const Case& c : refused) {
+    auto image = decode_image(c.bytes);
+    ASSERT_FALSE(image.ok()) << c.what;
+    EXPECT_EQ(image.error().category, ErrorCategory::decode) << c.what;
+    EXPECT_EQ(image.error().message, "not a readable picture") << c.what;
+  }
+  // The densest files their writers make hold enough for every pixel.
+  struct Honest {
+    const char* what;
+    std::string bytes;
+    Rgb colour;
+  };
+  const Honest honest[] = {
+      {"GIF", testing::solid_gif(4200, 4100), {32, 96, 160}},
+      {"PNG", densest_png(4200, 4100), {0, 0, 0}},
+  };
+  for (const Honest& c : honest) {
+    auto image = decode_image(c.bytes);
+    ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().message;
+    EXPECT_EQ(image->width, 4200) << c.what;
+    EXPECT_EQ(image->height, 4100) << c.what;
+    EXPECT_TRUE(near(at(*image, 4199, 4099), c.colour, 1)) << c.what << at(*image, 4199, 4099);
+  }
 }
 
 TEST(Decode, LargePicturesAreDecodedNoLargerThanTheirUseNeeds) {

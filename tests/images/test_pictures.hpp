@@ -1,6 +1,7 @@
 #pragma once
 // Small pictures built in memory for the image tests.
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,72 @@ inline std::string png_header_only(std::uint32_t width, std::uint32_t height) {
   // The start of a zlib stream: enough for a reader to get past the header.
   return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
          chunk("IDAT", std::string("\x78\x9c\x63\x60", 4)) + chunk("IEND", "");
+}
+
+// The bytes of a GIF of `width` x `height` pixels of one colour (grey 32, 96, 160), its data
+// compressed as tightly as GIF's coding allows: after each clear, every code stands for a run
+// one pixel longer than the code before it. With `data_bytes`, only that many bytes of the
+// compressed data are kept, as in a file cut short.
+inline std::string solid_gif(std::uint16_t width, std::uint16_t height,
+                             std::size_t data_bytes = std::string::npos) {
+  std::string out = "GIF89a";
+  auto le16 = [&out](unsigned v) {
+    out += char(v & 0xff);
+    out += char(v >> 8);
+  };
+  le16(width);
+  le16(height);
+  out += std::string("\x80\0\0", 3);  // a colour table of two entries
+  out += std::string("\x20\x60\xa0\xff\xff\xff", 6);
+  out += ',';
+  le16(0);
+  le16(0);
+  le16(width);
+  le16(height);
+  out += '\0';
+  constexpr unsigned k_min_code_size = 2, k_clear = 4, k_end = 5, k_first = 6;
+  out += char(k_min_code_size);
+
+  std::string data;
+  std::uint32_t pending = 0;
+  int pending_bits = 0;
+  int code_width = k_min_code_size + 1;
+  unsigned next = k_first;  // the reader's next free code
+  auto emit = [&](unsigned code) {
+    pending |= code << pending_bits;
+    pending_bits += code_width;
+    for (; pending_bits >= 8; pending_bits -= 8, pending >>= 8) data += char(pending & 0xff);
+  };
+  // The reader adds an entry for every code after the first since the clear.
+  auto read_by_reader = [&](bool first) {
+    if (first || next >= 4096) return;
+    ++next;
+    if (next == (1u << code_width) && code_width < 12) ++code_width;
+  };
+  std::uint64_t left = std::uint64_t(width) * height;
+  while (left > 0) {
+    emit(k_clear);
+    code_width = k_min_code_size + 1;
+    next = k_first;
+    // A run of n pixels is code 0 for n = 1, else the entry made n - 2 codes after the clear.
+    for (std::uint64_t run = 1; run <= 4000 && left > 0; ++run) {
+      const std::uint64_t n = std::min(run, left);
+      emit(n == 1 ? 0 : unsigned(k_first + n - 2));
+      read_by_reader(run == 1);
+      left -= n;
+    }
+  }
+  emit(k_end);
+  if (pending_bits > 0) data += char(pending & 0xff);
+  data = data.substr(0, data_bytes);
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::string block = data.substr(at, 255);
+    out += char(block.size());
+    out += block;
+  }
+  out += '\0';
+  out += ';';
+  return out;
 }
 
 // Printed by gtest when a comparison fails.

@@ -65,7 +65,7 @@ TEST_F(CoreApiTest, AnActionAnswersTheChangesToTheViewThePageHolds) {
   EXPECT_EQ(patched, view());
 
   // The page holds an older view, a view the core never sent, or says nothing sensible.
-  for (const std::string query : {"view=" + std::to_string(serial), std::string("view=999"),
+  for (const std::string& query : {"view=" + std::to_string(serial), std::string("view=999"),
                                   std::string("view=x"), std::string()}) {
     Json whole = act({{"type", "setProductField"}, {"field", "title"}, {"text", "Dog planner"}},
                      query);

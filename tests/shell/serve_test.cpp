@@ -55,6 +55,12 @@ TEST(ServeAccess, ChecksHostOriginAndToken) {
       {"empty origin", with({{"Host", host}, {"Origin", ""}, token}), Access::foreign_origin},
       {"https origin", with({{"Host", host}, {"Origin", "https://127.0.0.1:41234"}, token}),
        Access::foreign_origin},
+      {"a second origin from another site",
+       with({{"Host", host},
+             {"Origin", "http://127.0.0.1:41234"},
+             {"Origin", "http://x.example"},
+             token}),
+       Access::foreign_origin},
       {"other port origin", with({{"Host", host}, {"Origin", "http://127.0.0.1:41235"}, token}),
        Access::foreign_origin},
       {"another local server's page posting",
@@ -293,6 +299,10 @@ TEST_F(ServeHostTest, RefusesAHugeBodyBeforeReadingIt) {
            "\r\nTransfer-Encoding: chunked\r\n\r\n",
        "HTTP/1.1 411 "},
       {"malformed", "GET /x HTTP/1.1\r\nNo colon here\r\n\r\n", "HTTP/1.1 400 "},
+      {"two hosts",
+       "GET /api/view HTTP/1.1\r\n" + host_header + "Host: attacker.example\r\n" +
+           "X-Korvessa-Token: " + host->token() + "\r\n\r\n",
+       "HTTP/1.1 400 "},
   };
   for (const auto& c : cases) {
     RawClient raw(host->port());
