@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/json.hpp"
+#include "support/sanitizer.hpp"
 
 namespace korvessa {
 namespace {
@@ -35,10 +36,16 @@ std::string slurp(const fs::path& file) {
 Outcome run_as_user(const fs::path& home, const std::string& unset, const std::string& set,
                     const std::string& command, const std::string& err_name = "stderr.txt") {
   fs::create_directories(home);
+  // Under AddressSanitizer, LeakSanitizer's final check crashes in a process that has loaded
+  // the window's toolkit module (its tracer faults on the toolkit's threads), so the window
+  // runs without it; the core's own leaks are checked by the other suites.
+  const std::string leaks = support::k_address_sanitizer
+                                ? " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\""
+                                : "";
   std::string line = "cd '" + home.string() + "' && env -u KORVESSA_DATA_DIR " + unset + " HOME='" +
                      home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() +
                      "' XDG_DATA_HOME='" + (home / ".local/share").string() + "' XDG_CACHE_HOME='" +
-                     (home / ".cache").string() + "' " + set + " " + command + " 2>'" +
+                     (home / ".cache").string() + "'" + leaks + " " + set + " " + command + " 2>'" +
                      (home / err_name).string() + "' >/dev/null";
   int status = std::system(line.c_str());
   Outcome run;
