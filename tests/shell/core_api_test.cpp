@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
+#include <functional>
+#include <vector>
 
 #include "shell/file_shelf.hpp"
 #include "shell/hosts.hpp"
@@ -21,8 +21,13 @@ class CoreApiTest : public ::testing::Test {
   void SetUp() override {
     std::random_device random;
     m_dir = fs::temp_directory_path() / ("korvessa-core-api-" + std::to_string(random()));
+    start();
+  }
+  // A core over the test's data folder, started as the page starts it.
+  void start(LongWorkRunner runner = {}) {
+    m_api.reset();
     ApiContext context{m_dir, m_files};
-    auto made = core_api_factory()(context);
+    auto made = core_api_factory(std::move(runner))(context);
     ASSERT_TRUE(made.ok()) << made.error().message;
     m_api = std::move(*made);
     ASSERT_EQ(m_api->handle({.method = "POST", .path = "/api/start", .body = "{}"}).status, 200);
@@ -78,17 +83,20 @@ TEST_F(CoreApiTest, AnActionAnswersTheChangesToTheViewThePageHolds) {
 // Finished long work is counted, so that a view fetched meanwhile (by another page, or the
 // page's own refresh) does not hide from a page that its work is done.
 TEST_F(CoreApiTest, FinishedWorkIsCountedAndItsDownloadWaitsForTheNextAnswer) {
+  // The long work waits until the test runs it, as if it finished between two requests.
+  std::vector<std::function<void()>> held;
+  start([&held](std::function<void()> work) { held.push_back(std::move(work)); });
   act({{"type", "newProject"}});
   const auto before = progress()["finished"].get<std::uint64_t>();
-  act({{"type", "export"}});
+  Json started = act({{"type", "export"}});
+  EXPECT_TRUE(started["effects"].empty());
+  ASSERT_EQ(held.size(), 1u);
+  ASSERT_FALSE(progress()["longWork"].empty());
+  held.front()();
+
+  (void)view();  // another page's look, or this page's refresh
   Json now = progress();
-  for (int i = 0; i < 600 && !now["longWork"].empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    now = progress();
-  }
-  ASSERT_TRUE(now["longWork"].empty()) << now.dump();
-  (void)view();
-  now = progress();
+  EXPECT_TRUE(now["longWork"].empty());
   EXPECT_GT(now["finished"].get<std::uint64_t>(), before);
   EXPECT_TRUE(now["changed"].get<bool>());  // the archive waits to be handed over
 
