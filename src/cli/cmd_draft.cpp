@@ -13,7 +13,6 @@
 #include "cli/project_input.hpp"
 #include "drafting/drafts.hpp"
 #include "drafting/sales_languages.hpp"
-#include "model/project_ops.hpp"
 #include "support/json.hpp"
 #include "support/text.hpp"
 
@@ -62,13 +61,8 @@ int run_draft(const DraftOptions& options) {
     return k_exit_usage;
   }
 
-  const auto clock = make_command_clock();
-  support::RandomIdGenerator ids(*clock);
-  auto project = read_project_input(options.file, "tr", ids, *clock);
-  if (!project) {
-    fmt::print(stderr, "korvessa: {}\n", project.error().message);
-    return k_exit_failure;
-  }
+  auto project = open_command_project(options.file, "");
+  if (!project) return k_exit_failure;
 
   drafting::ListingDraft draft;
   if (options.category) {

@@ -34,17 +34,8 @@ void print_readable(const drafting::LanguageQualityReport& report) {
 }
 
 int run_quality(const QualityOptions& options) {
-  const auto clock = make_command_clock();
-  support::RandomIdGenerator ids(*clock);
-  const std::string interface_lang = options.app_lang.empty() ? "tr" : options.app_lang;
-  auto project = read_project_input(options.file, interface_lang, ids, *clock);
-  if (!project) {
-    fmt::print(stderr, "korvessa: {}\n", project.error().message);
-    return k_exit_failure;
-  }
-  if (!options.app_lang.empty()) {
-    *project = model::normalize_for_open(std::move(*project), options.app_lang);
-  }
+  auto project = open_command_project(options.file, options.app_lang);
+  if (!project) return k_exit_failure;
 
   // The product step checks the texts in its field language: the interface language while
   // all sales languages are selected, else the project's output language.

@@ -11,7 +11,6 @@
 #include "catalogue/catalogue.hpp"
 #include "cli/commands.hpp"
 #include "cli/project_input.hpp"
-#include "model/project_ops.hpp"
 #include "review/readiness.hpp"
 #include "support/json.hpp"
 
@@ -67,17 +66,8 @@ std::string readable_report(const review::ReadinessReport& report,
 }
 
 int run_review(const ReviewOptions& options) {
-  const auto clock = make_command_clock();
-  support::RandomIdGenerator ids(*clock);
-  const std::string interface_lang = options.app_lang.empty() ? "tr" : options.app_lang;
-  auto project = read_project_input(options.file, interface_lang, ids, *clock);
-  if (!project) {
-    fmt::print(stderr, "korvessa: {}\n", project.error().message);
-    return k_exit_failure;
-  }
-  if (!options.app_lang.empty()) {
-    *project = model::normalize_for_open(std::move(*project), options.app_lang);
-  }
+  auto project = open_command_project(options.file, options.app_lang);
+  if (!project) return k_exit_failure;
 
   if (const std::string unknown = unknown_platform_id(options.platforms); !unknown.empty()) {
     fmt::print(stderr, "korvessa: unknown platform id '{}'\n", unknown);

@@ -12,7 +12,6 @@
 #include "cli/project_input.hpp"
 #include "drafting/sales_languages.hpp"
 #include "drafting/spelling.hpp"
-#include "model/project_ops.hpp"
 #include "support/json.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
@@ -54,17 +53,8 @@ int run_spell(const SpellOptions& options) {
                options.lang);
     return k_exit_usage;
   }
-  const auto clock = make_command_clock();
-  support::RandomIdGenerator ids(*clock);
-  const std::string interface_lang = options.app_lang.empty() ? "tr" : options.app_lang;
-  auto project = read_project_input(options.file, interface_lang, ids, *clock);
-  if (!project) {
-    fmt::print(stderr, "korvessa: {}\n", project.error().message);
-    return k_exit_failure;
-  }
-  if (!options.app_lang.empty()) {
-    *project = model::normalize_for_open(std::move(*project), options.app_lang);
-  }
+  auto project = open_command_project(options.file, options.app_lang);
+  if (!project) return k_exit_failure;
   const std::string ui = project->app_language == "en" ? "en" : "tr";
 
   // The texts each language folder of an export holds: the seller's own in the project's

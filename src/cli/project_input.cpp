@@ -88,6 +88,19 @@ std::vector<const catalogue::PlatformProfile*> command_scope(const model::Projec
   return scope;
 }
 
+std::optional<model::Project> open_command_project(std::string_view path,
+                                                   std::string_view app_lang) {
+  const auto clock = make_command_clock();
+  support::RandomIdGenerator ids(*clock);
+  auto project = read_project_input(path, app_lang.empty() ? "tr" : app_lang, ids, *clock);
+  if (!project) {
+    fmt::print(stderr, "korvessa: {}\n", project.error().message);
+    return std::nullopt;
+  }
+  if (app_lang.empty()) return std::move(*project);
+  return model::normalize_for_open(std::move(*project), app_lang);
+}
+
 std::unique_ptr<support::Clock> make_command_clock() {
   if (auto fixed = support::source_date_epoch_ms()) {
     return std::make_unique<support::FixedClock>(*fixed);

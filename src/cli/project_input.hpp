@@ -2,6 +2,7 @@
 // Shared by the subcommands that take a project FILE argument.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,13 @@ namespace korvessa::cli {
 [[nodiscard]] Result<model::Project> read_project_input(
     std::string_view path, std::string_view interface_lang, support::IdGenerator& ids,
     const support::Clock& clock, model::Identity identity = model::Identity::renew);
+
+// The FILE argument of a command that reports on a project: read as above with a fresh id, then
+// opened in `app_lang` when one is given (the language of the report's texts; Turkish fills
+// the missing fields otherwise). An unreadable file prints its one-line error to standard error
+// and gives nothing.
+[[nodiscard]] std::optional<model::Project> open_command_project(std::string_view path,
+                                                                 std::string_view app_lang);
 
 // The first of `ids` that names no platform; empty when all are known.
 [[nodiscard]] std::string unknown_platform_id(const std::vector<std::string>& ids);

@@ -51,11 +51,11 @@ std::string_view new_project_name(std::string_view lang) {
 
 std::string generate_id(support::IdGenerator& ids) { return ids.generate(k_id_prefix); }
 
-Project make_new_project(std::string_view lang, support::IdGenerator& ids,
-                         const support::Clock& clock) {
+namespace {
+
+// Every value a new project starts with, its id aside.
+Project fresh_project(std::string_view lang, const std::string& now) {
   Project p;
-  std::string now = support::iso_utc_ms(clock.now_ms());
-  p.id = generate_id(ids);
   p.name = std::string(new_project_name(lang));
   p.created_at = now;
   p.updated_at = now;
@@ -70,6 +70,16 @@ Project make_new_project(std::string_view lang, support::IdGenerator& ids,
   p.subcategory = "Planner";
   p.product = empty_product();
   p.step = 0;
+  return p;
+}
+
+}  // namespace
+
+Project make_new_project(std::string_view lang, support::IdGenerator& ids,
+                         const support::Clock& clock) {
+  std::string id = generate_id(ids);
+  Project p = fresh_project(lang, support::iso_utc_ms(clock.now_ms()));
+  p.id = std::move(id);
   return p;
 }
 
@@ -240,18 +250,7 @@ Project normalize_for_open(Project project, std::string_view lang) {
 }
 
 Project complete_with_defaults(Project project, std::string_view lang, support::EpochMs now) {
-  const std::string now_text = support::iso_utc_ms(now);
-  Project fresh;
-  fresh.name = std::string(new_project_name(lang));
-  fresh.created_at = now_text;
-  fresh.updated_at = now_text;
-  fresh.app_language = std::string(lang);
-  fresh.output_language = "en";
-  fresh.group = "marketplace";
-  fresh.scope_mode = "single";
-  fresh.active_platform_id = "etsy";
-  fresh.category_id = "digital";
-  fresh.subcategory = "Planner";
+  const Project fresh = fresh_project(lang, support::iso_utc_ms(now));
 
   for (const std::string& key : project.absent_keys) {
     if (key == "name") project.name = fresh.name;
