@@ -621,7 +621,8 @@ struct SqliteStore::Impl {
     const bool deferred = blob_reader && !in_transaction && parsed->is_object() &&
                           !parsed->contains("snapshot");
     std::size_t filled = 0;
-    if (!fill_marks(*parsed, hashes, filled, deferred) || filled != hashes.size()) {
+    const std::string prefix = marker(0).substr(0, 4 + nonce.size() + 1);  // "\x01kz:<nonce>:"
+    if (!fill_marks(*parsed, prefix, hashes, filled, deferred) || filled != hashes.size()) {
       return std::nullopt;
     }
     return std::move(*parsed);
@@ -630,17 +631,16 @@ struct SqliteStore::Impl {
   // Puts the stored text of every mark in `value` in its place: the text itself, or with
   // `deferred`, a mark naming the picture's hash that `deferred_text` turns into a text read
   // when first used (the picture must be there).
-  bool fill_marks(support::Json& value, const std::vector<std::string>& hashes,
-                  std::size_t& filled, bool deferred) {
+  bool fill_marks(support::Json& value, std::string_view prefix,
+                  const std::vector<std::string>& hashes, std::size_t& filled, bool deferred) {
     if (value.is_structured()) {
       for (auto& child : value) {
-        if (!fill_marks(child, hashes, filled, deferred)) return false;
+        if (!fill_marks(child, prefix, hashes, filled, deferred)) return false;
       }
       return true;
     }
     if (!value.is_string()) return true;
     const std::string& text = value.get_ref<const std::string&>();
-    const std::string prefix = marker(0).substr(0, 4 + nonce.size() + 1);  // "\x01kz:<nonce>:"
     if (!text.starts_with(prefix) || text.back() != '\x01') return true;
     std::size_t index = 0;
     const char* digits = text.data() + prefix.size();
