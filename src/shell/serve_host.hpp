@@ -48,6 +48,8 @@ enum class Access {
 
 struct ServeOptions {
   int port = 0;  // 0 = any free port
+  // Shows the address in a browser app window and stops when that window closes.
+  bool app_window = false;
   HttpServerOptions http;
 };
 

@@ -2,11 +2,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "shell/app_window.hpp"
 #include "shell/file_shelf.hpp"
 #include "shell/hosts.hpp"
 #include "shell/instance.hpp"
@@ -65,6 +67,28 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
     fmt::print(stderr, "korvessa: {}\n", bound.error().message);
     return 1;
   }
+  Result<std::unique_ptr<InstanceServer>> door =
+      InstanceServer::start(data_dir, [&](const support::Json& request) -> support::Json {
+        const std::string op = support::get_string(request, "op");
+        if (op == "hello") return support::Json{{"host", "serve"}, {"address", server.address()}};
+        if (op == "raise") return support::Json{{"ok", true}};
+        return router.peer(request);
+      });
+  if (!door) {
+    fmt::print(stderr, "korvessa: {}\n", door.error().message);
+    return 1;
+  }
+
+  // The browser's requests wait on the bound socket until the server runs.
+  std::optional<ChildProcess> window;
+  if (serve.app_window) {
+    Result<ChildProcess> opened = open_app_window(server.address(), data_dir);
+    if (!opened) {
+      fmt::print(stderr, "korvessa: {}\n", opened.error().message);
+      return 1;
+    }
+    window.emplace(std::move(*opened));
+  }
 
   // SIGINT and SIGTERM write a byte into a pipe; a watcher thread reads it and stops the
   // server. A handler, unlike a blocked-signal mask, covers threads that libraries started
@@ -83,29 +107,41 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
   struct sigaction old_int, old_term;
   sigaction(SIGINT, &action, &old_int);
   sigaction(SIGTERM, &action, &old_term);
-  std::thread watcher([&server] {
-    char byte;
+  std::atomic<bool> signalled{false};
+  std::thread watcher([&server, &signalled] {
+    char byte = 0;
     while (read(g_stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
     }
+    signalled = byte != 0;
     server.stop();
   });
 
-  Result<std::unique_ptr<InstanceServer>> door =
-      InstanceServer::start(data_dir, [&](const support::Json& request) -> support::Json {
-        const std::string op = support::get_string(request, "op");
-        if (op == "hello") return support::Json{{"host", "serve"}, {"address", server.address()}};
-        if (op == "raise") return support::Json{{"ok", true}};
-        return router.peer(request);
-      });
-  if (!door) {
-    fmt::print(stderr, "korvessa: {}\n", door.error().message);
-    return 1;
-  }
-
   fmt::print("Korvessa Zidazir is running at {}\n", server.address());
-  fmt::print("Open that address in a browser on this computer. Press Ctrl+C to stop.\n");
+  if (window) {
+    fmt::print("It is open in a window of its own; closing that window stops it.\n");
+  } else {
+    fmt::print("Open that address in a browser on this computer. Press Ctrl+C to stop.\n");
+  }
   std::fflush(stdout);
+  std::thread window_watch;
+  int window_status = 0;
+  if (window) {
+    window_watch = std::thread([&] {
+      window_status = window->wait();
+      server.stop();
+    });
+  }
   server.run();
+  int status = 0;
+  if (window) {
+    window->terminate();  // stopped by a signal: the window goes too
+    window_watch.join();
+    if (window_status != 0 && !signalled) {
+      // A browser that cannot start ends at once; its own messages went nowhere.
+      fmt::print(stderr, "korvessa: the window's browser ended with status {}\n", window_status);
+      status = 1;
+    }
+  }
 
   char byte = 0;
   (void)!write(g_stop_pipe[1], &byte, 1);  // releases the watcher if no signal came
@@ -114,7 +150,7 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
   sigaction(SIGTERM, &old_term, nullptr);
   close(g_stop_pipe[0]);
   close(g_stop_pipe[1]);
-  return 0;
+  return status;
 }
 
 }  // namespace korvessa::shell

@@ -1,0 +1,184 @@
+// `korvessa serve --app-window`: the browser is started on the program's address with a
+// profile of its own, the program ends when that window closes, and a signal closes both.
+// A small script stands in for the browser and tells the test what it was given.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/app_window.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvessa::shell::app_window_arguments;
+using korvessa::shell::WindowSettings;
+
+TEST(AppWindow, ArgumentsOpenTheAddressInAWindowOfItsOwn) {
+  WindowSettings window;
+  EXPECT_EQ(app_window_arguments("http://127.0.0.1:5000/#token=ab", "/data/browser-profile", window),
+            (std::vector<std::string>{"--app=http://127.0.0.1:5000/#token=ab",
+                                      "--user-data-dir=/data/browser-profile",
+                                      "--window-size=1180,820", "--no-first-run",
+                                      "--no-default-browser-check"}));
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits up to ten seconds for `ready`.
+template <typename Ready>
+bool eventually(Ready ready) {
+  for (int i = 0; i < 400; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+struct Program {
+  pid_t pid = -1;
+  int status = -1;
+
+  // Waits for the program to end; false when it does not within ten seconds.
+  bool ended() {
+    return eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  }
+  ~Program() {
+    if (pid > 0 && status == -1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+class AppWindowServe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("app-window-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The browser: writes its arguments and its process id, then stays open until the test
+    // makes the file "close".
+    browser = dir / "browser";
+    std::ofstream(browser) << "#!/bin/sh\n"
+                           << "dir=$(dirname \"$0\")\n"
+                           << "echo $$ > \"$dir/pid\"\n"
+                           << "for a in \"$@\"; do echo \"$a\"; done > \"$dir/args.part\"\n"
+                           << "mv \"$dir/args.part\" \"$dir/args\"\n"
+                           << "while [ ! -e \"$dir/close\" ]; do sleep 0.05; done\n";
+    fs::permissions(browser, fs::perms::owner_all);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void start(const std::string& browser_setting) {
+    std::vector<std::string> env_text{"KORVESSA_BROWSER=" + browser_setting};
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (!std::string_view(*e).starts_with("KORVESSA_BROWSER=")) env_text.emplace_back(*e);
+    }
+    std::vector<char*> env;
+    for (auto& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    const std::string data = (dir / "data").string();
+    const char* argv[] = {KORVESSA_BINARY, "serve",        "--app-window", "--data-dir",
+                          data.c_str(),    nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = (dir / "out").string();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    EXPECT_EQ(posix_spawn(&program.pid, KORVESSA_BINARY, &actions, nullptr,
+                          const_cast<char**>(argv), env.data()),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  fs::path dir, browser;
+  Program program;
+};
+
+TEST_F(AppWindowServe, TheProgramServesTheWindowAndEndsWhenItCloses) {
+  start(browser.string());
+  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "args"); })) << read_file(dir / "out");
+
+  const std::string args = read_file(dir / "args");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(
+      args, match, std::regex(R"(--app=http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{48})\n)")))
+      << args;
+  const fs::path profile = dir / "data" / "browser-profile";
+  EXPECT_NE(args.find("--user-data-dir=" + profile.string() + "\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("--window-size=1180,820\n"), std::string::npos) << args;
+  struct stat info {};
+  ASSERT_EQ(stat(profile.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  // The window's page reaches the core through the token, as a page in any browser does.
+  httplib::Client client("127.0.0.1", std::stoi(match[1]));
+  auto started =
+      client.Post("/api/start", {{"X-Korvessa-Token", match[2]}}, "{}", "application/json");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->status, 200);
+
+  std::ofstream(dir / "close") << "";
+  ASSERT_TRUE(program.ended()) << "the program did not end with its window";
+  ASSERT_TRUE(WIFEXITED(program.status));
+  EXPECT_EQ(WEXITSTATUS(program.status), 0);
+}
+
+TEST_F(AppWindowServe, ASignalClosesTheWindowToo) {
+  start(browser.string());
+  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "args"); })) << read_file(dir / "out");
+  const pid_t window = std::stoi(read_file(dir / "pid"));
+
+  kill(program.pid, SIGTERM);
+  ASSERT_TRUE(program.ended());
+  ASSERT_TRUE(WIFEXITED(program.status));
+  EXPECT_EQ(WEXITSTATUS(program.status), 0);
+  EXPECT_EQ(kill(window, 0), -1) << "the window's process outlived the program";
+}
+
+TEST_F(AppWindowServe, WithoutABrowserItSaysWhatToDo) {
+  start((dir / "no-such-browser").string());
+  ASSERT_TRUE(program.ended());
+  ASSERT_TRUE(WIFEXITED(program.status));
+  EXPECT_EQ(WEXITSTATUS(program.status), 1);
+  const std::string out = read_file(dir / "out");
+  EXPECT_NE(out.find("KORVESSA_BROWSER"), std::string::npos) << out;
+  EXPECT_NE(out.find("korvessa serve"), std::string::npos) << out;
+}
+
+TEST_F(AppWindowServe, ABrowserThatFailsAtOnceIsReported) {
+  const fs::path failing = dir / "failing-browser";
+  std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+  fs::permissions(failing, fs::perms::owner_all);
+  start(failing.string());
+  ASSERT_TRUE(program.ended());
+  ASSERT_TRUE(WIFEXITED(program.status));
+  EXPECT_EQ(WEXITSTATUS(program.status), 1);
+  const std::string out = read_file(dir / "out");
+  EXPECT_NE(out.find("the window's browser ended with status 3"), std::string::npos) << out;
+}
+
+}  // namespace
