@@ -1,17 +1,11 @@
 #include "shell/http_server.hpp"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <fmt/core.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/sendfile.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -20,12 +14,14 @@
 #include <charconv>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "shell/sockets.hpp"
 #include "support/unique_fd.hpp"
 
 namespace korvessa::shell {
@@ -104,50 +100,28 @@ std::string_view reason_phrase(int status) {
   }
 }
 
-bool wait_for(int fd, short events, std::chrono::milliseconds timeout) {
-  pollfd entry{fd, events, 0};
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    const int rc = ::poll(&entry, 1, static_cast<int>(left));
-    if (rc > 0) return true;
-    if (rc == 0) return false;
-    if (errno != EINTR) return false;
-  }
-}
+using net::Socket;
 
 // Sends every byte of `parts` (in order) within `deadline` for each piece.
-bool send_all(int fd, std::initializer_list<std::string_view> parts,
+bool send_all(Socket socket, std::initializer_list<std::string_view> parts,
               std::chrono::milliseconds deadline) {
-  std::vector<iovec> vectors;
+  std::vector<std::string_view> left;
   for (std::string_view part : parts) {
-    if (!part.empty()) vectors.push_back({const_cast<char*>(part.data()), part.size()});
+    if (!part.empty()) left.push_back(part);
   }
-  std::size_t first = 0;
-  while (first < vectors.size()) {
-    msghdr message{};
-    message.msg_iov = vectors.data() + first;
-    message.msg_iovlen = vectors.size() - first;
-    const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (!wait_for(fd, POLLOUT, deadline)) return false;
-        continue;
-      }
-      return false;
+  while (!left.empty()) {
+    const long sent = net::send_some(socket, left);
+    if (sent == net::k_again) {
+      if (!net::wait_for(socket, POLLOUT, deadline)) return false;
+      continue;
     }
-    std::size_t left = static_cast<std::size_t>(sent);
-    while (first < vectors.size() && left >= vectors[first].iov_len) {
-      left -= vectors[first].iov_len;
-      ++first;
+    if (sent < 0) return false;
+    auto done = static_cast<std::size_t>(sent);
+    while (!left.empty() && done >= left.front().size()) {
+      done -= left.front().size();
+      left.erase(left.begin());
     }
-    if (first < vectors.size()) {
-      vectors[first].iov_base = static_cast<char*>(vectors[first].iov_base) + left;
-      vectors[first].iov_len -= left;
-    }
+    if (!left.empty()) left.front().remove_prefix(done);
   }
   return true;
 }
@@ -271,7 +245,7 @@ std::string serialize_response(const HttpResponse& response, bool head_only, boo
 
 // A connection between requests: its bytes so far and when it must have sent a whole head.
 struct Connection {
-  int fd = -1;
+  Socket fd = net::k_no_socket;
   std::string buffer;
   Clock::time_point deadline;
 };
@@ -279,35 +253,32 @@ struct Connection {
 struct HttpServer::Loop {
   HttpHandler& handler;
   const HttpServerOptions options;
-  int listener = -1;
-  int wake[2] = {-1, -1};
+  Socket listener = net::k_no_socket;
+  Socket wake[2] = {net::k_no_socket, net::k_no_socket};
   std::atomic<bool> stopping{false};
 
   // The loop's own connections (waiting for a head); only the loop thread touches them.
-  std::unordered_map<int, Connection> waiting;
+  std::unordered_map<Socket, Connection> waiting;
 
   std::mutex mutex;
   std::condition_variable work_ready;
   std::deque<Connection> jobs;      // heads ready for a worker
   std::deque<Connection> returned;  // kept-alive connections back from the workers
-  std::set<int> busy;               // connections a worker holds
+  std::set<Socket> busy;               // connections a worker holds
   std::vector<std::thread> workers;
 
   Loop(HttpHandler& h, HttpServerOptions o) : handler(h), options(o) {}
 
   ~Loop() {
-    if (listener >= 0) ::close(listener);
-    for (int fd : wake) {
-      if (fd >= 0) ::close(fd);
+    if (listener != net::k_no_socket) net::close(listener);
+    for (Socket end : wake) {
+      if (end != net::k_no_socket) net::close(end);
     }
   }
 
-  void poke() {
-    const char byte = 1;
-    (void)!::write(wake[1], &byte, 1);
-  }
+  void poke() { net::wake(wake[1]); }
 
-  void close_connection(int fd) { ::close(fd); }
+  void close_connection(Socket fd) { net::close(fd); }
 
   // --- the event loop: accepts connections and reads request heads ---
 
@@ -315,7 +286,7 @@ struct HttpServer::Loop {
     for (std::size_t i = 0; i < std::max<std::size_t>(options.workers, 1); ++i) {
       workers.emplace_back([this] { work(); });
     }
-    std::vector<pollfd> entries;
+    std::vector<net::PollEntry> entries;
     while (!stopping) {
       take_back_returned();
       entries.clear();
@@ -329,15 +300,11 @@ struct HttpServer::Loop {
       const auto wait =
           std::chrono::duration_cast<std::chrono::milliseconds>(next_deadline - Clock::now())
               .count();
-      const int rc = ::poll(entries.data(), entries.size(),
-                            static_cast<int>(std::clamp<long long>(wait + 1, 0, 3600000)));
-      if (rc < 0 && errno != EINTR) break;
+      const int rc = net::poll(
+          entries, std::chrono::milliseconds(std::clamp<long long>(wait + 1, 0, 3600000)));
+      if (rc < 0) break;
       if (stopping) break;
-      if (entries[1].revents) {
-        char drain[64];
-        while (::read(wake[0], drain, sizeof drain) > 0) {
-        }
-      }
+      if (entries[1].revents) net::drain(wake[0]);
       for (std::size_t i = 2; i < entries.size(); ++i) {
         if (entries[i].revents) read_head(entries[i].fd);
       }
@@ -349,10 +316,8 @@ struct HttpServer::Loop {
 
   void accept_all() {
     for (;;) {
-      const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) return;
-      const int yes = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+      const Socket fd = net::accept_one(listener);
+      if (fd == net::k_no_socket) return;
       if (waiting.size() >= options.max_connections) drop_oldest();
       waiting[fd] = Connection{fd, {}, Clock::now() + options.head_deadline};
     }
@@ -368,13 +333,13 @@ struct HttpServer::Loop {
     waiting.erase(oldest);
   }
 
-  void read_head(int fd) {
+  void read_head(Socket fd) {
     auto it = waiting.find(fd);
     if (it == waiting.end()) return;
     Connection& connection = it->second;
     char chunk[16384];
     for (;;) {
-      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      const long n = net::receive(fd, chunk, sizeof chunk);
       if (n > 0) {
         if (connection.buffer.empty()) {
           // The head's own deadline starts with its first byte.
@@ -387,8 +352,7 @@ struct HttpServer::Loop {
         }
         continue;
       }
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      if (n < 0 && errno == EINTR) continue;
+      if (n == net::k_again) return;
       close_connection(fd);  // closed by the client, or failed
       waiting.erase(it);
       return;
@@ -396,7 +360,7 @@ struct HttpServer::Loop {
     dispatch(it);
   }
 
-  void dispatch(std::unordered_map<int, Connection>::iterator it) {
+  void dispatch(std::unordered_map<Socket, Connection>::iterator it) {
     {
       std::lock_guard lock(mutex);
       busy.insert(it->first);
@@ -413,7 +377,7 @@ struct HttpServer::Loop {
       back.swap(returned);
     }
     for (auto& connection : back) {
-      const int fd = connection.fd;
+      const Socket fd = connection.fd;
       const bool ready = connection.buffer.find(k_head_end) != std::string::npos;
       connection.deadline = Clock::now() + (connection.buffer.empty() ? options.idle_deadline
                                                                       : options.head_deadline);
@@ -440,7 +404,7 @@ struct HttpServer::Loop {
     {
       std::lock_guard lock(mutex);
       stopping = true;
-      for (int fd : busy) ::shutdown(fd, SHUT_RDWR);  // wakes a worker blocked on it
+      for (Socket fd : busy) net::shut(fd, net::Direction::both);  // wakes a worker blocked on it
     }
     work_ready.notify_all();
     for (auto& worker : workers) worker.join();
@@ -476,14 +440,36 @@ struct HttpServer::Loop {
     }
   }
 
-  bool answer(int fd, const HttpResponse& response, bool head_only, bool keep_alive) {
+  bool answer(Socket fd, const HttpResponse& response, bool head_only, bool keep_alive) {
     if (response.body_file) return answer_with_file(fd, response, head_only, keep_alive);
     const std::string bytes = serialize_response(response, head_only, keep_alive);
     return send_all(fd, {bytes}, options.body_deadline) && keep_alive;
   }
 
   // Sends a body that lives on disk straight from the file.
-  bool answer_with_file(int fd, const HttpResponse& response, bool head_only, bool keep_alive) {
+  bool answer_with_file(Socket fd, const HttpResponse& response, bool head_only,
+                        bool keep_alive) {
+#ifdef _WIN32
+    std::ifstream file(response.body_file->path(), std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(response.body_file->path(), ec);
+    if (!file || ec) {
+      return answer(fd, plain(404, "This file is no longer available."), head_only, false);
+    }
+    const auto length = static_cast<std::size_t>(size);
+    const std::string head = serialize_response(response, head_only, keep_alive, length);
+    bool sent = send_all(fd, {head}, options.body_deadline);
+    std::string chunk(std::min<std::size_t>(length, 1 << 16), '\0');
+    std::size_t done = 0;
+    while (sent && !head_only && done < length) {
+      file.read(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), length - done)));
+      const auto got = static_cast<std::size_t>(file.gcount());
+      if (got == 0) return false;  // the file shrank: the answer cannot be whole
+      sent = send_all(fd, {std::string_view(chunk.data(), got)}, options.body_deadline);
+      done += got;
+    }
+    return sent && keep_alive;
+#else
     const support::UniqueFd file(::open(response.body_file->path().c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!file.valid() || ::fstat(file.get(), &info) != 0) {
@@ -499,17 +485,18 @@ struct HttpServer::Loop {
       if (n > 0) continue;
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-          wait_for(fd, POLLOUT, options.body_deadline)) {
+          net::wait_for(fd, POLLOUT, options.body_deadline)) {
         continue;
       }
       sent = false;
     }
     return sent && keep_alive;
+#endif
   }
 
   // Serves the request at the front of `connection`'s buffer; true to keep the connection.
   bool serve_one(Connection& connection) {
-    const int fd = connection.fd;
+    const Socket fd = connection.fd;
     const std::size_t head_end = connection.buffer.find(k_head_end);
     if (head_end == std::string::npos) {
       answer(fd, plain(431, "The request head is too large."), false, false);
@@ -553,18 +540,18 @@ struct HttpServer::Loop {
   // After refusing a request whose body is on its way: stop sending, then let a little of
   // that body arrive (thrown away, never kept) so that the client reads the answer rather
   // than a reset connection. A client that sends more than that, or takes longer, is cut.
-  void linger(int fd, std::size_t body_length) {
+  void linger(Socket fd, std::size_t body_length) {
     if (body_length == 0) return;
-    ::shutdown(fd, SHUT_WR);
+    net::shut(fd, net::Direction::send);
     constexpr std::size_t k_linger_bytes = 256 * 1024;
     const auto until = Clock::now() + std::chrono::milliseconds(250);
     char sink[16384];
     std::size_t seen = 0;
     while (seen < k_linger_bytes && !stopping) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-      if (left.count() <= 0 || !wait_for(fd, POLLIN, left)) return;
-      const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
-      if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) return;
+      if (left.count() <= 0 || !net::wait_for(fd, POLLIN, left)) return;
+      const long n = net::receive(fd, sink, sizeof sink);
+      if (n == net::k_closed || n == net::k_failed) return;
       if (n > 0) seen += static_cast<std::size_t>(n);
     }
   }
@@ -577,15 +564,13 @@ struct HttpServer::Loop {
     std::string chunk(std::min<std::size_t>(length - body.size(), 1 << 20), '\0');
     while (body.size() < length) {
       const std::size_t want = std::min(chunk.size(), length - body.size());
-      const ssize_t n = ::recv(connection.fd, chunk.data(), want, 0);
+      const long n = net::receive(connection.fd, chunk.data(), want);
       if (n > 0) {
         body.append(chunk.data(), static_cast<std::size_t>(n));
         continue;
       }
-      if (n == 0) return false;
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      if (stopping || !wait_for(connection.fd, POLLIN, options.body_deadline)) return false;
+      if (n != net::k_again) return false;
+      if (stopping || !net::wait_for(connection.fd, POLLIN, options.body_deadline)) return false;
     }
     return true;
   }
@@ -598,31 +583,20 @@ HttpServer::~HttpServer() { stop(); }
 
 Status HttpServer::bind(int port) {
   auto loop = std::make_unique<Loop>(m_handler, m_options);
-  loop->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (loop->listener < 0 || ::pipe2(loop->wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    return make_error(ErrorCategory::io, "cannot create a socket");
-  }
-  // Address reuse lets a restart take its port back; no port sharing with another server.
-  const int yes = 1;
-  ::setsockopt(loop->listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(loop->listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(loop->listener, 128) != 0) {
+  int bound = 0;
+  loop->listener = net::listen_loopback(port, bound);
+  if (loop->listener == net::k_no_socket) {
     return make_error(ErrorCategory::io, fmt::format("cannot listen on 127.0.0.1:{}", port));
   }
-  socklen_t length = sizeof address;
-  ::getsockname(loop->listener, reinterpret_cast<sockaddr*>(&address), &length);
-  m_port = ntohs(address.sin_port);
+  if (!net::make_wake_pair(loop->wake)) {
+    return make_error(ErrorCategory::io, "cannot create a socket");
+  }
+  m_port = bound;
   m_loop = std::move(loop);
   return Ok{};
 }
 
 void HttpServer::run() {
-  // A client that goes away mid-answer is an error of that send, not the end of the program.
-  ::signal(SIGPIPE, SIG_IGN);
   if (m_loop) m_loop->run();
 }
 
