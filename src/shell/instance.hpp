@@ -2,8 +2,8 @@
 // One running program per data folder, and a door to it for every other start.
 //
 // The program that holds a data folder's lock (the window or the browser host) listens on a
-// Unix socket in that folder, owner-only, and answers one JSON request per connection, one
-// line each way. A second window or host hands over to it instead of opening the store
+// Unix socket in that folder, owner-only (on Windows, a named pipe only its user may open),
+// and answers one JSON request per connection, one line each way. A second window or host hands over to it instead of opening the store
 // again; a command that writes either sends its work there or, when no program runs, takes
 // the lock itself for the length of its work.
 //
@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -67,5 +68,18 @@ using Claim = std::variant<store::DataLock, support::Json>;
 // Removes what a previous run left in the work folder `work_dir` (temporary archives of a
 // run that was killed). Only the holder of the data folder's lock may call it.
 void clear_work_dir(const std::filesystem::path& work_dir);
+
+// What the door's transports share (a Unix socket here, a named pipe on Windows): the time a
+// request or answer may take, the largest request line (requests carry project files), and
+// both ends of a line.
+inline constexpr std::chrono::milliseconds k_door_timeout{30000};
+inline constexpr std::size_t k_max_door_request_bytes = std::size_t{1} << 30;
+
+// The answer line (with its line feed) to the request line `line`: `handler`'s answer, or an
+// {"error"} for a request that is not a JSON object or a handler that throws.
+[[nodiscard]] std::string answer_line(const PeerHandler& handler, std::string_view line);
+
+// The answer in an answer line; nothing when it is empty or not a JSON object.
+[[nodiscard]] std::optional<support::Json> read_answer(std::string_view line);
 
 }  // namespace korvessa::shell

@@ -26,8 +26,13 @@ class DataLock {
   ~DataLock();
 
  private:
+#ifdef _WIN32
+  explicit DataLock(void* file) : m_file(file) {}
+  void* m_file = nullptr;  // HANDLE
+#else
   explicit DataLock(int fd) : m_fd(fd) {}
   int m_fd = -1;
+#endif
 };
 
 }  // namespace korvessa::store
