@@ -122,30 +122,6 @@ class Services : public DesktopServices {
   NativeHost& m_native;
 };
 
-// The door requests that open `files`: {"op": "open", "name", "text"} each. A file that
-// cannot be read is told on stderr and left out.
-std::vector<support::Json> open_requests(const std::vector<std::filesystem::path>& files) {
-  std::vector<support::Json> requests;
-  for (const auto& file : files) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > model::k_max_project_file_bytes) {
-      fmt::print(stderr, "korvessa: cannot open '{}': {}\n", file.string(),
-                 ec ? ec.message() : std::string("the file is too large"));
-      continue;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string text(size, '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
-      fmt::print(stderr, "korvessa: cannot read '{}'\n", file.string());
-      continue;
-    }
-    requests.push_back(support::Json{
-        {"op", "open"}, {"name", file.filename().string()}, {"text", std::move(text)}});
-  }
-  return requests;
-}
-
 }  // namespace
 
 int run_desktop(HostOptions host, int argc, char** argv) {
@@ -159,21 +135,9 @@ int run_desktop(HostOptions host, int argc, char** argv) {
   const bool unreadable = opens.size() != host.open_files.size();
   if (const auto* hello = std::get_if<support::Json>(&*claim)) {
     // One window per data folder: the files go to the one that runs, and it comes forward.
-    int status = unreadable ? 1 : 0;
-    for (const support::Json& request : opens) {
-      std::optional<support::Json> answer = ask_running(data_dir, request);
-      const support::Json* error = answer ? support::find(*answer, "error") : nullptr;
-      if (!answer || error) {
-        fmt::print(stderr, "korvessa: '{}' was not opened: {}\n",
-                   support::get_string(request, "name"),
-                   error && error->is_string() ? error->get<std::string>()
-                                               : std::string("the running program did not answer"));
-        status = 1;
-      }
-    }
-    (void)ask_running(data_dir, support::Json{{"op", "raise"}});
+    const bool opened = hand_over(data_dir, opens);
     fmt::print("{}\n", running_elsewhere_message(*hello));
-    return status;
+    return unreadable || !opened ? 1 : 0;
   }
   clear_work_dir(data_dir / "work");
   host.data_dir = data_dir;

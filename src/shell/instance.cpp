@@ -1,9 +1,14 @@
 // The door's protocol and the data folder's claim, on either transport.
 
+#include <fmt/core.h>
+
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "shell/instance.hpp"
+#include "model/build_settings.hpp"
 #include "store/data_dir.hpp"
 
 namespace korvessa::shell {
@@ -47,6 +52,45 @@ Result<Claim> claim_data_dir(const std::filesystem::path& dir, std::chrono::mill
     // Another command's short work holds it: look again in a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
+}
+
+std::vector<support::Json> open_requests(const std::vector<std::filesystem::path>& files) {
+  std::vector<support::Json> requests;
+  for (const auto& file : files) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > model::k_max_project_file_bytes) {
+      fmt::print(stderr, "korvessa: cannot open '{}': {}\n", file.string(),
+                 ec ? ec.message() : std::string("the file is too large"));
+      continue;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text(size, '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
+      fmt::print(stderr, "korvessa: cannot read '{}'\n", file.string());
+      continue;
+    }
+    requests.push_back(support::Json{
+        {"op", "open"}, {"name", file.filename().string()}, {"text", std::move(text)}});
+  }
+  return requests;
+}
+
+bool hand_over(const std::filesystem::path& data_dir, const std::vector<support::Json>& opens) {
+  bool opened = true;
+  for (const support::Json& request : opens) {
+    std::optional<support::Json> answer = ask_running(data_dir, request);
+    const support::Json* error = answer ? support::find(*answer, "error") : nullptr;
+    if (!answer || error) {
+      fmt::print(stderr, "korvessa: '{}' was not opened: {}\n",
+                 support::get_string(request, "name"),
+                 error && error->is_string() ? error->get<std::string>()
+                                             : std::string("the running program did not answer"));
+      opened = false;
+    }
+  }
+  (void)ask_running(data_dir, support::Json{{"op", "raise"}});
+  return opened;
 }
 
 void clear_work_dir(const std::filesystem::path& work_dir) {

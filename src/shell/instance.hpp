@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "store/data_lock.hpp"
 #include "support/json.hpp"
@@ -64,6 +65,16 @@ using Claim = std::variant<store::DataLock, support::Json>;
 [[nodiscard]] Result<Claim> claim_data_dir(
     const std::filesystem::path& dir,
     std::chrono::milliseconds patience = std::chrono::seconds(60));
+
+// The door requests that open `files`: {"op": "open", "name", "text"} each. A file that
+// cannot be read is told on stderr and left out.
+[[nodiscard]] std::vector<support::Json> open_requests(
+    const std::vector<std::filesystem::path>& files);
+
+// Hands `opens` to the program that holds the data folder `data_dir` and brings it forward.
+// False when a file was not opened there (each is told on stderr).
+[[nodiscard]] bool hand_over(const std::filesystem::path& data_dir,
+                             const std::vector<support::Json>& opens);
 
 // Removes what a previous run left in the work folder `work_dir` (temporary archives of a
 // run that was killed). Only the holder of the data folder's lock may call it.

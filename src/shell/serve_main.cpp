@@ -1,12 +1,9 @@
 #include <fmt/core.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "shell/app_window.hpp"
 #include "shell/file_shelf.hpp"
@@ -14,14 +11,10 @@
 #include "shell/instance.hpp"
 #include "shell/resources.hpp"
 #include "shell/router.hpp"
+#include "shell/stop_signal.hpp"
 #include "store/data_dir.hpp"
 
 namespace korvessa::shell {
-
-namespace {
-// Written by the signal handler, read by the watcher thread.
-int g_stop_pipe[2] = {-1, -1};
-}  // namespace
 
 std::filesystem::path resolve_data_dir(const std::optional<std::filesystem::path>& flag) {
   return store::data_dir(flag);
@@ -40,11 +33,13 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
     fmt::print(stderr, "korvessa: {}\n", claim.error().message);
     return 1;
   }
+  const std::vector<support::Json> opens = open_requests(host.open_files);
+  const bool unreadable = opens.size() != host.open_files.size();
   if (const auto* hello = std::get_if<support::Json>(&*claim)) {
     // The program that holds the folder serves it; opening the store twice would lose edits.
-    (void)ask_running(data_dir, support::Json{{"op", "raise"}});
+    const bool opened = hand_over(data_dir, opens);
     fmt::print("{}\n", running_elsewhere_message(*hello));
-    return 0;
+    return unreadable || !opened ? 1 : 0;
   }
   clear_work_dir(data_dir / "work");
 
@@ -67,6 +62,8 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
     fmt::print(stderr, "korvessa: {}\n", bound.error().message);
     return 1;
   }
+  // The core opens them once the page has started it.
+  for (const support::Json& request : opens) (void)router.peer(request);
   Result<std::unique_ptr<InstanceServer>> door =
       InstanceServer::start(data_dir, [&](const support::Json& request) -> support::Json {
         const std::string op = support::get_string(request, "op");
@@ -89,32 +86,11 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
     }
     window.emplace(std::move(*opened));
   }
-
-  // SIGINT and SIGTERM write a byte into a pipe; a watcher thread reads it and stops the
-  // server. A handler, unlike a blocked-signal mask, covers threads that libraries started
-  // before main.
-  if (pipe(g_stop_pipe) != 0) {
-    fmt::print(stderr, "korvessa: cannot create a pipe\n");
+  Result<std::unique_ptr<StopOnSignal>> signals = StopOnSignal::start([&server] { server.stop(); });
+  if (!signals) {
+    fmt::print(stderr, "korvessa: {}\n", signals.error().message);
     return 1;
   }
-  struct sigaction action = {};
-  action.sa_handler = [](int) {
-    char byte = 1;
-    (void)!write(g_stop_pipe[1], &byte, 1);
-  };
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  struct sigaction old_int, old_term;
-  sigaction(SIGINT, &action, &old_int);
-  sigaction(SIGTERM, &action, &old_term);
-  std::atomic<bool> signalled{false};
-  std::thread watcher([&server, &signalled] {
-    char byte = 0;
-    while (read(g_stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
-    }
-    signalled = byte != 0;
-    server.stop();
-  });
 
   fmt::print("Korvessa Zidazir is running at {}\n", server.address());
   if (window) {
@@ -132,25 +108,15 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
     });
   }
   server.run();
-  int status = 0;
-  if (window) {
-    window->terminate();  // stopped by a signal: the window goes too
-    window_watch.join();
-    if (window_status != 0 && !signalled) {
-      // A browser that cannot start ends at once; its own messages went nowhere.
-      fmt::print(stderr, "korvessa: the window's browser ended with status {}\n", window_status);
-      status = 1;
-    }
+  if (!window) return 0;
+  window->terminate();  // stopped by a signal: the window goes too
+  window_watch.join();
+  if (window_status != 0 && !(*signals)->signalled()) {
+    // A browser that cannot start ends at once; its own messages went nowhere.
+    fmt::print(stderr, "korvessa: the window's browser ended with status {}\n", window_status);
+    return 1;
   }
-
-  char byte = 0;
-  (void)!write(g_stop_pipe[1], &byte, 1);  // releases the watcher if no signal came
-  watcher.join();
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGTERM, &old_term, nullptr);
-  close(g_stop_pipe[0]);
-  close(g_stop_pipe[1]);
-  return status;
+  return 0;
 }
 
 }  // namespace korvessa::shell
