@@ -5,24 +5,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <ctime>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "model/project_json.hpp"
 #include "store/private_files.hpp"
+#include "store/sqlite_blob_reader.hpp"
+#include "store/sqlite_check.hpp"
 #include "store/sqlite_db.hpp"
 #include "support/digest.hpp"
 #include "support/strings.hpp"
-#include "support/thread_priority.hpp"
 
 namespace korvessa::store {
 
@@ -138,204 +134,6 @@ std::vector<support::Json*> large_image_strings(support::Json& element) {
   }
   return out;
 }
-
-// The text of a large string as the store keeps it: its JSON text, quotes included. Plain
-// ASCII without escapes (every base64 data URL) is the text itself; the JSON reader checks
-// the rest.
-std::optional<std::string> stored_string(std::string_view stored) {
-  const bool plain = stored.size() >= 2 && stored.front() == '"' && stored.back() == '"' &&
-                     std::all_of(stored.begin() + 1, stored.end() - 1, [](char c) {
-                       const auto u = static_cast<unsigned char>(c);
-                       return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
-                     });
-  if (plain) return std::string(stored.substr(1, stored.size() - 2));
-  auto decoded = support::parse_json(stored);
-  if (!decoded.ok() || !decoded->is_string()) return std::nullopt;
-  return std::move(decoded->get_ref<std::string&>());
-}
-
-// Reads the pictures of projects whose list was read without them, when they are first
-// used. It has a connection of its own, so that any thread may ask; it reads what was last
-// committed. Before the store deletes a picture nobody refers to any more, it keeps a copy
-// for each deferred text that still names it and has not been read, so that a project held
-// in memory (a deleted one that can be restored, say) never loses a picture.
-class BlobReader {
- public:
-  explicit BlobReader(std::filesystem::path file) : m_file(std::move(file)) {}
-  ~BlobReader() { close(); }
-
-  // A deferred text for the picture stored under `hash`; `tag` names it for the store.
-  support::SharedText deferred(std::string tag, const std::string& hash,
-                               const std::shared_ptr<BlobReader>& self) {
-    auto pending = std::make_shared<Pending>();
-    pending->hash = hash;
-    {
-      std::lock_guard lock(m_mutex);
-      m_pending[hash].push_back(pending);
-    }
-    return support::SharedText::deferred(
-        std::move(tag), [reader = std::weak_ptr<BlobReader>(self), pending] {
-          std::optional<std::string> text;
-          if (auto alive = reader.lock()) text = alive->read(*pending);
-          return text;
-        });
-  }
-
-  // Keeps a copy of the picture under `hash` for every deferred text not read yet.
-  void keep(const std::string& hash) {
-    std::lock_guard lock(m_mutex);
-    auto found = m_pending.find(hash);
-    if (found == m_pending.end()) return;
-    for (const auto& weak : found->second) {
-      if (auto pending = weak.lock(); pending && !pending->read && !pending->kept) {
-        pending->kept = fetch(hash);
-      }
-    }
-    std::erase_if(found->second, [](const auto& weak) { return weak.expired(); });
-    if (found->second.empty()) m_pending.erase(found);
-  }
-
-  void close() {
-    std::lock_guard lock(m_mutex);
-    m_text = {};
-    if (m_db) sqlite3_close_v2(m_db);
-    m_db = nullptr;
-    m_closed = true;
-  }
-
- private:
-  struct Pending {
-    std::string hash;
-    std::optional<std::string> kept;  // a copy taken before the store deleted it
-    bool read = false;
-  };
-
-  std::optional<std::string> read(Pending& pending) {
-    std::lock_guard lock(m_mutex);
-    pending.read = true;
-    if (pending.kept) return std::exchange(pending.kept, std::nullopt);
-    return fetch(pending.hash);
-  }
-
-  // Under the lock.
-  std::optional<std::string> fetch(const std::string& hash) {
-    if (m_closed) return std::nullopt;
-    if (!m_db) {
-      if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                          nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        return std::nullopt;
-      }
-      sqlite3_busy_timeout(m_db, 5000);
-      m_text = Statement(m_db, "SELECT text FROM blobs WHERE hash = ?1");
-    }
-    if (!m_text.valid()) return std::nullopt;
-    ResetGuard guard{m_text};
-    m_text.bind(1, hash);
-    if (m_text.step() != SQLITE_ROW) return std::nullopt;
-    return stored_string(m_text.text(0));
-  }
-
-  std::mutex m_mutex;
-  std::filesystem::path m_file;
-  sqlite3* m_db = nullptr;
-  Statement m_text;
-  bool m_closed = false;
-  std::unordered_map<std::string, std::vector<std::weak_ptr<Pending>>> m_pending;
-};
-
-// Where a damage found beside the work is noted for the next opening.
-std::filesystem::path check_marker(const std::filesystem::path& file) {
-  std::filesystem::path marker = file;
-  marker += ".check";
-  return marker;
-}
-
-constexpr std::string_view k_all_tables = "";
-constexpr std::string_view k_tables_but_pictures = "blobs";
-
-// Whether a quick_check pragma answers "ok".
-bool sound(sqlite3* db, const std::string& pragma) {
-  Statement quick(db, pragma);
-  const int step = quick.valid() ? quick.step() : sqlite3_errcode(db);
-  return step == SQLITE_ROW && quick.text(0) == "ok";
-}
-
-// Whether SQLite's quick check finds the file sound: every table, or every table but
-// `left_out` (and its indexes) when that is not empty.
-bool quick_check(sqlite3* db, std::string_view left_out) {
-  if (left_out.empty()) return sound(db, "PRAGMA quick_check(1)");
-  std::vector<std::string> tables;
-  {
-    Statement list(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
-    if (!list.valid()) return false;
-    for (;;) {
-      const int step = list.step();
-      if (step == SQLITE_DONE) break;
-      if (step != SQLITE_ROW) return false;
-      if (list.text(0) != left_out) tables.emplace_back(list.text(0));
-    }
-  }
-  for (const std::string& table : tables) {
-    // Table names come from the file itself; quoted as SQL identifiers all the same.
-    if (!sound(db, "PRAGMA quick_check(\"" + support::replace_all(table, "\"", "\"\"") + "\")"))
-      return false;
-  }
-  return true;
-}
-
-constexpr int k_check_niceness = 10;
-
-// The quick check of the pictures' table, on a connection and thread of its own, started
-// when the store opens. A damage it finds is logged and noted beside the store file, so
-// that the next opening checks the whole file and repairs it.
-class BlobCheck {
- public:
-  BlobCheck(std::filesystem::path file, std::filesystem::path marker)
-      : m_thread([file = std::move(file), marker = std::move(marker), this] {
-          // Below the threads that answer the user: the check only has to end some time.
-          support::lower_this_threads_priority(k_check_niceness);
-          sqlite3* db = nullptr;
-          if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                              nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 5000);
-            {
-              std::lock_guard lock(m_mutex);
-              m_db = db;
-            }
-            const bool sound_pictures = sound(db, "PRAGMA quick_check(blobs)");
-            {
-              std::lock_guard lock(m_mutex);
-              m_db = nullptr;
-            }
-            if (!sound_pictures && !m_stopping) {
-              std::fprintf(stderr, "korvessa: the store %s has damaged pictures; it is repaired "
-                           "at the next start\n", file.c_str());
-              if (const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-                  fd >= 0)
-                ::close(fd);
-            }
-          }
-          sqlite3_close_v2(db);
-        }) {}
-  ~BlobCheck() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_stopping = true;
-      if (m_db) sqlite3_interrupt(m_db);
-    }
-    m_thread.join();
-  }
-  BlobCheck(const BlobCheck&) = delete;
-  BlobCheck& operator=(const BlobCheck&) = delete;
-
- private:
-  std::mutex m_mutex;
-  sqlite3* m_db = nullptr;
-  std::atomic<bool> m_stopping = false;
-  std::thread m_thread;  // last: it starts once the members above are ready
-};
 
 }  // namespace
 

@@ -1,0 +1,96 @@
+#include "store/sqlite_check.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "store/sqlite_db.hpp"
+#include "support/strings.hpp"
+#include "support/thread_priority.hpp"
+
+namespace korvessa::store {
+
+namespace {
+
+constexpr int k_check_niceness = 10;
+
+// Whether a quick_check pragma answers "ok".
+bool sound(sqlite3* db, const std::string& pragma) {
+  Statement quick(db, pragma);
+  const int step = quick.valid() ? quick.step() : sqlite3_errcode(db);
+  return step == SQLITE_ROW && quick.text(0) == "ok";
+}
+
+}  // namespace
+
+std::filesystem::path check_marker(const std::filesystem::path& file) {
+  std::filesystem::path marker = file;
+  marker += ".check";
+  return marker;
+}
+
+bool quick_check(sqlite3* db, std::string_view left_out) {
+  if (left_out.empty()) return sound(db, "PRAGMA quick_check(1)");
+  std::vector<std::string> tables;
+  {
+    Statement list(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+    if (!list.valid()) return false;
+    for (;;) {
+      const int step = list.step();
+      if (step == SQLITE_DONE) break;
+      if (step != SQLITE_ROW) return false;
+      if (list.text(0) != left_out) tables.emplace_back(list.text(0));
+    }
+  }
+  for (const std::string& table : tables) {
+    // Table names come from the file itself; quoted as SQL identifiers all the same.
+    if (!sound(db, "PRAGMA quick_check(\"" + support::replace_all(table, "\"", "\"\"") + "\")"))
+      return false;
+  }
+  return true;
+}
+
+BlobCheck::BlobCheck(std::filesystem::path file, std::filesystem::path marker)
+    : m_thread([file = std::move(file), marker = std::move(marker), this] { run(file, marker); }) {}
+
+BlobCheck::~BlobCheck() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+    if (m_db) sqlite3_interrupt(m_db);
+  }
+  m_thread.join();
+}
+
+void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::path& marker) {
+  // Below the threads that answer the user: the check only has to end some time.
+  support::lower_this_threads_priority(k_check_niceness);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    {
+      std::lock_guard lock(m_mutex);
+      m_db = db;
+    }
+    const bool sound_pictures = sound(db, "PRAGMA quick_check(blobs)");
+    {
+      std::lock_guard lock(m_mutex);
+      m_db = nullptr;
+    }
+    if (!sound_pictures && !m_stopping) {
+      std::fprintf(stderr,
+                   "korvessa: the store %s has damaged pictures; it is repaired at the next "
+                   "start\n",
+                   file.c_str());
+      if (const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+        ::close(fd);
+      }
+    }
+  }
+  sqlite3_close_v2(db);
+}
+
+}  // namespace korvessa::store

@@ -1,0 +1,45 @@
+#pragma once
+// Whether the store's file is sound: SQLite's quick check at opening, and the check of the
+// pictures' table that runs beside the work.
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace korvessa::store {
+
+// Where a damage found beside the work is noted for the next opening.
+[[nodiscard]] std::filesystem::path check_marker(const std::filesystem::path& file);
+
+inline constexpr std::string_view k_all_tables = "";
+inline constexpr std::string_view k_tables_but_pictures = "blobs";
+
+// Whether SQLite's quick check finds the file sound: every table, or every table but
+// `left_out` (and its indexes) when that is not empty.
+[[nodiscard]] bool quick_check(sqlite3* db, std::string_view left_out);
+
+// The quick check of the pictures' table, on a connection and thread of its own, started
+// when the store opens. A damage it finds is logged and noted beside the store file, so
+// that the next opening checks the whole file and repairs it.
+class BlobCheck {
+ public:
+  BlobCheck(std::filesystem::path file, std::filesystem::path marker);
+  ~BlobCheck();
+  BlobCheck(const BlobCheck&) = delete;
+  BlobCheck& operator=(const BlobCheck&) = delete;
+
+ private:
+  void run(const std::filesystem::path& file, const std::filesystem::path& marker);
+
+  std::mutex m_mutex;
+  sqlite3* m_db = nullptr;
+  std::atomic<bool> m_stopping = false;
+  std::thread m_thread;  // last: it starts once the members above are ready
+};
+
+}  // namespace korvessa::store
