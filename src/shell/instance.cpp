@@ -28,6 +28,15 @@ std::string answer_line(const PeerHandler& handler, std::string_view line) {
   return support::stringify(reply, 0) + "\n";
 }
 
+LineRead add_to_line(std::string& line, std::string_view got) {
+  if (const std::size_t end = got.find('\n'); end != std::string_view::npos) {
+    line.append(got.substr(0, end));
+    return LineRead::whole;
+  }
+  line.append(got);
+  return line.size() > k_max_door_request_bytes ? LineRead::too_long : LineRead::more;
+}
+
 std::optional<support::Json> read_answer(std::string_view line) {
   if (line.empty()) return std::nullopt;
   auto answer = support::parse_json(line);

@@ -86,6 +86,13 @@ void clear_work_dir(const std::filesystem::path& work_dir);
 inline constexpr std::chrono::milliseconds k_door_timeout{30000};
 inline constexpr std::size_t k_max_door_request_bytes = std::size_t{1} << 30;
 
+// What a piece read from the door makes of the line read so far.
+enum class LineRead { more, whole, too_long };
+
+// Adds `got` to `line` up to the first line feed (left out): whole once it came, too_long when
+// the line grows past the largest request.
+[[nodiscard]] LineRead add_to_line(std::string& line, std::string_view got);
+
 // The answer line (with its line feed) to the request line `line`: `handler`'s answer, or an
 // {"error"} for a request that is not a JSON object or a handler that throws.
 [[nodiscard]] std::string answer_line(const PeerHandler& handler, std::string_view line);

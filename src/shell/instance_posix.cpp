@@ -68,12 +68,9 @@ std::optional<std::string> receive_line(int fd) {
     if (n < 0) return std::nullopt;
     if (n == 0) return out;
     const std::string_view got(buffer, static_cast<std::size_t>(n));
-    if (const std::size_t end = got.find('\n'); end != std::string_view::npos) {
-      out.append(got.substr(0, end));
-      return out;
-    }
-    out.append(got);
-    if (out.size() > k_max_door_request_bytes) return std::nullopt;
+    const LineRead read = add_to_line(out, got);
+    if (read == LineRead::whole) return out;
+    if (read == LineRead::too_long) return std::nullopt;
   }
 }
 
