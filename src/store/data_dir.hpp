@@ -12,11 +12,13 @@
 namespace korvessa::store {
 
 inline constexpr std::string_view k_data_folder_name = "korvessa-zidazir";
+// Its name in the application data folder on Windows.
+inline constexpr std::string_view k_windows_data_folder_name = "Korvessa Zidazir";
 inline constexpr std::string_view k_store_file_name = "local-store.sqlite3";
 
 // The data folder: `override_dir` when given (the --data-dir option), else the
 // KORVESSA_DATA_DIR environment value, else $XDG_DATA_HOME/korvessa-zidazir, else
-// $HOME/.local/share/korvessa-zidazir.
+// $HOME/.local/share/korvessa-zidazir; on Windows %APPDATA%\Korvessa Zidazir after the first two.
 [[nodiscard]] std::filesystem::path data_dir(
     const std::optional<std::filesystem::path>& override_dir = std::nullopt);
 

@@ -1,11 +1,17 @@
 #include "store/private_files.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 namespace korvessa::store {
@@ -19,13 +25,44 @@ Status make_private_folder(const fs::path& folder) {
     return make_error(ErrorCategory::io, "cannot create the folder " + folder.string() + ": " +
                                              (error ? error.message() : "not a folder"));
   }
+#ifndef _WIN32
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   if (error) {
     return make_error(ErrorCategory::io,
                       "cannot make " + folder.string() + " private: " + error.message());
   }
+#endif
   return Ok{};
 }
+
+#ifdef _WIN32
+
+// The user's application data folder is already the user's alone: its access list is
+// inherited by what the program makes in it.
+void tighten_permissions(const fs::path&) {}
+
+Status write_private_file(const fs::path& path, std::string_view bytes) {
+  HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return make_error(ErrorCategory::io, "cannot create " + path.string() + " (error " +
+                                             std::to_string(GetLastError()) + ")");
+  }
+  std::size_t written = 0;
+  bool ok = true;
+  while (ok && written < bytes.size()) {
+    DWORD n = 0;
+    const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+    ok = WriteFile(file, bytes.data() + written, want, &n, nullptr) && n > 0;
+    written += n;
+  }
+  ok = ok && FlushFileBuffers(file);
+  CloseHandle(file);
+  if (!ok) return make_error(ErrorCategory::io, "cannot write " + path.string());
+  return Ok{};
+}
+
+#else
 
 void tighten_permissions(const fs::path& root) {
   auto tighten = [](const fs::path& path, const fs::file_status& status) {
@@ -75,6 +112,8 @@ Status write_private_file(const fs::path& path, std::string_view bytes) {
   if (!synced) return make_error(ErrorCategory::io, "cannot write " + path.string());
   return Ok{};
 }
+
+#endif
 
 fs::path damaged_folder(const fs::path& store_file) { return store_file.parent_path() / "damaged"; }
 

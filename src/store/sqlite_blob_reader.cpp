@@ -66,7 +66,7 @@ std::optional<std::string> BlobReader::read(Pending& pending) {
 std::optional<std::string> BlobReader::fetch(const std::string& hash) {
   if (m_closed) return std::nullopt;
   if (!m_db) {
-    if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(sqlite_path(m_file).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
       sqlite3_close_v2(m_db);
       m_db = nullptr;

@@ -1,11 +1,9 @@
 #include "store/sqlite_check.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <vector>
 
+#include "store/private_files.hpp"
 #include "store/sqlite_db.hpp"
 #include "support/strings.hpp"
 #include "support/thread_priority.hpp"
@@ -68,7 +66,7 @@ void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::pa
   // Below the threads that answer the user: the check only has to end some time.
   support::lower_this_threads_priority(k_check_niceness);
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+  if (sqlite3_open_v2(sqlite_path(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
       SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
     {
@@ -84,10 +82,8 @@ void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::pa
       std::fprintf(stderr,
                    "korvessa: the store %s has damaged pictures; it is repaired at the next "
                    "start\n",
-                   file.c_str());
-      if (const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
-        ::close(fd);
-      }
+                   file.string().c_str());
+      (void)write_private_file(marker, "");  // already there: noted before
     }
   }
   sqlite3_close_v2(db);

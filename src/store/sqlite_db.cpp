@@ -1,5 +1,6 @@
 #include "store/sqlite_db.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <vector>
@@ -7,6 +8,11 @@
 #include "support/strings.hpp"
 
 namespace korvessa::store {
+
+std::string sqlite_path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 Error sqlite_error(sqlite3* db, int rc, std::string_view what) {
   const int primary = rc & 0xff;
@@ -26,7 +32,11 @@ bool is_damage(int rc) {
 std::string file_stamp() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
+#ifdef _WIN32
+  gmtime_s(&parts, &now);
+#else
   gmtime_r(&now, &parts);
+#endif
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
   return text;
@@ -52,7 +62,13 @@ std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
     if (!error) std::filesystem::copy_file(wal, source_wal, error);
     flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
   }
-  for (char c : source.string()) {
+  std::string name = sqlite_path(source);
+#ifdef _WIN32
+  // A URI names C:\a\b as /C:/a/b.
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.size() > 1 && name[1] == ':') name.insert(name.begin(), '/');
+#endif
+  for (char c : name) {
     if (c == '%' || c == '?' || c == '#') {
       uri += '%';
       support::append_hex(uri, static_cast<unsigned char>(c), support::HexCase::upper);

@@ -20,6 +20,9 @@ namespace korvessa::store {
 // An Error for SQLite's result `rc` in `what`; a full disk or quota is ErrorCategory::full.
 [[nodiscard]] Error sqlite_error(sqlite3* db, int rc, std::string_view what);
 
+// `path` as SQLite takes file names: UTF-8 on every system.
+[[nodiscard]] std::string sqlite_path(const std::filesystem::path& path);
+
 // True for the result codes of a file SQLite cannot use (damaged, or not a database).
 [[nodiscard]] bool is_damage(int rc);
 

@@ -1,8 +1,10 @@
 #include "store/sqlite_store.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -883,14 +885,16 @@ namespace {
 Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& file,
                                                    const SqliteOptions& options, bool& damaged) {
   damaged = false;
+#ifndef _WIN32
   // Created owner-only before SQLite sees it; its journal files take the same mode.
   if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
     ::close(fd);
   }
+#endif
   auto impl = std::make_unique<SqliteStore::Impl>();
   impl->file = file;
   const int rc =
-      sqlite3_open_v2(file.c_str(), &impl->db,
+      sqlite3_open_v2(sqlite_path(file).c_str(), &impl->db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     damaged = is_damage(rc);
