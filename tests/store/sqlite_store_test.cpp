@@ -1,10 +1,12 @@
 #include "store/sqlite_store.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
+#ifndef _WIN32
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -575,6 +577,25 @@ TEST_F(SqliteOnly, DamagedPicturesAreFoundBesideTheWorkAndRepairedAtTheNextStart
   EXPECT_FALSE(open(host)->recovery());
 }
 
+#ifdef _WIN32
+
+TEST(DataDir, FlagThenEnvironmentThenApplicationData) {
+  const wchar_t* before = _wgetenv(L"KORVESSA_DATA_DIR");
+  const std::optional<std::wstring> saved =
+      before ? std::optional<std::wstring>(before) : std::nullopt;
+  _wputenv_s(L"KORVESSA_DATA_DIR", L"C:\\env");
+  EXPECT_EQ(data_dir(std::filesystem::path("C:\\flag")), std::filesystem::path("C:\\flag"));
+  EXPECT_EQ(data_dir(), std::filesystem::path("C:\\env"));
+  _wputenv_s(L"KORVESSA_DATA_DIR", L"");
+  const std::filesystem::path dir = data_dir();
+  EXPECT_TRUE(dir.is_absolute()) << dir;
+  EXPECT_EQ(dir.filename(), std::filesystem::path("Korvessa Zidazir"));
+  _wputenv_s(L"KORVESSA_DATA_DIR", saved ? saved->c_str() : L"");
+}
+
+#else
+
+// Permissions, the XDG folders and a killed writer process are Linux's.
 TEST_F(SqliteOnly, TheDataFolderAndItsFilesAreOwnerOnly) {
   namespace fs = std::filesystem;
   const fs::path dir = m_dir.path() / "data";
@@ -708,6 +729,8 @@ TEST_F(SqliteOnly, AWriterKilledMidSaveLeavesTheOldOrTheNewState) {
     last_version = *version;
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace korvessa::store
