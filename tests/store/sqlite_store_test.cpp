@@ -266,7 +266,7 @@ TEST_F(SqliteOnly, EqualImagesAreStoredOnceAndGoWithTheirLastUser) {
 // Runs `sql` on the store file of `dir` through a connection of its own.
 void run_sql(const std::filesystem::path& dir, const std::string& sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir / k_store_file_name).c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir / k_store_file_name).string().c_str(), &db), SQLITE_OK);
   char* error = nullptr;
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
       << (error ? error : "") << " in " << sql;
@@ -276,7 +276,7 @@ void run_sql(const std::filesystem::path& dir, const std::string& sql) {
 
 std::int64_t count_rows(const std::filesystem::path& dir, const std::string& where) {
   sqlite3* db = nullptr;
-  sqlite3_open((dir / k_store_file_name).c_str(), &db);
+  sqlite3_open((dir / k_store_file_name).string().c_str(), &db);
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + where).c_str(), -1, &statement, nullptr);
   std::int64_t count = -1;
@@ -474,7 +474,7 @@ TEST_F(SqliteOnly, ADamagedFileIsMovedAsideAndWhatCanBeReadRecovered) {
        true},
       {"header overwritten",
        [](const std::filesystem::path& file) {
-         FILE* f = std::fopen(file.c_str(), "r+b");
+         FILE* f = std::fopen(file.string().c_str(), "r+b");
          std::fputs("this is not a database file at all, not at all, no.........", f);
          std::fclose(f);
        },
@@ -543,7 +543,7 @@ TEST_F(SqliteOnly, DamagedPicturesAreFoundBesideTheWorkAndRepairedAtTheNextStart
   {
     // The pictures' table loses its root page's type.
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'blobs'", -1,
                        &statement, nullptr);
@@ -551,7 +551,7 @@ TEST_F(SqliteOnly, DamagedPicturesAreFoundBesideTheWorkAndRepairedAtTheNextStart
     const std::int64_t root = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
     sqlite3_close(db);
-    FILE* f = std::fopen(file.c_str(), "r+b");
+    FILE* f = std::fopen(file.string().c_str(), "r+b");
     std::fseek(f, long((root - 1) * 4096), SEEK_SET);
     std::fputc(0x7f, f);
     std::fclose(f);
