@@ -197,6 +197,29 @@ void ChildProcess::terminate() {
   if (m_process != nullptr && !m_ended) TerminateProcess(m_process, 1);
 }
 
+void ChildProcess::bring_forward() {
+  if (m_process == nullptr || m_ended) return;
+  struct Search {
+    DWORD pid;
+    HWND found = nullptr;
+  } search{GetProcessId(m_process)};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid != search->pid || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) {
+          return TRUE;
+        }
+        search->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (search.found == nullptr) return;
+  if (IsIconic(search.found)) ShowWindow(search.found, SW_RESTORE);
+  SetForegroundWindow(search.found);
+}
+
 #else
 
 Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
@@ -248,6 +271,8 @@ int ChildProcess::wait() {
 void ChildProcess::terminate() {
   if (m_pid > 0 && !m_ended) ::kill(m_pid, SIGTERM);
 }
+
+void ChildProcess::bring_forward() {}
 
 #endif
 

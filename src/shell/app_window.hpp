@@ -42,6 +42,8 @@ class ChildProcess {
   int wait();
   // Asks the process to end (it may take a moment); wait() then returns.
   void terminate();
+  // Brings the process's windows forward (on Windows; elsewhere the window is not a browser's).
+  void bring_forward();
 
  private:
   ChildProcess() = default;

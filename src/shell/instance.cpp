@@ -1,6 +1,9 @@
 // The door's protocol and the data folder's claim, on either transport.
 
 #include <fmt/core.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -86,6 +89,10 @@ std::vector<support::Json> open_requests(const std::vector<std::filesystem::path
 }
 
 bool hand_over(const std::filesystem::path& data_dir, const std::vector<support::Json>& opens) {
+#ifdef _WIN32
+  // The start the user just made may hand the foreground to the program that holds the folder.
+  AllowSetForegroundWindow(ASFW_ANY);
+#endif
   bool opened = true;
   for (const support::Json& request : opens) {
     std::optional<support::Json> answer = ask_running(data_dir, request);

@@ -1,6 +1,7 @@
 #include <fmt/core.h>
 
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -64,11 +65,18 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
   }
   // The core opens them once the page has started it.
   for (const support::Json& request : opens) (void)router.peer(request);
+  // The browser window, when there is one; the door brings it forward.
+  std::optional<ChildProcess> window;
+  std::mutex window_mutex;
   Result<std::unique_ptr<InstanceServer>> door =
       InstanceServer::start(data_dir, [&](const support::Json& request) -> support::Json {
         const std::string op = support::get_string(request, "op");
         if (op == "hello") return support::Json{{"host", "serve"}, {"address", server.address()}};
-        if (op == "raise") return support::Json{{"ok", true}};
+        if (op == "raise") {
+          std::lock_guard lock(window_mutex);
+          if (window) window->bring_forward();
+          return support::Json{{"ok", true}};
+        }
         return router.peer(request);
       });
   if (!door) {
@@ -77,13 +85,13 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
   }
 
   // The browser's requests wait on the bound socket until the server runs.
-  std::optional<ChildProcess> window;
   if (serve.app_window) {
     Result<ChildProcess> opened = open_app_window(server.address(), data_dir);
     if (!opened) {
       fmt::print(stderr, "korvessa: {}\n", opened.error().message);
       return 1;
     }
+    std::lock_guard lock(window_mutex);
     window.emplace(std::move(*opened));
   }
   Result<std::unique_ptr<StopOnSignal>> signals = StopOnSignal::start([&server] { server.stop(); });
