@@ -26,8 +26,8 @@ int run(int argc, char** argv) {
   std::vector<std::string> files;
   std::string data_dir;
   app.add_option("--data-dir", data_dir,
-                 "Folder of the local store for the window (default: $KORVESSA_DATA_DIR, else "
-                 "$XDG_DATA_HOME/korvessa-zidazir)");
+                 fmt::format("Folder of the local store for the window ({})",
+                             k_default_data_dir_help));
   app.add_option("FILE", files,
                  "Project files (.kpublish) to open in the window, backups (.ppb) to restore");
   register_commands(app, action);

@@ -8,6 +8,15 @@
 namespace korvessa::cli {
 
 // Exit statuses: 0 done, 1 the input or the work failed, 2 the command line was wrong.
+// Where the data folder is when no --data-dir is given, for the options' help.
+#ifdef _WIN32
+inline constexpr const char* k_default_data_dir_help =
+    "default: $KORVESSA_DATA_DIR, else %APPDATA%\\Korvessa Zidazir";
+#else
+inline constexpr const char* k_default_data_dir_help =
+    "default: $KORVESSA_DATA_DIR, else $XDG_DATA_HOME/korvessa-zidazir";
+#endif
+
 inline constexpr int k_exit_ok = 0;
 inline constexpr int k_exit_failure = 1;
 inline constexpr int k_exit_usage = 2;

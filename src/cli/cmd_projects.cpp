@@ -64,8 +64,7 @@ void register_projects(CLI::App& app, Action& action) {
   auto options = std::make_shared<ProjectsOptions>();
   command->add_flag("--json", options->as_json, "Print the projects as a JSON array");
   command->add_option("--data-dir", options->data_dir,
-                      "Folder of the local store (default: $KORVESSA_DATA_DIR, else "
-                      "$XDG_DATA_HOME/korvessa-zidazir)");
+                      fmt::format("Folder of the local store ({})", k_default_data_dir_help));
   command->callback([&action, options] { action = [options] { return list_projects(*options); }; });
 }
 
