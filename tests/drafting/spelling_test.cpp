@@ -1,6 +1,7 @@
 #include "drafting/spelling.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -202,7 +203,8 @@ TEST(Spelling, APastedTextOfUnknownWordsGetsFreshSuggestionsForAFewWordsOnly) {
 }
 
 TEST(Spelling, AMissingDictionaryNamesItsPackage) {
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "korvessa-no-dicts";
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() /
+                                        ("korvessa-no-dicts-" + std::to_string(getpid()));
   std::filesystem::create_directories(empty);
   const std::filesystem::path folders[] = {empty};
   for (const auto& source : dictionary_sources()) {

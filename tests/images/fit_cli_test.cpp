@@ -60,7 +60,8 @@ class FitCli : public ::testing::Test {
   void SetUp() override {
     m_dir =
         fs::path(::testing::TempDir()) /
-        ("fit_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("fit_cli_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     fs::copy_file(fs::path(KORVESSA_FIXTURES) / "images" / "orientation-6.jpg",

@@ -4,6 +4,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -54,8 +55,14 @@ Outcome run_as_user(const fs::path& home, const std::string& unset, const std::s
   return run;
 }
 
+// The home folder of the window run `name`, apart from every other test run's.
+fs::path desktop_home(const std::string& name) {
+  return fs::path(::testing::TempDir()) /
+         ("korvessa-desktop-" + std::to_string(getpid()) + "-" + name);
+}
+
 fs::path fresh_home(const std::string& name) {
-  fs::path home = fs::path(::testing::TempDir()) / ("korvessa-desktop-" + name);
+  fs::path home = desktop_home(name);
   fs::remove_all(home);
   fs::create_directories(home);
   return home;
@@ -77,7 +84,7 @@ WindowRun run_window(const std::string& name, const std::string& binary, int dis
   EXPECT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
       << "xvfb-run is missing: scripts/bootstrap installs it (package xvfb)";
   WindowRun run;
-  run.home = fs::path(::testing::TempDir()) / ("korvessa-desktop-" + name);
+  run.home = desktop_home(name);
   if (set.empty()) run.home = fresh_home(name);
   run.downloads = run.home / "İndirilenler";
   fs::create_directories(run.downloads);
