@@ -206,6 +206,11 @@ TEST(Collation, CaseInsensitiveAndLocaleAware) {
       {"Çiçek", "Cuma", "en", -1},  // but only an accented c in English
       {"zebra", "Äpfel", "en", 1},
       {"", "a", "en", -1},
+      {"ılık", "iyi", "en", 1},   // the dotless i is a letter after i
+      {"ılık", "iyi", "tr", -1},  // and in Turkish the one before it
+      {"ISIK", "ısık", "tr", 0},  // with I as its capital
+      {"İnce", "ince", "tr", 0},  // and İ the capital of i
+      {"ISIK", "isik", "en", 0},
   };
   const auto sign = [](int v) { return (v > 0) - (v < 0); };
   for (const auto& c : cases) {
