@@ -4,9 +4,9 @@
 # modules link the same names on both.
 
 function(korvessa_static_library target header)
-  cmake_parse_arguments(L "" "" "NAMES" ${ARGN})
+  cmake_parse_arguments(L "" "" "NAMES;SUFFIXES" ${ARGN})
   string(MAKE_C_IDENTIFIER ${target} var)
-  find_path(${var}_include ${header} REQUIRED)
+  find_path(${var}_include ${header} PATH_SUFFIXES ${L_SUFFIXES} REQUIRED)
   set(libraries)
   foreach(name ${L_NAMES})
     string(MAKE_C_IDENTIFIER ${name} lib)
@@ -20,6 +20,8 @@ endfunction()
 
 # The libraries link in the order given: users before what they use.
 korvessa_static_library(PkgConfig::SQLITE sqlite3.h NAMES libsqlite3.a)
+korvessa_static_library(PkgConfig::HUNSPELL hunspell.hxx SUFFIXES hunspell NAMES libhunspell.a)
+target_compile_definitions(PkgConfig::HUNSPELL INTERFACE HUNSPELL_STATIC)
 korvessa_static_library(PkgConfig::BROTLI brotli/decode.h
   NAMES libbrotlienc-static.a libbrotlidec-static.a libbrotlicommon-static.a)
 korvessa_static_library(PkgConfig::WEBP webp/decode.h NAMES libwebp.a)

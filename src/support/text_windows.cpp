@@ -202,8 +202,11 @@ bool is_case_ignorable(char32_t c) {
   if (c >= 0x200B && c <= 0x200F) return true;  // zero-width and direction marks
   if (c > 0xFFFF) return false;
   const std::u16string s = single(c);
-  WORD type = 0;
-  return GetStringTypeW(CT_CTYPE3, wide(s), 1, &type) && (type & (C3_NONSPACING | C3_DIACRITIC));
+  WORD type1 = 0;
+  WORD type3 = 0;
+  // Letters with a diacritic ("ά") are typed as non-spacing too; they are letters.
+  if (!GetStringTypeW(CT_CTYPE1, wide(s), 1, &type1) || (type1 & C1_ALPHA)) return false;
+  return GetStringTypeW(CT_CTYPE3, wide(s), 1, &type3) && (type3 & (C3_NONSPACING | C3_DIACRITIC));
 }
 
 // Whether the capital sigma at `text[i]` ends a word: a cased letter before it and none after

@@ -113,7 +113,9 @@ TEST(CaseRules, EnglishAndTurkishDifferOnDottedAndDotlessI) {
       {"i", "i", "i"},
       {"İSTANBUL ISPARTA", "i\u0307stanbul isparta", "istanbul ısparta"},
       {"ÇOCUK DUVAR-POSTERİ", "çocuk duvar-posteri\u0307", "çocuk duvar-posteri"},
-      {"ΟΔΟΣ", "οδος", "οδος"},  // final sigma
+      {"ΟΔΟΣ", "οδος", "οδος"},              // final sigma
+      {"ΆΣ ΣΆ", "άς σά", "άς σά"},           // after and before an accented letter
+      {"ΑΣ'Β ΑΣ.", "ασ'β ας.", "ασ'β ας."},  // across and before punctuation in words
       {"Straße", "straße", "straße"},
   };
   for (const auto& c : cases) {
