@@ -26,9 +26,8 @@ korvessa_static_library(PkgConfig::BROTLI brotli/decode.h
   NAMES libbrotlienc-static.a libbrotlidec-static.a libbrotlicommon-static.a)
 korvessa_static_library(PkgConfig::WEBP webp/decode.h NAMES libwebp.a)
 korvessa_static_library(JPEG::JPEG jpeglib.h NAMES libjpeg.a)
-korvessa_static_library(PNG::PNG png.h NAMES libpng16.a)
+korvessa_static_library(PNG::PNG png.h NAMES libpng16.a libz.a)
 korvessa_static_library(ZLIB::ZLIB zlib.h NAMES libz.a)
-target_link_libraries(PNG::PNG INTERFACE ZLIB::ZLIB)
 
 # Header-only, from the Debian packages' include folders (copied by scripts/windows-deps).
 find_path(korvessa_headers nlohmann/json.hpp REQUIRED)
