@@ -1,6 +1,5 @@
 #include "export/zip_writer.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+
+#include "support/file_io.hpp"
 
 namespace korvessa::export_ {
 
@@ -181,30 +182,15 @@ Status ZipWriter::add_file_copy(std::string_view name, int fd, std::uint64_t off
                                 std::uint64_t size, std::uint32_t crc, DosTime time) {
   KORVESSA_TRY(begin_entry(name, size, crc, time, false));
   KORVESSA_TRY(flush_buffer());
-  loff_t in = static_cast<loff_t>(offset);
-  std::uint64_t left = size;
-  // The kernel copies between the files without passing the bytes through this process;
-  // file systems that cannot do that get a plain read and write loop.
-  while (left > 0) {
-    ssize_t n = ::copy_file_range(fd, &in, m_fd, nullptr, left, 0);
-    if (n > 0) {
-      left -= std::uint64_t(n);
-      continue;
+  if (const auto failed = support::copy_range(fd, offset, size, m_fd)) {
+    switch (failed->step) {
+      case support::CopyFailure::Step::ended_early:
+        return fail("picture data ended early while writing " + std::string(name));
+      case support::CopyFailure::Step::read:
+        return fail("cannot read picture data for " + std::string(name));
+      case support::CopyFailure::Step::write:
+        return fail(m_file.failure(failed->cause).message);
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) return fail("picture data ended early while writing " + std::string(name));
-    break;
-  }
-  std::string chunk;
-  while (left > 0) {
-    chunk.resize(std::size_t(std::min<std::uint64_t>(left, k_buffer_size)));
-    ssize_t n = ::pread(fd, chunk.data(), chunk.size(), in);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot read picture data for " + std::string(name));
-    in += n;
-    left -= std::uint64_t(n);
-    m_buffer.assign(chunk.data(), std::size_t(n));
-    KORVESSA_TRY(flush_buffer());
   }
   m_offset += size;
   return Ok{};
