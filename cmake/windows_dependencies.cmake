@@ -20,6 +20,8 @@ endfunction()
 
 # The libraries link in the order given: users before what they use.
 korvessa_static_library(PkgConfig::SQLITE sqlite3.h NAMES libsqlite3.a)
+korvessa_static_library(PkgConfig::LIBZIP zip.h NAMES libzip.a libz.a)
+target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
 korvessa_static_library(PkgConfig::HUNSPELL hunspell.hxx SUFFIXES hunspell NAMES libhunspell.a)
 target_compile_definitions(PkgConfig::HUNSPELL INTERFACE HUNSPELL_STATIC)
 korvessa_static_library(PkgConfig::BROTLI brotli/decode.h

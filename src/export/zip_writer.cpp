@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -72,12 +73,16 @@ DosTime dos_time_utc(support::EpochMs ms) {
   std::int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
   if (seconds < k_first) seconds = k_first;
   if (seconds > k_last) seconds = k_last;
-  std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  // The UTC calendar date and time of day, by the calendar rules alone (no time zone).
+  const std::chrono::sys_seconds instant{std::chrono::seconds(seconds)};
+  const auto day = std::chrono::floor<std::chrono::days>(instant);
+  const std::chrono::year_month_day date{day};
+  const std::chrono::hh_mm_ss time{instant - day};
   DosTime out;
-  out.time = std::uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-  out.date = std::uint16_t(((tm.tm_year + 1900 - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  out.time = std::uint16_t((time.hours().count() << 11) | (time.minutes().count() << 5) |
+                           (time.seconds().count() / 2));
+  out.date = std::uint16_t(((int(date.year()) - 1980) << 9) | (unsigned(date.month()) << 5) |
+                           unsigned(date.day()));
   return out;
 }
 
