@@ -174,6 +174,9 @@ bool write_png(png_structp png, png_infop info, PngWrite& write, ImageView pixel
   png_set_IHDR(png, info, png_uint_32(pixels.width), png_uint_32(pixels.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // The resolution chunk the image library writes too (72 dpi is not claimed: 1000 pixels per
+  // metre, its default), so that the same pixels give the same file on both platforms.
+  png_set_pHYs(png, info, 1000, 1000, PNG_RESOLUTION_METER);
   png_set_compression_level(png, 3);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
   png_write_info(png, info);
