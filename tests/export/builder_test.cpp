@@ -669,12 +669,6 @@ namespace {
 
 class RenderCacheTest : public BuilderTest {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows keeps no rendered pictures yet";
-#endif
-    BuilderTest::SetUp();
-  }
   fs::path cache_dir() const { return dir() / "cache"; }
   std::vector<fs::path> kept_files() const {
     std::vector<fs::path> files;
