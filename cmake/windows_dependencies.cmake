@@ -27,6 +27,7 @@ target_compile_definitions(PkgConfig::HUNSPELL INTERFACE HUNSPELL_STATIC)
 korvessa_static_library(PkgConfig::BROTLI brotli/decode.h
   NAMES libbrotlienc-static.a libbrotlidec-static.a libbrotlicommon-static.a)
 korvessa_static_library(PkgConfig::WEBP webp/decode.h NAMES libwebp.a)
+korvessa_static_library(GIF::GIF gif_lib.h NAMES libgif.a)
 korvessa_static_library(JPEG::JPEG jpeglib.h NAMES libjpeg.a)
 korvessa_static_library(PNG::PNG png.h NAMES libpng16.a libz.a)
 korvessa_static_library(ZLIB::ZLIB zlib.h NAMES libz.a)

@@ -1,3 +1,4 @@
+#include <gif_lib.h>
 #include <png.h>
 #include <webp/decode.h>
 
@@ -15,9 +16,9 @@
 #include "support/data_url.hpp"
 
 // The codec of the Windows program: JPEG through the shared libjpeg path, PNG through libpng,
-// WebP through libwebp, each turned upright by its EXIF orientation and laid onto white.
-// Other formats (GIF, SVG, TIFF, HEIF) are not read, and embedded colour profiles are not
-// applied: the pixels are taken as sRGB.
+// WebP through libwebp, each turned upright by its EXIF orientation, and the first frame of a
+// GIF through giflib; all laid onto white. Other formats (SVG, TIFF, HEIF) are not read, and
+// embedded colour profiles are not applied: the pixels are taken as sRGB.
 
 namespace korvessa::images {
 namespace {
@@ -147,6 +148,71 @@ Status decode_webp(std::string_view bytes, DecodedImage& out, const DrawScale& s
   return Ok{};
 }
 
+// giflib reads from memory through this.
+struct GifSource {
+  std::string_view bytes;
+  std::size_t at = 0;
+};
+
+int gif_read(GifFileType* gif, GifByteType* out, int size) {
+  auto* source = static_cast<GifSource*>(gif->UserData);
+  const std::size_t n = std::min(std::size_t(size), source->bytes.size() - source->at);
+  std::memcpy(out, source->bytes.data() + source->at, n);
+  source->at += n;
+  return int(n);
+}
+
+struct GifClose {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+
+// The first frame of a GIF on its screen, transparent where the frame does not reach or its
+// transparent colour is, then laid onto white.
+Status decode_gif(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
+                  std::int64_t reduce_from) {
+  GifSource source{bytes};
+  int error = 0;
+  std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&source, gif_read, &error));
+  if (!gif) return not_a_picture();
+  const int width = gif->SWidth;
+  const int height = gif->SHeight;
+  if (width <= 0 || height <= 0) return not_a_picture();
+  // The reader's raster of colour indexes, the RGBA screen, then the RGB picture.
+  KORVESSA_TRY(check_size(bytes, width, height, 1 + 4 + k_channels));
+  if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1) return not_a_picture();
+  const SavedImage& frame = gif->SavedImages[0];
+  const ColorMapObject* colours =
+      frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : gif->SColorMap;
+  if (colours == nullptr || frame.RasterBits == nullptr) return not_a_picture();
+  GraphicsControlBlock control{};
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  DGifSavedExtensionToGCB(gif.get(), 0, &control);
+  std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4, 0);
+  const GifImageDesc& d = frame.ImageDesc;
+  for (int y = 0; y < d.Height; ++y) {
+    const int sy = d.Top + y;
+    if (sy < 0 || sy >= height) continue;
+    for (int x = 0; x < d.Width; ++x) {
+      const int sx = d.Left + x;
+      if (sx < 0 || sx >= width) continue;
+      const int index = frame.RasterBits[std::size_t(y) * std::size_t(d.Width) + std::size_t(x)];
+      if (index == control.TransparentColor || index >= colours->ColorCount) continue;
+      std::uint8_t* p = &rgba[(std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4];
+      p[0] = colours->Colors[index].Red;
+      p[1] = colours->Colors[index].Green;
+      p[2] = colours->Colors[index].Blue;
+      p[3] = 255;
+    }
+  }
+  gif.reset();
+  flatten_onto_white(rgba.data(), width, height, out);
+  shrink_box(out, detail::reduction(out.width, out.height, scale, reduce_from));
+  return Ok{};
+}
+
 // PNG writing into a string; libpng's errors end the write through a jump to png_write.
 struct PngWrite {
   std::string out;
@@ -213,6 +279,9 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
   }
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
     return decode_png(bytes, out, scale, reduce_from);
+  if (bytes.size() >= 6 &&
+      (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0))
+    return decode_gif(bytes, out, scale, reduce_from);
   if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
       std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
     return decode_webp(bytes, out, scale, reduce_from);

@@ -14,10 +14,10 @@
 namespace korvessa::images::testing {
 
 // Whether this platform's codec reads the picture a test case names: libvips on Linux reads
-// GIF and SVG and applies colour profiles; the Windows codec reads JPEG, PNG and WebP as sRGB.
+// SVG and applies colour profiles; the Windows codec reads JPEG, PNG, WebP and GIF as sRGB.
 inline bool platform_reads(std::string_view what) {
 #ifdef _WIN32
-  return what.find("GIF") == std::string_view::npos && what.find("SVG") == std::string_view::npos;
+  return what.find("SVG") == std::string_view::npos;
 #else
   (void)what;
   return true;
@@ -25,7 +25,7 @@ inline bool platform_reads(std::string_view what) {
 }
 
 #ifdef _WIN32
-#define KORVESSA_REQUIRE_FULL_CODEC() GTEST_SKIP() << "GIF, SVG and colour profiles need libvips"
+#define KORVESSA_REQUIRE_FULL_CODEC() GTEST_SKIP() << "SVG and colour profiles need libvips"
 #else
 #define KORVESSA_REQUIRE_FULL_CODEC() \
   do {                                \
