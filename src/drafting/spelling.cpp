@@ -1,11 +1,5 @@
 #include "drafting/spelling.hpp"
 
-#include <unicode/brkiter.h>
-#include <unicode/uchar.h>
-#include <unicode/uscript.h>
-#include <unicode/utext.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,6 +13,7 @@
 #include "catalogue/catalogue.hpp"
 #include "drafting/drafts.hpp"
 #include "drafting/sales_languages.hpp"
+#include "drafting/words.hpp"
 #include "model/project_ops.hpp"
 #include "support/text.hpp"
 
@@ -48,81 +43,27 @@ const DictionarySource* find_source(std::string_view language) {
   return nullptr;
 }
 
-UScriptCode script_of(std::string_view language) {
-  if (language == "ar") return USCRIPT_ARABIC;
-  if (language == "hi") return USCRIPT_DEVANAGARI;
-  if (language == "zh") return USCRIPT_HAN;
-  return USCRIPT_LATIN;
+using detail::has_digit;
+using detail::letter_words;
+using detail::Script;
+using detail::Token;
+using detail::word_script;
+
+Script script_of(std::string_view language) {
+  if (language == "ar") return Script::arabic;
+  if (language == "hi") return Script::devanagari;
+  if (language == "zh") return Script::han;
+  return Script::latin;
 }
 
 std::string fold(std::string_view word, std::string_view language) {
   return language == "tr" ? support::to_lower_tr(word) : support::to_lower_en(word);
 }
 
-// The script of the first letter of `word` that has one (not Common or Inherited).
-UScriptCode word_script(std::string_view word) {
-  std::int32_t i = 0;
-  const auto length = static_cast<std::int32_t>(word.size());
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(word.data(), i, length, c);
-    if (c < 0) continue;
-    UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(c, &status);
-    if (U_SUCCESS(status) && script != USCRIPT_COMMON && script != USCRIPT_INHERITED) {
-      return script;
-    }
-  }
-  return USCRIPT_COMMON;
-}
-
-bool has_digit(std::string_view word) {
-  std::int32_t i = 0;
-  const auto length = static_cast<std::int32_t>(word.size());
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(word.data(), i, length, c);
-    if (c >= 0 && u_isdigit(c)) return true;
-  }
-  return false;
-}
-
 std::size_t code_points(std::string_view word) {
   std::size_t n = 0;
   for (unsigned char c : word) n += (c & 0xC0) != 0x80;
   return n;
-}
-
-// A word as the breaker found it: its byte span in the text.
-struct Token {
-  std::size_t begin, end;
-};
-
-// Letter words of `text` by ICU's word breaker in `language`'s locale, in text order.
-// Numbers, punctuation and spaces are not words.
-std::vector<Token> letter_words(std::string_view text, std::string_view language) {
-  std::vector<Token> out;
-  if (text.empty()) return out;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaker(
-      icu::BreakIterator::createWordInstance(icu::Locale(std::string(language).c_str()), status));
-  if (U_FAILURE(status) || !breaker) return out;
-  UText* utext =
-      utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
-  if (U_FAILURE(status)) return out;
-  breaker->setText(utext, status);
-  if (U_SUCCESS(status)) {
-    std::int32_t begin = breaker->first();
-    for (std::int32_t end = breaker->next(); end != icu::BreakIterator::DONE;
-         begin = end, end = breaker->next()) {
-      const std::int32_t kind = breaker->getRuleStatus();
-      if (kind >= UBRK_WORD_LETTER && kind < UBRK_WORD_IDEO_LIMIT) {
-        out.push_back({static_cast<std::size_t>(begin), static_cast<std::size_t>(end)});
-      }
-    }
-  }
-  utext_close(utext);
-  return out;
 }
 
 std::vector<std::string> folded_words(std::string_view text, std::string_view language) {
@@ -330,7 +271,7 @@ SpellingReport check_spelling_with(const Dictionary& dictionary, std::string_vie
   SpellingReport report;
   report.language = resolve_sales_language(language);
   const std::string& lang = report.language;
-  const UScriptCode script = script_of(lang);
+  const Script script = script_of(lang);
   const AcceptedSet accept(accepted, lang);
   const auto& platform_words = platform_name_words();
 

@@ -1,8 +1,5 @@
 #include "export/builder.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +16,7 @@
 #include "model/project_ops.hpp"
 #include "review/readiness.hpp"
 #include "support/data_url.hpp"
+#include "support/file_io.hpp"
 #include "support/json.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
@@ -34,18 +32,12 @@ using support::Json;
 Result<support::UniqueFd> open_spool(const std::filesystem::path& archive) {
   std::filesystem::path folder = archive.parent_path();
   if (folder.empty()) folder = ".";
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // File systems without unnamed files: a named one, unlinked at once.
-    std::string pattern = (folder / ".korvessa-spool-XXXXXX").string();
-    fd = ::mkstemp(pattern.data());
-    if (fd >= 0) ::unlink(pattern.c_str());
-  }
-  if (fd < 0) {
+  auto spool = support::open_scratch_file(folder);
+  if (!spool.ok()) {
     return make_error(ErrorCategory::io,
-                      "cannot write " + archive.string() + ": " + std::strerror(errno));
+                      "cannot write " + archive.string() + ": " + spool.error().message);
   }
-  return support::UniqueFd(fd);
+  return std::move(*spool);
 }
 
 // One picture or video of a platform's images folder, in export order, with its file name.

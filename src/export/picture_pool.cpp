@@ -1,7 +1,5 @@
 #include "export/picture_pool.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "export/zip_writer.hpp"
 #include "images/codec.hpp"
 #include "support/digest.hpp"
+#include "support/file_io.hpp"
 
 namespace korvessa::export_ {
 
@@ -191,10 +190,9 @@ Result<images::RenderedImage> PicturePool::render(const Job& job,
   if (!source->ok()) return source->error();
   auto rendered = images::render_for_slot(source->value(), name, *job.slot, m_language, workspace);
   if (m_cache && rendered.ok()) {
-    m_cache->keep(key, RenderCache::Picture{rendered->bytes,
-                                            int(std::lround(rendered->report.quality * 100)),
-                                            source->value().own_width(),
-                                            source->value().own_height()});
+    m_cache->keep(
+        key, RenderCache::Picture{rendered->bytes, int(std::lround(rendered->report.quality * 100)),
+                                  source->value().own_width(), source->value().own_height()});
   }
   return rendered;
 }
@@ -210,17 +208,9 @@ void PicturePool::finish(std::size_t id, Result<images::RenderedImage> rendered)
       offset = m_spool_end;
       m_spool_end += bytes.size();
     }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      ssize_t n = ::pwrite(m_spool_fd, bytes.data() + written, bytes.size() - written,
-                           off_t(offset + written));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = make_error(ErrorCategory::io,
-                           std::string("cannot keep a rendered picture: ") + std::strerror(errno));
-        break;
-      }
-      written += std::size_t(n);
+    if (Status kept = support::write_at(m_spool_fd, bytes, offset); !kept.ok()) {
+      error =
+          make_error(ErrorCategory::io, "cannot keep a rendered picture: " + kept.error().message);
     }
     if (!error) {
       picture = Picture{SpooledBytes{m_spool_fd, offset, bytes.size(), crc32(bytes)},

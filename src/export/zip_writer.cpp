@@ -1,14 +1,16 @@
 #include "export/zip_writer.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
+
+#include "support/file_io.hpp"
 
 namespace korvessa::export_ {
 
@@ -71,12 +73,16 @@ DosTime dos_time_utc(support::EpochMs ms) {
   std::int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
   if (seconds < k_first) seconds = k_first;
   if (seconds > k_last) seconds = k_last;
-  std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  // The UTC calendar date and time of day, by the calendar rules alone (no time zone).
+  const std::chrono::sys_seconds instant{std::chrono::seconds(seconds)};
+  const auto day = std::chrono::floor<std::chrono::days>(instant);
+  const std::chrono::year_month_day date{day};
+  const std::chrono::hh_mm_ss time{instant - day};
   DosTime out;
-  out.time = std::uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-  out.date = std::uint16_t(((tm.tm_year + 1900 - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  out.time = std::uint16_t((time.hours().count() << 11) | (time.minutes().count() << 5) |
+                           (time.seconds().count() / 2));
+  out.date = std::uint16_t(((int(date.year()) - 1980) << 9) | (unsigned(date.month()) << 5) |
+                           unsigned(date.day()));
   return out;
 }
 
@@ -181,30 +187,15 @@ Status ZipWriter::add_file_copy(std::string_view name, int fd, std::uint64_t off
                                 std::uint64_t size, std::uint32_t crc, DosTime time) {
   KORVESSA_TRY(begin_entry(name, size, crc, time, false));
   KORVESSA_TRY(flush_buffer());
-  loff_t in = static_cast<loff_t>(offset);
-  std::uint64_t left = size;
-  // The kernel copies between the files without passing the bytes through this process;
-  // file systems that cannot do that get a plain read and write loop.
-  while (left > 0) {
-    ssize_t n = ::copy_file_range(fd, &in, m_fd, nullptr, left, 0);
-    if (n > 0) {
-      left -= std::uint64_t(n);
-      continue;
+  if (const auto failed = support::copy_range(fd, offset, size, m_fd)) {
+    switch (failed->step) {
+      case support::CopyFailure::Step::ended_early:
+        return fail("picture data ended early while writing " + std::string(name));
+      case support::CopyFailure::Step::read:
+        return fail("cannot read picture data for " + std::string(name));
+      case support::CopyFailure::Step::write:
+        return fail(m_file.failure(failed->cause).message);
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) return fail("picture data ended early while writing " + std::string(name));
-    break;
-  }
-  std::string chunk;
-  while (left > 0) {
-    chunk.resize(std::size_t(std::min<std::uint64_t>(left, k_buffer_size)));
-    ssize_t n = ::pread(fd, chunk.data(), chunk.size(), in);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot read picture data for " + std::string(name));
-    in += n;
-    left -= std::uint64_t(n);
-    m_buffer.assign(chunk.data(), std::size_t(n));
-    KORVESSA_TRY(flush_buffer());
   }
   m_offset += size;
   return Ok{};

@@ -9,12 +9,18 @@
 namespace korvessa::images {
 namespace {
 
-// The hot loops are compiled twice where the toolchain can pick a version at load time: a
-// baseline build and one for AVX2/FMA machines.
+// The hot loops are compiled twice, a baseline build and one for AVX2/FMA machines: chosen
+// at load time where the toolchain can (target_clones, through the loader's ifuncs), or at the
+// first call on Windows, so that both platforms compute the same pixels on the same machine.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__clang__)
 #define KORVESSA_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define KORVESSA_VECTOR_CLONES
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && defined(_WIN32) && !defined(__clang__)
+#define KORVESSA_DISPATCH_BY_HAND 1
+#else
+#define KORVESSA_DISPATCH_BY_HAND 0
 #endif
 
 using Float4 = float __attribute__((vector_size(16)));
@@ -63,66 +69,47 @@ void compute_axis(ResampleWorkspace::Axis& axis, int in_size, int out_size, int 
   }
 }
 
-// One output row of the horizontal pass. `row` holds the source row widened to floats,
-// with one float of padding so that every pixel can be read as four lanes.
-KORVESSA_VECTOR_CLONES
+#if KORVESSA_DISPATCH_BY_HAND
+namespace x86_64_v3 {
+#define KORVESSA_LOOP_ATTRIBUTES __attribute__((target("arch=x86-64-v3")))
+#include "images/resample_loops.inc"
+#undef KORVESSA_LOOP_ATTRIBUTES
+}  // namespace x86_64_v3
+namespace baseline {
+#define KORVESSA_LOOP_ATTRIBUTES
+#include "images/resample_loops.inc"
+#undef KORVESSA_LOOP_ATTRIBUTES
+}  // namespace baseline
+
+bool use_x86_64_v3() {
+  static const bool supported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("x86-64-v3");
+  }();
+  return supported;
+}
+
 void horizontal_row(const float* row, const int* start, const float* weights, int taps, int count,
                     std::uint8_t* out) {
-  for (int x = 0; x < count; ++x) {
-    const float* p = row + 3 * std::ptrdiff_t(start[x]);
-    const float* w = weights + std::ptrdiff_t(x) * taps;
-    Float4 acc = {0.5f, 0.5f, 0.5f, 0.5f};
-    for (int k = 0; k < taps; ++k) {
-      Float4 pixel;
-      std::memcpy(&pixel, p + 3 * k, sizeof pixel);
-      acc += pixel * w[k];
-    }
-    const Float4 zero = {0, 0, 0, 0};
-    const Float4 top = {255, 255, 255, 255};
-    acc = acc < zero ? zero : acc;
-    acc = acc > top ? top : acc;
-    const Int4 value = __builtin_convertvector(acc, Int4);
-    out[3 * x + 0] = std::uint8_t(value[0]);
-    out[3 * x + 1] = std::uint8_t(value[1]);
-    out[3 * x + 2] = std::uint8_t(value[2]);
-  }
+  if (use_x86_64_v3()) return x86_64_v3::horizontal_row(row, start, weights, taps, count, out);
+  baseline::horizontal_row(row, start, weights, taps, count, out);
 }
 
-KORVESSA_VECTOR_CLONES
 void widen_row(const std::uint8_t* in, std::size_t bytes, float* out) {
-  for (std::size_t i = 0; i < bytes; ++i) out[i] = float(in[i]);
-  out[bytes] = 0.0f;
+  if (use_x86_64_v3()) return x86_64_v3::widen_row(in, bytes, out);
+  baseline::widen_row(in, bytes, out);
 }
 
-// One output row of the vertical pass: a weighted sum of `taps` input rows, byte by byte.
-// Plain loops over the whole row, two taps at a time, into a float row that stays in the
-// first-level cache; each loop vectorises.
-KORVESSA_VECTOR_CLONES
 void vertical_row(const std::uint8_t* const* rows, const float* weights, int taps,
                   std::size_t bytes, float* __restrict acc, std::uint8_t* __restrict out) {
-  {
-    const std::uint8_t* __restrict r = rows[0];
-    const float w = weights[0];
-    for (std::size_t i = 0; i < bytes; ++i) acc[i] = 0.5f + float(r[i]) * w;
-  }
-  int k = 1;
-  for (; k + 1 < taps; k += 2) {
-    const std::uint8_t* __restrict r0 = rows[k];
-    const std::uint8_t* __restrict r1 = rows[k + 1];
-    const float w0 = weights[k];
-    const float w1 = weights[k + 1];
-    for (std::size_t i = 0; i < bytes; ++i) acc[i] += float(r0[i]) * w0 + float(r1[i]) * w1;
-  }
-  if (k < taps) {
-    const std::uint8_t* __restrict r = rows[k];
-    const float w = weights[k];
-    for (std::size_t i = 0; i < bytes; ++i) acc[i] += float(r[i]) * w;
-  }
-  for (std::size_t i = 0; i < bytes; ++i) {
-    const float v = acc[i] < 0.0f ? 0.0f : (acc[i] > 255.0f ? 255.0f : acc[i]);
-    out[i] = std::uint8_t(std::int32_t(v));
-  }
+  if (use_x86_64_v3()) return x86_64_v3::vertical_row(rows, weights, taps, bytes, acc, out);
+  baseline::vertical_row(rows, weights, taps, bytes, acc, out);
 }
+#else
+#define KORVESSA_LOOP_ATTRIBUTES KORVESSA_VECTOR_CLONES
+#include "images/resample_loops.inc"
+#undef KORVESSA_LOOP_ATTRIBUTES
+#endif
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "support/ids.hpp"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -11,6 +9,7 @@
 #include <random>
 
 #include "support/strings.hpp"
+#include "support/system_random.hpp"
 
 namespace korvessa::support {
 
@@ -31,12 +30,7 @@ std::string to_base36(std::int64_t value) {
 
 std::string random_uuid_v4() {
   std::array<unsigned char, 16> b{};
-  std::size_t filled = 0;
-  while (filled < b.size()) {
-    const ssize_t got = getrandom(b.data() + filled, b.size() - filled, 0);
-    if (got <= 0) return {};
-    filled += static_cast<std::size_t>(got);
-  }
+  if (!detail::fill_random(b.data(), b.size())) return {};
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
   std::string out;

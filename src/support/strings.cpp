@@ -1,10 +1,9 @@
 #include "support/strings.hpp"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <random>
 #include <vector>
+
+#include "support/system_random.hpp"
 
 namespace korvessa::support {
 
@@ -63,16 +62,10 @@ std::string percent_encode(std::string_view text, std::string_view keep) {
 
 std::string random_hex(std::size_t bytes) {
   std::vector<char> buffer(bytes);
-  std::size_t filled = 0;
-  while (filled < bytes) {
-    const ssize_t got = getrandom(buffer.data() + filled, bytes - filled, 0);
-    if (got > 0) {
-      filled += static_cast<std::size_t>(got);
-    } else if (errno != EINTR) {
-      // No getrandom: random_device reads the same kernel source through /dev/urandom.
-      std::random_device device;
-      for (; filled < bytes; ++filled) buffer[filled] = static_cast<char>(device() & 0xff);
-    }
+  if (!detail::fill_random(buffer.data(), bytes)) {
+    // No system source: random_device reads the same kernel source through /dev/urandom.
+    std::random_device device;
+    for (auto& b : buffer) b = static_cast<char>(device() & 0xff);
   }
   return hex(std::string_view(buffer.data(), bytes));
 }

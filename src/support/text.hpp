@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers. All text is UTF-8; every length counts UTF-16 code units, as a web view's
-// text fields do. Case mapping, normalisation and collation go through ICU.
+// text fields do. Case mapping, normalisation and collation are the platform's: ICU
+// (text_icu.cpp) or Win32 NLS (text_windows.cpp), held to the same results by the same tests.
 
 #include <cstddef>
 #include <string>

@@ -593,9 +593,9 @@ TEST_F(BuilderTest, SpellingReportAddsOneFilePerLanguageFolderAndNamesItInTheMan
   for (const ReadEntry& e : with) {
     (e.name.ends_with("/spelling.txt") ? added : rest).push_back(e.name);
   }
-  EXPECT_EQ(added, (std::vector<std::string>{"TR/spelling.txt", "EN/spelling.txt",
-                                             "ES/spelling.txt", "AR/spelling.txt",
-                                             "CN/spelling.txt", "IN/spelling.txt"}));
+  EXPECT_EQ(added,
+            (std::vector<std::string>{"TR/spelling.txt", "EN/spelling.txt", "ES/spelling.txt",
+                                      "AR/spelling.txt", "CN/spelling.txt", "IN/spelling.txt"}));
   EXPECT_EQ(rest, names_of(plain));
   for (const ReadEntry& e : plain) {
     const ReadEntry& other = entry(with, e.name);
@@ -643,8 +643,8 @@ TEST(SpellingReportText, ReadsInTheArchiveLanguage) {
             "Not: Ürün ve marka adları, anahtar kelimeler, platform adları, sayılar ve adresler "
             "kontrol edilmez. Çevrimdışı Hunspell sözlükleriyle denetlendi; yayınlamadan önce "
             "kontrol edin.");
-  report = {.language = "es", .state = drafting::SpellingState::no_dictionary,
-            .package = "hunspell-es"};
+  report = {
+      .language = "es", .state = drafting::SpellingState::no_dictionary, .package = "hunspell-es"};
   project.app_language = "en";
   EXPECT_EQ(split_lines(spelling_report_text(project, report, "ES", "x"))[6],
             "No spelling dictionary installed: install the package hunspell-es.");
@@ -703,7 +703,8 @@ TEST_F(RenderCacheTest, ExportsWithTheCacheAreByteIdenticalToExportsWithout) {
   m_cache = nullptr;
   auto edited_plain = run(project, platforms, "edited-plain.zip");
   ASSERT_TRUE(edited_plain.ok());
-  EXPECT_EQ(test_support::read_file(dir() / "plain.zip"), test_support::read_file(dir() / "cold.zip"));
+  EXPECT_EQ(test_support::read_file(dir() / "plain.zip"),
+            test_support::read_file(dir() / "cold.zip"));
   EXPECT_EQ(test_support::read_file(dir() / "edited-plain.zip"),
             test_support::read_file(dir() / "warm.zip"));
 
@@ -741,7 +742,8 @@ TEST_F(RenderCacheTest, DamagedOrForeignFilesAreRenderedAgain) {
   auto again = run(project, platforms, "again.zip");
   ASSERT_TRUE(again.ok()) << again.error().message;
   EXPECT_EQ(again->reused_pictures, again->distinct_pictures - 4);
-  EXPECT_EQ(test_support::read_file(dir() / "cold.zip"), test_support::read_file(dir() / "again.zip"));
+  EXPECT_EQ(test_support::read_file(dir() / "cold.zip"),
+            test_support::read_file(dir() / "again.zip"));
 }
 
 TEST_F(RenderCacheTest, TrimRemovesWhatWasUsedLongestAgo) {

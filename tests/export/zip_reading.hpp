@@ -28,7 +28,7 @@ struct ReadEntry {
 // Every entry in archive order, read with libzip.
 inline std::vector<ReadEntry> read_with_libzip(const std::filesystem::path& path) {
   int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  zip_t* archive = zip_open(path.string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (!archive) throw std::runtime_error("libzip cannot open " + path.string());
   std::vector<ReadEntry> entries;
   zip_int64_t count = zip_get_num_entries(archive, 0);

@@ -19,10 +19,24 @@ namespace fs = std::filesystem;
 using test_support::read_raw;
 using test_support::read_with_libzip;
 
+// Sets TZ to `zone` (removes it when null) and has the C library read it again.
+void set_time_zone(const char* zone) {
+#ifdef _WIN32
+  (void)_putenv_s("TZ", zone != nullptr ? zone : "");
+  _tzset();
+#else
+  if (zone != nullptr) {
+    setenv("TZ", zone, 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+#endif
+}
+
 TEST(DosTime, FieldsComeFromTheUtcClockWhateverTheLocalZone) {
   // A zone far from UTC: a writer that used local time would move the date.
-  setenv("TZ", "Pacific/Kiritimati", 1);
-  tzset();
+  set_time_zone("Pacific/Kiritimati");
   struct Case {
     support::EpochMs ms;
     std::uint16_t date, time;
@@ -46,8 +60,7 @@ TEST(DosTime, FieldsComeFromTheUtcClockWhateverTheLocalZone) {
     EXPECT_EQ(t.date, c.date) << c.ms;
     EXPECT_EQ(t.time, c.time) << c.ms;
   }
-  unsetenv("TZ");
-  tzset();
+  set_time_zone(nullptr);
 }
 
 TEST(Crc32, MatchesTheZipPolynomial) {
@@ -64,7 +77,7 @@ TEST_F(ZipWriterTest, WritesStoredEntriesInOrderWithUnicodeNamesMarked) {
     std::ofstream out(spool, std::ios::binary);
     out << "xxxxPICTUREyyyy";
   }
-  int fd = ::open(spool.c_str(), O_RDONLY);
+  int fd = ::open(spool.string().c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
 
   fs::path target = dir() / "out.zip";
@@ -130,9 +143,11 @@ TEST_F(ZipWriterTest, WritesStoredEntriesInOrderWithUnicodeNamesMarked) {
       EXPECT_TRUE(h.local_extra.empty());
     }
   }
-  // A second real reader agrees that the archive is sound.
+#ifndef _WIN32
+  // A second real reader agrees that the archive is sound (Info-ZIP's, on the build machine).
   std::string command = "unzip -tqq '" + target.string() + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
+#endif
 }
 
 TEST_F(ZipWriterTest, UnfinishedArchiveLeavesNoFileBehind) {
@@ -182,7 +197,7 @@ TEST_F(ZipWriterTest, ManyEntriesSwitchToZip64EndRecords) {
   EXPECT_TRUE(raw.zip64_end);
   ASSERT_EQ(raw.headers.size(), std::size_t(k_count));
   int error = 0;
-  zip_t* archive = zip_open(target.c_str(), ZIP_RDONLY, &error);
+  zip_t* archive = zip_open(target.string().c_str(), ZIP_RDONLY, &error);
   ASSERT_NE(archive, nullptr);
   EXPECT_EQ(zip_get_num_entries(archive, 0), k_count);
   EXPECT_STREQ(zip_get_name(archive, k_count - 1, 0), "f69999.txt");
@@ -201,7 +216,7 @@ TEST_F(ZipWriterTest, DISABLED_EntryOfFourGibibytesCarriesZip64Sizes) {
   fs::path source = dir() / "video.bin";
   const std::uint64_t size = 0x100000000ull + 3;
   {
-    int fd = ::open(source.c_str(), O_WRONLY | O_CREAT, 0644);
+    int fd = ::open(source.string().c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
     ::close(fd);
@@ -210,7 +225,7 @@ TEST_F(ZipWriterTest, DISABLED_EntryOfFourGibibytesCarriesZip64Sizes) {
   auto writer = ZipWriter::create(target);
   ASSERT_TRUE(writer.ok());
   ASSERT_TRUE((*writer)->add_file("a.txt", "before", {}).ok());
-  int fd = ::open(source.c_str(), O_RDONLY);
+  int fd = ::open(source.string().c_str(), O_RDONLY);
   ASSERT_TRUE((*writer)->add_file_copy("clip-01.mp4", fd, 0, size, 0, {}).ok());
   ::close(fd);
   ASSERT_TRUE((*writer)->add_file("z.txt", "after", {}).ok());
@@ -229,7 +244,7 @@ TEST_F(ZipWriterTest, DISABLED_EntryOfFourGibibytesCarriesZip64Sizes) {
   EXPECT_TRUE(raw.zip64_end);
 
   int error = 0;
-  zip_t* archive = zip_open(target.c_str(), ZIP_RDONLY, &error);
+  zip_t* archive = zip_open(target.string().c_str(), ZIP_RDONLY, &error);
   ASSERT_NE(archive, nullptr);
   zip_stat_t st;
   ASSERT_EQ(zip_stat_index(archive, 1, 0, &st), 0);

@@ -34,6 +34,7 @@ TEST(Decode, AppliesTheExifOrientation) {
 }
 
 TEST(Decode, ConvertsEmbeddedProfilesToSrgb) {
+  KORVESSA_REQUIRE_FULL_CODEC();
   struct Case {
     const char* file;
     Rgb expected;
@@ -61,6 +62,7 @@ TEST(Decode, LaysTransparencyOntoWhite) {
 }
 
 TEST(Decode, RendersSvgFromDataUrlsWithoutExternalFiles) {
+  KORVESSA_REQUIRE_FULL_CODEC();
   const std::string outside = std::string(KORVESSA_FIXTURES) + "/images/orientation-6.jpg";
   const std::string svg =
       "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
@@ -83,6 +85,7 @@ TEST(Decode, RendersSvgFromDataUrlsWithoutExternalFiles) {
 }
 
 TEST(Decode, DrawsSvgTextWithAnInstalledSansSerifFont) {
+  KORVESSA_REQUIRE_FULL_CODEC();
   const std::string svg =
       "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='100'>"
       "<text x='10' y='70' font-family='Arial, sans-serif' font-size='60' font-weight='800' "
@@ -111,6 +114,7 @@ TEST(Decode, RefusesPicturesOverTheMemoryBudgetFromTheHeader) {
        "width='10' height='10'/></svg>"},
   };
   for (const auto& c : cases) {
+    if (!testing::platform_reads(c.what)) continue;
     const auto started = std::chrono::steady_clock::now();
     auto image = decode_image(c.bytes);
     const auto took = std::chrono::steady_clock::now() - started;
@@ -164,6 +168,7 @@ TEST(Decode, RefusesGifsAndPngsWhoseDataCannotFillALargeCanvas) {
       {"PNG with a header only", png_header_only(4200, 4100)},
   };
   for (const Case& c : refused) {
+    if (!testing::platform_reads(c.what)) continue;
     auto image = decode_image(c.bytes);
     ASSERT_FALSE(image.ok()) << c.what;
     EXPECT_EQ(image.error().category, ErrorCategory::decode) << c.what;
@@ -180,6 +185,7 @@ TEST(Decode, RefusesGifsAndPngsWhoseDataCannotFillALargeCanvas) {
       {"PNG", densest_png(4200, 4100), {0, 0, 0}},
   };
   for (const Honest& c : honest) {
+    if (!testing::platform_reads(c.what)) continue;
     auto image = decode_image(c.bytes);
     ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().message;
     EXPECT_EQ(image->width, 4200) << c.what;
@@ -232,6 +238,7 @@ TEST(Decode, LargePicturesAreDecodedNoLargerThanTheirUseNeeds) {
 }
 
 TEST(Decode, SvgIsDrawnAtTheSizeItIsNeededWithinABudget) {
+  KORVESSA_REQUIRE_FULL_CODEC();
   const std::string large =
       "<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='6000'>"
       "<rect width='4000' height='6000' fill='#ff0000'/></svg>";

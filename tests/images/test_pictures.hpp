@@ -7,10 +7,30 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "images/pixels.hpp"
 
 namespace korvessa::images::testing {
+
+// Whether this platform's codec reads the picture a test case names: libvips on Linux reads
+// SVG and applies colour profiles; the Windows codec reads JPEG, PNG, WebP and GIF as sRGB.
+inline bool platform_reads(std::string_view what) {
+#ifdef _WIN32
+  return what.find("SVG") == std::string_view::npos;
+#else
+  (void)what;
+  return true;
+#endif
+}
+
+#ifdef _WIN32
+#define KORVESSA_REQUIRE_FULL_CODEC() GTEST_SKIP() << "SVG and colour profiles need libvips"
+#else
+#define KORVESSA_REQUIRE_FULL_CODEC() \
+  do {                                \
+  } while (false)
+#endif
 
 struct Rgb {
   int r, g, b;

@@ -1,14 +1,22 @@
 #pragma once
 // Runs JavaScript expressions through node and returns their results, so that helpers which
 // must behave like the web view's JavaScript can be compared with the real thing.
+//
+// A Windows test program cannot start node itself (under Wine it runs beside the build
+// machine's node, but cannot execute it). There the exchange folder named by
+// KORVESSA_NODE_EXCHANGE stands in: a first run leaves each script there as <digest>.js and
+// fails; node runs the scripts (scripts/test-windows) and writes <digest>.out; the next run
+// reads those answers. Without the variable the comparisons are skipped.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +25,13 @@ namespace korvessa::support::testing {
 
 inline constexpr const char* k_node = "/usr/bin/node";
 
-inline bool node_available() { return ::access(k_node, X_OK) == 0; }
+inline bool node_available() {
+#ifdef _WIN32
+  return std::getenv("KORVESSA_NODE_EXCHANGE") != nullptr;
+#else
+  return ::access(k_node, X_OK) == 0;
+#endif
+}
 
 inline std::string hex(std::string_view bytes) {
   static constexpr char k_hex[] = "0123456789abcdef";
@@ -49,31 +63,9 @@ inline std::string js_double(double v) {
   return "D('" + hex(std::string_view(reinterpret_cast<const char*>(bytes), 8)) + "')";
 }
 
-// Evaluates each expression (which must give a string) and returns the results as UTF-8.
-// Runs with TZ=UTC so that time functions agree with the program's UTC times.
-inline std::vector<std::string> node_eval(const std::vector<std::string>& expressions) {
-  const std::string path =
-      ::testing::TempDir() + "korvessa_node_" + std::to_string(::getpid()) + ".js";
-  {
-    std::ofstream script(path);
-    script << "const U = h => Buffer.from(h, 'hex').toString('utf8');\n"
-              "const D = h => Buffer.from(h, 'hex').readDoubleBE(0);\n"
-              "const out = [];\n";
-    for (const auto& e : expressions) {
-      script << "out.push(Buffer.from(String(" << e << "), 'utf8').toString('hex'));\n";
-    }
-    script << "process.stdout.write(out.join('\\n') + '\\n');\n";
-  }
+// The lines of hex-encoded results that node printed, decoded.
+inline std::vector<std::string> decode_node_output(const std::string& all) {
   std::vector<std::string> results;
-  FILE* pipe = ::popen(("TZ=UTC " + std::string(k_node) + " " + path).c_str(), "r");
-  if (pipe == nullptr) return results;
-  std::string line;
-  char buf[4096];
-  std::string all;
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) all.append(buf, n);
-  ::pclose(pipe);
-  std::remove(path.c_str());
   std::size_t start = 0;
   while (start < all.size()) {
     const std::size_t end = all.find('\n', start);
@@ -82,6 +74,50 @@ inline std::vector<std::string> node_eval(const std::vector<std::string>& expres
     start = end + 1;
   }
   return results;
+}
+
+inline std::string node_script(const std::vector<std::string>& expressions) {
+  std::string script =
+      "const U = h => Buffer.from(h, 'hex').toString('utf8');\n"
+      "const D = h => Buffer.from(h, 'hex').readDoubleBE(0);\n"
+      "const out = [];\n";
+  for (const auto& e : expressions) {
+    script += "out.push(Buffer.from(String(" + e + "), 'utf8').toString('hex'));\n";
+  }
+  script += "process.stdout.write(out.join('\\n') + '\\n');\n";
+  return script;
+}
+
+// Evaluates each expression (which must give a string) and returns the results as UTF-8.
+// Runs with TZ=UTC so that time functions agree with the program's UTC times.
+inline std::vector<std::string> node_eval(const std::vector<std::string>& expressions) {
+  const std::string script = node_script(expressions);
+#ifdef _WIN32
+  // FNV-1a: the same name for the same script in every run.
+  std::uint64_t digest = 0xcbf29ce484222325ull;
+  for (const char c : script) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  const std::string base = std::string(std::getenv("KORVESSA_NODE_EXCHANGE")) + "/" +
+                           hex(std::string_view(reinterpret_cast<const char*>(&digest), 8));
+  std::ifstream answer(base + ".out", std::ios::binary);
+  if (!answer) {
+    std::ofstream(base + ".js", std::ios::binary) << script;
+    return {};
+  }
+  return decode_node_output(std::string(std::istreambuf_iterator<char>(answer), {}));
+#else
+  const std::string path =
+      ::testing::TempDir() + "korvessa_node_" + std::to_string(::getpid()) + ".js";
+  std::ofstream(path) << script;
+  FILE* pipe = ::popen(("TZ=UTC " + std::string(k_node) + " " + path).c_str(), "r");
+  if (pipe == nullptr) return {};
+  char buf[4096];
+  std::string all;
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) all.append(buf, n);
+  ::pclose(pipe);
+  std::remove(path.c_str());
+  return decode_node_output(all);
+#endif
 }
 
 }  // namespace korvessa::support::testing

@@ -1,10 +1,12 @@
 #include "support/output_file.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -48,7 +50,11 @@ class OutputFileTest : public ::testing::TestWithParam<bool> {
 
 TEST_P(OutputFileTest, ExistingNamesAreRefusedNumberedOrReplaced) {
   std::ofstream(m_dir / "a.zip") << "mine";
+#ifdef _WIN32
+  std::ofstream(m_dir / "a (1).zip") << "taken";  // symlinks need a privilege on Windows
+#else
   fs::create_symlink("gone.zip", m_dir / "a (1).zip");
+#endif
   std::ofstream(m_dir / "a.zip.part") << "also mine";
 
   auto refused = write_output_file(m_dir / "a.zip", "new", Existing::refuse);
@@ -89,8 +95,13 @@ TEST_P(OutputFileTest, AnUnpublishedFileLeavesNothing) {
 TEST_P(OutputFileTest, FailuresNameTheDestinationAndTheCause) {
   auto missing = OutputFile::create(m_dir / "absent" / "x.zip");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message, "cannot write " + (m_dir / "absent" / "x.zip").string() +
-                                         ": No such file or directory");
+  const std::string start = "cannot write " + (m_dir / "absent" / "x.zip").string() + ": ";
+#ifdef _WIN32
+  // The cause is the system's own text, in the system's language.
+  EXPECT_EQ(missing.error().message.substr(0, start.size()), start);
+  EXPECT_GT(missing.error().message.size(), start.size());
+#else
+  EXPECT_EQ(missing.error().message, start + "No such file or directory");
 
   // /dev/full fails every write as a full disk does.
   auto file = OutputFile::create(m_dir / "y.zip");
@@ -100,8 +111,10 @@ TEST_P(OutputFileTest, FailuresNameTheDestinationAndTheCause) {
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error().message,
             "cannot write " + (m_dir / "y.zip").string() + ": No space left on device");
+#endif
 }
 
+#ifndef _WIN32
 TEST_P(OutputFileTest, AStopSignalLeavesTheFolderAsItWas) {
   std::ofstream(m_dir / "kept.txt") << "kept";
   int ready[2];
@@ -128,6 +141,8 @@ TEST_P(OutputFileTest, AStopSignalLeavesTheFolderAsItWas) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_EQ(names_in(m_dir), (std::set<std::string>{"kept.txt"}));
 }
+
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, OutputFileTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "named" : "unnamed"; });

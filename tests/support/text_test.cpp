@@ -113,7 +113,9 @@ TEST(CaseRules, EnglishAndTurkishDifferOnDottedAndDotlessI) {
       {"i", "i", "i"},
       {"İSTANBUL ISPARTA", "i\u0307stanbul isparta", "istanbul ısparta"},
       {"ÇOCUK DUVAR-POSTERİ", "çocuk duvar-posteri\u0307", "çocuk duvar-posteri"},
-      {"ΟΔΟΣ", "οδος", "οδος"},  // final sigma
+      {"ΟΔΟΣ", "οδος", "οδος"},              // final sigma
+      {"ΆΣ ΣΆ", "άς σά", "άς σά"},           // after and before an accented letter
+      {"ΑΣ'Β ΑΣ.", "ασ'β ας.", "ασ'β ας."},  // across and before punctuation in words
       {"Straße", "straße", "straße"},
   };
   for (const auto& c : cases) {
@@ -206,6 +208,11 @@ TEST(Collation, CaseInsensitiveAndLocaleAware) {
       {"Çiçek", "Cuma", "en", -1},  // but only an accented c in English
       {"zebra", "Äpfel", "en", 1},
       {"", "a", "en", -1},
+      {"ılık", "iyi", "en", 1},   // the dotless i is a letter after i
+      {"ılık", "iyi", "tr", -1},  // and in Turkish the one before it
+      {"ISIK", "ısık", "tr", 0},  // with I as its capital
+      {"İnce", "ince", "tr", 0},  // and İ the capital of i
+      {"ISIK", "isik", "en", 0},
   };
   const auto sign = [](int v) { return (v > 0) - (v < 0); };
   for (const auto& c : cases) {

@@ -16,6 +16,20 @@ namespace {
 using testing::js_text;
 using testing::node_eval;
 
+// Sets the environment variable `name`, or removes it when `value` is null (on Windows an
+// empty value removes it too).
+void set_env(const char* name, const char* value) {
+#ifdef _WIN32
+  (void)_putenv_s(name, value != nullptr ? value : "");
+#else
+  if (value == nullptr) {
+    ::unsetenv(name);
+  } else {
+    ::setenv(name, value, 1);
+  }
+#endif
+}
+
 TEST(IsoTime, FormatsUtcWithMilliseconds) {
   struct Case {
     EpochMs ms;
@@ -137,18 +151,10 @@ TEST(SourceDateEpoch, OnlyWholeNumbersOfSeconds) {
   const char* saved = std::getenv("SOURCE_DATE_EPOCH");
   const std::string saved_value = saved != nullptr ? saved : "";
   for (const auto& c : cases) {
-    if (c.value == nullptr) {
-      ::unsetenv("SOURCE_DATE_EPOCH");
-    } else {
-      ::setenv("SOURCE_DATE_EPOCH", c.value, 1);
-    }
+    set_env("SOURCE_DATE_EPOCH", c.value);
     EXPECT_EQ(source_date_epoch_ms(), c.ms) << (c.value ? c.value : "(unset)");
   }
-  if (saved != nullptr) {
-    ::setenv("SOURCE_DATE_EPOCH", saved_value.c_str(), 1);
-  } else {
-    ::unsetenv("SOURCE_DATE_EPOCH");
-  }
+  set_env("SOURCE_DATE_EPOCH", saved != nullptr ? saved_value.c_str() : nullptr);
 }
 
 TEST(Clocks, SystemClockIsNowAndFixedClockMovesOnlyWhenTold) {

@@ -1,5 +1,3 @@
-#include "images/codec.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,28 +12,32 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <vector>
 
+#include "images/codec.hpp"
+
 // After <cstdio>, which it needs.
-#include <jerror.h>
-#include <jpeglib.h>
-#include <webp/encode.h>
 
 #include <vips/vips8>
 
+#include "images/codec_shared.hpp"
 #include "images/file_data.hpp"
 #include "support/data_url.hpp"
 #include "support/sanitizer.hpp"
 
 namespace korvessa::images {
 namespace {
+
+using detail::decode_jpeg;
+using detail::encode_jpeg;
+using detail::encode_webp;
+using detail::JpegMarkers;
+using detail::reduction;
 
 // Loaders allowed to read untrusted data: the formats a web view shows. The others
 // (ImageMagick, PDF, FITS, raw, CSV, matrix, vips...) are blocked; some of them read
@@ -107,10 +109,6 @@ struct GObjectUnref {
 struct GFree {
   void operator()(void* buffer) const { g_free(buffer); }
 };
-struct WebPBufferFree {
-  void operator()(std::uint8_t* buffer) const { WebPFree(buffer); }
-};
-
 // Converts a freshly loaded picture to upright, opaque, 8-bit sRGB with three bands.
 vips::VImage to_srgb_opaque(vips::VImage image) {
   using vips::VImage;
@@ -142,213 +140,6 @@ vips::VImage to_srgb_opaque(vips::VImage image) {
     image = image.extract_band(0, VImage::option()->set("n", 3));
   }
   return image;
-}
-
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jpeg_failed(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
-}
-
-void jpeg_quiet(j_common_ptr, int) {}
-
-// Runs `step(context)` with libjpeg's error exit caught: false when libjpeg gave up. Only
-// libjpeg's frames and the step's, which hold nothing to destroy, lie between the setjmp here
-// and the longjmp in jpeg_failed, so no C++ object is skipped and no exception crosses C code.
-bool jpeg_call(JpegErrors& errors, void (*step)(void*), void* context) {
-  if (setjmp(errors.jump)) return false;
-  step(context);
-  return true;
-}
-
-// A libjpeg decompressor or compressor whose errors end the current jpeg_call; destroyed
-// with its owner (destroying one never created is harmless: its memory manager is null).
-template <typename Info, void (*destroy)(Info*)>
-struct JpegCodec {
-  Info info{};
-  JpegErrors errors{};
-  JpegCodec() {
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jpeg_failed;
-    errors.manager.emit_message = jpeg_quiet;
-  }
-  ~JpegCodec() { destroy(&info); }
-  JpegCodec(const JpegCodec&) = delete;
-  JpegCodec& operator=(const JpegCodec&) = delete;
-};
-using JpegReader = JpegCodec<jpeg_decompress_struct, jpeg_destroy_decompress>;
-using JpegWriter = JpegCodec<jpeg_compress_struct, jpeg_destroy_compress>;
-
-// The reduction, 1, 2, 4 or 8, for a picture of `width` x `height` (upright) drawn at most at
-// `scale` of its size: 1 for pictures small enough to decode whole.
-int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale,
-              std::int64_t reduce_from) {
-  if (!scale || width * height <= reduce_from) return 1;
-  const double largest = scale(int(width), int(height));
-  int factor = 1;
-  while (factor < 8 && largest * (factor * 2) <= 1.0) factor *= 2;
-  return factor;
-}
-
-// Decodes a plain JPEG (YCbCr or grey, no EXIF block, no colour profile) straight into `out`,
-// reduced by libjpeg's DCT scaling when `scale` allows: what intake stores, so every export
-// render takes this path, at about a third of the cost of the general one. Anything else, or
-// any trouble, returns false and the general path takes over (and reports errors itself).
-bool decode_plain_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
-                       std::int64_t reduce_from) {
-  if (bytes.size() < 3 || std::memcmp(bytes.data(), "\xff\xd8\xff", 3) != 0) return false;
-  JpegReader reader;
-  jpeg_decompress_struct& info = reader.info;
-  struct Source {
-    jpeg_decompress_struct* info;
-    std::string_view bytes;
-  } source{&info, bytes};
-  const bool header = jpeg_call(
-      reader.errors,
-      [](void* context) {
-        auto* s = static_cast<Source*>(context);
-        jpeg_create_decompress(s->info);
-        jpeg_mem_src(s->info, reinterpret_cast<const unsigned char*>(s->bytes.data()),
-                     static_cast<unsigned long>(s->bytes.size()));
-        jpeg_save_markers(s->info, JPEG_APP0 + 1, 0xffff);  // EXIF (orientation) or XMP
-        jpeg_save_markers(s->info, JPEG_APP0 + 2, 0xffff);  // ICC profile
-        jpeg_read_header(s->info, TRUE);
-      },
-      &source);
-  if (!header) return false;
-  bool plain = (info.jpeg_color_space == JCS_YCbCr && info.num_components == 3) ||
-               (info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1);
-  plain = plain && info.marker_list == nullptr;
-  if (!plain) return false;
-  info.out_color_space = JCS_RGB;
-  info.scale_num = 1;
-  info.scale_denom = unsigned(reduction(info.image_width, info.image_height, scale, reduce_from));
-  if (!jpeg_call(
-          reader.errors,
-          [](void* context) {
-            jpeg_calc_output_dimensions(static_cast<j_decompress_ptr>(context));
-          },
-          &info))
-    return false;
-  // Progressive pictures keep every coefficient of the whole picture while decoding.
-  std::uint64_t need = std::uint64_t(info.output_width) * info.output_height * k_channels;
-  if (info.progressive_mode) need += std::uint64_t(info.image_width) * info.image_height * 4;
-  if (need > k_max_decoded_bytes) return false;
-  if (!jpeg_call(
-          reader.errors,
-          [](void* context) { jpeg_start_decompress(static_cast<j_decompress_ptr>(context)); },
-          &info))
-    return false;
-  out.width = int(info.output_width);
-  out.height = int(info.output_height);
-  out.full_width = info.scale_denom > 1 ? int(info.image_width) : 0;
-  out.full_height = info.scale_denom > 1 ? int(info.image_height) : 0;
-  out.rgb.resize(out.stride() * std::size_t(out.height));
-  struct Rows {
-    jpeg_decompress_struct* info;
-    std::uint8_t* data;
-    std::size_t stride;
-  } rows{&info, out.rgb.data(), out.stride()};
-  return jpeg_call(
-      reader.errors,
-      [](void* context) {
-        auto* r = static_cast<Rows*>(context);
-        while (r->info->output_scanline < r->info->output_height) {
-          JSAMPROW row = r->data + r->stride * r->info->output_scanline;
-          jpeg_read_scanlines(r->info, &row, 1);
-        }
-        jpeg_finish_decompress(r->info);
-      },
-      &rows);
-}
-
-// A libjpeg destination that grows a std::string: the encoded bytes land in the string the
-// caller gets, with no intermediate buffer.
-struct StringDestination {
-  jpeg_destination_mgr manager;
-  std::string* out;
-};
-
-void destination_start(j_compress_ptr info) {
-  auto* dest = reinterpret_cast<StringDestination*>(info->dest);
-  dest->manager.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data());
-  dest->manager.free_in_buffer = dest->out->size();
-}
-
-boolean destination_grow(j_compress_ptr info) {
-  auto* dest = reinterpret_cast<StringDestination*>(info->dest);
-  // libjpeg asks only when the buffer is full, so the whole string is in use.
-  const std::size_t used = dest->out->size();
-  bool grown = true;
-  try {
-    dest->out->resize(used * 2);
-  } catch (const std::bad_alloc&) {
-    grown = false;
-  }
-  // Out of memory ends the encoding through libjpeg's own error exit, never as an
-  // exception through its frames.
-  if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
-  dest->manager.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data() + used);
-  dest->manager.free_in_buffer = dest->out->size() - used;
-  return TRUE;
-}
-
-void destination_finish(j_compress_ptr info) {
-  auto* dest = reinterpret_cast<StringDestination*>(info->dest);
-  std::string& out = *dest->out;
-  out.resize(out.size() - dest->manager.free_in_buffer);
-  // Callers may keep many pictures: give back a first guess that was far too large.
-  if (out.capacity() > 2 * out.size()) out.shrink_to_fit();
-}
-
-// Baseline JPEG with libjpeg's standard tables scaled to `quality`, 4:2:0 chroma, no
-// JFIF or other marker: the same bytes the image library writes with metadata stripped,
-// without handing the rows through its pipeline threads.
-Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height, std::size_t stride,
-                                int quality) {
-  std::string out;
-  // A first guess that holds most photos at high quality; the destination grows if not.
-  out.resize(std::max<std::size_t>(4096, std::size_t(width) * std::size_t(height) / 2));
-  JpegWriter writer;
-  StringDestination dest{{}, &out};
-  dest.manager.init_destination = destination_start;
-  dest.manager.empty_output_buffer = destination_grow;
-  dest.manager.term_destination = destination_finish;
-  struct Job {
-    jpeg_compress_struct* info;
-    jpeg_destination_mgr* dest;
-    const std::uint8_t* data;
-    int width, height;
-    std::size_t stride;
-    int quality;
-  } job{&writer.info, &dest.manager, data, width, height, stride, quality};
-  const bool encoded = jpeg_call(
-      writer.errors,
-      [](void* context) {
-        const auto* j = static_cast<const Job*>(context);
-        jpeg_compress_struct* info = j->info;
-        jpeg_create_compress(info);
-        info->dest = j->dest;
-        info->image_width = JDIMENSION(j->width);
-        info->image_height = JDIMENSION(j->height);
-        info->input_components = k_channels;
-        info->in_color_space = JCS_RGB;
-        jpeg_set_defaults(info);
-        jpeg_set_quality(info, j->quality, TRUE);
-        info->write_JFIF_header = FALSE;
-        jpeg_start_compress(info, TRUE);
-        while (info->next_scanline < info->image_height) {
-          JSAMPROW row = const_cast<JSAMPROW>(j->data + j->stride * info->next_scanline);
-          jpeg_write_scanlines(info, &row, 1);
-        }
-        jpeg_finish_compress(info);
-      },
-      &job);
-  if (!encoded) return make_error(ErrorCategory::internal, "encoding failed: JPEG encoder refused");
-  return out;
 }
 
 constexpr const char* k_svg_child_variable = "KORVESSA_DRAW_SVG";
@@ -519,7 +310,7 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
                          std::int64_t reduce_from) {
   KORVESSA_TRY(library_ready());
   if (bytes.size() > k_max_file_bytes) return too_large("file over 200 MB");
-  if (decode_plain_jpeg(bytes, out, scale, reduce_from)) return Ok{};
+  if (decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::refuse)) return Ok{};
   try {
     // Loading reads the header only; pixels are computed when the picture is written below.
     vips::VImage image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
@@ -593,17 +384,8 @@ Result<std::string> encode_image(ImageView pixels, OutputFormat format, int qual
     case OutputFormat::jpg:
       return encode_jpeg(pixels.data, pixels.width, pixels.height, pixels.stride,
                          std::clamp(quality, 1, 100));
-    case OutputFormat::webp: {
-      // libwebp directly: the image library's WebP writer adds an EXIF block even when
-      // told to strip metadata.
-      std::uint8_t* output = nullptr;
-      const std::size_t size = WebPEncodeRGB(pixels.data, pixels.width, pixels.height,
-                                             int(pixels.stride), float(quality), &output);
-      const std::unique_ptr<std::uint8_t, WebPBufferFree> owned(output);
-      if (size == 0)
-        return make_error(ErrorCategory::internal, "encoding failed: WebP encoder refused");
-      return std::string(reinterpret_cast<const char*>(owned.get()), size);
-    }
+    case OutputFormat::webp:
+      return encode_webp(pixels, quality);
     case OutputFormat::png:
       break;
   }
@@ -643,13 +425,7 @@ Result<std::string> encode_image(ImageView pixels, OutputFormat format, int qual
 
 const std::string& encoder_identity() {
   static const std::string identity = [] {
-    std::string out = "jpeg " + std::to_string(JPEG_LIB_VERSION);
-#ifdef LIBJPEG_TURBO_VERSION_NUMBER
-    out += '.';
-    out += std::to_string(LIBJPEG_TURBO_VERSION_NUMBER);
-#endif
-    out += "; webp ";
-    out += std::to_string(WebPGetEncoderVersion());
+    std::string out = detail::jpeg_and_webp_identity();
     out += "; vips ";
     out += vips_version_string();
     return out;

@@ -1,0 +1,42 @@
+#pragma once
+// The parts of the codec that both platforms share: JPEG through libjpeg (decoding, with its
+// DCT scaling, and encoding) and WebP encoding through libwebp. The platform's codec
+// (codec_vips.cpp, codec_windows.cpp) reads every other format.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "images/codec.hpp"
+
+namespace korvessa::images::detail {
+
+// The reduction, 1, 2, 4 or 8, for a picture of `width` x `height` (upright) drawn at most at
+// `scale` of its size: 1 for pictures small enough to decode whole.
+[[nodiscard]] int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale,
+                            std::int64_t reduce_from);
+
+// Whether a JPEG with marker blocks (EXIF, XMP, a colour profile) is decoded here:
+// `refuse` leaves it to the general path, which converts profiles and turns by the EXIF
+// orientation; `allow` decodes its pixels as they are (the caller turns them).
+enum class JpegMarkers { refuse, allow };
+
+// Decodes a YCbCr or grey JPEG straight into `out`, reduced by libjpeg's DCT scaling when
+// `scale` allows (with `orientation` 5 to 8 the upright size is the other way round). What
+// intake stores is such a plain JPEG, so every export render takes this path, at about a third
+// of the cost of the general one. Anything else, or any trouble, returns false.
+[[nodiscard]] bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
+                               std::int64_t reduce_from, JpegMarkers markers, int orientation = 1);
+
+// Baseline JPEG with libjpeg's standard tables scaled to `quality`, 4:2:0 chroma, no JFIF or
+// other marker: the same bytes the image library writes with metadata stripped.
+[[nodiscard]] Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height,
+                                              std::size_t stride, int quality);
+
+// Lossy WebP at `quality` (0..100) with no metadata block.
+[[nodiscard]] Result<std::string> encode_webp(ImageView pixels, int quality);
+
+// "jpeg <version>; webp <version>", the start of encoder_identity().
+[[nodiscard]] std::string jpeg_and_webp_identity();
+
+}  // namespace korvessa::images::detail
