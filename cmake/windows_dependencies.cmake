@@ -42,4 +42,9 @@ add_library(fmt::fmt INTERFACE IMPORTED GLOBAL)
 target_include_directories(fmt::fmt INTERFACE ${korvessa_headers})
 target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY=1)
 
+# cpp-httplib, header-only, for the tests' HTTP clients.
+add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED GLOBAL)
+target_include_directories(PkgConfig::HTTPLIB INTERFACE ${korvessa_headers})
+target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32)
+
 find_package(Threads REQUIRED)

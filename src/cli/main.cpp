@@ -1,6 +1,8 @@
 #include "cli/cli.hpp"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -34,6 +36,10 @@ void attach_parent_console() {
 int main(int argc, char** argv) {
 #ifdef _WIN32
   attach_parent_console();
+  // The same bytes as on Linux: JSON and text go out with line feeds, as files hold them.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
 #endif
   return korvessa::cli::run(argc, argv);
 }
