@@ -1,5 +1,12 @@
 #include "drafting/spelling.hpp"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -163,7 +170,22 @@ std::vector<std::filesystem::path> dictionary_folders() {
   if (const char* dir = std::getenv("KORVESSA_DICTIONARY_DIR"); dir && *dir) {
     return {std::filesystem::path(dir)};
   }
+#ifdef _WIN32
+  // The package carries them in "dictionaries" beside the program.
+  std::wstring self(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, self.data(), DWORD(self.size()));
+    if (length == 0) return {};
+    if (length < self.size()) {
+      self.resize(length);
+      break;
+    }
+    self.resize(self.size() * 2);
+  }
+  return {std::filesystem::path(self).parent_path() / "dictionaries"};
+#else
   return {"/usr/share/hunspell", "/usr/share/myspell/dicts", "/usr/share/myspell"};
+#endif
 }
 
 struct Dictionary::State {

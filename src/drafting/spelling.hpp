@@ -34,7 +34,8 @@ struct DictionarySource {
 [[nodiscard]] std::span<const DictionarySource> dictionary_sources();
 
 // Where the dictionaries are looked for: `KORVESSA_DICTIONARY_DIR` when set, else the
-// system's folders (/usr/share/hunspell, then /usr/share/myspell/dicts).
+// system's folders (/usr/share/hunspell, then /usr/share/myspell/dicts); on Windows the
+// folder "dictionaries" beside the program.
 [[nodiscard]] std::vector<std::filesystem::path> dictionary_folders();
 
 // A loaded dictionary. Safe to use from several threads: Hunspell itself is not, so each
