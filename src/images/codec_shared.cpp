@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 
+#include "support/data_url.hpp"
+
 namespace korvessa::images::detail {
 
 namespace {
@@ -246,3 +248,35 @@ std::string jpeg_and_webp_identity() {
 }
 
 }  // namespace korvessa::images::detail
+
+namespace korvessa::images {
+
+Result<DecodedImage> decode_image(std::string_view bytes, const DrawScale& scale,
+                                  std::int64_t reduce_from) {
+  DecodedImage image;
+  KORVESSA_TRY(decode_image_into(bytes, image, scale, reduce_from));
+  return image;
+}
+
+Result<DecodedImage> decode_data_url(std::string_view data_url, const DrawScale& scale) {
+  auto parsed = support::parse_data_url(data_url);
+  if (!parsed) return make_error(ErrorCategory::decode, "not a readable picture: bad data URL");
+  return decode_image(parsed->bytes, scale);
+}
+
+Result<std::string> encode_image(ImageView pixels, OutputFormat format, int quality) {
+  if (pixels.width <= 0 || pixels.height <= 0)
+    return make_error(ErrorCategory::invalid_input, "cannot encode an empty picture");
+  switch (format) {
+    case OutputFormat::jpg:
+      return detail::encode_jpeg(pixels.data, pixels.width, pixels.height, pixels.stride,
+                                 std::clamp(quality, 1, 100));
+    case OutputFormat::webp:
+      return detail::encode_webp(pixels, quality);
+    case OutputFormat::png:
+      break;
+  }
+  return detail::encode_png(pixels);
+}
+
+}  // namespace korvessa::images

@@ -1,7 +1,8 @@
 #pragma once
 // The parts of the codec that both platforms share: JPEG through libjpeg (decoding, with its
-// DCT scaling, and encoding) and WebP encoding through libwebp. The platform's codec
-// (codec_vips.cpp, codec_windows.cpp) reads every other format.
+// DCT scaling, and encoding), WebP encoding through libwebp, and the choice of encoder by
+// format. The platform's codec (codec_vips.cpp, codec_windows.cpp) reads every other format
+// and writes PNG.
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,10 @@ enum class JpegMarkers { refuse, allow };
 
 // Lossy WebP at `quality` (0..100) with no metadata block.
 [[nodiscard]] Result<std::string> encode_webp(ImageView pixels, int quality);
+
+// PNG at zlib level 3 with every row filter tried, no metadata: the platform's writer (the
+// image library on Linux, libpng on Windows).
+[[nodiscard]] Result<std::string> encode_png(ImageView pixels);
 
 // "jpeg <version>; webp <version>", the start of encoder_identity().
 [[nodiscard]] std::string jpeg_and_webp_identity();

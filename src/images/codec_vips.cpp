@@ -364,32 +364,9 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
   }
 }
 
-Result<DecodedImage> decode_image(std::string_view bytes, const DrawScale& scale,
-                                  std::int64_t reduce_from) {
-  DecodedImage image;
-  KORVESSA_TRY(decode_image_into(bytes, image, scale, reduce_from));
-  return image;
-}
+namespace detail {
 
-Result<DecodedImage> decode_data_url(std::string_view data_url, const DrawScale& scale) {
-  auto parsed = support::parse_data_url(data_url);
-  if (!parsed) return make_error(ErrorCategory::decode, "not a readable picture: bad data URL");
-  return decode_image(parsed->bytes, scale);
-}
-
-Result<std::string> encode_image(ImageView pixels, OutputFormat format, int quality) {
-  if (pixels.width <= 0 || pixels.height <= 0)
-    return make_error(ErrorCategory::invalid_input, "cannot encode an empty picture");
-  switch (format) {
-    case OutputFormat::jpg:
-      return encode_jpeg(pixels.data, pixels.width, pixels.height, pixels.stride,
-                         std::clamp(quality, 1, 100));
-    case OutputFormat::webp:
-      return encode_webp(pixels, quality);
-    case OutputFormat::png:
-      break;
-  }
-
+Result<std::string> encode_png(ImageView pixels) {
   KORVESSA_TRY(library_ready());
   const std::size_t packed = std::size_t(pixels.width) * k_channels;
   std::vector<std::uint8_t> copy;
@@ -422,6 +399,8 @@ Result<std::string> encode_image(ImageView pixels, OutputFormat format, int qual
     return make_error(ErrorCategory::internal, std::string("encoding failed: ") + e.what());
   }
 }
+
+}  // namespace detail
 
 const std::string& encoder_identity() {
   static const std::string identity = [] {

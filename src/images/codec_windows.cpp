@@ -251,6 +251,10 @@ bool write_png(png_structp png, png_infop info, PngWrite& write, ImageView pixel
   return true;
 }
 
+}  // namespace
+
+namespace detail {
+
 // Lossless PNG, 8-bit RGB, no metadata, zlib level 3 with every row filter tried: a quarter of
 // the time of level 6 for files about 9 % larger.
 Result<std::string> encode_png(ImageView pixels) {
@@ -263,7 +267,7 @@ Result<std::string> encode_png(ImageView pixels) {
   return std::move(write.out);
 }
 
-}  // namespace
+}  // namespace detail
 
 void quiet_image_libraries() {}
 
@@ -286,34 +290,6 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
       std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
     return decode_webp(bytes, out, scale, reduce_from);
   return not_a_picture();
-}
-
-Result<DecodedImage> decode_image(std::string_view bytes, const DrawScale& scale,
-                                  std::int64_t reduce_from) {
-  DecodedImage image;
-  KORVESSA_TRY(decode_image_into(bytes, image, scale, reduce_from));
-  return image;
-}
-
-Result<DecodedImage> decode_data_url(std::string_view data_url, const DrawScale& scale) {
-  auto parsed = support::parse_data_url(data_url);
-  if (!parsed) return make_error(ErrorCategory::decode, "not a readable picture: bad data URL");
-  return decode_image(parsed->bytes, scale);
-}
-
-Result<std::string> encode_image(ImageView pixels, OutputFormat format, int quality) {
-  if (pixels.width <= 0 || pixels.height <= 0)
-    return make_error(ErrorCategory::invalid_input, "cannot encode an empty picture");
-  switch (format) {
-    case OutputFormat::jpg:
-      return detail::encode_jpeg(pixels.data, pixels.width, pixels.height, pixels.stride,
-                                 std::clamp(quality, 1, 100));
-    case OutputFormat::webp:
-      return detail::encode_webp(pixels, quality);
-    case OutputFormat::png:
-      break;
-  }
-  return encode_png(pixels);
 }
 
 const std::string& encoder_identity() {
