@@ -38,4 +38,10 @@ struct CopyFailure {
 // closed: scratch space beside an output.
 [[nodiscard]] Result<UniqueFd> open_scratch_file(const std::filesystem::path& folder);
 
+#ifdef _WIN32
+// The system's own words for the Windows error `code` (GetLastError), without the final full
+// stop, in UTF-8.
+[[nodiscard]] std::string windows_error_text(unsigned long code);
+#endif
+
 }  // namespace korvessa::support

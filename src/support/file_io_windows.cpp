@@ -17,20 +17,6 @@ namespace {
 
 constexpr DWORD k_chunk = 1u << 20;
 
-std::string error_text(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD size = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out =
-      size > 0 ? from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), size))
-               : "system error " + std::to_string(code);
-  if (text != nullptr) LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.'))
-    out.pop_back();
-  return out;
-}
-
 OVERLAPPED at(std::uint64_t offset) {
   OVERLAPPED o{};
   o.Offset = DWORD(offset & 0xFFFFFFFFu);
@@ -50,7 +36,7 @@ Status write_at(int fd, std::string_view bytes, std::uint64_t offset) {
     OVERLAPPED o = at(offset + done);
     DWORD written = 0;
     if (!WriteFile(h, bytes.data() + done, part, &written, &o) || written == 0) {
-      return make_error(ErrorCategory::io, error_text(GetLastError()));
+      return make_error(ErrorCategory::io, windows_error_text(GetLastError()));
     }
     done += written;
   }
@@ -68,7 +54,7 @@ Result<std::string> read_at(int fd, std::size_t size, std::uint64_t offset) {
     if (!ReadFile(h, out.data() + done, part, &got, &o)) {
       const DWORD error = GetLastError();
       if (error == ERROR_HANDLE_EOF) break;
-      return make_error(ErrorCategory::io, error_text(error));
+      return make_error(ErrorCategory::io, windows_error_text(error));
     }
     if (got == 0) break;
     done += got;
@@ -86,7 +72,7 @@ std::optional<CopyFailure> copy_range(int from, std::uint64_t offset, std::uint6
     std::size_t done = 0;
     while (done < chunk->size()) {
       const int n = _write(to, chunk->data() + done, unsigned(chunk->size() - done));
-      if (n <= 0) return CopyFailure{CopyFailure::Step::write, error_text(GetLastError())};
+      if (n <= 0) return CopyFailure{CopyFailure::Step::write, windows_error_text(GetLastError())};
       done += std::size_t(n);
     }
     offset += chunk->size();
@@ -105,7 +91,7 @@ Result<UniqueFd> open_scratch_file(const std::filesystem::path& folder) {
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS) continue;
-      return make_error(ErrorCategory::io, error_text(error));
+      return make_error(ErrorCategory::io, windows_error_text(error));
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
     if (fd < 0) {
@@ -115,6 +101,20 @@ Result<UniqueFd> open_scratch_file(const std::filesystem::path& folder) {
     return UniqueFd(fd);
   }
   return make_error(ErrorCategory::io, "no free name for a scratch file");
+}
+
+std::string windows_error_text(unsigned long code) {
+  wchar_t* text = nullptr;
+  const DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out =
+      size > 0 ? from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), size))
+               : "system error " + std::to_string(code);
+  if (text != nullptr) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.'))
+    out.pop_back();
+  return out;
 }
 
 }  // namespace korvessa::support

@@ -263,12 +263,4 @@ Result<fs::path> OutputFile::publish(Existing existing) {
   return name;
 }
 
-Result<fs::path> write_output_file(const fs::path& destination, std::string_view bytes,
-                                   Existing existing) {
-  auto file = OutputFile::create(destination);
-  if (!file.ok()) return file.error();
-  KORVESSA_TRY(file->write(bytes));
-  return file->publish(existing);
-}
-
 }  // namespace korvessa::support

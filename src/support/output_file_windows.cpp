@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "support/file_io.hpp"
 #include "support/output_file.hpp"
 #include "support/text.hpp"
 
@@ -44,20 +45,6 @@ void remember(const fs::path& path) {
 void forget(const fs::path& path) {
   std::lock_guard lock(g_pending_mutex);
   pending().erase(path.native());
-}
-
-std::string error_text(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD size = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out =
-      size > 0 ? from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), size))
-               : "system error " + std::to_string(code);
-  if (text != nullptr) LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.'))
-    out.pop_back();
-  return out;
 }
 
 fs::path folder_of(const fs::path& destination) {
@@ -109,7 +96,7 @@ Result<OutputFile> OutputFile::create(fs::path destination) {
       forget(temporary);
       if (exists_error(error)) continue;
       return make_error(ErrorCategory::io,
-                        "cannot write " + destination.string() + ": " + error_text(error));
+                        "cannot write " + destination.string() + ": " + windows_error_text(error));
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
     if (fd < 0) {
@@ -144,7 +131,7 @@ Status OutputFile::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const unsigned part = unsigned(std::min<std::size_t>(bytes.size(), 1u << 30));
     const int n = _write(m_fd, bytes.data(), part);
-    if (n <= 0) return failure(error_text(GetLastError()));
+    if (n <= 0) return failure(windows_error_text(GetLastError()));
     bytes.remove_prefix(std::size_t(n));
   }
   return Ok{};
@@ -161,7 +148,7 @@ Result<fs::path> OutputFile::publish(Existing existing) {
     const DWORD flags = existing == Existing::replace ? MOVEFILE_REPLACE_EXISTING : 0;
     if (MoveFileExW(m_temporary.c_str(), name.c_str(), flags)) break;
     const DWORD error = GetLastError();
-    if (!exists_error(error) || existing == Existing::replace) return failure(error_text(error));
+    if (!exists_error(error) || existing == Existing::replace) return failure(windows_error_text(error));
     if (existing == Existing::refuse) return failure("a file of that name exists already");
     if (n > 9999) return failure("every numbered name is taken");
     name = m_destination.parent_path() / numbered_name(m_destination.filename().string(), n);
@@ -169,14 +156,6 @@ Result<fs::path> OutputFile::publish(Existing existing) {
   forget(m_temporary);
   m_temporary.clear();
   return name;
-}
-
-Result<fs::path> write_output_file(const fs::path& destination, std::string_view bytes,
-                                   Existing existing) {
-  auto file = OutputFile::create(destination);
-  if (!file.ok()) return file.error();
-  KORVESSA_TRY(file->write(bytes));
-  return file->publish(existing);
 }
 
 }  // namespace korvessa::support
