@@ -128,16 +128,6 @@ int open_named(const fs::path& destination, fs::path& name) {
 
 void force_named_temporaries(bool on) { g_force_named = on; }
 
-std::string numbered_name(std::string_view name, int n) {
-  std::string stem(name);
-  std::string extension;
-  if (auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
-    stem = name.substr(0, dot);
-    extension = name.substr(dot);
-  }
-  return stem + " (" + std::to_string(n) + ")" + extension;
-}
-
 bool name_taken(const fs::path& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;

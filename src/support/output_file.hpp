@@ -65,13 +65,8 @@ class OutputFile {
 [[nodiscard]] bool name_taken(const std::filesystem::path& path);
 
 // Writes `bytes` as a new file at `destination`: OutputFile::create, write, publish.
-[[nodiscard]] inline Result<std::filesystem::path> write_output_file(
-    const std::filesystem::path& destination, std::string_view bytes, Existing existing) {
-  auto file = OutputFile::create(destination);
-  if (!file.ok()) return file.error();
-  KORVESSA_TRY(file->write(bytes));
-  return file->publish(existing);
-}
+[[nodiscard]] Result<std::filesystem::path> write_output_file(
+    const std::filesystem::path& destination, std::string_view bytes, Existing existing);
 
 // For tests: makes create() use the named fallback, as on a file system without O_TMPFILE.
 void force_named_temporaries(bool on);

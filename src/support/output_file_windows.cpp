@@ -60,16 +60,6 @@ bool exists_error(DWORD error) {
 
 void force_named_temporaries(bool) {}
 
-std::string numbered_name(std::string_view name, int n) {
-  std::string stem(name);
-  std::string extension;
-  if (auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
-    stem = name.substr(0, dot);
-    extension = name.substr(dot);
-  }
-  return stem + " (" + std::to_string(n) + ")" + extension;
-}
-
 bool name_taken(const fs::path& path) {
   if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   const DWORD error = GetLastError();
