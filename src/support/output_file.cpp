@@ -156,14 +156,6 @@ Result<OutputFile> OutputFile::create(fs::path destination) {
   return OutputFile(fd, std::move(destination), std::move(temporary));
 }
 
-OutputFile::OutputFile(int fd, fs::path destination, fs::path temporary)
-    : m_fd(fd), m_destination(std::move(destination)), m_temporary(std::move(temporary)) {}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)),
-      m_destination(std::move(other.m_destination)),
-      m_temporary(std::exchange(other.m_temporary, {})) {}
-
 OutputFile::~OutputFile() {
   if (m_fd >= 0) ::close(m_fd);
   if (!m_temporary.empty()) {

@@ -1,10 +1,21 @@
 // The parts of output files that both platforms share.
 
 #include <string>
+#include <utility>
 
 #include "support/output_file.hpp"
 
 namespace korvessa::support {
+
+namespace fs = std::filesystem;
+
+OutputFile::OutputFile(int fd, fs::path destination, fs::path temporary)
+    : m_fd(fd), m_destination(std::move(destination)), m_temporary(std::move(temporary)) {}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_destination(std::move(other.m_destination)),
+      m_temporary(std::exchange(other.m_temporary, {})) {}
 
 std::string numbered_name(std::string_view name, int n) {
   std::string stem(name);
