@@ -1,12 +1,5 @@
 #include "drafting/spelling.hpp"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -22,6 +15,7 @@
 #include "drafting/sales_languages.hpp"
 #include "drafting/words.hpp"
 #include "model/project_ops.hpp"
+#include "support/file_io.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::drafting {
@@ -172,17 +166,9 @@ std::vector<std::filesystem::path> dictionary_folders() {
   }
 #ifdef _WIN32
   // The package carries them in "dictionaries" beside the program.
-  std::wstring self(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, self.data(), DWORD(self.size()));
-    if (length == 0) return {};
-    if (length < self.size()) {
-      self.resize(length);
-      break;
-    }
-    self.resize(self.size() * 2);
-  }
-  return {std::filesystem::path(self).parent_path() / "dictionaries"};
+  const std::filesystem::path folder = support::executable_folder();
+  if (folder.empty()) return {};
+  return {folder / "dictionaries"};
 #else
   return {"/usr/share/hunspell", "/usr/share/myspell/dicts", "/usr/share/myspell"};
 #endif

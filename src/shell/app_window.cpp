@@ -20,6 +20,8 @@
 extern char** environ;
 #endif
 
+#include "support/text.hpp"
+
 namespace korvessa::shell {
 
 namespace {
@@ -35,14 +37,6 @@ bool is_program(const std::filesystem::path& path) {
 }
 
 #ifdef _WIN32
-
-std::wstring widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring out(std::size_t(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size);
-  return out;
-}
 
 std::optional<std::filesystem::path> environment_path(const wchar_t* name) {
   const wchar_t* value = _wgetenv(name);
@@ -161,7 +155,10 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
                                          const std::vector<std::string>& arguments) {
   std::wstring line;
   append_quoted(line, program.wstring());
-  for (const std::string& argument : arguments) append_quoted(line, widen(argument));
+  for (const std::string& argument : arguments) {
+    const std::u16string wide = support::to_utf16(argument);
+    append_quoted(line, std::wstring(wide.begin(), wide.end()));
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

@@ -13,13 +13,12 @@
 #include <thread>
 
 #include "shell/instance.hpp"
+#include "shell/sockets.hpp"
 #include "support/unique_fd.hpp"
 
 namespace korvessa::shell {
 
 namespace {
-
-constexpr int k_io_timeout_ms = int(k_door_timeout.count());
 
 using Fd = support::UniqueFd;
 
@@ -38,17 +37,9 @@ bool socket_address(const std::filesystem::path& dir, sockaddr_un& address, Fd& 
   return true;
 }
 
-bool wait_for(int fd, short events, int timeout_ms) {
-  pollfd entry{fd, events, 0};
-  int rc;
-  while ((rc = ::poll(&entry, 1, timeout_ms)) < 0 && errno == EINTR) {
-  }
-  return rc > 0;
-}
-
 bool send_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    if (!wait_for(fd, POLLOUT, k_io_timeout_ms)) return false;
+    if (!net::wait_for(fd, POLLOUT, k_door_timeout)) return false;
     const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return false;
@@ -62,7 +53,7 @@ std::optional<std::string> receive_line(int fd) {
   std::string out;
   char buffer[65536];
   for (;;) {
-    if (!wait_for(fd, POLLIN, k_io_timeout_ms)) return std::nullopt;
+    if (!net::wait_for(fd, POLLIN, k_door_timeout)) return std::nullopt;
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/native_host.hpp"
+#include "support/file_io.hpp"
 
 namespace korvessa::shell {
 
@@ -15,16 +16,10 @@ namespace {
 constexpr const char* k_module_file = "korvessa-window.so";
 constexpr const char* k_library_folder = "../lib/korvessa-zidazir";
 
-std::filesystem::path executable_folder() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : self.parent_path();
-}
-
 }  // namespace
 
 Result<std::unique_ptr<NativeHost>> make_native_host() {
-  const std::filesystem::path folder = executable_folder();
+  const std::filesystem::path folder = support::executable_folder();
   const std::filesystem::path places[] = {folder / k_module_file,
                                           folder / k_library_folder / k_module_file};
   std::string why = "it is not installed";

@@ -38,6 +38,9 @@ struct CopyFailure {
 // closed: scratch space beside an output.
 [[nodiscard]] Result<UniqueFd> open_scratch_file(const std::filesystem::path& folder);
 
+// The folder of the running program's executable; empty when the system does not say.
+[[nodiscard]] std::filesystem::path executable_folder();
+
 #ifdef _WIN32
 // The system's own words for the Windows error `code` (GetLastError), without the final full
 // stop, in UTF-8.

@@ -89,4 +89,10 @@ Result<UniqueFd> open_scratch_file(const std::filesystem::path& folder) {
   return UniqueFd(fd);
 }
 
+std::filesystem::path executable_folder() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : self.parent_path();
+}
+
 }  // namespace korvessa::support

@@ -117,4 +117,17 @@ std::string windows_error_text(unsigned long code) {
   return out;
 }
 
+std::filesystem::path executable_folder() {
+  std::wstring self(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, self.data(), DWORD(self.size()));
+    if (length == 0) return {};
+    if (length < self.size()) {
+      self.resize(length);
+      return std::filesystem::path(self).parent_path();
+    }
+    self.resize(self.size() * 2);
+  }
+}
+
 }  // namespace korvessa::support
