@@ -63,8 +63,10 @@ function watchLongWork() {
 async function lookAtLongWork() {
   let again = true;
   try {
-    const progress = await request<{ longWork: LongWorkItem[]; finished: number; changed: boolean }>(
-      "/api/progress",
+    // In turn with the actions: an answer to an action that overtook the look, or the other
+    // way round, would put an older bar over a newer one.
+    const progress = await inTurn(() =>
+      request<{ longWork: LongWorkItem[]; finished: number; changed: boolean }>("/api/progress"),
     );
     if (progress.changed || progress.finished !== finishedSeen) {
       finishedSeen = progress.finished;
@@ -155,6 +157,14 @@ function enqueue<T>(job: () => Promise<T>): Promise<T> {
   inFlight++;
   const run = queue.then(job, job);
   queue = run.catch(() => undefined).finally(() => inFlight--);
+  return run;
+}
+
+// Runs a look that changes nothing in the core in the same turn order, without counting as
+// an action whose change is not stored yet.
+function inTurn<T>(job: () => Promise<T>): Promise<T> {
+  const run = queue.then(job, job);
+  queue = run.catch(() => undefined);
   return run;
 }
 
