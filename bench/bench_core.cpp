@@ -160,7 +160,7 @@ BENCHMARK(BM_Start)
     ->Args({100, 1})
     ->Args({100, 0})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(100);
 
 void report_latency(benchmark::State& state, std::vector<double>& ms) {
   if (ms.empty()) return;

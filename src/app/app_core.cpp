@@ -160,11 +160,20 @@ Effects AppCore::start(std::optional<std::string_view> lang_query) {
     m_lang = store::read_interface_language(m_store);
   }
   m_document_lang = m_lang;
-  store::LoadedProjects loaded = store::load_projects(m_store, m_clock, m_ids);
-  m_list = std::move(loaded.list);
-  m_message = store_damage_message(loaded.report, m_recovery, m_lang);
-  m_recovery.reset();  // told once
   const store::SessionRecord session = store::read_session(m_store);
+  // The home screen shows a few fields of each project: they are all start-up reads, unless
+  // a project opens at once or the list needs mending (load_projects does that).
+  m_list.clear();
+  m_summaries.reset();
+  if (!session.project_id) m_summaries = store::read_project_summaries(m_store);
+  if (m_summaries) {
+    m_message = store_damage_message({}, m_recovery, m_lang);
+  } else {
+    store::LoadedProjects loaded = store::load_projects(m_store, m_clock, m_ids);
+    m_list = std::move(loaded.list);
+    m_message = store_damage_message(loaded.report, m_recovery, m_lang);
+  }
+  m_recovery.reset();  // told once
   m_open = session.project_id ? find_project(*session.project_id) : nullptr;
   if (m_open && m_open->app_language != m_lang) sync_language(store::k_label_global_sync);
   return {};
@@ -194,7 +203,7 @@ void AppCore::save_project(model::Project project, store::Manual manual, std::st
   }
   m_unsaved = true;
   m_status = SaveStatus::saving;
-  const auto outcome = m_autosave.save_project(m_list, std::move(project), manual, label);
+  const auto outcome = m_autosave.save_project(list(), std::move(project), manual, label);
   m_open = outcome.project;
   if (outcome.saved) {
     m_unsaved = false;
@@ -314,7 +323,7 @@ Effects AppCore::close_project() {
 }
 
 Effects AppCore::archive_project(std::string_view id) {
-  for (auto& entry : m_list) {
+  for (auto& entry : list()) {
     if (entry->id != id) continue;
     // Archiving marks a project once: a second prefix would say nothing more.
     if (is_archived(*entry)) {
@@ -343,7 +352,12 @@ Effects AppCore::cancel_delete() {
 }
 
 store::ProjectPtr AppCore::delete_pending() const {
-  return m_delete_pending ? find_project(*m_delete_pending) : nullptr;
+  if (!m_delete_pending) return nullptr;
+  // Asking for the deletion read the list whole, so the project asked about is in it.
+  for (const auto& p : m_list) {
+    if (p->id == *m_delete_pending) return p;
+  }
+  return nullptr;
 }
 
 Effects AppCore::delete_project(std::string_view id) {
@@ -449,7 +463,7 @@ store::Autosave::Outcome AppCore::add_beside(model::Project project) {
     project.subcategory = catalogue::pick_subcategory(category, m_lang, project.subcategory);
     project.app_language = m_lang;
   }
-  return m_autosave.save_project(m_list, std::move(project), store::Manual::no, {},
+  return m_autosave.save_project(list(), std::move(project), store::Manual::no, {},
                                  store::Session::keep);
 }
 
@@ -466,8 +480,8 @@ Effects AppCore::open_file(std::string_view name, std::string_view text) {
   }
   // The list keeps at most k_max_projects: a restore only fills the room there is, so that
   // no stored project is pushed out.
-  const std::size_t room =
-      m_list.size() < store::k_max_projects ? store::k_max_projects - m_list.size() : 0;
+  const std::size_t count = list().size();
+  const std::size_t room = count < store::k_max_projects ? store::k_max_projects - count : 0;
   if (read.projects.size() > room) read.projects.resize(room);
   if (read.projects.empty()) {
     m_message = std::string(k_restore_full.in(m_lang));
@@ -503,7 +517,7 @@ Effects AppCore::dismiss_restore() {
 
 Effects AppCore::make_backup() {
   std::vector<model::Project> projects;
-  projects.reserve(m_list.size());
+  projects.reserve(list().size());
   for (const auto& p : m_list) projects.push_back(*p);
   notice_file_saved(model::k_backup_file_name);
   return {SaveFile{std::string(model::k_backup_file_name),
@@ -567,24 +581,54 @@ Effects AppCore::effect_failed(const Effect& effect) {
   return {};
 }
 
-std::vector<store::ProjectPtr> AppCore::listed_projects() const {
-  std::vector<store::ProjectPtr> rows = m_list;
-  if (m_list_order == ListOrder::date) {
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-      return support::parse_iso(a->updated_at).value_or(0) >
-             support::parse_iso(b->updated_at).value_or(0);
-    });
+std::vector<store::ProjectSummary> AppCore::listed_projects() const {
+  // The rows are ordered as views of what the core holds; only the shown ones are copied.
+  struct Row {
+    std::string_view id, name, updated_at;
+    support::EpochMs at = 0;
+  };
+  std::vector<Row> rows;
+  if (m_summaries) {
+    rows.reserve(m_summaries->size());
+    for (const auto& s : *m_summaries) rows.push_back({s.id, s.name, s.updated_at});
   } else {
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-      return support::compare_case_insensitive(a->name, b->name, m_lang) < 0;
+    rows.reserve(m_list.size());
+    for (const auto& p : m_list) rows.push_back({p->id, p->name, p->updated_at});
+  }
+  if (m_list_order == ListOrder::date) {
+    for (Row& row : rows) row.at = support::parse_iso(row.updated_at).value_or(0);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.at > b.at; });
+  } else {
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+      return support::compare_case_insensitive(a.name, b.name, m_lang) < 0;
     });
   }
   if (!m_list_expanded && rows.size() > k_collapsed_rows) rows.resize(k_collapsed_rows);
-  return rows;
+  std::vector<store::ProjectSummary> out;
+  out.reserve(rows.size());
+  for (const Row& row : rows) {
+    out.push_back({std::string(row.id), std::string(row.name), std::string(row.updated_at)});
+  }
+  return out;
 }
 
-store::ProjectPtr AppCore::find_project(std::string_view id) const {
-  for (const auto& p : m_list) {
+store::ProjectList& AppCore::list() {
+  if (m_summaries) {
+    m_summaries.reset();
+    store::LoadedProjects loaded = store::load_projects(m_store, m_clock, m_ids);
+    m_list = std::move(loaded.list);
+    // Start-up found the list sound; something may have happened to it since.
+    if (std::string told = store_damage_message(loaded.report, std::nullopt, m_lang);
+        !told.empty()) {
+      m_message = std::move(told);
+    }
+  }
+  return m_list;
+}
+
+store::ProjectPtr AppCore::find_project(std::string_view id) {
+  for (const auto& p : list()) {
     if (p->id == id) return p;
   }
   return nullptr;

@@ -227,7 +227,11 @@ class AppCore {
 
   [[nodiscard]] const std::string& interface_language() const { return m_lang; }
   [[nodiscard]] const std::string& document_language() const { return m_document_lang; }
-  [[nodiscard]] const store::ProjectList& projects() const { return m_list; }
+  // Every stored project, read now when start-up read only what the home list shows.
+  [[nodiscard]] const store::ProjectList& projects() { return list(); }
+  [[nodiscard]] std::size_t project_count() const {
+    return m_summaries ? m_summaries->size() : m_list.size();
+  }
   [[nodiscard]] const model::Project* open() const { return m_open.get(); }
   // "work" with a project open, "home" otherwise.
   [[nodiscard]] std::string_view screen() const { return m_open ? "work" : "home"; }
@@ -235,7 +239,7 @@ class AppCore {
   [[nodiscard]] bool list_expanded() const { return m_list_expanded; }
   [[nodiscard]] bool menu_open() const { return m_menu_open; }
   // The home list in its order, cut to five rows unless expanded.
-  [[nodiscard]] std::vector<store::ProjectPtr> listed_projects() const;
+  [[nodiscard]] std::vector<store::ProjectSummary> listed_projects() const;
   [[nodiscard]] SaveStatus save_status() const;
   [[nodiscard]] bool unsaved_changes() const { return m_unsaved; }
   [[nodiscard]] const std::optional<std::string>& last_saved() const { return m_last_saved; }
@@ -294,7 +298,9 @@ class AppCore {
   // opening it: the screen and the session stay as they are.
   store::Autosave::Outcome add_beside(model::Project project);
   [[nodiscard]] std::string open_language() const;
-  [[nodiscard]] store::ProjectPtr find_project(std::string_view id) const;
+  [[nodiscard]] store::ProjectPtr find_project(std::string_view id);
+  // The project list, read whole on first use.
+  store::ProjectList& list();
 
   store::KeyValueStore& m_store;
   const support::Clock& m_clock;
@@ -306,7 +312,9 @@ class AppCore {
 
   std::string m_lang = "tr";
   std::string m_document_lang = "tr";
+  // Until the list is first needed, start-up holds only what the home list shows of it.
   store::ProjectList m_list;
+  std::optional<std::vector<store::ProjectSummary>> m_summaries;
   store::ProjectPtr m_open;
   ListOrder m_list_order = ListOrder::date;
   bool m_list_expanded = false;

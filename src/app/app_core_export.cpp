@@ -140,7 +140,7 @@ void AppCore::apply_intake(LongWork& work) {
       // The user went on to another project meanwhile: the pictures join theirs all the same.
       const auto platforms = model::platform_scope(*project);
       const auto saved =
-          m_autosave.save_project(m_list, images::append_images(*project, std::move(read.images), platforms),
+          m_autosave.save_project(list(), images::append_images(*project, std::move(read.images), platforms),
                                   store::Manual::no, {}, store::Session::keep);
       if (!saved.saved) m_status = SaveStatus::error;
     }

@@ -24,11 +24,11 @@ Json home_view(const AppCore& core) {
   const std::string& lang = core.interface_language();
   Json rows = Json::array();
   for (const auto& project : core.listed_projects()) {
-    const std::string& id = project->id;
+    const std::string& id = project.id;
     rows.push_back(
         {{"id", id},
-         {"name", model::display_name(*project, lang)},
-         {"updatedAt", project->updated_at},
+         {"name", model::display_name(project.id, project.name, lang)},
+         {"updatedAt", project.updated_at},
          {"open", action("openProject", "id", id)},
          {"menu",
           Json::array(
@@ -40,7 +40,7 @@ Json home_view(const AppCore& core) {
       {"hubLink", text(lang, "homeHubLink")},
       {"sortLabel", text(lang, core.list_order() == ListOrder::date ? "sortName" : "sortDate")},
       {"rows", std::move(rows)}};
-  if (core.projects().size() > k_collapsed_rows) {
+  if (core.project_count() > k_collapsed_rows) {
     home["expandLabel"] = core.list_expanded() ? std::string("×") : str(text(lang, "showAll"));
   } else {
     home["expandLabel"] = nullptr;

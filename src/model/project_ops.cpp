@@ -188,12 +188,14 @@ Project set_project_name(Project project, std::string_view name) {
   return project;
 }
 
+std::string display_name(std::string_view id, std::string_view name, std::string_view lang) {
+  if (id == k_demo_project_id) return std::string(lang == "tr" ? k_demo_name_tr : k_demo_name_en);
+  if (is_placeholder_name(name)) return std::string(new_project_name(lang));
+  return std::string(name);
+}
+
 std::string display_name(const Project& project, std::string_view lang) {
-  if (project.id == k_demo_project_id) {
-    return std::string(lang == "tr" ? k_demo_name_tr : k_demo_name_en);
-  }
-  if (is_placeholder_name(project.name)) return std::string(new_project_name(lang));
-  return project.name;
+  return display_name(project.id, project.name, lang);
 }
 
 std::string effective_sales_selection(const Project& project) {

@@ -65,6 +65,9 @@ inline constexpr std::string_view k_all_sales_languages = "all";
 
 // The name shown in project lists for interface language `lang`.
 [[nodiscard]] std::string display_name(const Project& project, std::string_view lang);
+// The same for the project `id` named `name`.
+[[nodiscard]] std::string display_name(std::string_view id, std::string_view name,
+                                       std::string_view lang);
 
 // `all`, or the sales language code the project's listings are made in: the selection when
 // set and not empty, else `outputLanguage` when not empty, else `tr`.

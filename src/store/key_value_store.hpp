@@ -101,6 +101,17 @@ class KeyValueStore {
   // value that is not a JSON array is one damaged element.
   [[nodiscard]] virtual ArrayRead read_elements(std::string_view key, Strays strays);
 
+  // The top-level string fields `keys` of every element of the array under `key`, in stored
+  // order and in the order of `keys` (nullopt for a field that is absent or no string), read
+  // without building the elements: what a list of them shows, cheaply. Nothing unless each
+  // element is plainly readable this way and the array is all there is under `key` (nothing
+  // damaged, no element outside its order): read_elements then finds out. The default, for
+  // stores that keep the array as one value, gives nothing.
+  [[nodiscard]] virtual std::optional<std::vector<std::vector<std::optional<std::string>>>>
+  element_fields(std::string_view key, std::span<const std::string_view> keys) {
+    return std::nullopt;
+  }
+
   // Takes `damaged` elements (as read_elements reported them) out of the array under `key`
   // and keeps them apart, never deleted. Returns where they were kept, for the user.
   [[nodiscard]] virtual Result<std::string> set_aside(std::string_view key,

@@ -83,6 +83,20 @@ struct LoadedProjects {
   LoadReport report;
 };
 
+// What the home list shows of a project.
+struct ProjectSummary {
+  std::string id;
+  std::string name;
+  std::string updated_at;
+};
+
+// The project list as the home list shows it, read without reading the projects, so that
+// start-up does not grow with what they hold. Nothing when the list is not plainly readable
+// so (missing or empty, an element damaged, rows outside it, a store that keeps it as one
+// value): load_projects finds out what is wrong and mends it.
+[[nodiscard]] std::optional<std::vector<ProjectSummary>> read_project_summaries(
+    KeyValueStore& store);
+
 // Reads the project list for a run that writes it. Unreadable entries never take the
 // readable ones with them: they are set aside (kept, never deleted) and counted, and the
 // list is written again without them. Only a store holding no project at all (the list

@@ -170,7 +170,8 @@ struct SqliteStore::Impl {
 
   Statement get_kv, set_kv, delete_kv, get_array, set_array, delete_array, get_item, insert_item,
       delete_item, item_refs, delete_refs, insert_ref, blob_text, has_blob, insert_blob,
-      delete_orphan, find_entry, item_summary, key_rows, rekey_item, item_key, blob_referenced;
+      delete_orphan, find_entry, item_summary, key_rows, key_items, blob_hashes, rekey_item,
+      item_key, blob_referenced;
 
   ~Impl() {
     blob_check.reset();
@@ -193,6 +194,8 @@ struct SqliteStore::Impl {
     delete_orphan = {};
     find_entry = {};
     item_summary = {};
+    key_items = {};
+    blob_hashes = {};
     key_rows = {};
     rekey_item = {};
     item_key = {};
@@ -234,6 +237,8 @@ struct SqliteStore::Impl {
         {&find_entry,    "SELECT id FROM items WHERE key = ?1 AND project_id = ?2 AND at = ?3"},
         {&item_summary,  "SELECT entry_id, project_id, at, label FROM items WHERE id = ?1"},
         {&key_rows,      "SELECT id FROM items WHERE key = ?1 ORDER BY id DESC"},
+        {&key_items,     "SELECT id, body, slots FROM items WHERE key = ?1"},
+        {&blob_hashes,   "SELECT hash FROM blobs ORDER BY hash"},
         {&rekey_item,    "UPDATE items SET key = ?2 WHERE id = ?1"},
         {&item_key,      "SELECT key FROM items WHERE id = ?1"},
         {&blob_referenced, "SELECT 1 FROM blob_refs WHERE hash = ?1 LIMIT 1"},
@@ -386,6 +391,94 @@ struct SqliteStore::Impl {
       }
     }
     return out;
+  }
+
+  // The fields `keys` of every element of `key`, each from its body with a mark in place of
+  // each large string; nothing when an element cannot be read so, a wanted field is a large
+  // string, or the key holds rows its order does not list.
+  std::optional<std::vector<std::vector<std::optional<std::string>>>> element_fields(
+      std::string_view key, std::span<const std::string_view> keys) {
+    using Fields = std::vector<std::optional<std::string>>;
+    std::vector<std::int64_t> listed;
+    {
+      ResetGuard guard{get_array};
+      get_array.bind(1, key);
+      if (get_array.step() != SQLITE_ROW) return std::nullopt;
+      const std::string_view order = get_array.text(0);
+      if (order.empty()) return std::nullopt;
+      listed = split_ids(order);
+      if (join_ids(listed) != order) return std::nullopt;  // a piece that is no row number
+    }
+    // A large string is none of the fields a list shows: a wanted field that reads as this
+    // stand-in is one, and the list is then read the careful way.
+    constexpr std::string_view stand_in = "\"\\u0001\"";
+    std::vector<std::pair<std::int64_t, Fields>> rows;
+    rows.reserve(listed.size());
+    std::vector<std::string> pictures;  // the hashes of the large strings the rows hold
+    std::string marked;
+    {
+      ResetGuard guard{key_items};
+      key_items.bind(1, key);
+      int rc;
+      while ((rc = key_items.step()) == SQLITE_ROW) {
+        const std::string_view body = key_items.text(1);
+        const auto places = parse_slots(key_items.text(2), body.size());
+        if (!places) return std::nullopt;
+        marked.clear();
+        std::size_t position = 0;
+        for (const Slot& slot : *places) {
+          marked.append(body, position, slot.offset - position);
+          marked += stand_in;
+          position = slot.offset;
+          pictures.emplace_back(slot.hash);
+        }
+        marked.append(body, position);
+        auto fields = support::top_level_strings(marked, keys);
+        if (!fields) return std::nullopt;
+        for (const auto& field : *fields) {
+          if (field == "\x01") return std::nullopt;
+        }
+        rows.emplace_back(key_items.integer(0), std::move(*fields));
+      }
+      if (rc != SQLITE_DONE) return std::nullopt;
+    }
+    // Every row of the key listed once, and nothing listed that is not there.
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::int64_t> sorted = listed;
+    std::sort(sorted.begin(), sorted.end());
+    if (rows.size() != sorted.size()) return std::nullopt;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].first != sorted[i]) return std::nullopt;
+    }
+    if (!all_stored(std::move(pictures))) return std::nullopt;
+    std::vector<Fields> out;
+    out.reserve(listed.size());
+    for (std::int64_t id : listed) {
+      auto row = std::lower_bound(rows.begin(), rows.end(), id,
+                                  [](const auto& r, std::int64_t v) { return r.first < v; });
+      out.push_back(std::move(row->second));
+    }
+    return out;
+  }
+
+  // Whether every one of `hashes` names a stored large string, found by one walk through the
+  // index of hashes next to the sorted list, without reading any picture.
+  bool all_stored(std::vector<std::string> hashes) {
+    if (hashes.empty()) return true;
+    std::sort(hashes.begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+    std::size_t next = 0;
+    ResetGuard guard{blob_hashes};
+    while (next < hashes.size() && blob_hashes.step() == SQLITE_ROW) {
+      const std::string_view stored = blob_hashes.text(0);
+      if (stored == hashes[next]) {
+        ++next;
+      } else if (stored > hashes[next]) {
+        return false;  // passed it: it is not there
+      }
+    }
+    return next == hashes.size();
   }
 
   // Reads row `id` of `key` into `elements`, or says in `damaged` why it cannot be.
@@ -1056,6 +1149,14 @@ ArrayRead SqliteStore::read_elements(std::string_view key, Strays strays) {
   if (m->blob_reader) {
     out.deferred_text = [impl = m.get()](const std::string& text) { return impl->deferred_text(text); };
   }
+  return out;
+}
+
+std::optional<std::vector<std::vector<std::optional<std::string>>>> SqliteStore::element_fields(
+    std::string_view key, std::span<const std::string_view> keys) {
+  const bool own = !m->in_transaction && m->exec("BEGIN").ok();
+  auto out = m->element_fields(key, keys);
+  if (own) (void)m->exec("COMMIT");
   return out;
 }
 

@@ -1,10 +1,14 @@
 #include "support/json.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -382,6 +386,238 @@ std::string replace_lone_surrogate_escapes(std::string_view t) {
   }
   return fixed;
 }
+
+// Walks JSON text and checks that it is well formed, building nothing. Recursion is held to
+// the depth limit, so hostile nesting cannot exhaust the stack.
+class Skimmer {
+ public:
+  Skimmer(std::string_view text, int max_depth) : m_t(text), m_max_depth(max_depth) {}
+
+  [[nodiscard]] std::size_t at() const { return m_i; }
+  [[nodiscard]] bool next_is(char c) const { return m_i < m_t.size() && m_t[m_i] == c; }
+  bool take(char c) {
+    if (!next_is(c)) return false;
+    ++m_i;
+    return true;
+  }
+  void space() {
+    while (m_i < m_t.size() &&
+           (m_t[m_i] == ' ' || m_t[m_i] == '\t' || m_t[m_i] == '\n' || m_t[m_i] == '\r')) {
+      ++m_i;
+    }
+  }
+  [[nodiscard]] bool at_end() const { return m_i == m_t.size(); }
+
+  // A string, its quotes included.
+  bool string() {
+    if (!take('"')) return false;
+    while (m_i < m_t.size()) {
+      // The plain characters in one go: most of a record is plain ASCII text.
+      skip_plain();
+      if (m_i == m_t.size()) break;
+      const auto c = static_cast<unsigned char>(m_t[m_i]);
+      if (c == '"') {
+        ++m_i;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (++m_i >= m_t.size()) return false;
+        const char e = m_t[m_i];
+        if (e == 'u') {
+          if (hex4(m_t, m_i + 1) < 0) return false;
+          m_i += 5;
+        } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' ||
+                   e == 'r' || e == 't') {
+          ++m_i;
+        } else {
+          return false;
+        }
+        continue;
+      }
+      if (c < 0x80) {
+        ++m_i;
+        continue;
+      }
+      const detail::Decoded d = detail::decode_utf8(m_t, m_i);
+      if (!d.valid) return false;
+      m_i += d.size;
+    }
+    return false;
+  }
+
+  bool value(int depth) {
+    space();
+    if (m_i >= m_t.size()) return false;
+    switch (m_t[m_i]) {
+      case '"': return string();
+      case '{': return object(depth + 1);
+      case '[': return array(depth + 1);
+      case 't': return word("true");
+      case 'f': return word("false");
+      case 'n': return word("null");
+      default: return number();
+    }
+  }
+
+  bool object(int depth) {
+    if (depth > m_max_depth || !take('{')) return false;
+    space();
+    if (take('}')) return true;
+    for (;;) {
+      space();
+      if (!string()) return false;
+      space();
+      if (!take(':') || !value(depth)) return false;
+      space();
+      if (take(',')) continue;
+      return take('}');
+    }
+  }
+
+ private:
+  bool array(int depth) {
+    if (depth > m_max_depth || !take('[')) return false;
+    space();
+    if (take(']')) return true;
+    for (;;) {
+      if (!value(depth)) return false;
+      space();
+      if (take(',')) continue;
+      return take(']');
+    }
+  }
+
+  bool word(std::string_view w) {
+    if (m_t.substr(m_i, w.size()) != w) return false;
+    m_i += w.size();
+    return true;
+  }
+
+  bool digits() {
+    const std::size_t from = m_i;
+    while (m_i < m_t.size() && m_t[m_i] >= '0' && m_t[m_i] <= '9') ++m_i;
+    return m_i > from;
+  }
+
+  bool number() {
+    const std::size_t from = m_i;
+    take('-');
+    if (!take('0') && !digits()) return false;
+    bool plain = m_i - from <= 18;  // an integer that no 64-bit type can overflow
+    if (take('.')) {
+      if (!digits()) return false;
+      plain = false;
+    }
+    if (take('e') || take('E')) {
+      if (!take('+')) take('-');
+      if (!digits()) return false;
+      plain = false;
+    }
+    // Whether a fraction, an exponent or a long integer is in range is the parser's call
+    // (1e600 is refused); such numbers are rare in records.
+    return plain || parse_json(m_t.substr(from, m_i - from)).ok();
+  }
+
+  // Skips printable ASCII other than the quote and the backslash, eight bytes at a time
+  // while they last.
+  void skip_plain() {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    while (m_i + 8 <= m_t.size()) {
+      std::uint64_t x;
+      std::memcpy(&x, m_t.data() + m_i, 8);
+      // A high bit in `stop` marks a byte that is a control character, a quote, a
+      // backslash or not ASCII; bytes after the first such one may be marked wrongly,
+      // which does not matter, since only whether there is one counts.
+      const std::uint64_t quote = x ^ (ones * '"');
+      const std::uint64_t backslash = x ^ (ones * '\\');
+      const std::uint64_t stop = ((x - ones * 0x20) | (quote - ones) | (backslash - ones) | x) & highs;
+      if (stop != 0) {
+        // On a little-endian machine the lowest mark is the first byte to stop at.
+        if constexpr (std::endian::native == std::endian::little) {
+          m_i += std::size_t(std::countr_zero(stop)) / 8;
+          return;
+        }
+        break;
+      }
+      m_i += 8;
+    }
+    while (m_i < m_t.size() && k_plain[static_cast<unsigned char>(m_t[m_i])]) ++m_i;
+  }
+
+  // Printable ASCII other than the quote and the backslash.
+  static constexpr std::array<bool, 256> k_plain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[std::size_t(c)] = c != '"' && c != '\\';
+    return plain;
+  }();
+
+  std::string_view m_t;
+  std::size_t m_i = 0;
+  int m_max_depth;
+};
+
+// The text of a string token, decoded: the inside as it stands when it holds no escape.
+std::optional<std::string> string_token(std::string_view token) {
+  const std::string_view inside = token.substr(1, token.size() - 2);
+  if (inside.find('\\') == std::string_view::npos) return std::string(inside);
+  auto parsed = parse_json(token);
+  if (!parsed.ok() || !parsed->is_string()) return std::nullopt;
+  return parsed->get<std::string>();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::optional<std::string>>> top_level_strings(
+    std::string_view text, std::span<const std::string_view> keys, int max_depth) {
+  std::vector<std::optional<std::string>> found(keys.size());
+  std::vector<bool> seen(keys.size(), false);
+  Skimmer s(text, max_depth);
+  s.space();
+  if (max_depth < 1 || !s.take('{')) return std::nullopt;
+  s.space();
+  if (!s.take('}')) {
+    for (;;) {
+      s.space();
+      const std::size_t key_at = s.at();
+      if (!s.string()) return std::nullopt;
+      const std::string_view key_token = text.substr(key_at, s.at() - key_at);
+      std::string_view key = key_token.substr(1, key_token.size() - 2);
+      std::optional<std::string> decoded_key;
+      if (key.find('\\') != std::string_view::npos) {
+        decoded_key = string_token(key_token);
+        if (!decoded_key) return std::nullopt;
+        key = *decoded_key;
+      }
+      s.space();
+      if (!s.take(':')) return std::nullopt;
+      s.space();
+      const std::size_t value_at = s.at();
+      const bool is_string = s.next_is('"');
+      if (!s.value(1)) return std::nullopt;
+      const auto wanted = std::find(keys.begin(), keys.end(), key);
+      if (wanted != keys.end()) {
+        const auto k = std::size_t(wanted - keys.begin());
+        if (seen[k]) return std::nullopt;  // which one counts is the parser's business
+        seen[k] = true;
+        if (is_string) {
+          found[k] = string_token(text.substr(value_at, s.at() - value_at));
+          if (!found[k]) return std::nullopt;
+        }
+      }
+      s.space();
+      if (s.take(',')) continue;
+      if (!s.take('}')) return std::nullopt;
+      break;
+    }
+  }
+  s.space();
+  if (!s.at_end()) return std::nullopt;
+  return found;
+}
+
+namespace {
 
 }  // namespace
 

@@ -14,7 +14,9 @@
 #include "model/project_file.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
+#include "store/data_dir.hpp"
 #include "store/local_store.hpp"
+#include "store/sqlite_store.hpp"
 #include "support/json.hpp"
 
 namespace korvessa::app {
@@ -258,7 +260,7 @@ TEST_F(AppCoreTest, OpeningSavesAndMovesTheProjectToTheTop) {
   ASSERT_NE(core().open(), nullptr);
   EXPECT_EQ(core().open()->app_language, "en");
   EXPECT_EQ(core().projects()[0]->id, "a");
-  EXPECT_EQ(core().listed_projects()[0]->id, "a");
+  EXPECT_EQ(core().listed_projects()[0].id, "a");
   EXPECT_EQ(history_labels("a"), std::vector<std::string>{"language sync open"});
   EXPECT_EQ(core().preview_image(), nullptr);
 
@@ -353,7 +355,7 @@ TEST_F(AppCoreTest, HomeListShowsFiveRowsAndSortsByStoredName) {
   restart("en");
   auto ids = [&] {
     std::string out;
-    for (const auto& p : core().listed_projects()) out += p->name + ",";
+    for (const auto& p : core().listed_projects()) out += p.name + ",";
     return out;
   };
   EXPECT_EQ(ids(), "delta,Alpha,charlie,Bravo,echo,");
@@ -1004,6 +1006,69 @@ TEST(LongWorkThreads, RunsBesideTheCallerAndWaitsForTheWorkWhenDestroyed) {
     release = true;
   }
   EXPECT_EQ(done.load(), 3);
+}
+
+// On the program's own store, start-up reads only what the home list shows: the list looks
+// the same as after the projects are read, in either order, and the projects are read when
+// first needed, taking the store as it is then.
+TEST(AppCoreOnDisk, StartReadsTheHomeListAndTheProjectsWhenFirstNeeded) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("korvessa-app-disk-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  support::FixedClock clock{k_start};
+  support::SequenceIdGenerator ids;
+  {
+    auto writer = store::open_store_in(dir, store::k_host_store_options);
+    ASSERT_TRUE(writer.ok()) << writer.error().message;
+    store::ProjectList list;
+    const char* names[] = {"Zeytin \"sabunu\"", "çiçek", "Ördek\nlamba", "", "Apple", "İğne", "b"};
+    for (int i = 0; i < 7; ++i) {
+      model::Project p = model::make_new_project("en", ids, clock);
+      p.id = numbered("p", i);
+      p.name = names[i];
+      p.updated_at = support::iso_utc_ms(k_start + (i * 7919) % 5 * 1000);
+      model::ProjectImage image;
+      image.id = "i";
+      image.data_url = "data:image/png;base64," + std::string(6000, char('A' + i));
+      p.images.push_back(image);
+      list.push_back(std::make_shared<const model::Project>(std::move(p)));
+    }
+    ASSERT_TRUE(store::write_projects(**writer, list).ok());
+  }
+  auto opened = store::open_store_in(dir, store::k_host_store_options);
+  ASSERT_TRUE(opened.ok());
+  store::SqliteStore& db = **opened;
+  auto home_of = [](AppCore& core) { return build_view_model(core)["home"]; };
+  for (const bool by_name : {false, true}) {
+    for (const bool expanded : {false, true}) {
+      AppCore lazy({db, clock, ids, dir / "work"});
+      lazy.start("en");
+      AppCore whole({db, clock, ids, dir / "work"});
+      whole.start("en");
+      ASSERT_EQ(whole.projects().size(), 7u);  // read now
+      for (AppCore* core : {&lazy, &whole}) {
+        if (by_name) core->set_list_order(ListOrder::name);
+        core->set_list_expanded(expanded);
+      }
+      EXPECT_EQ(home_of(lazy), home_of(whole)) << by_name << expanded;
+    }
+  }
+
+  // Another writer breaks the list after start-up: the home list still shows what start-up
+  // read; the first action that needs the projects reads them and tells what it found.
+  AppCore core({db, clock, ids, dir / "work"});
+  core.start("en");
+  {
+    auto other = store::open_store_in(dir);
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE((*other)->set(store::k_projects_key, "[{\"id\":\"p0\"},").ok());
+  }
+  EXPECT_EQ(home_of(core)["rows"].size(), 5u);
+  core.open_project("p1");
+  EXPECT_EQ(core.open(), nullptr);
+  EXPECT_EQ(core.projects().size(), 0u);
+  EXPECT_NE(core.message().find("could not be read"), std::string::npos) << core.message();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

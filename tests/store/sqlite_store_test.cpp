@@ -340,6 +340,8 @@ TEST_F(SqliteOnly, ADamagedRowCostsItsProjectAloneAndIsKept) {
     }
     run_sql(m_dir.path(), c.sql);
     auto store = open();
+    // The quick read of the list leaves a damaged one to the careful read.
+    EXPECT_EQ(read_project_summaries(*store), std::nullopt) << c.name;
     const LoadedProjects loaded = load_projects(*store, clock, ids);
     EXPECT_EQ(ids_of(loaded.list), c.kept) << c.name;
     EXPECT_EQ(loaded.report.unreadable, 1u) << c.name;
@@ -354,7 +356,39 @@ TEST_F(SqliteOnly, ADamagedRowCostsItsProjectAloneAndIsKept) {
     EXPECT_EQ(again.report.unreadable, 0u) << c.name;
     EXPECT_EQ(ids_of(again.list), c.kept) << c.name;
     EXPECT_EQ(again.list[1]->images[0].data_url, big_data_url('c', 9000));
+    const auto summaries = read_project_summaries(*store);
+    ASSERT_TRUE(summaries) << c.name;
+    EXPECT_EQ(summaries->size(), c.kept.size()) << c.name;
   }
+}
+
+// The home list's fields read without the projects are the loaded projects' own; a list
+// the quick read cannot vouch for is left to load_projects.
+TEST_F(SqliteOnly, ProjectSummariesAreTheLoadedProjectsFields) {
+  auto store = open();
+  EXPECT_EQ(read_project_summaries(*store), std::nullopt);  // nothing stored yet
+  model::Project odd = model::project_from_json(
+      Json{{"id", "q\"uote"}, {"name", "Ördek 😀\n"}, {"updatedAt", 5}});
+  ProjectList list = {project_ptr("a", "A", {big_data_url('a', 9000)}),
+                      std::make_shared<const model::Project>(odd), project_ptr("c", "")};
+  ASSERT_TRUE(write_projects(*store, list).ok());
+  const auto summaries = read_project_summaries(*store);
+  ASSERT_TRUE(summaries);
+  ASSERT_EQ(summaries->size(), list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ((*summaries)[i].id, list[i]->id);
+    EXPECT_EQ((*summaries)[i].name, list[i]->name);
+    EXPECT_EQ((*summaries)[i].updated_at, list[i]->updated_at);
+  }
+  // A long name is read whole.
+  ASSERT_TRUE(
+      write_projects(*store, ProjectList{project_ptr("long", std::string(9000, 'n'))}).ok());
+  const auto long_name = read_project_summaries(*store);
+  ASSERT_TRUE(long_name);
+  EXPECT_EQ(long_name->at(0).name, std::string(9000, 'n'));
+  MemoryStore memory;
+  ASSERT_TRUE(write_projects(memory, list).ok());
+  EXPECT_EQ(read_project_summaries(memory), std::nullopt);
 }
 
 // Two connections that write the same list in turn (as two programs would if one slipped
@@ -394,6 +428,7 @@ TEST_F(SqliteOnly, ProjectsLeftOutsideTheListAreTakenBack) {
   auto store = open();
   support::FixedClock clock{1765000000000};
   support::SequenceIdGenerator ids;
+  EXPECT_EQ(read_project_summaries(*store), std::nullopt);
   const LoadedProjects loaded = load_projects(*store, clock, ids);
   EXPECT_EQ(ids_of(loaded.list), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(loaded.report.recovered, 1u);
