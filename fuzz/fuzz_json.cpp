@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "support/json.hpp"
+#include "support/json_fields.hpp"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "store/sqlite_check.hpp"
 #include "store/sqlite_db.hpp"
 #include "support/digest.hpp"
+#include "support/json_fields.hpp"
 #include "support/strings.hpp"
 
 namespace korvessa::store {

@@ -1,4 +1,5 @@
 #include "support/json.hpp"
+#include "support/json_fields.hpp"
 
 #include <algorithm>
 #include <array>

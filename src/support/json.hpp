@@ -3,11 +3,8 @@
 // The writer prints exactly what JavaScript's JSON.stringify(value, null, 2) prints.
 
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "support/result.hpp"
 
@@ -33,14 +30,5 @@ inline constexpr int k_max_json_depth = 256;
 [[nodiscard]] std::string get_string(const Json& object, std::string_view key,
                                      std::string_view fallback = "");
 [[nodiscard]] bool has_string(const Json& object, std::string_view key);
-
-// The string values of `keys` at the top level of the JSON object `text`, in the order of
-// `keys` (nullopt for a key that is absent or holds no string), found without building the
-// object: a quick look at a large record for the few fields a list shows. Nothing when `text`
-// is not a well-formed JSON object, nests deeper than `max_depth`, or names one of `keys`
-// twice. Strings are decoded as parse_json decodes them.
-[[nodiscard]] std::optional<std::vector<std::optional<std::string>>> top_level_strings(
-    std::string_view text, std::span<const std::string_view> keys,
-    int max_depth = k_max_json_depth);
 
 }  // namespace korvessa::support
