@@ -317,16 +317,18 @@ struct Viewport {
 
 // A length in user units: numbers with an optional unit, percentages of the viewport.
 std::optional<double> length(std::string_view s, Axis axis, const Viewport& viewport,
-                             double font_size = 16) {
+                             double font_size = 12) {
   s = trim(s);
   double v = 0;
   if (!read_number(s, v)) return std::nullopt;
   s = trim(s);
   // clang-format off
   struct Unit { std::string_view name; double factor; };
+  // Physical units at 72 per inch, as librsvg takes them on the other platforms, so that a
+  // picture has the same size everywhere.
   static constexpr Unit k_units[] = {
-      {"",   1},          {"px", 1},          {"pt", 96.0 / 72},  {"pc", 16},
-      {"in", 96},         {"cm", 96 / 2.54},  {"mm", 96 / 25.4},  {"q",  96 / 101.6},
+      {"",   1},          {"px", 1},          {"pt", 1},          {"pc", 12},
+      {"in", 72},         {"cm", 72 / 2.54},  {"mm", 72 / 25.4},  {"q",  72 / 101.6},
   };
   // clang-format on
   if (s == "%") return v / 100 * viewport.of(axis);
@@ -612,8 +614,8 @@ Path parse_path(std::string_view s) {
     const char upper = char(std::toupper(static_cast<unsigned char>(command)));
     const Point base = relative ? current : Point{};
     double v[7];
-    auto numbers = [&](int n) {
-      for (int i = 0; i < n; ++i)
+    auto numbers = [&](int n, int from = 0) {
+      for (int i = from; i < from + n; ++i)
         if (!read_number(s, v[i])) return false;
       return true;
     };
@@ -672,7 +674,7 @@ Path parse_path(std::string_view s) {
       control = q;
       current = end;
     } else if (upper == 'A') {
-      if (!numbers(3) || !flag(v[3]) || !flag(v[4]) || !numbers(2)) break;
+      if (!numbers(3) || !flag(v[3]) || !flag(v[4]) || !numbers(2, 5)) break;
       const Point end{base.x + v[5], base.y + v[6]};
       arc_to(path, current, v[0], v[1], v[2], v[3] != 0, v[4] != 0, end);
       current = end;
@@ -1094,7 +1096,7 @@ struct Style {
   StrokeStyle stroke_style;
   Rgba colour{0, 0, 0, 1};
   std::string font_family = "serif";
-  double font_size = 16;
+  double font_size = 12;
   int font_weight = 400;
   bool italic = false;
   Anchor anchor = Anchor::start;
@@ -1113,10 +1115,12 @@ class Drawer {
  public:
   Drawer(const Node& root, MutableImageView canvas, const TextPainter& paint_text)
       : m_canvas(canvas), m_paint_text(paint_text) {
+    m_work = std::max(
+        k_min_work, k_work_per_pixel * std::uint64_t(canvas.width) * std::uint64_t(canvas.height));
     index(root, 0);
   }
 
-  std::uint64_t m_work = k_max_work;
+  std::uint64_t m_work = 0;
   std::uint64_t m_points = 20'000'000;
   int m_elements = k_max_elements;
   bool m_over = false;
@@ -1399,22 +1403,35 @@ class Drawer {
   // Composites `paint` at `alpha` through a row of coverage onto the canvas.
   void composite_row(int y, int x0, int x1, const float* cover, const Paint& p,
                      const Shader* shader, double alpha) {
-    std::uint8_t* row = m_canvas.row(y);
-    for (int x = x0; x < x1; ++x) {
-      const float k = cover[x] * float(alpha);
-      if (k <= 0) continue;
-      std::array<float, 4> c;
-      if (shader != nullptr) {
-        c = shade(*shader, x + 0.5, y + 0.5);
-      } else {
-        c = {float(p.colour.r * p.colour.a), float(p.colour.g * p.colour.a),
-             float(p.colour.b * p.colour.a), float(p.colour.a)};
+    std::uint8_t* px = m_canvas.row(y) + std::size_t(x0) * k_channels;
+    const float a = float(alpha);
+    if (shader == nullptr) {
+      const float ca = float(p.colour.a);
+      const float cr = float(p.colour.r) * ca * 255, cg = float(p.colour.g) * ca * 255,
+                  cb = float(p.colour.b) * ca * 255;
+      const std::uint8_t solid[3] = {std::uint8_t(cr + 0.5f), std::uint8_t(cg + 0.5f),
+                                     std::uint8_t(cb + 0.5f)};
+      for (int x = x0; x < x1; ++x, px += k_channels) {
+        const float k = cover[x] * a;
+        if (k >= 1 && ca >= 1) {  // covered by an opaque colour
+          std::memcpy(px, solid, k_channels);
+          continue;
+        }
+        const float keep = 1 - ca * k;
+        px[0] = std::uint8_t(std::min(cr * k + float(px[0]) * keep, 255.0f) + 0.5f);
+        px[1] = std::uint8_t(std::min(cg * k + float(px[1]) * keep, 255.0f) + 0.5f);
+        px[2] = std::uint8_t(std::min(cb * k + float(px[2]) * keep, 255.0f) + 0.5f);
       }
+      return;
+    }
+    for (int x = x0; x < x1; ++x, px += k_channels) {
+      const float k = cover[x] * a;
+      if (k <= 0) continue;
+      const std::array<float, 4> c = shade(*shader, x + 0.5, y + 0.5);
       const float keep = 1 - c[3] * k;
-      std::uint8_t* px = row + std::size_t(x) * k_channels;
       for (int i = 0; i < k_channels; ++i) {
         const float v = c[std::size_t(i)] * k * 255 + float(px[i]) * keep;
-        px[i] = std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
+        px[i] = std::uint8_t(std::min(v, 255.0f) + 0.5f);
       }
     }
   }
@@ -1680,7 +1697,7 @@ bool looks_like_svg(std::string_view bytes) {
 std::vector<float> coverage(const std::vector<std::vector<Point>>& contours, FillRule rule,
                             int width, int height) {
   std::vector<float> out(std::size_t(width) * std::size_t(height), 0.0f);
-  std::uint64_t budget = k_max_work;
+  std::uint64_t budget = k_min_work;
   (void)rasterise(
       contours, rule, width, height, budget, [&](int y, int x0, int x1, const float* cover) {
         std::copy(
@@ -1696,14 +1713,14 @@ Status decode(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
   if (local_name(root) != "svg") return not_a_picture();
   const auto size = document_size(root);
   if (!size) return not_a_picture();
-  // The size in whole pixels, as the image library gives it on the other platforms.
-  const double full_w = std::ceil(size->width - 1e-6), full_h = std::ceil(size->height - 1e-6);
+  // The size in whole pixels, rounded as the image library does on the other platforms.
+  const double full_w = std::floor(size->width + 0.5), full_h = std::floor(size->height + 0.5);
   if (full_w > 1e9 || full_h > 1e9) return too_large("it needs over 512 MB of memory to open");
   const std::int64_t width = std::int64_t(full_w), height = std::int64_t(full_h);
   double factor = scale && width * height > reduce_from ? scale(int(width), int(height)) : 1.0;
   if (!(factor > 0) || factor >= 1.0) factor = 1.0;
-  const double w = std::ceil(size->width * factor - 1e-6);
-  const double h = std::ceil(size->height * factor - 1e-6);
+  const double w = std::floor(size->width * factor + 0.5);
+  const double h = std::floor(size->height * factor + 0.5);
   if (!(w >= 1) || !(h >= 1)) return not_a_picture();
   if (w * h * 4 > double(k_max_decoded_bytes))
     return too_large("it needs over 512 MB of memory to open");

@@ -24,8 +24,11 @@ namespace korvessa::images::svg {
 
 inline constexpr int k_max_depth = 64;
 inline constexpr int k_max_elements = 100'000;
-// Pixel rows times edges plus pixels touched, over all shapes: a few seconds of drawing.
-inline constexpr std::uint64_t k_max_work = 4'000'000'000;
+// The work of drawing (pixels touched, plus edges crossed on each row), over all shapes: ten
+// times the canvas, and at least what a few hundred full-canvas shapes of a 2000 x 2000
+// picture need. About two seconds at most.
+inline constexpr std::uint64_t k_work_per_pixel = 10;
+inline constexpr std::uint64_t k_min_work = 500'000'000;
 
 // An affine map: x' = a x + c y + e, y' = b x + d y + f.
 struct Affine {
