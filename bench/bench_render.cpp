@@ -20,6 +20,8 @@
 #include "images/intake.hpp"
 #include "images/render.hpp"
 #include "images/resample.hpp"
+#include "images/svg.hpp"
+#include "model/project_ops.hpp"
 
 namespace {
 
@@ -196,6 +198,28 @@ void BM_DecodeFloor(benchmark::State& state) {
   }
 }
 
+// --- The demo cover, a 1200x1200 SVG: librsvg (in its child process) and the reader of the
+// Windows program (its shapes and gradients; texts need the Windows painter) ---
+
+void BM_SvgCoverLibrsvg(benchmark::State& state) {
+  const std::string svg = model::demo_cover_svg();
+  DecodedImage out;
+  for (auto _ : state) {
+    if (!decode_image_into(svg, out).ok()) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.rgb.data());
+  }
+}
+
+void BM_SvgCoverReader(benchmark::State& state) {
+  const std::string svg = model::demo_cover_svg();
+  DecodedImage out;
+  for (auto _ : state) {
+    if (!svg::decode(svg, out, {}, k_reduce_from_pixels, {}).ok())
+      state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.rgb.data());
+  }
+}
+
 // --- PNG settings: zlib level and row filter for a 1024x1024 contain canvas ---
 
 // The photo contained in a white 1024x1024 canvas, as a PNG slot gets it.
@@ -228,9 +252,11 @@ void BM_PngSettings(benchmark::State& state) {
             .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     void* buffer = nullptr;
     std::size_t length = 0;
-    image.write_to_buffer(
-        ".png", &buffer, &length,
-        vips::VImage::option()->set("compression", level)->set("filter", filter)->set("strip", true));
+    image.write_to_buffer(".png", &buffer, &length,
+                          vips::VImage::option()
+                              ->set("compression", level)
+                              ->set("filter", filter)
+                              ->set("strip", true));
     bytes = length;
     g_free(buffer);
   }
@@ -240,9 +266,9 @@ void BM_PngSettings(benchmark::State& state) {
 void png_settings(benchmark::internal::Benchmark* b) {
   b->ArgNames({"level", "filter"});
   for (int level : {1, 2, 3, 6}) {
-    for (auto filter : {VIPS_FOREIGN_PNG_FILTER_ALL, VIPS_FOREIGN_PNG_FILTER_NONE,
-                        VIPS_FOREIGN_PNG_FILTER_SUB, VIPS_FOREIGN_PNG_FILTER_UP,
-                        VIPS_FOREIGN_PNG_FILTER_PAETH}) {
+    for (auto filter :
+         {VIPS_FOREIGN_PNG_FILTER_ALL, VIPS_FOREIGN_PNG_FILTER_NONE, VIPS_FOREIGN_PNG_FILTER_SUB,
+          VIPS_FOREIGN_PNG_FILTER_UP, VIPS_FOREIGN_PNG_FILTER_PAETH}) {
       b->Args({level, int(filter)});
     }
   }
@@ -262,14 +288,17 @@ const std::string& phone_jpeg() {
       for (int x = 0; x < w; ++x) {
         const double fx = x / double(w), fy = y / double(h);
         auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
-        p[0] = std::uint8_t(std::clamp(int(120 + 90 * std::sin(fx * 7.1 + fy * 2.3)) + noise(rng), 0, 255));
-        p[1] = std::uint8_t(std::clamp(int(110 + 80 * std::cos(fx * 4.7 - fy * 5.9)) + noise(rng), 0, 255));
-        p[2] = std::uint8_t(std::clamp(int(100 + 70 * std::sin((fx + fy) * 9.3)) + noise(rng), 0, 255));
+        p[0] = std::uint8_t(
+            std::clamp(int(120 + 90 * std::sin(fx * 7.1 + fy * 2.3)) + noise(rng), 0, 255));
+        p[1] = std::uint8_t(
+            std::clamp(int(110 + 80 * std::cos(fx * 4.7 - fy * 5.9)) + noise(rng), 0, 255));
+        p[2] = std::uint8_t(
+            std::clamp(int(100 + 70 * std::sin((fx + fy) * 9.3)) + noise(rng), 0, 255));
       }
     }
     // EXIF: a little-endian TIFF header and one IFD entry, Orientation (0x0112) = 6.
-    const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                                  0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char exif[] = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                                  0x12, 0x01, 3,   0,   1, 0, 0,   0,   6,  0, 0, 0, 0, 0, 0, 0};
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -357,6 +386,8 @@ BENCHMARK(BM_Intake)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Us
 BENCHMARK(BM_IntakeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_IntakePick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SvgCoverLibrsvg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SvgCoverReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
