@@ -252,11 +252,9 @@ void BM_PngSettings(benchmark::State& state) {
             .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     void* buffer = nullptr;
     std::size_t length = 0;
-    image.write_to_buffer(".png", &buffer, &length,
-                          vips::VImage::option()
-                              ->set("compression", level)
-                              ->set("filter", filter)
-                              ->set("strip", true));
+    image.write_to_buffer(
+        ".png", &buffer, &length,
+        vips::VImage::option()->set("compression", level)->set("filter", filter)->set("strip", true));
     bytes = length;
     g_free(buffer);
   }
@@ -266,9 +264,9 @@ void BM_PngSettings(benchmark::State& state) {
 void png_settings(benchmark::internal::Benchmark* b) {
   b->ArgNames({"level", "filter"});
   for (int level : {1, 2, 3, 6}) {
-    for (auto filter :
-         {VIPS_FOREIGN_PNG_FILTER_ALL, VIPS_FOREIGN_PNG_FILTER_NONE, VIPS_FOREIGN_PNG_FILTER_SUB,
-          VIPS_FOREIGN_PNG_FILTER_UP, VIPS_FOREIGN_PNG_FILTER_PAETH}) {
+    for (auto filter : {VIPS_FOREIGN_PNG_FILTER_ALL, VIPS_FOREIGN_PNG_FILTER_NONE,
+                        VIPS_FOREIGN_PNG_FILTER_SUB, VIPS_FOREIGN_PNG_FILTER_UP,
+                        VIPS_FOREIGN_PNG_FILTER_PAETH}) {
       b->Args({level, int(filter)});
     }
   }
@@ -288,17 +286,14 @@ const std::string& phone_jpeg() {
       for (int x = 0; x < w; ++x) {
         const double fx = x / double(w), fy = y / double(h);
         auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
-        p[0] = std::uint8_t(
-            std::clamp(int(120 + 90 * std::sin(fx * 7.1 + fy * 2.3)) + noise(rng), 0, 255));
-        p[1] = std::uint8_t(
-            std::clamp(int(110 + 80 * std::cos(fx * 4.7 - fy * 5.9)) + noise(rng), 0, 255));
-        p[2] = std::uint8_t(
-            std::clamp(int(100 + 70 * std::sin((fx + fy) * 9.3)) + noise(rng), 0, 255));
+        p[0] = std::uint8_t(std::clamp(int(120 + 90 * std::sin(fx * 7.1 + fy * 2.3)) + noise(rng), 0, 255));
+        p[1] = std::uint8_t(std::clamp(int(110 + 80 * std::cos(fx * 4.7 - fy * 5.9)) + noise(rng), 0, 255));
+        p[2] = std::uint8_t(std::clamp(int(100 + 70 * std::sin((fx + fy) * 9.3)) + noise(rng), 0, 255));
       }
     }
     // EXIF: a little-endian TIFF header and one IFD entry, Orientation (0x0112) = 6.
-    const unsigned char exif[] = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                                  0x12, 0x01, 3,   0,   1, 0, 0,   0,   6,  0, 0, 0, 0, 0, 0, 0};
+    const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                                  0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
