@@ -229,7 +229,8 @@ class XmlReader {
       if (key == "style") node.style = parse_declarations(value);
       node.attributes.emplace_back(std::move(key), std::move(value));
     }
-    const bool keeps_text = node.name == "text" || node.name == "tspan";
+    const bool keeps_text = node.name == "text" || node.name == "tspan" || node.name == "style" ||
+                            node.name == "svg:style";
     for (;;) {
       const std::size_t lt = m_s.find('<', m_at);
       if (lt == std::string_view::npos) return not_a_picture();
@@ -278,6 +279,201 @@ std::string_view local_name(const Node& node) {
   std::string_view n = node.name;
   if (n.starts_with("svg:")) n.remove_prefix(4);
   return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Style sheets: the rules of `<style>` elements whose selectors are a type, a class, an id, or
+// these joined (`rect.logo`), in comma lists, as design programs write them. Rules with other
+// selectors (descendants, attributes, pseudo-classes) and at-rules are skipped; nothing is
+// ever imported.
+
+struct Rule {
+  std::string type;  // empty for any
+  std::vector<std::string> classes;
+  std::string id;
+  int specificity = 0;
+  std::size_t order = 0;
+  std::vector<std::pair<std::string, std::string>> declarations;
+};
+
+constexpr std::size_t k_max_rules = 10'000;
+
+bool ident_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// One compound selector, or nothing when it is one of the kinds not drawn here.
+std::optional<Rule> parse_selector(std::string_view s) {
+  s = trim(s);
+  if (s.empty()) return std::nullopt;
+  Rule rule;
+  std::size_t at = 0;
+  auto ident = [&] {
+    const std::size_t start = at;
+    while (at < s.size() && ident_char(s[at])) ++at;
+    return std::string(s.substr(start, at - start));
+  };
+  if (s[0] == '*') {
+    at = 1;
+  } else if (ident_char(s[0])) {
+    rule.type = ident();
+    rule.specificity += 1;
+  }
+  while (at < s.size()) {
+    const char c = s[at++];
+    const std::string name = ident();
+    if (name.empty()) return std::nullopt;
+    if (c == '.') {
+      rule.classes.push_back(name);
+      rule.specificity += 100;
+    } else if (c == '#') {
+      rule.id = name;
+      rule.specificity += 10000;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return rule;
+}
+
+void parse_sheet(std::string_view css, std::vector<Rule>& rules) {
+  // Comments out first.
+  std::string text;
+  for (std::size_t i = 0; i < css.size();) {
+    if (css.substr(i, 2) == "/*") {
+      const std::size_t end = css.find("*/", i + 2);
+      i = end == std::string_view::npos ? css.size() : end + 2;
+    } else {
+      text += css[i++];
+    }
+  }
+  std::string_view rest = text;
+  while (!rest.empty() && rules.size() < k_max_rules) {
+    rest = trim(rest);
+    if (rest.starts_with("@")) {
+      // An at-rule: to its semicolon, or its whole block.
+      const std::size_t semi = rest.find(';'), open = rest.find('{');
+      if (open == std::string_view::npos || (semi != std::string_view::npos && semi < open)) {
+        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+        continue;
+      }
+      int depth = 0;
+      std::size_t i = open;
+      for (; i < rest.size(); ++i) {
+        if (rest[i] == '{') ++depth;
+        if (rest[i] == '}' && --depth == 0) break;
+      }
+      rest = i < rest.size() ? rest.substr(i + 1) : std::string_view{};
+      continue;
+    }
+    const std::size_t open = rest.find('{');
+    if (open == std::string_view::npos) break;
+    const std::size_t close = rest.find('}', open);
+    if (close == std::string_view::npos) break;
+    const auto declarations = parse_declarations(rest.substr(open + 1, close - open - 1));
+    std::string_view selectors = rest.substr(0, open);
+    rest = rest.substr(close + 1);
+    while (!selectors.empty()) {
+      const std::size_t comma = selectors.find(',');
+      if (auto rule = parse_selector(selectors.substr(0, comma))) {
+        rule->order = rules.size();
+        rule->declarations = declarations;
+        rules.push_back(std::move(*rule));
+      }
+      selectors =
+          comma == std::string_view::npos ? std::string_view{} : selectors.substr(comma + 1);
+    }
+  }
+}
+
+void gather_sheets(const Node& node, std::vector<Rule>& rules) {
+  if (local_name(node) == "style") {
+    const std::string* type = node.attribute("type");
+    if (type == nullptr || trim(*type).empty() || trim(*type) == "text/css") {
+      std::string css;
+      for (const Node& child : node.children) css += child.text;
+      parse_sheet(css, rules);
+    }
+    return;
+  }
+  for (const Node& child : node.children) gather_sheets(child, rules);
+}
+
+// The rules by the one part of their selector an element is looked up by: its id, else its
+// first class, else its type.
+struct Sheet {
+  std::map<std::string, std::vector<const Rule*>, std::less<>> by_id, by_class, by_type;
+  std::vector<const Rule*> any;
+
+  explicit Sheet(const std::vector<Rule>& rules) {
+    for (const Rule& rule : rules) {
+      if (!rule.id.empty()) {
+        by_id[rule.id].push_back(&rule);
+      } else if (!rule.classes.empty()) {
+        by_class[rule.classes.front()].push_back(&rule);
+      } else if (!rule.type.empty()) {
+        by_type[rule.type].push_back(&rule);
+      } else {
+        any.push_back(&rule);
+      }
+    }
+  }
+};
+
+// Puts the declarations of the rules that match each element before its style attribute's,
+// ordered by specificity and then by place, so that the style attribute wins over the sheet
+// and the sheet over presentation attributes.
+void apply_sheet(Node& node, const Sheet& sheet) {
+  if (!node.name.empty()) {
+    std::vector<std::string_view> classes;
+    if (const std::string* c = node.attribute("class")) {
+      std::string_view list = *c;
+      while (!list.empty()) {
+        while (!list.empty() && is_space(list.front())) list.remove_prefix(1);
+        std::size_t end = 0;
+        while (end < list.size() && !is_space(list[end])) ++end;
+        if (end > 0 &&
+            std::find(classes.begin(), classes.end(), list.substr(0, end)) == classes.end())
+          classes.push_back(list.substr(0, end));
+        list.remove_prefix(end);
+      }
+    }
+    const std::string* id = node.attribute("id");
+    const std::string_view type = local_name(node);
+    std::vector<const Rule*> matched;
+    auto consider = [&](const std::vector<const Rule*>& candidates) {
+      for (const Rule* rule : candidates) {
+        if (!rule->type.empty() && rule->type != type) continue;
+        if (!rule->id.empty() && (id == nullptr || *id != rule->id)) continue;
+        const bool all =
+            std::all_of(rule->classes.begin(), rule->classes.end(), [&](const auto& k) {
+              return std::find(classes.begin(), classes.end(), k) != classes.end();
+            });
+        if (all) matched.push_back(rule);
+      }
+    };
+    auto bucket = [&](const auto& map, std::string_view key) {
+      const auto found = map.find(key);
+      if (found != map.end()) consider(found->second);
+    };
+    if (id != nullptr) bucket(sheet.by_id, *id);
+    for (std::string_view c : classes) bucket(sheet.by_class, c);
+    bucket(sheet.by_type, type);
+    consider(sheet.any);
+    if (!matched.empty()) {
+      std::sort(matched.begin(), matched.end(), [](const Rule* a, const Rule* b) {
+        return a->specificity != b->specificity ? a->specificity < b->specificity
+                                                : a->order < b->order;
+      });
+      std::vector<std::pair<std::string, std::string>> style;
+      for (const Rule* rule : matched)
+        style.insert(style.end(), rule->declarations.begin(), rule->declarations.end());
+      style.insert(style.end(), node.style.begin(), node.style.end());
+      node.style = std::move(style);
+    }
+  }
+  for (Node& child : node.children) apply_sheet(child, sheet);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1120,10 +1316,20 @@ class Drawer {
     index(root, 0);
   }
 
-  std::uint64_t m_work = 0;
-  std::uint64_t m_points = 20'000'000;
-  int m_elements = k_max_elements;
-  bool m_over = false;
+  // The drawing's outcome: done, or the limit it ran into.
+  [[nodiscard]] Status outcome() const {
+    switch (m_limit) {
+      case Limit::none:
+        return Ok{};
+      case Limit::elements:
+        return too_large("it holds over 100000 elements");
+      case Limit::depth:
+        return too_large("its elements nest over 64 deep");
+      case Limit::work:
+        return over_budget();
+    }
+    return over_budget();
+  }
 
   // The root's own properties, then its children (its x, y and transform do not apply).
   void draw_document(const Node& root, const Affine& m, const Viewport& viewport) {
@@ -1137,16 +1343,15 @@ class Drawer {
   void draw_children(const Node& node, const Affine& m, const Style& style, double opacity,
                      Viewport viewport, int depth) {
     for (const Node& child : node.children) {
-      if (m_over) return;
+      if (m_limit != Limit::none) return;
       if (!child.name.empty()) draw(child, m, style, opacity, viewport, depth);
     }
   }
 
   void draw(const Node& node, Affine m, Style style, double opacity, Viewport viewport, int depth) {
-    if (--m_elements < 0) {
-      m_over = true;
-      return;
-    }
+    // Copies made by use count as elements, and add to the depth.
+    if (--m_elements < 0) return stop(Limit::elements);
+    if (depth > 2 * k_max_depth) return stop(Limit::depth);
     const std::string_view name = local_name(node);
     if (const std::string* display = node.property("display"); display && trim(*display) == "none")
       return;
@@ -1170,7 +1375,7 @@ class Drawer {
       draw_children(node, m, style, opacity, viewport, depth + 1);
     } else if (name == "use") {
       const Node* target = reference(node);
-      if (target == nullptr || m_using >= 16) return;
+      if (target == nullptr || m_using >= k_max_use_nesting) return;
       const double x = length(value_or(node, "x"), Axis::x, viewport).value_or(0);
       const double y = length(value_or(node, "y"), Axis::y, viewport).value_or(0);
       ++m_using;
@@ -1438,12 +1643,12 @@ class Drawer {
 
   void fill(const std::vector<std::vector<Point>>& contours, FillRule rule, const Paint& p,
             const Shader* shader, double alpha) {
-    if (m_over || alpha <= 0) return;
+    if (m_limit != Limit::none || alpha <= 0) return;
     const bool done = rasterise(contours, rule, m_canvas.width, m_canvas.height, m_work,
                                 [&](int y, int x0, int x1, const float* cover) {
                                   composite_row(y, x0, x1, cover, p, shader, alpha);
                                 });
-    if (!done) m_over = true;
+    if (!done) stop(Limit::work);
   }
 
   // Paints `spec` over `contours`, a shape of user-space bounding box `box` drawn by `m`.
@@ -1523,10 +1728,7 @@ class Drawer {
     const auto path = shape_path(node, name, viewport, style);
     if (!path || path->empty()) return;
     std::vector<Polyline> lines;
-    if (!flatten(*path, m, lines, m_points)) {
-      m_over = true;
-      return;
-    }
+    if (!flatten(*path, m, lines, m_points)) return stop(Limit::work);
     // The bounding box in user space, from the flattened outline.
     std::array<double, 4> box{0, 0, 0, 0};
     if (const auto inverse = invert(m)) {
@@ -1551,11 +1753,11 @@ class Drawer {
     if (style.stroke_style.width > 0 && trim(style.stroke) != "none") {
       StrokeStyle stroke = style.stroke_style;
       stroke.width *= scale_of(m);
-      const std::uint64_t pieces = lines.size() * 4;
-      if (pieces > m_points) {
-        m_over = true;
-        return;
-      }
+      // A quadrilateral and a join for each point.
+      std::uint64_t pieces = 0;
+      for (const Polyline& line : lines) pieces += 8 * line.points.size();
+      if (pieces > m_points) return stop(Limit::work);
+      m_points -= pieces;
       fill_with(style.stroke, stroke_outline(lines, stroke), FillRule::non_zero, style,
                 opacity * style.stroke_opacity, m, box, viewport);
     }
@@ -1649,10 +1851,24 @@ class Drawer {
     }
   }
 
+  enum class Limit { none, elements, depth, work };
+  void stop(Limit limit) {
+    if (m_limit == Limit::none) m_limit = limit;
+  }
+
+  // Uses within uses, at most.
+  static constexpr int k_max_use_nesting = 16;
+  // Points of flattened outlines and stroke pieces, over the whole drawing: their memory.
+  static constexpr std::uint64_t k_max_points = 4'000'000;
+
   MutableImageView m_canvas;
   const TextPainter& m_paint_text;
   std::map<std::string, const Node*, std::less<>> m_ids;
   int m_using = 0;
+  std::uint64_t m_work = 0;
+  std::uint64_t m_points = k_max_points;
+  int m_elements = k_max_elements;
+  Limit m_limit = Limit::none;
 };
 
 // The viewBox: x, y, width, height; nothing when absent or unusable.
@@ -1709,7 +1925,10 @@ std::vector<float> coverage(const std::vector<std::vector<Point>>& contours, Fil
 
 Status decode(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
               std::int64_t reduce_from, const TextPainter& paint_text) {
-  const Node root = KORVESSA_TRY_VALUE(XmlReader(bytes).read());
+  Node root = KORVESSA_TRY_VALUE(XmlReader(bytes).read());
+  std::vector<Rule> rules;
+  gather_sheets(root, rules);
+  if (!rules.empty()) apply_sheet(root, Sheet(rules));
   if (local_name(root) != "svg") return not_a_picture();
   const auto size = document_size(root);
   if (!size) return not_a_picture();
@@ -1758,12 +1977,9 @@ Status decode(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
   out.rgb.assign(out.stride() * std::size_t(out.height), 255);
   Drawer drawer(root, out.mutable_view(), paint_text);
   drawer.draw_document(root, m, viewport);
-  if (drawer.m_over) {
-    out.rgb.clear();
-    if (drawer.m_elements < 0) return too_large("it holds over 100000 elements");
-    return over_budget();
-  }
-  return Ok{};
+  const Status drawn = drawer.outcome();
+  if (!drawn.ok()) out.rgb.clear();
+  return drawn;
 }
 
 }  // namespace korvessa::images::svg

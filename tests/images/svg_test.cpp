@@ -8,7 +8,8 @@
 #include "test_pictures.hpp"
 
 // The SVG reader of the platforms without librsvg, on every platform: small drawings and the
-// colour of a few of their pixels, then what it refuses.
+// colour of a few of their pixels, then what it refuses. The drawings' table holds for the
+// platform's codec too, so on Linux librsvg and the reader are held to the same pixels.
 
 namespace korvessa::images::svg {
 namespace {
@@ -121,7 +122,7 @@ TEST(SvgReader, DrawsShapesPaintsAndTransforms) {
            "<radialGradient id='g' spreadMethod='pad'><stop offset='0' stop-color='#f00'/>"
            "<stop offset='1' stop-color='#00f'/></radialGradient>"
            "<rect width='100' height='100' fill='url(#g)'/>"),
-       {{50, 50, {255, 0, 0}}, {75, 50, {128, 0, 127}}, {1, 1, {0, 0, 255}}},
+       {{50, 50, {252, 0, 3}}, {75, 50, {128, 0, 127}}, {1, 1, {0, 0, 255}}},
        3},
       {"a stroke around a line, none inside a stroke-less shape",
        doc(40, 20,
@@ -132,6 +133,25 @@ TEST(SvgReader, DrawsShapesPaintsAndTransforms) {
        doc(40, 40,
            "<polyline points='10,30 10,10 30,10' stroke='#000' stroke-width='6' fill='#f00'/>"),
        {{8, 8, black}, {15, 15, {255, 0, 0}}, {4, 4, white}}},
+      {"a style sheet: type, class and id rules by specificity, then the style attribute; "
+       "other selectors and at-rules skipped",
+       doc(60, 10,
+           "<style>/* from a design program */ @import url(http://127.0.0.1:9/a.css);"
+           "@media print { rect { fill: #f00 } } rect { fill: #0f0 } .a, .b { fill: #00f }"
+           "#c.a { fill: #ff0 } rect.a { fill: #0ff } g rect { fill: #f00 } rect:hover "
+           "{ fill: #f00 }</style>"
+           "<rect width='10' height='10' fill='#000'/>"
+           "<rect x='10' width='10' height='10' class='b'/>"
+           "<rect x='20' width='10' height='10' class='a'/>"
+           "<rect x='30' width='10' height='10' class='a' id='c'/>"
+           "<rect x='40' width='10' height='10' class='b' style='fill: #fff'/>"
+           "<circle cx='55' cy='5' r='5' class='b'/>"),
+       {{5, 5, {0, 255, 0}},
+        {15, 5, {0, 0, 255}},
+        {25, 5, {0, 255, 255}},
+        {35, 5, {255, 255, 0}},
+        {45, 5, white},
+        {55, 5, {0, 0, 255}}}},
       {"use copies an element by its id; a missing paint takes its fallback colour",
        doc(30, 10,
            "<defs><rect id='r' width='5' height='5' fill='green'/></defs>"
@@ -155,11 +175,14 @@ TEST(SvgReader, DrawsShapesPaintsAndTransforms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto image = draw(c.svg);
-    ASSERT_TRUE(image.ok()) << image.error().message;
-    for (const Probe& p : c.probes) {
-      EXPECT_TRUE(near(at(*image, p.x, p.y), p.colour, c.tolerance))
-          << "at " << p.x << "," << p.y << ": " << at(*image, p.x, p.y);
+    for (const bool codec : {false, true}) {
+      auto image = codec ? decode_image(c.svg) : draw(c.svg);
+      ASSERT_TRUE(image.ok()) << image.error().message;
+      for (const Probe& p : c.probes) {
+        EXPECT_TRUE(near(at(*image, p.x, p.y), p.colour, c.tolerance))
+            << (codec ? "the codec" : "the reader") << " at " << p.x << "," << p.y << ": "
+            << at(*image, p.x, p.y);
+      }
     }
   }
 }
@@ -179,11 +202,14 @@ TEST(SvgReader, SizesFollowTheImageLibrary) {
       {"width='60' viewBox='0 0 30 20'", 60, 40},
   };
   for (const Size& c : cases) {
-    auto image =
-        draw(std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + c.attributes + "/>");
-    ASSERT_TRUE(image.ok()) << c.attributes << ": " << image.error().message;
-    EXPECT_EQ(image->width, c.width) << c.attributes;
-    EXPECT_EQ(image->height, c.height) << c.attributes;
+    const std::string svg =
+        std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + c.attributes + "/>";
+    for (const bool codec : {false, true}) {
+      auto image = codec ? decode_image(svg) : draw(svg);
+      ASSERT_TRUE(image.ok()) << c.attributes << ": " << image.error().message;
+      EXPECT_EQ(image->width, c.width) << c.attributes << (codec ? " (the codec)" : "");
+      EXPECT_EQ(image->height, c.height) << c.attributes << (codec ? " (the codec)" : "");
+    }
   }
   // Drawn at the scale it is needed at when that is below 1, keeping its own size.
   DecodedImage out;
