@@ -961,7 +961,8 @@ bool flatten(const Path& path, const Affine& m, std::vector<Polyline>& out, std:
             std::max(std::abs(p0.y - 2 * p1.y + p2.y), std::abs(p1.y - 2 * p2.y + p3.y));
         const double dd = std::hypot(ddx, ddy);
         // The chords stay within 0.1 pixel of the curve.
-        const int n = std::clamp(int(std::ceil(std::sqrt(dd * 7.5))), 1, 1000);
+        const double pieces = std::ceil(std::sqrt(dd * 7.5));
+        const int n = pieces >= 1 ? int(std::min(pieces, 1000.0)) : 1;
         for (int i = 1; i <= n; ++i) {
           const double t = double(i) / n, u = 1 - t;
           const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
@@ -1016,9 +1017,10 @@ void add_piece(std::vector<std::vector<Point>>& out, std::vector<Point> piece) {
 }
 
 void add_disc(std::vector<std::vector<Point>>& out, Point c, double r) {
-  const int n = std::clamp(
-      int(std::ceil(std::numbers::pi / std::acos(std::max(-1.0, 1 - 0.1 / std::max(r, 0.1))))), 8,
-      256);
+  // Sides within a tenth of a pixel of the circle.
+  const double sides =
+      std::ceil(std::numbers::pi / std::acos(std::max(-1.0, 1 - 0.1 / std::max(r, 0.1))));
+  const int n = sides >= 8 ? int(std::min(sides, 256.0)) : 8;
   std::vector<Point> disc(std::size_t(n), Point{});
   for (int i = 0; i < n; ++i) {
     const double a = 2 * std::numbers::pi * i / n;
@@ -1105,12 +1107,22 @@ struct Edge {
 // to `row`. Fails when the work would pass `budget`.
 template <typename RowFn>
 bool rasterise(const std::vector<std::vector<Point>>& contours, FillRule rule, int width,
-               int height, std::uint64_t& budget, RowFn&& row) {
+               int height, std::uint64_t& budget, std::vector<float>& cells, RowFn&& row) {
+  // Coordinates far outside any canvas are brought nearer, so that no sum overflows; a shape
+  // with a point that is not a number is not drawn.
+  constexpr double k_far = 1e9;
+  for (const auto& contour : contours) {
+    for (const Point& p : contour)
+      if (std::isnan(p.x) || std::isnan(p.y)) return true;
+  }
+  auto near_enough = [&](Point p) {
+    return Point{std::clamp(p.x, -k_far, k_far), std::clamp(p.y, -k_far, k_far)};
+  };
   std::vector<Edge> edges;
   double top = height, bottom = 0;
   for (const auto& contour : contours) {
     for (std::size_t i = 0, n = contour.size(); i < n; ++i) {
-      const Point a = contour[i], b = contour[(i + 1) % n];
+      const Point a = near_enough(contour[i]), b = near_enough(contour[(i + 1) % n]);
       if (a.y == b.y) continue;
       if (a.y < b.y) {
         edges.push_back({a.x, a.y, b.x, b.y, 1});
@@ -1123,9 +1135,9 @@ bool rasterise(const std::vector<std::vector<Point>>& contours, FillRule rule, i
   }
   if (edges.empty()) return true;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-  const int first = std::max(0, int(std::floor(top)));
-  const int last = std::min(height - 1, int(std::ceil(bottom)));
-  std::vector<float> cells(std::size_t(width) + 2, 0.0f);
+  const int first = int(std::clamp(std::floor(top), 0.0, double(height)));
+  const int last = int(std::clamp(std::ceil(bottom), -1.0, double(height - 1)));
+  cells.assign(std::size_t(width) + 2, 0.0f);
   std::vector<std::size_t> active;
   std::vector<std::pair<double, int>> crossings;
   std::size_t next = 0;
@@ -1138,7 +1150,7 @@ bool rasterise(const std::vector<std::vector<Point>>& contours, FillRule rule, i
     const std::uint64_t cost = active.size() * k_sub_rows;
     if (cost > budget) return false;
     budget -= cost;
-    int lo = width, hi = 0;
+    int lo = width, hi = 0, written = 0;
     for (int s = 0; s < k_sub_rows; ++s) {
       const double sy = y + (s + 0.5) / k_sub_rows;
       crossings.clear();
@@ -1167,6 +1179,7 @@ bool rasterise(const std::vector<std::vector<Point>>& contours, FillRule rule, i
         cells[std::size_t(i1) + 1] -= weight * f1;
         lo = std::min(lo, i0);
         hi = std::max(hi, i1 + 1);
+        written = std::max(written, i1 + 2);
       }
     }
     if (lo >= hi) continue;
@@ -1179,7 +1192,7 @@ bool rasterise(const std::vector<std::vector<Point>>& contours, FillRule rule, i
       cells[std::size_t(x)] = std::clamp(sum, 0.0f, 1.0f);
     }
     row(y, lo, hi, cells.data());
-    std::fill(cells.begin() + lo, cells.end(), 0.0f);
+    std::fill(cells.begin() + lo, cells.begin() + written, 0.0f);
   }
   return true;
 }
@@ -1269,7 +1282,7 @@ std::array<float, 4> shade(const Shader& s, double x, double y) {
       if (t < 0) t = (b + std::sqrt(std::max(0.0, disc))) / a;
     }
   }
-  const double u = spread_t(t, s.spread);
+  const double u = std::isfinite(t) ? spread_t(t, s.spread) : 0.0;
   return s.table[std::size_t(std::lround(u * (k_table_size - 1)))];
 }
 
@@ -1644,7 +1657,7 @@ class Drawer {
   void fill(const std::vector<std::vector<Point>>& contours, FillRule rule, const Paint& p,
             const Shader* shader, double alpha) {
     if (m_limit != Limit::none || alpha <= 0) return;
-    const bool done = rasterise(contours, rule, m_canvas.width, m_canvas.height, m_work,
+    const bool done = rasterise(contours, rule, m_canvas.width, m_canvas.height, m_work, m_cells,
                                 [&](int y, int x0, int x1, const float* cover) {
                                   composite_row(y, x0, x1, cover, p, shader, alpha);
                                 });
@@ -1823,7 +1836,9 @@ class Drawer {
     const Paint p = paint(style.fill, style);
     if (p.kind == Paint::Kind::none) return;
     const std::optional<TextMask> mask = m_paint_text(run, m, m_canvas.width, m_canvas.height);
-    if (!mask || mask->width <= 0 || mask->height <= 0) return;
+    if (!mask || mask->width <= 0 || mask->height <= 0 ||
+        mask->coverage.size() != std::size_t(mask->width) * std::size_t(mask->height))
+      return;
     std::optional<Shader> s;
     if (p.kind == Paint::Kind::gradient) {
       // The gradient spans the glyphs' box.
@@ -1864,6 +1879,7 @@ class Drawer {
   MutableImageView m_canvas;
   const TextPainter& m_paint_text;
   std::map<std::string, const Node*, std::less<>> m_ids;
+  std::vector<float> m_cells;  // the rasteriser's row, kept from shape to shape
   int m_using = 0;
   std::uint64_t m_work = 0;
   std::uint64_t m_points = k_max_points;
@@ -1914,8 +1930,9 @@ std::vector<float> coverage(const std::vector<std::vector<Point>>& contours, Fil
                             int width, int height) {
   std::vector<float> out(std::size_t(width) * std::size_t(height), 0.0f);
   std::uint64_t budget = k_min_work;
+  std::vector<float> cells;
   (void)rasterise(
-      contours, rule, width, height, budget, [&](int y, int x0, int x1, const float* cover) {
+      contours, rule, width, height, budget, cells, [&](int y, int x0, int x1, const float* cover) {
         std::copy(
             cover + x0, cover + x1,
             out.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(width) + std::size_t(x0)));

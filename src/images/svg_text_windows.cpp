@@ -147,9 +147,13 @@ std::optional<TextMask> paint_text_with_system_fonts(const TextRun& run, const A
       top = std::min(top, y), bottom = std::max(bottom, y);
     }
   }
-  const int x0 = std::max(0, int(std::floor(left))), y0 = std::max(0, int(std::floor(top)));
-  const int x1 = std::min(canvas_width, int(std::ceil(right)));
-  const int y1 = std::min(canvas_height, int(std::ceil(bottom)));
+  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+      !std::isfinite(bottom))
+    return std::nullopt;
+  const int x0 = int(std::clamp(std::floor(left), 0.0, double(canvas_width)));
+  const int y0 = int(std::clamp(std::floor(top), 0.0, double(canvas_height)));
+  const int x1 = int(std::clamp(std::ceil(right), 0.0, double(canvas_width)));
+  const int y1 = int(std::clamp(std::ceil(bottom), 0.0, double(canvas_height)));
   if (x1 <= x0 || y1 <= y0) return std::nullopt;
 
   BITMAPINFO info{};
