@@ -1657,11 +1657,20 @@ class Drawer {
   void fill(const std::vector<std::vector<Point>>& contours, FillRule rule, const Paint& p,
             const Shader* shader, double alpha) {
     if (m_limit != Limit::none || alpha <= 0) return;
+    // A gradient's pixels cost a few times a colour's.
+    constexpr std::uint64_t k_gradient_cost = 3;
+    bool over = false;
     const bool done = rasterise(contours, rule, m_canvas.width, m_canvas.height, m_work, m_cells,
                                 [&](int y, int x0, int x1, const float* cover) {
+                                  if (shader != nullptr) {
+                                    const std::uint64_t cost = k_gradient_cost * (x1 - x0);
+                                    over = over || cost > m_work;
+                                    if (over) return;
+                                    m_work -= cost;
+                                  }
                                   composite_row(y, x0, x1, cover, p, shader, alpha);
                                 });
-    if (!done) stop(Limit::work);
+    if (!done || over) stop(Limit::work);
   }
 
   // Paints `spec` over `contours`, a shape of user-space bounding box `box` drawn by `m`.
