@@ -1896,6 +1896,12 @@ class Drawer {
   Limit m_limit = Limit::none;
 };
 
+// The size an SVG is drawn at, in pixels: its width and height, or its viewBox's.
+struct Size {
+  double width = 0;
+  double height = 0;
+};
+
 // The viewBox: x, y, width, height; nothing when absent or unusable.
 std::optional<std::array<double, 4>> view_box(const Node& root) {
   const std::string* v = root.attribute("viewBox");

@@ -22,11 +22,13 @@
 
 namespace korvessa::images::svg {
 
+// Elements may nest this deep (the root counts) and number this many, copies made by `use`
+// included.
 inline constexpr int k_max_depth = 64;
 inline constexpr int k_max_elements = 100'000;
-// The work of drawing (pixels touched, plus edges crossed on each row), over all shapes: ten
-// times the canvas, and at least what a few hundred full-canvas shapes of a 2000 x 2000
-// picture need. About two seconds at most.
+// The work of drawing (pixels touched, a gradient's several times, plus edges crossed on each
+// row), over all shapes: ten times the canvas, and at least what a few hundred full-canvas
+// shapes of a 2000 x 2000 picture need. A few seconds at most.
 inline constexpr std::uint64_t k_work_per_pixel = 10;
 inline constexpr std::uint64_t k_min_work = 500'000'000;
 
@@ -67,12 +69,6 @@ using TextPainter = std::function<std::optional<TextMask>(
 // element near its start).
 [[nodiscard]] bool looks_like_svg(std::string_view bytes);
 
-// The size an SVG is drawn at, in pixels: its width and height, or its viewBox's.
-struct Size {
-  double width = 0;
-  double height = 0;
-};
-
 // Reads and draws the SVG `bytes`, at `scale`'s factor when the drawing is over `reduce_from`
 // pixels and the factor is below 1 (see DrawScale). Texts go to `paint_text`; without one
 // they are left out.
@@ -80,8 +76,7 @@ struct Size {
                             std::int64_t reduce_from, const TextPainter& paint_text);
 
 // The coverage rasteriser, for its tests: fills `contours` (closed polygons in pixels) into a
-// `width` x `height` coverage map of 0..1 with the even-odd rule when `even_odd`, non-zero
-// otherwise.
+// `width` x `height` coverage map of 0..1 by `rule`.
 enum class FillRule { non_zero, even_odd };
 struct Point {
   double x = 0;
