@@ -1503,12 +1503,12 @@ class Drawer {
     }
   }
 
-  Paint paint(std::string_view spec, const Style& style) const {
-    spec = trim(spec);
+  Paint paint(std::string_view value, const Style& style) const {
+    value = trim(value);
     Paint p;
-    if (spec.starts_with("url(")) {
-      const std::size_t close = spec.find(')');
-      std::string_view id = trim(spec.substr(4, close == std::string_view::npos ? 0 : close - 4));
+    if (value.starts_with("url(")) {
+      const std::size_t close = value.find(')');
+      std::string_view id = trim(value.substr(4, close == std::string_view::npos ? 0 : close - 4));
       if (id.size() >= 2 && (id.front() == '\'' || id.front() == '"'))
         id = id.substr(1, id.size() - 2);
       if (id.starts_with("#")) {
@@ -1523,10 +1523,10 @@ class Drawer {
         }
       }
       // A missing paint server: the fallback colour after it, or nothing.
-      spec = close == std::string_view::npos ? std::string_view{} : trim(spec.substr(close + 1));
+      value = close == std::string_view::npos ? std::string_view{} : trim(value.substr(close + 1));
     }
-    if (spec.empty() || spec == "none") return p;
-    if (auto c = parse_colour(spec, style.colour)) {
+    if (value.empty() || value == "none") return p;
+    if (auto c = parse_colour(value, style.colour)) {
       p.kind = Paint::Kind::colour;
       p.colour = *c;
     }
@@ -1673,11 +1673,11 @@ class Drawer {
     if (!done || over) stop(Limit::work);
   }
 
-  // Paints `spec` over `contours`, a shape of user-space bounding box `box` drawn by `m`.
-  void fill_with(std::string_view spec, const std::vector<std::vector<Point>>& contours,
+  // Paints `value` over `contours`, a shape of user-space bounding box `box` drawn by `m`.
+  void fill_with(std::string_view value, const std::vector<std::vector<Point>>& contours,
                  FillRule rule, const Style& style, double alpha, const Affine& m,
                  const std::array<double, 4>& box, const Viewport& viewport) {
-    const Paint p = paint(spec, style);
+    const Paint p = paint(value, style);
     if (p.kind == Paint::Kind::none) return;
     if (p.kind == Paint::Kind::colour) {
       fill(contours, rule, p, nullptr, alpha);
