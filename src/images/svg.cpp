@@ -1798,80 +1798,124 @@ class Drawer {
     return out;
   }
 
-  static void gather_text(const Node& node, std::string& out, int depth) {
+  // A piece of a text: its characters, its properties, and where it starts when its element
+  // says so (the first values of x, y, dx and dy).
+  struct Piece {
+    std::string text;
+    Style style;
+    std::optional<double> x, y;
+    double dx = 0, dy = 0;
+  };
+
+  // The pieces of `node` (a text or a span in it) in order, each span with its own properties.
+  void gather_pieces(const Node& node, const Style& style, const Viewport& viewport,
+                     std::vector<Piece>& out, Piece& pending, int depth) const {
+    auto first = [&](std::string_view key, Axis axis) -> std::optional<double> {
+      const std::string* v = node.attribute(key);
+      if (v == nullptr) return std::nullopt;
+      std::string_view rest = *v;
+      while (!rest.empty() && !is_space(rest.front()) && rest.front() != ',') rest.remove_prefix(1);
+      const std::string_view head = std::string_view(*v).substr(0, v->size() - rest.size());
+      return length(head, axis, viewport, style.font_size);
+    };
+    if (auto x = first("x", Axis::x)) pending.x = x;
+    if (auto y = first("y", Axis::y)) pending.y = y;
+    pending.dx += first("dx", Axis::x).value_or(0);
+    pending.dy += first("dy", Axis::y).value_or(0);
     for (const Node& child : node.children) {
       if (child.name.empty()) {
-        out += child.text;
+        Piece piece = pending;
+        piece.text = child.text;
+        piece.style = style;
+        out.push_back(std::move(piece));
+        pending = Piece{};
       } else if (local_name(child) == "tspan" && depth < 8) {
-        gather_text(child, out, depth + 1);
+        const std::string* display = child.property("display");
+        if (display && trim(*display) == "none") continue;
+        Style inner = style;
+        inherit(child, inner, viewport);
+        gather_pieces(child, inner, viewport, out, pending, depth + 1);
       }
     }
   }
 
+  // Draws a text piece by piece: each starts where its element places it, or where the one
+  // before it ended.
   void draw_text(const Node& node, const Affine& m, const Style& style, double opacity,
                  const Viewport& viewport) {
     if (!m_paint_text) return;
-    TextRun run;
-    std::string raw;
-    gather_text(node, raw, 0);
-    // White space as xml:space="default": new lines dropped, tabs as spaces, runs of spaces
-    // as one, none at either end.
+    std::vector<Piece> pieces;
+    Piece pending;
+    gather_pieces(node, style, viewport, pieces, pending, 0);
+    // White space as xml:space="default", over the whole text: new lines dropped, tabs as
+    // spaces, runs of spaces as one, none at either end.
     bool space = true;
-    for (char c : raw) {
-      if (c == '\n' || c == '\r') continue;
-      if (c == '\t') c = ' ';
-      if (c == ' ' && space) continue;
-      space = c == ' ';
-      run.text += c;
+    for (Piece& piece : pieces) {
+      std::string kept;
+      for (char c : piece.text) {
+        if (c == '\n' || c == '\r') continue;
+        if (c == '\t') c = ' ';
+        if (c == ' ' && space) continue;
+        space = c == ' ';
+        kept += c;
+      }
+      piece.text = std::move(kept);
     }
-    while (!run.text.empty() && run.text.back() == ' ') run.text.pop_back();
-    if (run.text.empty()) return;
-    auto first = [&](std::string_view key, Axis axis) {
-      const std::string* v = node.attribute(key);
-      if (v == nullptr) return 0.0;
-      std::string_view s = *v;
-      while (!s.empty() && !is_space(s.front()) && s.front() != ',') s.remove_prefix(1);
-      const std::string_view head = std::string_view(*v).substr(0, v->size() - s.size());
-      return length(head, axis, viewport, style.font_size).value_or(0);
-    };
-    run.x = first("x", Axis::x);
-    run.y = first("y", Axis::y);
-    run.families = families(style.font_family);
-    run.font_size = style.font_size;
-    run.weight = style.font_weight;
-    run.italic = style.italic;
-    run.anchor = style.anchor;
-    if (!(run.font_size > 0)) return;
-    const Paint p = paint(style.fill, style);
-    if (p.kind == Paint::Kind::none) return;
-    const std::optional<TextMask> mask = m_paint_text(run, m, m_canvas.width, m_canvas.height);
-    if (!mask || mask->width <= 0 || mask->height <= 0 ||
-        mask->coverage.size() != std::size_t(mask->width) * std::size_t(mask->height))
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+      while (!it->text.empty() && it->text.back() == ' ') it->text.pop_back();
+      if (!it->text.empty()) break;
+    }
+    double x = 0, y = 0;
+    for (const Piece& piece : pieces) {
+      if (piece.x) x = *piece.x;
+      if (piece.y) y = *piece.y;
+      x += piece.dx;
+      y += piece.dy;
+      if (piece.text.empty() || !piece.style.visible) continue;
+      TextRun run;
+      run.text = piece.text;
+      run.x = x;
+      run.y = y;
+      run.families = families(piece.style.font_family);
+      run.font_size = piece.style.font_size;
+      run.weight = piece.style.font_weight;
+      run.italic = piece.style.italic;
+      run.anchor = piece.style.anchor;
+      if (!(run.font_size > 0)) continue;
+      const std::optional<TextMask> mask = m_paint_text(run, m, m_canvas.width, m_canvas.height);
+      if (!mask) continue;
+      if (std::isfinite(mask->advance)) x += mask->advance;
+      paint_mask(*mask, paint(piece.style.fill, piece.style), opacity * piece.style.fill_opacity);
+    }
+  }
+
+  void paint_mask(const TextMask& mask, const Paint& p, double alpha) {
+    if (p.kind == Paint::Kind::none || mask.width <= 0 || mask.height <= 0 ||
+        mask.coverage.size() != std::size_t(mask.width) * std::size_t(mask.height))
       return;
     std::optional<Shader> s;
     if (p.kind == Paint::Kind::gradient) {
       // The gradient spans the glyphs' box.
       const Affine identity;
       s = shader(p.gradient, identity,
-                 {double(mask->left), double(mask->top), double(mask->width), double(mask->height)},
+                 {double(mask.left), double(mask.top), double(mask.width), double(mask.height)},
                  Viewport{double(m_canvas.width), double(m_canvas.height)});
       if (!s) return;
     }
     std::vector<float> cover(std::size_t(m_canvas.width), 0.0f);
-    for (int y = 0; y < mask->height; ++y) {
-      const int cy = mask->top + y;
+    for (int y = 0; y < mask.height; ++y) {
+      const int cy = mask.top + y;
       if (cy < 0 || cy >= m_canvas.height) continue;
       int lo = m_canvas.width, hi = 0;
-      for (int x = 0; x < mask->width; ++x) {
-        const int cx = mask->left + x;
+      for (int x = 0; x < mask.width; ++x) {
+        const int cx = mask.left + x;
         if (cx < 0 || cx >= m_canvas.width) continue;
         cover[std::size_t(cx)] =
-            float(mask->coverage[std::size_t(y) * std::size_t(mask->width) + std::size_t(x)]) / 255;
+            float(mask.coverage[std::size_t(y) * std::size_t(mask.width) + std::size_t(x)]) / 255;
         lo = std::min(lo, cx);
         hi = std::max(hi, cx + 1);
       }
-      if (lo < hi)
-        composite_row(cy, lo, hi, cover.data(), p, s ? &*s : nullptr, opacity * style.fill_opacity);
+      if (lo < hi) composite_row(cy, lo, hi, cover.data(), p, s ? &*s : nullptr, alpha);
     }
   }
 

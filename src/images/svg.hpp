@@ -51,17 +51,20 @@ struct TextRun {
   double y = 0;
 };
 
-// The glyphs' coverage (0 clear, 255 covered) over the canvas rectangle at `left`, `top`.
+// The glyphs' coverage (0 clear, 255 covered) over the canvas rectangle at `left`, `top`
+// (empty when none falls on the canvas), and the run's width in its user space, where the
+// next run starts.
 struct TextMask {
   int left = 0;
   int top = 0;
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> coverage;
+  double advance = 0;
 };
 
 // Draws `run` mapped to the canvas by `to_canvas` and returns its coverage clipped to a
-// `canvas_width` x `canvas_height` canvas; nothing when no glyph falls on it.
+// `canvas_width` x `canvas_height` canvas; nothing when it cannot be drawn.
 using TextPainter = std::function<std::optional<TextMask>(
     const TextRun& run, const Affine& to_canvas, int canvas_width, int canvas_height)>;
 

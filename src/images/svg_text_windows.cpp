@@ -154,7 +154,9 @@ std::optional<TextMask> paint_text_with_system_fonts(const TextRun& run, const A
   const int y0 = int(std::clamp(std::floor(top), 0.0, double(canvas_height)));
   const int x1 = int(std::clamp(std::ceil(right), 0.0, double(canvas_width)));
   const int y1 = int(std::clamp(std::ceil(bottom), 0.0, double(canvas_height)));
-  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  TextMask mask;
+  mask.advance = width / scale;  // the font's pixels back to user space
+  if (x1 <= x0 || y1 <= y0) return mask;
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -178,7 +180,6 @@ std::optional<TextMask> paint_text_with_system_fonts(const TextRun& run, const A
     ExtTextOutW(dc.get(), 0, 0, 0, nullptr, text.c_str(), UINT(text.size()), nullptr);
     GdiFlush();
   }
-  TextMask mask;
   mask.left = x0;
   mask.top = y0;
   mask.width = x1 - x0;

@@ -226,12 +226,12 @@ TEST(SvgReader, SizesFollowTheImageLibrary) {
 TEST(SvgReader, HandsTextsToThePainterAndPaintsTheirCoverage) {
   std::vector<TextRun> runs;
   std::vector<Affine> maps;
-  // A painter that covers a 10 x 4 box above the start of the baseline, fully on the left
-  // half and half on the right.
+  // A painter that covers a 10 x 4 box above the start of the baseline on the canvas, fully on
+  // the left half and half on the right, and says each run is 4 units wide.
   const TextPainter painter = [&](const TextRun& run, const Affine& m, int, int) {
     runs.push_back(run);
     maps.push_back(m);
-    TextMask mask{int(m.a * run.x + m.e), int(m.d * run.y + m.f) - 4, 10, 4, {}};
+    TextMask mask{int(m.a * run.x + m.e), int(m.d * run.y + m.f) - 4, 10, 4, {}, 4};
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 10; ++x) mask.coverage.push_back(x < 5 ? 255 : 128);
     return std::optional<TextMask>(mask);
@@ -239,13 +239,13 @@ TEST(SvgReader, HandsTextsToThePainterAndPaintsTheirCoverage) {
   auto image = draw(doc(40, 20,
                         "<g font-family=\"Arial, 'Open Sans', sans-serif\" font-size='10'>"
                         "<text x='2 9' y='10' font-weight='bold' fill='#ff0000' "
-                        "text-anchor='middle'>  Bir kez\n\thazırla. <tspan>Her</tspan></text>"
-                        "<text x='5' y='10' fill='none'>hidden</text></g>",
+                        "text-anchor='middle'>  Bir kez\n\thazırla. <tspan fill='#00f' "
+                        "font-weight='normal'>Her</tspan>  </text></g>",
                         " viewBox='0 0 20 10'"),
                     painter);
   ASSERT_TRUE(image.ok()) << image.error().message;
-  ASSERT_EQ(runs.size(), 1u) << "a text with no fill is not drawn";
-  EXPECT_EQ(runs[0].text, "Bir kez hazırla. Her");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "Bir kez hazırla. ");
   EXPECT_EQ(runs[0].families, (std::vector<std::string>{"Arial", "Open Sans", "sans-serif"}));
   EXPECT_EQ(runs[0].font_size, 10);
   EXPECT_EQ(runs[0].weight, 700);
@@ -253,10 +253,34 @@ TEST(SvgReader, HandsTextsToThePainterAndPaintsTheirCoverage) {
   EXPECT_EQ(runs[0].x, 2);
   EXPECT_EQ(runs[0].y, 10);
   EXPECT_EQ(maps[0].a, 2);  // the viewBox's scale reaches the painter
-  // The mask lies at (4, 16): full red on its left half, half red on its right.
+  // The span goes on where the text before it ended, with its own properties.
+  EXPECT_EQ(runs[1].text, "Her");
+  EXPECT_EQ(runs[1].weight, 400);
+  EXPECT_EQ(runs[1].x, 6);
+  EXPECT_EQ(runs[1].y, 10);
+  // The first mask lies at (4, 16): full red on its left half, half red on its right; the
+  // span's at (12, 16) in blue over it.
   EXPECT_TRUE(near(at(*image, 5, 18), {255, 0, 0}, 0)) << at(*image, 5, 18);
-  EXPECT_TRUE(near(at(*image, 11, 18), {255, 127, 127}, 1)) << at(*image, 11, 18);
+  EXPECT_TRUE(near(at(*image, 10, 18), {255, 127, 127}, 1)) << at(*image, 10, 18);
+  EXPECT_TRUE(near(at(*image, 13, 18), {0, 0, 255}, 0)) << at(*image, 13, 18);
   EXPECT_TRUE(near(at(*image, 5, 10), {255, 255, 255}, 0)) << at(*image, 5, 10);
+
+  // Lines placed by their spans; a span with no fill is measured, not painted.
+  runs.clear();
+  image = draw(doc(40, 40,
+                   "<text x='0' y='5' font-size='4'><tspan x='1' y='8'>one</tspan>"
+                   "<tspan x='1' dy='6' fill='none'>two</tspan>three</text>"),
+               painter);
+  ASSERT_TRUE(image.ok()) << image.error().message;
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].x, 1);
+  EXPECT_EQ(runs[0].y, 8);
+  EXPECT_EQ(runs[1].x, 1);
+  EXPECT_EQ(runs[1].y, 14);
+  EXPECT_EQ(runs[2].x, 5);
+  EXPECT_EQ(runs[2].y, 14);
+  EXPECT_TRUE(near(at(*image, 2, 12), {255, 255, 255}, 0)) << "the unfilled span";
+  EXPECT_TRUE(near(at(*image, 6, 12), {0, 0, 0}, 0)) << at(*image, 6, 12);
 }
 
 TEST(SvgReader, NeverFollowsReferencesOutsideTheDocument) {
