@@ -1350,7 +1350,13 @@ class Drawer {
     inherit(root, style, viewport);
     double opacity = 1;
     if (const std::string* o = root.property("opacity")) opacity = opacity_value(*o);
-    if (style.visible) draw_children(root, m, style, opacity, viewport, 1);
+    if (!style.visible || opacity <= 0) return;
+    if (opacity < 1 && open_layer()) {
+      draw_children(root, m, style, 1.0, viewport, 1);
+      close_layer(opacity);
+      return;
+    }
+    draw_children(root, m, style, opacity, viewport, 1);
   }
 
   void draw_children(const Node& node, const Affine& m, const Style& style, double opacity,
@@ -1377,13 +1383,25 @@ class Drawer {
     if (!container && !shape && name != "text" && name != "use") return;
     inherit(node, style, viewport);
     if (const std::string* t = node.attribute("transform")) m = multiply(m, parse_transform(*t));
-    if (const std::string* o = node.property("opacity")) opacity *= opacity_value(*o);
+    double own_opacity = 1;
+    if (const std::string* o = node.property("opacity")) own_opacity = opacity_value(*o);
     if (name == "svg") {
       // A nested viewport: placed at x, y (no clipping).
       const double x = length(value_or(node, "x"), Axis::x, viewport).value_or(0);
       const double y = length(value_or(node, "y"), Axis::y, viewport).value_or(0);
       m = multiply(m, Affine{1, 0, 0, 1, x, y});
     }
+    if (container && own_opacity < 1) {
+      if (own_opacity <= 0) return;
+      if (open_layer()) {
+        draw_children(node, m, style, 1.0, viewport, depth + 1);
+        close_layer(opacity * own_opacity);
+      } else {
+        draw_children(node, m, style, opacity * own_opacity, viewport, depth + 1);
+      }
+      return;
+    }
+    opacity *= own_opacity;
     if (container) {
       draw_children(node, m, style, opacity, viewport, depth + 1);
     } else if (name == "use") {
@@ -1618,40 +1636,125 @@ class Drawer {
     return s;
   }
 
-  // Composites `paint` at `alpha` through a row of coverage onto the canvas.
+  // Composites `paint` at `alpha` through a row of coverage onto the canvas, or onto the group
+  // being drawn as one layer.
   void composite_row(int y, int x0, int x1, const float* cover, const Paint& p,
                      const Shader* shader, double alpha) {
-    std::uint8_t* px = m_canvas.row(y) + std::size_t(x0) * k_channels;
-    const float a = float(alpha);
+    if (m_open_layers == 0) {
+      blend_row<k_channels>(m_canvas.row(y) + std::size_t(x0) * k_channels, y, x0, x1, cover, p,
+                            shader, float(alpha));
+      return;
+    }
+    Layer& layer = m_layers[std::size_t(m_open_layers - 1)];
+    blend_row<4>(layer.pixel(x0, y, m_canvas.width), y, x0, x1, cover, p, shader, float(alpha));
+    layer.touch(x0, x1, y);
+  }
+
+  // Lays a colour or a gradient over `N`-channel pixels: RGB on white (the canvas), or
+  // premultiplied RGBA (a layer).
+  template <int N>
+  static void blend_row(std::uint8_t* px, int y, int x0, int x1, const float* cover, const Paint& p,
+                        const Shader* shader, float a) {
     if (shader == nullptr) {
       const float ca = float(p.colour.a);
-      const float cr = float(p.colour.r) * ca * 255, cg = float(p.colour.g) * ca * 255,
-                  cb = float(p.colour.b) * ca * 255;
-      const std::uint8_t solid[3] = {std::uint8_t(cr + 0.5f), std::uint8_t(cg + 0.5f),
-                                     std::uint8_t(cb + 0.5f)};
-      for (int x = x0; x < x1; ++x, px += k_channels) {
+      const float c[4] = {float(p.colour.r) * ca * 255, float(p.colour.g) * ca * 255,
+                          float(p.colour.b) * ca * 255, ca * 255};
+      const std::uint8_t solid[4] = {std::uint8_t(c[0] + 0.5f), std::uint8_t(c[1] + 0.5f),
+                                     std::uint8_t(c[2] + 0.5f), 255};
+      for (int x = x0; x < x1; ++x, px += N) {
         const float k = cover[x] * a;
         if (k >= 1 && ca >= 1) {  // covered by an opaque colour
-          std::memcpy(px, solid, k_channels);
+          std::memcpy(px, solid, N);
           continue;
         }
         const float keep = 1 - ca * k;
-        px[0] = std::uint8_t(std::min(cr * k + float(px[0]) * keep, 255.0f) + 0.5f);
-        px[1] = std::uint8_t(std::min(cg * k + float(px[1]) * keep, 255.0f) + 0.5f);
-        px[2] = std::uint8_t(std::min(cb * k + float(px[2]) * keep, 255.0f) + 0.5f);
+        for (int i = 0; i < N; ++i)
+          px[i] = std::uint8_t(std::min(c[i] * k + float(px[i]) * keep, 255.0f) + 0.5f);
       }
       return;
     }
-    for (int x = x0; x < x1; ++x, px += k_channels) {
+    for (int x = x0; x < x1; ++x, px += N) {
       const float k = cover[x] * a;
       if (k <= 0) continue;
       const std::array<float, 4> c = shade(*shader, x + 0.5, y + 0.5);
       const float keep = 1 - c[3] * k;
-      for (int i = 0; i < k_channels; ++i) {
+      for (int i = 0; i < N; ++i) {
         const float v = c[std::size_t(i)] * k * 255 + float(px[i]) * keep;
         px[i] = std::uint8_t(std::min(v, 255.0f) + 0.5f);
       }
     }
+  }
+
+  // A group with an opacity is drawn into a layer of its own and laid over what is below at
+  // that opacity, so its shapes do not show through one another. Layers are kept from group to
+  // group and cleared where they were drawn on; deeper than a few, or when their memory would
+  // pass the budget, the opacity goes to each shape instead.
+  struct Layer {
+    std::vector<std::uint8_t> rgba;      // premultiplied
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the rectangle drawn on
+
+    std::uint8_t* pixel(int x, int y, int width) {
+      return rgba.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    }
+    void touch(int from, int to, int y) {
+      if (x0 >= x1) {
+        x0 = from, x1 = to, y0 = y, y1 = y + 1;
+        return;
+      }
+      x0 = std::min(x0, from), x1 = std::max(x1, to);
+      y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+    }
+  };
+  static constexpr int k_max_layers = 4;
+
+  bool open_layer() {
+    if (m_open_layers >= k_max_layers) return false;
+    const std::uint64_t pixels = std::uint64_t(m_canvas.width) * std::uint64_t(m_canvas.height);
+    if (pixels * (k_channels + 4 * std::uint64_t(m_open_layers + 1)) > k_max_decoded_bytes)
+      return false;
+    if (m_layers.size() <= std::size_t(m_open_layers)) {
+      m_layers.emplace_back();
+      m_layers.back().rgba.assign(pixels * 4, 0);
+    }
+    ++m_open_layers;
+    return true;
+  }
+
+  void close_layer(double alpha) {
+    Layer& layer = m_layers[std::size_t(--m_open_layers)];
+    if (layer.x0 >= layer.x1) return;
+    const std::uint64_t area =
+        std::uint64_t(layer.x1 - layer.x0) * std::uint64_t(layer.y1 - layer.y0);
+    const bool affordable = area <= m_work;
+    m_work = affordable ? m_work - area : 0;
+    if (!affordable) stop(Limit::work);
+    const float a = float(alpha);
+    for (int y = layer.y0; y < layer.y1; ++y) {
+      std::uint8_t* src = layer.pixel(layer.x0, y, m_canvas.width);
+      const std::size_t count = std::size_t(layer.x1 - layer.x0);
+      if (affordable && m_open_layers == 0) {
+        std::uint8_t* dst = m_canvas.row(y) + std::size_t(layer.x0) * k_channels;
+        for (std::size_t i = 0; i < count; ++i, dst += k_channels) {
+          const float keep = 1 - float(src[4 * i + 3]) / 255 * a;
+          for (int c = 0; c < k_channels; ++c)
+            dst[c] = std::uint8_t(
+                std::min(float(src[4 * i + std::size_t(c)]) * a + float(dst[c]) * keep, 255.0f) +
+                0.5f);
+        }
+      } else if (affordable) {
+        Layer& below = m_layers[std::size_t(m_open_layers - 1)];
+        std::uint8_t* dst = below.pixel(layer.x0, y, m_canvas.width);
+        for (std::size_t i = 0; i < 4 * count; i += 4) {
+          const float keep = 1 - float(src[i + 3]) / 255 * a;
+          for (std::size_t c = 0; c < 4; ++c)
+            dst[i + c] = std::uint8_t(
+                std::min(float(src[i + c]) * a + float(dst[i + c]) * keep, 255.0f) + 0.5f);
+        }
+        below.touch(layer.x0, layer.x1, y);
+      }
+      std::memset(src, 0, 4 * count);
+    }
+    layer.x0 = layer.x1 = layer.y0 = layer.y1 = 0;
   }
 
   void fill(const std::vector<std::vector<Point>>& contours, FillRule rule, const Paint& p,
@@ -1933,6 +2036,8 @@ class Drawer {
   const TextPainter& m_paint_text;
   std::map<std::string, const Node*, std::less<>> m_ids;
   std::vector<float> m_cells;  // the rasteriser's row, kept from shape to shape
+  std::vector<Layer> m_layers;
+  int m_open_layers = 0;
   int m_using = 0;
   std::uint64_t m_work = 0;
   std::uint64_t m_points = k_max_points;

@@ -68,6 +68,17 @@ TEST(SvgReader, DrawsShapesPaintsAndTransforms) {
       {"group opacity times fill-opacity",
        doc(10, 10, "<g opacity='0.5'><rect width='10' height='10' fill-opacity='0.5'/></g>"),
        {{5, 5, {191, 191, 191}}}},
+      {"a group with an opacity is laid over as one: its shapes do not show through each other",
+       doc(40, 10,
+           "<g opacity='0.5'><rect width='10' height='10'/><rect x='5' width='10' height='10'/>"
+           "</g><g opacity='0.5'><g opacity='0.5'><rect x='20' width='10' height='10' "
+           "fill='#f00'/></g><rect x='25' width='10' height='10' fill='#00f' "
+           "fill-opacity='0.5'/></g>"),
+       {{2, 5, {128, 128, 128}},
+        {7, 5, {128, 128, 128}},
+        {22, 5, {255, 191, 191}},
+        {27, 5, {191, 159, 223}},
+        {32, 5, {191, 191, 255}}}},
       {"an edge through the middle of a pixel covers it half",
        doc(20, 10, "<rect width='10.5' height='10'/>"),
        {{9, 5, black}, {10, 5, {128, 128, 128}}, {11, 5, white}}},
