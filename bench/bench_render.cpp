@@ -20,6 +20,8 @@
 #include "images/intake.hpp"
 #include "images/render.hpp"
 #include "images/resample.hpp"
+#include "images/svg.hpp"
+#include "model/project_ops.hpp"
 
 namespace {
 
@@ -196,6 +198,28 @@ void BM_DecodeFloor(benchmark::State& state) {
   }
 }
 
+// --- The demo cover, a 1200x1200 SVG: librsvg (in its child process) and the reader of the
+// Windows program (its shapes and gradients; texts need the Windows painter) ---
+
+void BM_SvgCoverLibrsvg(benchmark::State& state) {
+  const std::string svg = model::demo_cover_svg();
+  DecodedImage out;
+  for (auto _ : state) {
+    if (!decode_image_into(svg, out).ok()) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.rgb.data());
+  }
+}
+
+void BM_SvgCoverReader(benchmark::State& state) {
+  const std::string svg = model::demo_cover_svg();
+  DecodedImage out;
+  for (auto _ : state) {
+    if (!svg::decode(svg, out, {}, k_reduce_from_pixels, {}).ok())
+      state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.rgb.data());
+  }
+}
+
 // --- PNG settings: zlib level and row filter for a 1024x1024 contain canvas ---
 
 // The photo contained in a white 1024x1024 canvas, as a PNG slot gets it.
@@ -357,6 +381,8 @@ BENCHMARK(BM_Intake)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Us
 BENCHMARK(BM_IntakeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_IntakePick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SvgCoverLibrsvg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SvgCoverReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -19,9 +19,10 @@ namespace korvessa::images {
 // k_max_decoded_bytes (its decoded pixels, and what its format's reader holds besides) is
 // refused from its header alone, before any pixel memory is taken; a JPEG counts at the size
 // it is decoded to (see DrawScale). A GIF or PNG over k_reduce_from_pixels whose data cannot
-// fill its canvas is refused as unreadable the same way. SVG is drawn in a child process
-// held to k_svg_cpu_seconds of CPU, k_svg_wall_seconds of waiting and k_max_decoded_bytes of
-// extra memory.
+// fill its canvas is refused as unreadable the same way. On Linux SVG is drawn in a child
+// process held to k_svg_cpu_seconds of CPU, k_svg_wall_seconds of waiting and
+// k_max_decoded_bytes of extra memory; the reader of the other platforms (svg.hpp) bounds its
+// own work.
 inline constexpr std::uint64_t k_max_decoded_bytes = std::uint64_t(512) * 1024 * 1024;
 inline constexpr std::size_t k_max_file_bytes = std::size_t(200) * 1024 * 1024;
 inline constexpr int k_svg_cpu_seconds = 5;

@@ -13,12 +13,15 @@
 #include "images/codec_shared.hpp"
 #include "images/file_data.hpp"
 #include "images/orientation.hpp"
+#include "images/svg.hpp"
+#include "images/svg_text.hpp"
 #include "support/data_url.hpp"
 
 // The codec of the Windows program: JPEG through the shared libjpeg path, PNG through libpng,
-// WebP through libwebp, each turned upright by its EXIF orientation, and the first frame of a
-// GIF through giflib; all laid onto white. Other formats (SVG, TIFF, HEIF) are not read, and
-// embedded colour profiles are not applied: the pixels are taken as sRGB.
+// WebP through libwebp, each turned upright by its EXIF orientation, the first frame of a GIF
+// through giflib, and SVG through the program's own reader with texts drawn by GDI; all laid
+// onto white. Other formats (TIFF, HEIF) are not read, and embedded colour profiles are not
+// applied: the pixels are taken as sRGB.
 
 namespace korvessa::images {
 namespace {
@@ -289,6 +292,8 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
   if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
       std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
     return decode_webp(bytes, out, scale, reduce_from);
+  if (svg::looks_like_svg(bytes))
+    return svg::decode(bytes, out, scale, reduce_from, svg::paint_text_with_system_fonts);
   return not_a_picture();
 }
 

@@ -3,10 +3,19 @@
 // takes. Not a test suite: scripts/test-windows runs it on both platforms.
 //
 //   export_probe write ARCHIVE     writes the archive and prints the milliseconds it took
-//   export_probe compare A B       reports how B differs from A; fails when names, texts or
-//                                  picture sizes and formats differ
+//   export_probe compare A B [MAX_MEAN MAX_PERCENT]
+//                                  reports how B differs from A; fails when names, texts or
+//                                  picture sizes and formats differ, or when pictures whose
+//                                  bytes differ differ by more than MAX_MEAN per channel on
+//                                  average or in more than MAX_PERCENT % of their pixels by
+//                                  over 32 in a channel (reported only, without bounds). Texts
+//                                  that differ only in the sizes of such pictures are allowed.
+//   export_probe cover RUNS        decodes the demo project's cover RUNS times and prints the
+//                                  middle time in milliseconds
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +26,7 @@
 #include "catalogue/catalogue.hpp"
 #include "export/builder.hpp"
 #include "images/codec.hpp"
+#include "images/render.hpp"
 #include "model/project_ops.hpp"
 #include "support/data_url.hpp"
 #include "support/ids.hpp"
@@ -129,7 +139,40 @@ std::string_view format_of(std::string_view bytes) {
   return "other";
 }
 
-int compare(const char* first, const char* second) {
+// A pixel differs visibly when one of its channels differs by more than this.
+constexpr int k_visible_difference = 32;
+
+// The bounds a comparison holds pictures whose bytes differ to: the mean difference per
+// channel sample, and the share of pixels that differ visibly.
+struct Bounds {
+  double max_mean = HUGE_VAL;
+  double max_share = HUGE_VAL;
+};
+
+// `text` with every whole-number `number` replaced by `mask`.
+std::string mask_number(std::string text, const std::string& number, std::string_view mask) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t at = text.find(number); at != std::string::npos;
+       at = text.find(number, at + 1)) {
+    const std::size_t end = at + number.size();
+    if ((at > 0 && digit(text[at - 1])) || (end < text.size() && digit(text[end]))) continue;
+    text.replace(at, number.size(), mask);
+  }
+  return text;
+}
+
+// `text` with the sizes of `pictures` (in bytes, and as the reports write them) masked.
+std::string mask_sizes(std::string text, const std::vector<std::uint64_t>& pictures) {
+  for (const std::uint64_t bytes : pictures) {
+    const std::string written = images::size_text(bytes);
+    for (std::size_t at = text.find(written); at != std::string::npos; at = text.find(written))
+      text.replace(at, written.size(), "<size>");
+    text = mask_number(std::move(text), std::to_string(bytes), "<bytes>");
+  }
+  return text;
+}
+
+int compare(const char* first, const char* second, const Bounds& bounds) {
   const auto a = test_support::read_with_libzip(first);
   const auto b = test_support::read_with_libzip(second);
   int faults = 0;
@@ -137,26 +180,33 @@ int compare(const char* first, const char* second) {
     std::printf("entries: %zu and %zu\n", a.size(), b.size());
     ++faults;
   }
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i].name != b[i].name) {
+      std::printf("entry %zu: %s and %s\n", i, a[i].name.c_str(), b[i].name.c_str());
+      ++faults;
+    }
+  }
+  if (faults > 0) {
+    std::printf("DIFFERENT\n");
+    return 1;
+  }
+  // Pictures first: those whose bytes differ have other sizes, which the reports state.
   std::size_t pictures = 0, identical_pictures = 0;
-  std::uint64_t samples = 0, differing = 0, total_difference = 0;
+  std::uint64_t samples = 0, differing = 0, total_difference = 0, pixels = 0, visible = 0;
   int largest = 0;
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+  std::vector<std::uint64_t> sizes_a, sizes_b;
+  for (std::size_t i = 0; i < common; ++i) {
     const auto& x = a[i];
     const auto& y = b[i];
-    if (x.name != y.name) {
-      std::printf("entry %zu: %s and %s\n", i, x.name.c_str(), y.name.c_str());
-      ++faults;
-      continue;
-    }
-    if (!is_picture(x.name)) {
-      if (x.data != y.data) {
-        std::printf("text differs: %s\n", x.name.c_str());
-        ++faults;
-      }
-      continue;
-    }
+    if (!is_picture(x.name)) continue;
     ++pictures;
-    if (x.data == y.data) ++identical_pictures;
+    if (x.data == y.data) {
+      ++identical_pictures;
+      continue;
+    }
+    sizes_a.push_back(x.data.size());
+    sizes_b.push_back(y.data.size());
     auto px = images::decode_image(x.data);
     auto py = images::decode_image(y.data);
     if (format_of(x.data) != format_of(y.data) || !px.ok() || !py.ok() || px->width != py->width ||
@@ -165,21 +215,76 @@ int compare(const char* first, const char* second) {
       ++faults;
       continue;
     }
-    for (std::size_t k = 0; k < px->rgb.size(); ++k) {
-      const int d = std::abs(int(px->rgb[k]) - int(py->rgb[k]));
-      samples += 1;
-      differing += d != 0;
-      total_difference += std::uint64_t(d);
-      largest = std::max(largest, d);
+    std::uint64_t own_total = 0, own_visible = 0;
+    for (std::size_t k = 0; k < px->rgb.size(); k += images::k_channels) {
+      int most = 0;
+      for (std::size_t c = 0; c < std::size_t(images::k_channels); ++c) {
+        const int d = std::abs(int(px->rgb[k + c]) - int(py->rgb[k + c]));
+        samples += 1;
+        differing += d != 0;
+        own_total += std::uint64_t(d);
+        most = std::max(most, d);
+      }
+      own_visible += most > k_visible_difference;
+      largest = std::max(largest, most);
     }
+    const std::uint64_t own_pixels = px->rgb.size() / images::k_channels;
+    pixels += own_pixels;
+    visible += own_visible;
+    total_difference += own_total;
+    std::printf("picture %s: mean difference %.4f, pixels differing by over %d: %.4f%%\n",
+                x.name.c_str(), double(own_total) / double(own_pixels * images::k_channels),
+                k_visible_difference, 100.0 * double(own_visible) / double(own_pixels));
   }
+  std::size_t sized_texts = 0;
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto& x = a[i];
+    const auto& y = b[i];
+    if (is_picture(x.name) || x.data == y.data) continue;
+    if (!sizes_a.empty() && mask_sizes(x.data, sizes_a) == mask_sizes(y.data, sizes_b)) {
+      ++sized_texts;
+      continue;
+    }
+    std::printf("text differs: %s\n", x.name.c_str());
+    ++faults;
+  }
+  const double mean = samples ? double(total_difference) / double(samples) : 0.0;
+  const double share = pixels ? double(visible) / double(pixels) : 0.0;
   std::printf("entries %zu, pictures %zu (byte-identical %zu)\n", a.size(), pictures,
               identical_pictures);
+  if (sized_texts > 0) {
+    std::printf("texts differing only in the sizes of pictures whose bytes differ: %zu\n",
+                sized_texts);
+  }
   std::printf("pixel samples differing %.4f%%, mean difference %.4f, largest %d\n",
-              samples ? 100.0 * double(differing) / double(samples) : 0.0,
-              samples ? double(total_difference) / double(samples) : 0.0, largest);
+              samples ? 100.0 * double(differing) / double(samples) : 0.0, mean, largest);
+  std::printf("pixels differing by over %d: %.4f%%\n", k_visible_difference, 100.0 * share);
+  if (mean > bounds.max_mean || share > bounds.max_share) {
+    std::printf("pictures differ beyond the bounds (mean %.4f, share %.4f%%)\n", bounds.max_mean,
+                100.0 * bounds.max_share);
+    ++faults;
+  }
   std::printf("%s\n", faults == 0 ? "names, texts, sizes and formats: identical" : "DIFFERENT");
   return faults == 0 ? 0 : 1;
+}
+
+// The demo project's cover decoded `runs` times; prints the middle time in milliseconds.
+int draw_cover(int runs) {
+  const std::string url = model::demo_cover_data_url();
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    auto image = images::decode_data_url(url);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (!image.ok()) {
+      std::fprintf(stderr, "the demo cover failed: %s\n", image.error().message.c_str());
+      return 1;
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(took).count());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%.1f\n", times[times.size() / 2]);
+  return 0;
 }
 
 }  // namespace
@@ -188,7 +293,15 @@ int compare(const char* first, const char* second) {
 int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "write" && argc == 3) return korvessa::export_::write(argv[2]);
-  if (command == "compare" && argc == 4) return korvessa::export_::compare(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: export_probe write ARCHIVE | compare A B\n");
+  if (command == "compare" && (argc == 4 || argc == 6)) {
+    // Without bounds, the difference of pictures whose bytes differ is only reported.
+    korvessa::export_::Bounds bounds;
+    if (argc == 6) bounds = {std::strtod(argv[4], nullptr), std::strtod(argv[5], nullptr) / 100};
+    return korvessa::export_::compare(argv[2], argv[3], bounds);
+  }
+  if (command == "cover" && argc == 3) return korvessa::export_::draw_cover(std::atoi(argv[2]));
+  std::fprintf(stderr,
+               "usage: export_probe write ARCHIVE | compare A B [MAX_MEAN MAX_PERCENT] | cover "
+               "RUNS\n");
   return 2;
 }

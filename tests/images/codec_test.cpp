@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/project_ops.hpp"
 #include "support/data_url.hpp"
 #include "test_pictures.hpp"
 
@@ -34,7 +35,7 @@ TEST(Decode, AppliesTheExifOrientation) {
 }
 
 TEST(Decode, ConvertsEmbeddedProfilesToSrgb) {
-  KORVESSA_REQUIRE_FULL_CODEC();
+  KORVESSA_REQUIRE_COLOUR_PROFILES();
   struct Case {
     const char* file;
     Rgb expected;
@@ -62,7 +63,6 @@ TEST(Decode, LaysTransparencyOntoWhite) {
 }
 
 TEST(Decode, RendersSvgFromDataUrlsWithoutExternalFiles) {
-  KORVESSA_REQUIRE_FULL_CODEC();
   const std::string outside = std::string(KORVESSA_FIXTURES) + "/images/orientation-6.jpg";
   const std::string svg =
       "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
@@ -85,7 +85,6 @@ TEST(Decode, RendersSvgFromDataUrlsWithoutExternalFiles) {
 }
 
 TEST(Decode, DrawsSvgTextWithAnInstalledSansSerifFont) {
-  KORVESSA_REQUIRE_FULL_CODEC();
   const std::string svg =
       "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='100'>"
       "<text x='10' y='70' font-family='Arial, sans-serif' font-size='60' font-weight='800' "
@@ -96,6 +95,51 @@ TEST(Decode, DrawsSvgTextWithAnInstalledSansSerifFont) {
   for (int y = 0; y < image->height; ++y)
     for (int x = 0; x < image->width; ++x) dark += at(*image, x, y).r < 100;
   EXPECT_GT(dark, 2000) << "no glyphs drawn";
+}
+
+// The demo project's cover, by librsvg on Linux and the program's own reader elsewhere: the
+// same probes on both.
+TEST(Decode, DrawsTheDemoCover) {
+  auto image = decode_data_url(model::demo_cover_data_url());
+  ASSERT_TRUE(image.ok()) << image.error().message;
+  ASSERT_EQ(image->width, 1200);
+  ASSERT_EQ(image->height, 1200);
+  struct Probe {
+    const char* what;
+    int x, y;
+    Rgb colour;
+  };
+  // The diagonal gradient at t = (x + y) / 2400 from #0f172a to #38bdf8, white laid over at
+  // each element's opacity, and the rounded corners white.
+  const Probe probes[] = {
+      {"rounded corner", 4, 4, {255, 255, 255}},
+      {"rounded corner, bottom right", 1196, 1196, {255, 255, 255}},
+      {"gradient near the top-left", 200, 200, {22, 51, 76}},
+      {"gradient near the bottom-right", 1100, 1100, {53, 175, 231}},
+      {"gradient halfway", 600, 600, {36, 106, 145}},
+      {"circle, white at 0.16", 900, 250, {70, 127, 159}},
+      {"pill, white at 0.18", 640, 700, {76, 139, 172}},
+  };
+  for (const Probe& p : probes)
+    EXPECT_TRUE(near(at(*image, p.x, p.y), p.colour, 3)) << p.what << at(*image, p.x, p.y);
+  // Each text leaves its colour in its band: the white heading, the light-blue slogan (green
+  // 234) and the white label on the pill.
+  struct Band {
+    const char* what;
+    int x, y, width, height;
+    Rgb colour;
+  };
+  const Band bands[] = {
+      {"heading", 110, 410, 700, 70, {255, 255, 255}},
+      {"slogan", 112, 535, 700, 40, {219, 234, 254}},
+      {"label", 150, 730, 400, 40, {255, 255, 255}},
+  };
+  for (const Band& b : bands) {
+    int covered = 0;
+    for (int y = b.y; y < b.y + b.height; ++y)
+      for (int x = b.x; x < b.x + b.width; ++x) covered += near(at(*image, x, y), b.colour, 12);
+    EXPECT_GT(covered, b.width * b.height / 20) << b.what;
+  }
 }
 
 TEST(Decode, RefusesPicturesOverTheMemoryBudgetFromTheHeader) {
@@ -238,7 +282,6 @@ TEST(Decode, LargePicturesAreDecodedNoLargerThanTheirUseNeeds) {
 }
 
 TEST(Decode, SvgIsDrawnAtTheSizeItIsNeededWithinABudget) {
-  KORVESSA_REQUIRE_FULL_CODEC();
   const std::string large =
       "<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='6000'>"
       "<rect width='4000' height='6000' fill='#ff0000'/></svg>";
@@ -251,6 +294,7 @@ TEST(Decode, SvgIsDrawnAtTheSizeItIsNeededWithinABudget) {
   EXPECT_TRUE(near(at(*image, 700, 300), {255, 255, 255}, 2));
 
   // A few bytes describing minutes of drawing fail within the budget.
+  if (!testing::platform_reads("SVG filter")) return;
   const std::string blur =
       "<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='8000'><filter id='f'>"
       "<feGaussianBlur stdDeviation='2000'/></filter><rect width='8000' height='8000' "

@@ -349,7 +349,6 @@ TEST(Render, ReportRecordFieldsInOrder) {
 }
 
 TEST(Render, ProjectImageFromDataUrl) {
-  KORVESSA_REQUIRE_FULL_CODEC();  // an SVG logo
   model::ProjectImage image;
   image.name = "logo.svg";
   image.data_url = support::build_data_url_percent(

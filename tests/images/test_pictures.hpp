@@ -14,10 +14,12 @@
 namespace korvessa::images::testing {
 
 // Whether this platform's codec reads the picture a test case names: libvips on Linux reads
-// SVG and applies colour profiles; the Windows codec reads JPEG, PNG, WebP and GIF as sRGB.
+// every case; the Windows codec takes pixels as sRGB (no colour profiles) and its SVG reader
+// draws no filters.
 inline bool platform_reads(std::string_view what) {
 #ifdef _WIN32
-  return what.find("SVG") == std::string_view::npos;
+  return what.find("profile") == std::string_view::npos &&
+         what.find("filter") == std::string_view::npos;
 #else
   (void)what;
   return true;
@@ -25,10 +27,10 @@ inline bool platform_reads(std::string_view what) {
 }
 
 #ifdef _WIN32
-#define KORVESSA_REQUIRE_FULL_CODEC() GTEST_SKIP() << "SVG and colour profiles need libvips"
+#define KORVESSA_REQUIRE_COLOUR_PROFILES() GTEST_SKIP() << "colour profiles need libvips"
 #else
-#define KORVESSA_REQUIRE_FULL_CODEC() \
-  do {                                \
+#define KORVESSA_REQUIRE_COLOUR_PROFILES() \
+  do {                                     \
   } while (false)
 #endif
 
