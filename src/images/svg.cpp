@@ -125,6 +125,8 @@ class XmlReader {
         KORVESSA_TRY(skip_past("?>"));
       } else if (at("<!--")) {
         KORVESSA_TRY(skip_past("-->"));
+      } else if (at("<!DOCTYPE")) {
+        KORVESSA_TRY(document_type());
       } else if (at("<!")) {
         return declaration();
       } else {
@@ -133,8 +135,28 @@ class XmlReader {
     }
   }
 
-  // A document type or entity declaration could define entities that expand to anything or
-  // name outside files: such documents are not read at all.
+  // A document type that only names its definition, as drawing programs write it, is passed
+  // over: the definition is never fetched.
+  Status document_type() {
+    char quote = 0;
+    for (std::size_t i = m_at + 9; i < m_s.size(); ++i) {
+      const char c = m_s[i];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        return declaration();  // declarations of its own
+      } else if (c == '>') {
+        m_at = i + 1;
+        return Ok{};
+      }
+    }
+    return not_a_picture();
+  }
+
+  // Declarations inside the document could define entities that expand to anything or name
+  // outside files: such documents are not read at all.
   Status declaration() const {
     return make_error(ErrorCategory::invalid_input,
                       "picture refused: SVG with a document type or entity declarations");

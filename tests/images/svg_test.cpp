@@ -305,6 +305,14 @@ TEST(SvgReader, NeverFollowsReferencesOutsideTheDocument) {
   ASSERT_TRUE(image.ok()) << image.error().message;
   for (int x : {5, 15, 25, 35})
     EXPECT_TRUE(near(at(*image, x, 5), {255, 255, 255}, 0)) << "drawn at " << x;
+  // A document type that names its definition, as drawing programs write, is drawn; the
+  // definition is never fetched.
+  auto typed = draw(
+      "<?xml version='1.0'?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+      "\"http://127.0.0.1:9/svg11.dtd\">\n" +
+      doc(10, 10, "<rect width='10' height='10' fill='#000'/>"));
+  ASSERT_TRUE(typed.ok()) << typed.error().message;
+  EXPECT_TRUE(near(at(*typed, 5, 5), {0, 0, 0}, 0));
 }
 
 TEST(SvgReader, RefusesDeclarationsAndDrawingsOverTheLimits) {
@@ -336,11 +344,12 @@ TEST(SvgReader, RefusesDeclarationsAndDrawingsOverTheLimits) {
       "picture refused: SVG with a document type or entity declarations";
   const std::string memory = "picture too large: it needs over 512 MB of memory to open";
   const Refusal cases[] = {
-      {"a document type",
-       "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' "
-       "'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd'>" +
+      {"a document type with declarations of its own",
+       "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'svg11.dtd' [<!ATTLIST svg a CDATA 'x'>]>" +
            doc(10, 10, ""),
        ErrorCategory::invalid_input, declaration},
+      {"a document type left open", "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' " + doc(10, 10, ""),
+       ErrorCategory::decode, "not a readable picture"},
       {"entities", "<!DOCTYPE svg [<!ENTITY a 'aaaa'>]>" + doc(10, 10, "&a;"),
        ErrorCategory::invalid_input, declaration},
       {"an entity declared inside", doc(10, 10, "<!ENTITY a 'aaaa'>"), ErrorCategory::invalid_input,
