@@ -1012,9 +1012,9 @@ TEST(LongWorkThreads, RunsBesideTheCallerAndWaitsForTheWorkWhenDestroyed) {
 // the same as after the projects are read, in either order, and the projects are read when
 // first needed, taking the store as it is then.
 TEST(AppCoreOnDisk, StartReadsTheHomeListAndTheProjectsWhenFirstNeeded) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("korvessa-app-disk-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("korvessa-app-disk-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);  // left by an earlier run that was stopped
   support::FixedClock clock{k_start};
   support::SequenceIdGenerator ids;
   {
@@ -1035,40 +1035,43 @@ TEST(AppCoreOnDisk, StartReadsTheHomeListAndTheProjectsWhenFirstNeeded) {
     }
     ASSERT_TRUE(store::write_projects(**writer, list).ok());
   }
-  auto opened = store::open_store_in(dir, store::k_host_store_options);
-  ASSERT_TRUE(opened.ok());
-  store::SqliteStore& db = **opened;
-  auto home_of = [](AppCore& core) { return build_view_model(core)["home"]; };
-  for (const bool by_name : {false, true}) {
-    for (const bool expanded : {false, true}) {
-      AppCore lazy({db, clock, ids, dir / "work"});
-      lazy.start("en");
-      AppCore whole({db, clock, ids, dir / "work"});
-      whole.start("en");
-      ASSERT_EQ(whole.projects().size(), 7u);  // read now
-      for (AppCore* core : {&lazy, &whole}) {
-        if (by_name) core->set_list_order(ListOrder::name);
-        core->set_list_expanded(expanded);
-      }
-      EXPECT_EQ(home_of(lazy), home_of(whole)) << by_name << expanded;
-    }
-  }
-
-  // Another writer breaks the list after start-up: the home list still shows what start-up
-  // read; the first action that needs the projects reads them and tells what it found.
-  AppCore core({db, clock, ids, dir / "work"});
-  core.start("en");
   {
-    auto other = store::open_store_in(dir);
-    ASSERT_TRUE(other.ok());
-    ASSERT_TRUE((*other)->set(store::k_projects_key, "[{\"id\":\"p0\"},").ok());
+    auto opened = store::open_store_in(dir, store::k_host_store_options);
+    ASSERT_TRUE(opened.ok());
+    store::SqliteStore& db = **opened;
+    auto home_of = [](AppCore& core) { return build_view_model(core)["home"]; };
+    for (const bool by_name : {false, true}) {
+      for (const bool expanded : {false, true}) {
+        AppCore lazy({db, clock, ids, dir / "work"});
+        lazy.start("en");
+        AppCore whole({db, clock, ids, dir / "work"});
+        whole.start("en");
+        ASSERT_EQ(whole.projects().size(), 7u);  // read now
+        for (AppCore* core : {&lazy, &whole}) {
+          if (by_name) core->set_list_order(ListOrder::name);
+          core->set_list_expanded(expanded);
+        }
+        EXPECT_EQ(home_of(lazy), home_of(whole)) << by_name << expanded;
+      }
+    }
+
+    // Another writer breaks the list after start-up: the home list still shows what start-up
+    // read; the first action that needs the projects reads them and tells what it found.
+    AppCore core({db, clock, ids, dir / "work"});
+    core.start("en");
+    {
+      auto other = store::open_store_in(dir);
+      ASSERT_TRUE(other.ok());
+      ASSERT_TRUE((*other)->set(store::k_projects_key, "[{\"id\":\"p0\"},").ok());
+    }
+    EXPECT_EQ(home_of(core)["rows"].size(), 5u);
+    core.open_project("p1");
+    EXPECT_EQ(core.open(), nullptr);
+    EXPECT_EQ(core.projects().size(), 0u);
+    EXPECT_NE(core.message().find("could not be read"), std::string::npos) << core.message();
   }
-  EXPECT_EQ(home_of(core)["rows"].size(), 5u);
-  core.open_project("p1");
-  EXPECT_EQ(core.open(), nullptr);
-  EXPECT_EQ(core.projects().size(), 0u);
-  EXPECT_NE(core.message().find("could not be read"), std::string::npos) << core.message();
-  std::filesystem::remove_all(dir);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);  // once the store is closed: Windows insists
 }
 
 }  // namespace
