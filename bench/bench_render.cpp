@@ -275,49 +275,68 @@ void png_settings(benchmark::internal::Benchmark* b) {
 
 // --- intake of a 12-megapixel phone photo turned by its EXIF orientation ---
 
-// A 4000x3000 photo-like JPEG (quality 90) whose EXIF orientation says "turn 90 degrees".
+// A 4000x3000 photo-like JPEG (quality 90) whose EXIF orientation says "turn 90 degrees",
+// carrying the colour profile `icc` when it is not empty.
+std::string phone_photo(const std::vector<unsigned char>& icc) {
+  constexpr int w = 4000, h = 3000;
+  PixelBuffer px{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> noise(-6, 6);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double fx = x / double(w), fy = y / double(h);
+      auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
+      p[0] = std::uint8_t(
+          std::clamp(int(120 + 90 * std::sin(fx * 7.1 + fy * 2.3)) + noise(rng), 0, 255));
+      p[1] = std::uint8_t(
+          std::clamp(int(110 + 80 * std::cos(fx * 4.7 - fy * 5.9)) + noise(rng), 0, 255));
+      p[2] =
+          std::uint8_t(std::clamp(int(100 + 70 * std::sin((fx + fy) * 9.3)) + noise(rng), 0, 255));
+    }
+  }
+  // EXIF: a little-endian TIFF header and one IFD entry, Orientation (0x0112) = 6.
+  const unsigned char exif[] = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                                0x12, 0x01, 3,   0,   1, 0, 0,   0,   6,  0, 0, 0, 0, 0, 0, 0};
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
+  if (!icc.empty()) jpeg_write_icc_profile(&cinfo, icc.data(), unsigned(icc.size()));
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = px.rgb.data() + px.stride() * cinfo.next_scanline;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string encoded(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return encoded;
+}
+
 const std::string& phone_jpeg() {
+  static const std::string bytes = phone_photo({});
+  return bytes;
+}
+
+// The same photo with a wide-gamut profile (the test fixture's), as cameras and phones write.
+const std::string& phone_jpeg_with_profile() {
   static const std::string bytes = [] {
-    constexpr int w = 4000, h = 3000;
-    PixelBuffer px{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<int> noise(-6, 6);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const double fx = x / double(w), fy = y / double(h);
-        auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
-        p[0] = std::uint8_t(std::clamp(int(120 + 90 * std::sin(fx * 7.1 + fy * 2.3)) + noise(rng), 0, 255));
-        p[1] = std::uint8_t(std::clamp(int(110 + 80 * std::cos(fx * 4.7 - fy * 5.9)) + noise(rng), 0, 255));
-        p[2] = std::uint8_t(std::clamp(int(100 + 70 * std::sin((fx + fy) * 9.3)) + noise(rng), 0, 255));
-      }
-    }
-    // EXIF: a little-endian TIFF header and one IFD entry, Orientation (0x0112) = 6.
-    const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                                  0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = w;
-    cinfo.image_height = h;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
-    while (cinfo.next_scanline < cinfo.image_height) {
-      JSAMPROW row = px.rgb.data() + px.stride() * cinfo.next_scanline;
-      jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string encoded(reinterpret_cast<const char*>(out), size);
-    std::free(out);
-    return encoded;
+    const vips::VImage tagged = vips::VImage::new_from_file(KORVESSA_FIXTURES_DIR "/prophoto.png");
+    std::size_t length = 0;
+    const auto* profile =
+        static_cast<const unsigned char*>(tagged.get_blob(VIPS_META_ICC_NAME, &length));
+    return phone_photo(std::vector<unsigned char>(profile, profile + length));
   }();
   return bytes;
 }
@@ -325,6 +344,16 @@ const std::string& phone_jpeg() {
 // What intake does with the photo: decoded reduced, turned upright, stored as JPEG 76.
 void BM_Intake(benchmark::State& state) {
   const PickedFile file{"phone.jpg", "image/jpeg", phone_jpeg()};
+  for (auto _ : state) {
+    auto stored = read_media_file(file);
+    if (!stored) state.SkipWithError("intake failed");
+    benchmark::DoNotOptimize(stored);
+  }
+}
+
+// The photo with a colour profile: converted to sRGB on the way.
+void BM_IntakeWithProfile(benchmark::State& state) {
+  const PickedFile file{"phone.jpg", "image/jpeg", phone_jpeg_with_profile()};
   for (auto _ : state) {
     auto stored = read_media_file(file);
     if (!stored) state.SkipWithError("intake failed");
@@ -378,6 +407,7 @@ BENCHMARK(BM_ResampleLibvips)->Apply(slot_names);
 BENCHMARK(BM_DecodeLibvips)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PngSettings)->Apply(png_settings);
 BENCHMARK(BM_Intake)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_IntakeWithProfile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_IntakeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_IntakePick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
