@@ -341,19 +341,11 @@ const std::string& phone_jpeg_with_profile() {
   return bytes;
 }
 
-// What intake does with the photo: decoded reduced, turned upright, stored as JPEG 76.
+// What intake does with the photo: decoded reduced, turned upright, stored as JPEG 76; with
+// "profile" 1 the photo carries a colour profile, converted to sRGB on the way.
 void BM_Intake(benchmark::State& state) {
-  const PickedFile file{"phone.jpg", "image/jpeg", phone_jpeg()};
-  for (auto _ : state) {
-    auto stored = read_media_file(file);
-    if (!stored) state.SkipWithError("intake failed");
-    benchmark::DoNotOptimize(stored);
-  }
-}
-
-// The photo with a colour profile: converted to sRGB on the way.
-void BM_IntakeWithProfile(benchmark::State& state) {
-  const PickedFile file{"phone.jpg", "image/jpeg", phone_jpeg_with_profile()};
+  const PickedFile file{"phone.jpg", "image/jpeg",
+                        state.range(0) != 0 ? phone_jpeg_with_profile() : phone_jpeg()};
   for (auto _ : state) {
     auto stored = read_media_file(file);
     if (!stored) state.SkipWithError("intake failed");
@@ -406,8 +398,13 @@ BENCHMARK(BM_Resample)->Apply(slot_names);
 BENCHMARK(BM_ResampleLibvips)->Apply(slot_names);
 BENCHMARK(BM_DecodeLibvips)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PngSettings)->Apply(png_settings);
-BENCHMARK(BM_Intake)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_IntakeWithProfile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Intake)
+    ->ArgName("profile")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_IntakeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_IntakePick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
