@@ -131,7 +131,8 @@ JpegColours jpeg_colours(std::string_view bytes) {
                                static_cast<unsigned char>(bytes[at + 3]);
     if (length < 2 || at + 2 + length > bytes.size()) break;
     const std::string_view data = bytes.substr(at + 4, length - 2);
-    if (marker == 0xe2 && data.size() >= 14 && data.substr(0, 12) == std::string_view("ICC_PROFILE\0", 12)) {
+    if (marker == 0xe2 && data.size() >= 14 &&
+        data.substr(0, 12) == std::string_view("ICC_PROFILE\0", 12)) {
       const auto number = std::size_t(static_cast<unsigned char>(data[12]));
       const auto of = std::size_t(static_cast<unsigned char>(data[13]));
       if (count == 0) {
@@ -356,8 +357,8 @@ Status decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& s
     const Transform transform =
         to_srgb(colours.icc, colours.components == 1 ? Pixels::grey : Pixels::rgb, false);
     if (transform)
-      convert_in_place(transform, out.rgb.data(),
-                       std::size_t(out.width) * std::size_t(out.height), k_channels);
+      convert_in_place(transform, out.rgb.data(), std::size_t(out.width) * std::size_t(out.height),
+                       k_channels);
   }
   make_upright(out, orientation);
   return Ok{};

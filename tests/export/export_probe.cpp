@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -326,8 +326,7 @@ std::string display_p3_profile() {
   }
   std::string header = be32(std::uint32_t(128 + table.size() + data.size())) + be32(0) +
                        be32(0x02100000) + "mntrRGB XYZ " + std::string(12, '\0') + "acsp" +
-                       std::string(28, '\0') + be32(0) + fixed(0.9642) + fixed(1.0) +
-                       fixed(0.8249);
+                       std::string(28, '\0') + be32(0) + fixed(0.9642) + fixed(1.0) + fixed(0.8249);
   header.resize(128, '\0');
   return header + table + data;
 }

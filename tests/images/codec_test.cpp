@@ -113,7 +113,8 @@ TEST(Decode, ConvertsEmbeddedProfilesToSrgb) {
       {"WebP with an ICCP chunk", with_webp_profile(webp, prophoto, 16, 16), {119, 183, 36}, 8},
       // A profile that cannot be used leaves the pixels as they are.
       {"JPEG with a garbage profile", with_jpeg_profile(jpeg, {garbage}), {120, 160, 60}, 4},
-      {"JPEG with half a profile", with_jpeg_profile(jpeg, {prophoto.substr(0, half)}),
+      {"JPEG with half a profile",
+       with_jpeg_profile(jpeg, {prophoto.substr(0, half)}),
        {120, 160, 60},
        4},
   };
@@ -127,9 +128,8 @@ TEST(Decode, ConvertsEmbeddedProfilesToSrgb) {
 TEST(Decode, CmykJpegsWithoutAProfileAreRefusedOnWindows) {
   std::string cmyk = fixture("cmyk.jpg");
   const std::size_t app2 = cmyk.find("ICC_PROFILE") - 4;
-  const std::size_t length =
-      std::size_t(static_cast<unsigned char>(cmyk[app2 + 2])) << 8 |
-      static_cast<unsigned char>(cmyk[app2 + 3]);
+  const std::size_t length = std::size_t(static_cast<unsigned char>(cmyk[app2 + 2])) << 8 |
+                             static_cast<unsigned char>(cmyk[app2 + 3]);
   cmyk.erase(app2, 2 + length);
   auto image = decode_image(cmyk);
 #ifdef _WIN32
