@@ -84,6 +84,24 @@ std::string with_webp_profile(const std::string& webp, const std::string& icc, i
   return "RIFF" + le(std::uint32_t(body.size()), 4) + body;
 }
 
+// `png` with `icc` in an iCCP chunk after its header.
+std::string with_png_profile(const std::string& png, const std::string& icc) {
+  uLongf size = compressBound(uLong(icc.size()));
+  std::string deflated(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(deflated.data()), &size,
+            reinterpret_cast<const Bytef*>(icc.data()), uLong(icc.size()), 9);
+  deflated.resize(size);
+  const std::string body = "iCCP" + std::string("icc\0\0", 5) + deflated;
+  auto be32 = [](std::uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  const auto crc =
+      std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+  const std::size_t after_header = 8 + 4 + 4 + 13 + 4;
+  return png.substr(0, after_header) + be32(std::uint32_t(body.size() - 4)) + body + be32(crc) +
+         png.substr(after_header);
+}
+
 TEST(Decode, ConvertsEmbeddedProfilesToSrgb) {
   // ProPhoto (120, 160, 60) is a more saturated green than sRGB (120, 160, 60): through XYZ it
   // is about sRGB (119, 183, 36).
@@ -123,6 +141,12 @@ TEST(Decode, ConvertsEmbeddedProfilesToSrgb) {
     ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().message;
     EXPECT_TRUE(near(at(*image, 8, 8), c.expected, c.tolerance)) << c.what << at(*image, 8, 8);
   }
+  // Converted before it is laid onto white: the clear half stays white, the red half is
+  // ProPhoto's red, beyond sRGB's, clipped to sRGB's.
+  auto clear = decode_image(with_png_profile(fixture("transparent.png"), prophoto));
+  ASSERT_TRUE(clear.ok()) << clear.error().message;
+  EXPECT_TRUE(near(at(*clear, 5, 5), {255, 0, 0}, 3)) << at(*clear, 5, 5);
+  EXPECT_TRUE(near(at(*clear, 15, 5), {255, 255, 255}, 0)) << at(*clear, 15, 5);
 }
 
 TEST(Decode, CmykJpegsWithoutAProfileAreRefusedOnWindows) {
