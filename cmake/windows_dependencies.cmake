@@ -26,7 +26,8 @@ korvessa_static_library(PkgConfig::HUNSPELL hunspell.hxx SUFFIXES hunspell NAMES
 target_compile_definitions(PkgConfig::HUNSPELL INTERFACE HUNSPELL_STATIC)
 korvessa_static_library(PkgConfig::BROTLI brotli/decode.h
   NAMES libbrotlienc-static.a libbrotlidec-static.a libbrotlicommon-static.a)
-korvessa_static_library(PkgConfig::WEBP webp/decode.h NAMES libwebp.a)
+korvessa_static_library(PkgConfig::WEBP webp/decode.h NAMES libwebpdemux.a libwebp.a)
+korvessa_static_library(LCMS2::LCMS2 lcms2.h NAMES liblcms2.a)
 korvessa_static_library(GIF::GIF gif_lib.h NAMES libgif.a)
 korvessa_static_library(JPEG::JPEG jpeglib.h NAMES libjpeg.a)
 korvessa_static_library(PNG::PNG png.h NAMES libpng16.a libz.a)

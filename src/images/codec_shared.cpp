@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "support/data_url.hpp"
 
@@ -109,7 +110,8 @@ int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale,
 }
 
 bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
-                 std::int64_t reduce_from, JpegMarkers markers, int orientation) {
+                 std::int64_t reduce_from, JpegMarkers markers, int orientation,
+                 const CmykRow* cmyk) {
   if (bytes.size() < 3 || std::memcmp(bytes.data(), "\xff\xd8\xff", 3) != 0) return false;
   JpegReader reader;
   jpeg_decompress_struct& info = reader.info;
@@ -132,9 +134,11 @@ bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& sca
   if (!header) return false;
   bool plain = (info.jpeg_color_space == JCS_YCbCr && info.num_components == 3) ||
                (info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1);
-  plain = plain && (markers == JpegMarkers::allow || info.marker_list == nullptr);
+  const bool four = cmyk != nullptr && info.num_components == 4 &&
+                    (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK);
+  plain = (plain || four) && (markers == JpegMarkers::allow || info.marker_list == nullptr);
   if (!plain) return false;
-  info.out_color_space = JCS_RGB;
+  info.out_color_space = four ? JCS_CMYK : JCS_RGB;
   info.scale_num = 1;
   // Orientations 5 to 8 turn the picture a quarter: its upright size is the other way round.
   const bool turned = orientation > 4;
@@ -152,6 +156,8 @@ bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& sca
   std::uint64_t need = std::uint64_t(info.output_width) * info.output_height * k_channels;
   if (info.progressive_mode) need += std::uint64_t(info.image_width) * info.image_height * 4;
   if (need > k_max_decoded_bytes) return false;
+  // A CMYK row is read here, then turned into the picture's RGB row.
+  std::vector<std::uint8_t> cmyk_row(four ? std::size_t(info.output_width) * 4 : 0);
   if (!jpeg_call(
           reader.errors,
           [](void* context) { jpeg_start_decompress(static_cast<j_decompress_ptr>(context)); },
@@ -166,14 +172,18 @@ bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& sca
     jpeg_decompress_struct* info;
     std::uint8_t* data;
     std::size_t stride;
-  } rows{&info, out.rgb.data(), out.stride()};
+    std::uint8_t* cmyk_row;
+    const CmykRow* cmyk;
+  } rows{&info, out.rgb.data(), out.stride(), cmyk_row.data(), four ? cmyk : nullptr};
   return jpeg_call(
       reader.errors,
       [](void* context) {
         auto* r = static_cast<Rows*>(context);
         while (r->info->output_scanline < r->info->output_height) {
-          JSAMPROW row = r->data + r->stride * r->info->output_scanline;
+          std::uint8_t* rgb = r->data + r->stride * r->info->output_scanline;
+          JSAMPROW row = r->cmyk != nullptr ? r->cmyk_row : rgb;
           jpeg_read_scanlines(r->info, &row, 1);
+          if (r->cmyk != nullptr) (*r->cmyk)(r->cmyk_row, rgb, int(r->info->output_width));
         }
         jpeg_finish_decompress(r->info);
       },

@@ -5,6 +5,7 @@
 // and writes PNG.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,12 +23,18 @@ namespace korvessa::images::detail {
 // orientation; `allow` decodes its pixels as they are (the caller turns them).
 enum class JpegMarkers { refuse, allow };
 
+// Turns one decoded row of `width` CMYK pixels (4 bytes each, as the file stores them) into
+// RGB.
+using CmykRow = std::function<void(const std::uint8_t* cmyk, std::uint8_t* rgb, int width)>;
+
 // Decodes a YCbCr or grey JPEG straight into `out`, reduced by libjpeg's DCT scaling when
 // `scale` allows (with `orientation` 5 to 8 the upright size is the other way round). What
 // intake stores is such a plain JPEG, so every export render takes this path, at about a third
-// of the cost of the general one. Anything else, or any trouble, returns false.
+// of the cost of the general one. With `cmyk`, CMYK and YCCK pictures are decoded too, each
+// row turned into RGB by it. Anything else, or any trouble, returns false.
 [[nodiscard]] bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
-                               std::int64_t reduce_from, JpegMarkers markers, int orientation = 1);
+                               std::int64_t reduce_from, JpegMarkers markers, int orientation = 1,
+                               const CmykRow* cmyk = nullptr);
 
 // Baseline JPEG with libjpeg's standard tables scaled to `quality`, 4:2:0 chroma, no JFIF or
 // other marker: the same bytes the image library writes with metadata stripped.

@@ -1,12 +1,16 @@
 #include <gif_lib.h>
+#include <lcms2.h>
 #include <png.h>
 #include <webp/decode.h>
+#include <webp/demux.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "images/codec.hpp"
@@ -20,8 +24,9 @@
 // The codec of the Windows program: JPEG through the shared libjpeg path, PNG through libpng,
 // WebP through libwebp, each turned upright by its EXIF orientation, the first frame of a GIF
 // through giflib, and SVG through the program's own reader with texts drawn by GDI; all laid
-// onto white. Other formats (TIFF, HEIF) are not read, and embedded colour profiles are not
-// applied: the pixels are taken as sRGB.
+// onto white. Embedded colour profiles (JPEG APP2, PNG iCCP, WebP ICCP) are converted to sRGB
+// by Little CMS, so that CMYK JPEGs with a profile are read too; a profile it cannot use leaves
+// the pixels as they are, taken as sRGB. Other formats (TIFF, HEIF) are not read.
 
 namespace korvessa::images {
 namespace {
@@ -37,6 +42,179 @@ Error not_a_picture() { return make_error(ErrorCategory::decode, "not a readable
 struct FreeWith {
   void operator()(void* p) const { WebPFree(p); }
 };
+
+// ---- Colour profiles ----
+
+struct CloseProfile {
+  void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+struct DeleteTransform {
+  void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+using Profile = std::unique_ptr<void, CloseProfile>;
+using Transform = std::unique_ptr<void, DeleteTransform>;
+
+// How a picture's pixels stand before conversion: grey (already spread over R, G and B by the
+// reader), RGB, or CMYK as a JPEG holds it (Adobe's writers store it inverted: 0 is full ink).
+enum class Pixels { grey, rgb, cmyk, cmyk_inverted };
+
+// The conversion from the colours `icc` describes to sRGB, perceptual where the profile has
+// such a table (else the profile's default), for pixels laid out as `pixels` with an alpha byte
+// after each when `alpha`. Null when there is no profile, lcms2 cannot read it, or it describes
+// another kind of colour than the pixels have.
+Transform to_srgb(std::string_view icc, Pixels pixels, bool alpha) {
+  if (icc.empty()) return nullptr;
+  const Profile source(cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size())));
+  if (!source) return nullptr;
+  const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
+  cmsUInt32Number in = 0;
+  switch (pixels) {
+    case Pixels::grey:
+      // Only the first of the three (or four) bytes is read.
+      if (space != cmsSigGrayData) return nullptr;
+      in = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(alpha ? 3 : 2);
+      break;
+    case Pixels::rgb:
+      if (space != cmsSigRgbData) return nullptr;
+      in = alpha ? TYPE_RGBA_8 : TYPE_RGB_8;
+      break;
+    case Pixels::cmyk:
+    case Pixels::cmyk_inverted:
+      if (space != cmsSigCmykData) return nullptr;
+      in = pixels == Pixels::cmyk ? TYPE_CMYK_8 : TYPE_CMYK_8_REV;
+      break;
+  }
+  const Profile srgb(cmsCreate_sRGBProfile());
+  if (!srgb) return nullptr;
+  return Transform(cmsCreateTransform(source.get(), in, srgb.get(),
+                                      alpha ? TYPE_RGBA_8 : TYPE_RGB_8, INTENT_PERCEPTUAL, 0));
+}
+
+// Converts `count` pixels of `size` bytes (3, or 4 with alpha) in place: lcms2 reads each
+// pixel before it writes it, and leaves an alpha byte as it is.
+void convert_in_place(const Transform& transform, std::uint8_t* pixels, std::size_t count,
+                      std::size_t size) {
+  constexpr std::size_t k_batch = std::size_t(1) << 20;  // lcms2 counts pixels in 32 bits
+  for (std::size_t at = 0; at < count; at += k_batch) {
+    const std::size_t n = std::min(k_batch, count - at);
+    cmsDoTransform(transform.get(), pixels + at * size, pixels + at * size, cmsUInt32Number(n));
+  }
+}
+
+// What a JPEG's header says of its colours: the ICC profile its APP2 "ICC_PROFILE" markers
+// carry (split over several when large, each numbered, all needed), whether an Adobe APP14
+// marker is there (CMYK stored inverted), and the number of components of its frame.
+struct JpegColours {
+  std::string icc;
+  bool adobe = false;
+  int components = 0;
+};
+
+JpegColours jpeg_colours(std::string_view bytes) {
+  JpegColours colours;
+  std::vector<std::string_view> chunks;
+  std::size_t count = 0;
+  bool bad = false;
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xff) {
+    const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+    if (marker == 0xff) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xda || marker == 0xd9) break;  // the scan or the end: no more header
+    const std::size_t length = std::size_t(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+                               static_cast<unsigned char>(bytes[at + 3]);
+    if (length < 2 || at + 2 + length > bytes.size()) break;
+    const std::string_view data = bytes.substr(at + 4, length - 2);
+    if (marker == 0xe2 && data.size() >= 14 &&
+        data.substr(0, 12) == std::string_view("ICC_PROFILE\0", 12)) {
+      const auto number = std::size_t(static_cast<unsigned char>(data[12]));
+      const auto of = std::size_t(static_cast<unsigned char>(data[13]));
+      if (count == 0) {
+        count = of;
+        chunks.assign(of, {});
+      }
+      if (number == 0 || number > count || of != count || !chunks[number - 1].empty() ||
+          data.size() == 14)
+        bad = true;
+      else
+        chunks[number - 1] = data.substr(14);
+    } else if (marker == 0xee && data.substr(0, 5) == "Adobe") {
+      colours.adobe = true;
+    } else if ((marker >= 0xc0 && marker <= 0xcf) && marker != 0xc4 && marker != 0xc8 &&
+               marker != 0xcc && data.size() >= 6) {
+      colours.components = static_cast<unsigned char>(data[5]);
+    }
+    at += 2 + length;
+  }
+  bad = bad || count == 0 ||
+        std::any_of(chunks.begin(), chunks.end(), [](std::string_view c) { return c.empty(); });
+  if (!bad)
+    for (const std::string_view chunk : chunks) colours.icc += chunk;
+  return colours;
+}
+
+// The ICC profile of a PNG's iCCP chunk (a name, a compression method, then the profile
+// deflated), empty when there is none or it cannot be inflated. Only the chunks before the
+// pixel data are looked at, where the format puts it.
+std::string png_icc(std::string_view bytes) {
+  constexpr std::size_t k_max_profile = std::size_t(64) << 20;
+  std::size_t at = 8;
+  while (at + 8 <= bytes.size()) {
+    std::uint32_t length = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+      length = (length << 8) | static_cast<unsigned char>(bytes[at + k]);
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (type == "IDAT" || length > bytes.size() - at - 8) return {};
+    if (type == "iCCP") {
+      const std::string_view data = bytes.substr(at + 8, length);
+      const std::size_t name_end = data.find('\0');
+      if (name_end == std::string_view::npos || name_end + 2 > data.size() ||
+          data[name_end + 1] != 0)
+        return {};
+      z_stream z{};
+      if (inflateInit(&z) != Z_OK) return {};
+      const std::string_view deflated = data.substr(name_end + 2);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+      z.avail_in = uInt(deflated.size());
+      std::string icc;
+      int status = Z_OK;
+      while (status == Z_OK && icc.size() < k_max_profile) {
+        const std::size_t used = icc.size();
+        icc.resize(used + 65536);
+        z.next_out = reinterpret_cast<Bytef*>(icc.data() + used);
+        z.avail_out = 65536;
+        status = inflate(&z, Z_NO_FLUSH);
+        icc.resize(icc.size() - z.avail_out);
+      }
+      inflateEnd(&z);
+      return status == Z_STREAM_END ? icc : std::string();
+    }
+    at += 12 + std::size_t(length);
+  }
+  return {};
+}
+
+struct DeleteDemuxer {
+  void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
+
+// The ICC profile of a WebP's ICCP chunk; empty when there is none.
+std::string webp_icc(std::string_view bytes) {
+  const WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+  const std::unique_ptr<WebPDemuxer, DeleteDemuxer> demuxer(WebPDemux(&data));
+  if (!demuxer || !(WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)) return {};
+  WebPChunkIterator chunk;
+  if (!WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk)) return {};
+  std::string icc(reinterpret_cast<const char*>(chunk.chunk.bytes), chunk.chunk.size);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return icc;
+}
 
 // RGBA rows laid onto a white background: each channel is its value where the picture is
 // opaque and white where it is clear, mixed by the alpha in between.
@@ -118,12 +296,15 @@ Status decode_png(std::string_view bytes, DecodedImage& out, const DrawScale& sc
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return not_a_picture();
   const int orientation = exif_orientation(bytes);
+  const Pixels pixels = (image.format & PNG_FORMAT_FLAG_COLOR) != 0 ? Pixels::rgb : Pixels::grey;
   image.format = PNG_FORMAT_RGBA;
   std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
     png_image_free(&image);
     return not_a_picture();
   }
+  if (const Transform transform = to_srgb(png_icc(bytes), pixels, true))
+    convert_in_place(transform, rgba.data(), rgba.size() / 4, 4);
   flatten_onto_white(rgba.data(), int(image.width), int(image.height), out);
   const bool turned = orientation > 4;
   shrink_box(out, detail::reduction(turned ? out.height : out.width,
@@ -143,10 +324,42 @@ Status decode_webp(std::string_view bytes, DecodedImage& out, const DrawScale& s
   const std::unique_ptr<std::uint8_t, FreeWith> rgba(
       WebPDecodeRGBA(data, bytes.size(), &width, &height));
   if (!rgba) return not_a_picture();
+  if (const Transform transform = to_srgb(webp_icc(bytes), Pixels::rgb, true))
+    convert_in_place(transform, rgba.get(), std::size_t(width) * std::size_t(height), 4);
   flatten_onto_white(rgba.get(), width, height, out);
   const bool turned = orientation > 4;
   shrink_box(out, detail::reduction(turned ? out.height : out.width,
                                     turned ? out.width : out.height, scale, reduce_from));
+  make_upright(out, orientation);
+  return Ok{};
+}
+
+// A JPEG through the shared path, its colours converted by its embedded profile. A CMYK
+// picture is read only with a profile that says what its inks look like.
+Status decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
+                   std::int64_t reduce_from) {
+  const int orientation = exif_orientation(bytes);
+  const JpegColours colours = jpeg_colours(bytes);
+  if (colours.components == 4) {
+    const Transform transform =
+        to_srgb(colours.icc, colours.adobe ? Pixels::cmyk_inverted : Pixels::cmyk, false);
+    if (!transform) return not_a_picture();
+    const detail::CmykRow to_rgb = [&transform](const std::uint8_t* cmyk, std::uint8_t* rgb,
+                                                int width) {
+      cmsDoTransform(transform.get(), cmyk, rgb, cmsUInt32Number(width));
+    };
+    if (!detail::decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation,
+                             &to_rgb))
+      return not_a_picture();
+  } else {
+    if (!detail::decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation))
+      return not_a_picture();
+    const Transform transform =
+        to_srgb(colours.icc, colours.components == 1 ? Pixels::grey : Pixels::rgb, false);
+    if (transform)
+      convert_in_place(transform, out.rgb.data(), std::size_t(out.width) * std::size_t(out.height),
+                       k_channels);
+  }
   make_upright(out, orientation);
   return Ok{};
 }
@@ -277,13 +490,8 @@ void quiet_image_libraries() {}
 Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
                          std::int64_t reduce_from) {
   if (bytes.size() > k_max_file_bytes) return too_large("file over 200 MB");
-  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0) {
-    const int orientation = exif_orientation(bytes);
-    if (!detail::decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation))
-      return not_a_picture();
-    make_upright(out, orientation);
-    return Ok{};
-  }
+  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0)
+    return decode_jpeg(bytes, out, scale, reduce_from);
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
     return decode_png(bytes, out, scale, reduce_from);
   if (bytes.size() >= 6 &&

@@ -12,15 +12,21 @@
 //                                  that differ only in the sizes of such pictures are allowed.
 //   export_probe cover RUNS        decodes the demo project's cover RUNS times and prints the
 //                                  middle time in milliseconds
+//   export_probe profile RUNS      decodes a 12-MP photo RUNS times as it is and with a
+//                                  Display P3 profile embedded; prints the two middle times in
+//                                  milliseconds
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
@@ -287,6 +293,80 @@ int draw_cover(int runs) {
   return 0;
 }
 
+// A Display P3 profile as phones embed it: a matrix of the P3 primaries (adapted to the
+// profile connection space's white) and a gamma curve per channel.
+std::string display_p3_profile() {
+  auto be32 = [](std::uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto fixed = [&](double v) { return be32(std::uint32_t(std::int32_t(std::lround(v * 65536)))); };
+  auto xyz = [&](double x, double y, double z) {
+    return "XYZ " + be32(0) + fixed(x) + fixed(y) + fixed(z);
+  };
+  const std::string curve = "curv" + be32(0) + be32(1) + std::string{2, 51, 0, 0};  // 2.2
+  const std::string desc = "desc" + be32(0) + be32(11) + std::string("Display P3", 11) +
+                           std::string(4 + 4 + 2 + 1 + 67, '\0');
+  const std::pair<const char*, std::string> tags[] = {
+      {"desc", desc},
+      {"wtpt", xyz(0.9642, 1.0, 0.8249)},
+      {"rXYZ", xyz(0.515121, 0.241196, -0.001053)},
+      {"gXYZ", xyz(0.291977, 0.692245, 0.041885)},
+      {"bXYZ", xyz(0.157104, 0.066574, 0.784073)},
+      {"rTRC", curve},
+      {"gTRC", curve},
+      {"bTRC", curve},
+  };
+  std::string table = be32(std::size(tags)), data;
+  std::size_t offset = 128 + 4 + 12 * std::size(tags);
+  for (const auto& [signature, body] : tags) {
+    table += std::string(signature) + be32(std::uint32_t(offset + data.size())) +
+             be32(std::uint32_t(body.size()));
+    data += body;
+    data.resize((data.size() + 3) / 4 * 4, '\0');
+  }
+  std::string header = be32(std::uint32_t(128 + table.size() + data.size())) + be32(0) +
+                       be32(0x02100000) + "mntrRGB XYZ " + std::string(12, '\0') + "acsp" +
+                       std::string(28, '\0') + be32(0) + fixed(0.9642) + fixed(1.0) + fixed(0.8249);
+  header.resize(128, '\0');
+  return header + table + data;
+}
+
+// A 4000 x 3000 photo decoded whole `runs` times as it is, then with a Display P3 profile in
+// its APP2 marker; prints the middle time of each, then the mean difference per channel the
+// profile made (0 would mean it was not applied).
+int decode_with_profile(int runs) {
+  const auto url = support::parse_data_url(photo(4000, 3000, 3, images::OutputFormat::jpg));
+  if (!url.ok()) return 1;
+  const std::string& plain = url->bytes;
+  const std::string icc = display_p3_profile();
+  const std::size_t length = 2 + 14 + icc.size();
+  const std::string marker = std::string{'\xff', '\xe2', char(length >> 8), char(length & 0xff)} +
+                             std::string("ICC_PROFILE\0\1\1", 14) + icc;
+  const std::string tagged = plain.substr(0, 2) + marker + plain.substr(2);
+  std::vector<images::DecodedImage> decoded;
+  for (const std::string* bytes : {&plain, &tagged}) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+      const auto started = std::chrono::steady_clock::now();
+      auto image = images::decode_image(*bytes);
+      const auto took = std::chrono::steady_clock::now() - started;
+      if (!image.ok()) {
+        std::fprintf(stderr, "the photo failed: %s\n", image.error().message.c_str());
+        return 1;
+      }
+      times.push_back(std::chrono::duration<double, std::milli>(took).count());
+      if (i == 0) decoded.push_back(std::move(*image));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%.1f\n", times[times.size() / 2]);
+  }
+  std::uint64_t total = 0;
+  for (std::size_t k = 0; k < decoded[0].rgb.size(); ++k)
+    total += std::uint64_t(std::abs(int(decoded[0].rgb[k]) - int(decoded[1].rgb[k])));
+  std::printf("%.2f\n", double(total) / double(decoded[0].rgb.size()));
+  return 0;
+}
+
 }  // namespace
 }  // namespace korvessa::export_
 
@@ -300,8 +380,10 @@ int main(int argc, char** argv) {
     return korvessa::export_::compare(argv[2], argv[3], bounds);
   }
   if (command == "cover" && argc == 3) return korvessa::export_::draw_cover(std::atoi(argv[2]));
+  if (command == "profile" && argc == 3)
+    return korvessa::export_::decode_with_profile(std::atoi(argv[2]));
   std::fprintf(stderr,
                "usage: export_probe write ARCHIVE | compare A B [MAX_MEAN MAX_PERCENT] | cover "
-               "RUNS\n");
+               "RUNS | profile RUNS\n");
   return 2;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/project_ops.hpp"
 #include "support/data_url.hpp"
@@ -34,25 +35,134 @@ TEST(Decode, AppliesTheExifOrientation) {
   EXPECT_TRUE(near(at(*image, 10, 35), {0, 0, 255}, 40)) << at(*image, 10, 35);
 }
 
+// The ICC profile in a PNG's iCCP chunk, inflated.
+std::string png_profile(const std::string& png) {
+  const std::size_t at = png.find("iCCP");
+  if (at == std::string::npos) return {};
+  const auto length = std::uint32_t(static_cast<unsigned char>(png[at - 4])) << 24 |
+                      std::uint32_t(static_cast<unsigned char>(png[at - 3])) << 16 |
+                      std::uint32_t(static_cast<unsigned char>(png[at - 2])) << 8 |
+                      std::uint32_t(static_cast<unsigned char>(png[at - 1]));
+  const std::string data = png.substr(at + 4, length);
+  const std::size_t deflated = data.find('\0') + 2;
+  std::string icc(1 << 20, '\0');
+  uLongf size = uLongf(icc.size());
+  uncompress(reinterpret_cast<Bytef*>(icc.data()), &size,
+             reinterpret_cast<const Bytef*>(data.data() + deflated), uLong(data.size() - deflated));
+  icc.resize(size);
+  return icc;
+}
+
+// `jpeg` with `chunks` as its APP2 profile markers (numbered 1 to n of n) after its start.
+std::string with_jpeg_profile(const std::string& jpeg, const std::vector<std::string>& chunks) {
+  std::string markers;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const std::size_t length = 2 + 14 + chunks[i].size();
+    markers += std::string{'\xff', '\xe2', char(length >> 8), char(length & 0xff)};
+    markers += std::string("ICC_PROFILE\0", 12);
+    markers += char(i + 1);
+    markers += char(chunks.size());
+    markers += chunks[i];
+  }
+  return jpeg.substr(0, 2) + markers + jpeg.substr(2);
+}
+
+// `webp` (a simple lossy file) in the extended form, with `icc` in an ICCP chunk.
+std::string with_webp_profile(const std::string& webp, const std::string& icc, int width,
+                              int height) {
+  auto le = [](std::uint32_t v, int bytes) {
+    std::string out;
+    for (int k = 0; k < bytes; ++k) out += char((v >> (8 * k)) & 0xff);
+    return out;
+  };
+  std::string body = "WEBP";
+  body += "VP8X" + le(10, 4) + le(0x20, 4) + le(std::uint32_t(width - 1), 3) +
+          le(std::uint32_t(height - 1), 3);
+  body += "ICCP" + le(std::uint32_t(icc.size()), 4) + icc;
+  if (icc.size() % 2 != 0) body += '\0';
+  body += webp.substr(12);
+  return "RIFF" + le(std::uint32_t(body.size()), 4) + body;
+}
+
+// `png` with `icc` in an iCCP chunk after its header.
+std::string with_png_profile(const std::string& png, const std::string& icc) {
+  uLongf size = compressBound(uLong(icc.size()));
+  std::string deflated(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(deflated.data()), &size,
+            reinterpret_cast<const Bytef*>(icc.data()), uLong(icc.size()), 9);
+  deflated.resize(size);
+  const std::string body = "iCCP" + std::string("icc\0\0", 5) + deflated;
+  auto be32 = [](std::uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  const auto crc =
+      std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+  const std::size_t after_header = 8 + 4 + 4 + 13 + 4;
+  return png.substr(0, after_header) + be32(std::uint32_t(body.size() - 4)) + body + be32(crc) +
+         png.substr(after_header);
+}
+
 TEST(Decode, ConvertsEmbeddedProfilesToSrgb) {
-  KORVESSA_REQUIRE_COLOUR_PROFILES();
+  // ProPhoto (120, 160, 60) is a more saturated green than sRGB (120, 160, 60): through XYZ it
+  // is about sRGB (119, 183, 36).
+  const std::string prophoto = png_profile(fixture("prophoto.png"));
+  ASSERT_GT(prophoto.size(), 128u);
+  const PixelBuffer green = solid(16, 16, {120, 160, 60});
+  const std::string jpeg = *encode_image(green.view(), OutputFormat::jpg, 95);
+  const std::string webp = *encode_image(green.view(), OutputFormat::webp, 95);
+  const std::size_t half = prophoto.size() / 2;
+  std::string garbage(300, '\x5a');
+  garbage.replace(36, 4, "acsp");  // a profile's signature over bytes that mean nothing
   struct Case {
-    const char* file;
+    const char* what;
+    std::string bytes;
     Rgb expected;
     int tolerance;
   };
   const Case cases[] = {
-      // ProPhoto (120, 160, 60) is a more saturated green than sRGB (120, 160, 60):
-      // through XYZ it is about sRGB (119, 183, 36).
-      {"prophoto.png", {119, 183, 36}, 6},
-      // sRGB (200, 80, 40) stored as CMYK with its profile reads back orange.
-      {"cmyk.jpg", {200, 80, 40}, 30},
+      {"PNG with an iCCP chunk", fixture("prophoto.png"), {119, 183, 36}, 6},
+      // sRGB (200, 80, 40) stored as Adobe's inverted CMYK with its profile reads back orange.
+      {"CMYK JPEG", fixture("cmyk.jpg"), {200, 80, 40}, 30},
+      {"JPEG with one profile marker", with_jpeg_profile(jpeg, {prophoto}), {119, 183, 36}, 6},
+      {"JPEG with the profile split over two markers",
+       with_jpeg_profile(jpeg, {prophoto.substr(0, half), prophoto.substr(half)}),
+       {119, 183, 36},
+       6},
+      {"WebP with an ICCP chunk", with_webp_profile(webp, prophoto, 16, 16), {119, 183, 36}, 8},
+      // A profile that cannot be used leaves the pixels as they are.
+      {"JPEG with a garbage profile", with_jpeg_profile(jpeg, {garbage}), {120, 160, 60}, 4},
+      {"JPEG with half a profile",
+       with_jpeg_profile(jpeg, {prophoto.substr(0, half)}),
+       {120, 160, 60},
+       4},
   };
   for (const auto& c : cases) {
-    auto image = decode_image(fixture(c.file));
-    ASSERT_TRUE(image.ok()) << c.file << ": " << image.error().message;
-    EXPECT_TRUE(near(at(*image, 8, 8), c.expected, c.tolerance)) << c.file << at(*image, 8, 8);
+    auto image = decode_image(c.bytes);
+    ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().message;
+    EXPECT_TRUE(near(at(*image, 8, 8), c.expected, c.tolerance)) << c.what << at(*image, 8, 8);
   }
+  // Converted before it is laid onto white: the clear half stays white, the red half is
+  // ProPhoto's red, beyond sRGB's, clipped to sRGB's.
+  auto clear = decode_image(with_png_profile(fixture("transparent.png"), prophoto));
+  ASSERT_TRUE(clear.ok()) << clear.error().message;
+  EXPECT_TRUE(near(at(*clear, 5, 5), {255, 0, 0}, 3)) << at(*clear, 5, 5);
+  EXPECT_TRUE(near(at(*clear, 15, 5), {255, 255, 255}, 0)) << at(*clear, 15, 5);
+}
+
+TEST(Decode, CmykJpegsWithoutAProfileAreRefusedOnWindows) {
+  std::string cmyk = fixture("cmyk.jpg");
+  const std::size_t app2 = cmyk.find("ICC_PROFILE") - 4;
+  const std::size_t length = std::size_t(static_cast<unsigned char>(cmyk[app2 + 2])) << 8 |
+                             static_cast<unsigned char>(cmyk[app2 + 3]);
+  cmyk.erase(app2, 2 + length);
+  auto image = decode_image(cmyk);
+#ifdef _WIN32
+  ASSERT_FALSE(image.ok());
+  EXPECT_EQ(image.error().message, "not a readable picture");
+#else
+  ASSERT_TRUE(image.ok()) << image.error().message;
+  EXPECT_EQ(image->width, 16);
+#endif
 }
 
 TEST(Decode, LaysTransparencyOntoWhite) {

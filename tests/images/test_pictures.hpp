@@ -14,25 +14,15 @@
 namespace korvessa::images::testing {
 
 // Whether this platform's codec reads the picture a test case names: libvips on Linux reads
-// every case; the Windows codec takes pixels as sRGB (no colour profiles) and its SVG reader
-// draws no filters.
+// every case; the Windows codec's SVG reader draws no filters.
 inline bool platform_reads(std::string_view what) {
 #ifdef _WIN32
-  return what.find("profile") == std::string_view::npos &&
-         what.find("filter") == std::string_view::npos;
+  return what.find("filter") == std::string_view::npos;
 #else
   (void)what;
   return true;
 #endif
 }
-
-#ifdef _WIN32
-#define KORVESSA_REQUIRE_COLOUR_PROFILES() GTEST_SKIP() << "colour profiles need libvips"
-#else
-#define KORVESSA_REQUIRE_COLOUR_PROFILES() \
-  do {                                     \
-  } while (false)
-#endif
 
 struct Rgb {
   int r, g, b;
