@@ -1,5 +1,6 @@
 #include "store/sqlite_check.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace korvessa::store {
 namespace {
 
 constexpr int k_check_niceness = 10;
+// How long the check lets start-up have the machine before it begins.
+constexpr std::chrono::milliseconds k_check_delay{1000};
 
 // Whether a quick_check pragma answers "ok".
 bool sound(sqlite3* db, const std::string& pragma) {
@@ -59,12 +62,17 @@ BlobCheck::~BlobCheck() {
     m_stopping = true;
     if (m_db) sqlite3_interrupt(m_db);
   }
+  m_wake.notify_all();
   m_thread.join();
 }
 
 void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::path& marker) {
   // Below the threads that answer the user: the check only has to end some time.
   support::lower_this_threads_priority(k_check_niceness);
+  {
+    std::unique_lock lock(m_mutex);
+    if (m_wake.wait_for(lock, k_check_delay, [this] { return m_stopping.load(); })) return;
+  }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(sqlite_path(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
       SQLITE_OK) {

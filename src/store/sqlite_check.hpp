@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -24,7 +25,7 @@ inline constexpr std::string_view k_tables_but_pictures = "blobs";
 [[nodiscard]] bool quick_check(sqlite3* db, std::string_view left_out);
 
 // The quick check of the pictures' table, on a connection and thread of its own, started
-// when the store opens. A damage it finds is logged and noted beside the store file, so
+// a moment after the store opens, so that start-up has the machine first. A damage it finds is logged and noted beside the store file, so
 // that the next opening checks the whole file and repairs it.
 class BlobCheck {
  public:
@@ -37,6 +38,7 @@ class BlobCheck {
   void run(const std::filesystem::path& file, const std::filesystem::path& marker);
 
   std::mutex m_mutex;
+  std::condition_variable m_wake;  // the store closing while the check waits to begin
   sqlite3* m_db = nullptr;
   std::atomic<bool> m_stopping = false;
   std::thread m_thread;  // last: it starts once the members above are ready
