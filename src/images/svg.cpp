@@ -10,6 +10,8 @@
 #include <numbers>
 #include <utility>
 
+#include "support/utf8.hpp"
+
 // The reader in four steps: the XML into a tree of elements (refusing declarations, bounded in
 // depth and count); the tree walked with the inherited properties into shapes, each a path in
 // user space with its map to the canvas; each path flattened into polygons in pixels (strokes
@@ -60,24 +62,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
 }
 
 // Parses `name: value; ...` declarations (a style attribute).
@@ -211,7 +195,7 @@ class XmlReader {
         if (ec != std::errc{} || end != digits.data() + digits.size() || cp == 0 || cp > 0x10FFFF ||
             (cp >= 0xD800 && cp <= 0xDFFF))
           return not_a_picture();
-        append_utf8(out, char32_t(cp));
+        support::detail::append_utf8(out, char32_t(cp));
       } else {
         return not_a_picture();  // an entity nobody declared
       }

@@ -25,8 +25,9 @@ inline constexpr std::string_view k_tables_but_pictures = "blobs";
 [[nodiscard]] bool quick_check(sqlite3* db, std::string_view left_out);
 
 // The quick check of the pictures' table, on a connection and thread of its own, started
-// a moment after the store opens, so that start-up has the machine first. A damage it finds is logged and noted beside the store file, so
-// that the next opening checks the whole file and repairs it.
+// a moment after the store opens, so that start-up has the machine first. A damage it finds
+// is logged and noted beside the store file, so that the next opening checks the whole file
+// and repairs it.
 class BlobCheck {
  public:
   BlobCheck(std::filesystem::path file, std::filesystem::path marker);

@@ -152,20 +152,18 @@ function post<T>(path: string, body: unknown): Promise<T> {
   });
 }
 
-// Runs `job` after every earlier job has finished.
-function enqueue<T>(job: () => Promise<T>): Promise<T> {
-  inFlight++;
+// Runs `job` after every earlier job has finished; `settled` runs once it has.
+function inTurn<T>(job: () => Promise<T>, settled: () => void = () => {}): Promise<T> {
   const run = queue.then(job, job);
-  queue = run.catch(() => undefined).finally(() => inFlight--);
+  queue = run.catch(() => undefined).finally(settled);
   return run;
 }
 
-// Runs a look that changes nothing in the core in the same turn order, without counting as
-// an action whose change is not stored yet.
-function inTurn<T>(job: () => Promise<T>): Promise<T> {
-  const run = queue.then(job, job);
-  queue = run.catch(() => undefined);
-  return run;
+// An action in turn: until it is answered, its change is not stored for sure. A look that
+// changes nothing in the core (the long work's progress) goes through inTurn alone.
+function enqueue<T>(job: () => Promise<T>): Promise<T> {
+  inFlight++;
+  return inTurn(job, () => inFlight--);
 }
 
 export async function start(): Promise<void> {
