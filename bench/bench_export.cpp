@@ -39,6 +39,7 @@
 #include "images/resample.hpp"
 #include "model/project_ops.hpp"
 #include "support/data_url.hpp"
+#include "support/processors.hpp"
 
 namespace {
 
@@ -285,7 +286,7 @@ void BM_Floor(benchmark::State& state) {
       render_floor(sources[d.image], *d.slot, source, canvas, workspace, jpeg_out);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = support::usable_processors();
   state.counters["distinct"] = double(pictures.size());
   state.counters["cores"] = cores;
   // One core did all the work here; spread over every core the floor is this much.

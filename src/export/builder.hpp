@@ -38,7 +38,7 @@ struct ExportOptions {
   const support::Clock* clock = nullptr;
   support::IdGenerator* ids = nullptr;
   ProgressCallback progress;
-  // Rendering threads; 0 uses every core.
+  // Rendering threads; 0 uses every processor the process may run on.
   unsigned threads = 0;
   std::string_view runtime_mode = k_runtime_mode_desktop;
   // Pictures rendered by earlier exports are taken from here, and new ones kept (none:

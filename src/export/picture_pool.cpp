@@ -11,10 +11,18 @@
 #include "images/codec.hpp"
 #include "support/digest.hpp"
 #include "support/file_io.hpp"
+#include "support/processors.hpp"
 
 namespace korvessa::export_ {
 
 namespace {
+
+// Each worker holds a canvas, resampling buffers and one decoded source: about this many
+// bytes per pixel of the largest picture the export renders (40 MB measured for a 2000 × 2000
+// picture from a 100-MP PNG). The workers together stay within the budget, however many
+// processors the machine has: eight workers for pictures of 2000 × 2000.
+constexpr double k_worker_bytes_per_picture_pixel = 10;
+constexpr double k_workers_budget_bytes = 320.0 * 1024 * 1024;
 
 // Render workspaces outlive the workers that used them: the next export starts with
 // canvases and buffers already grown and touched, not with fresh pages to fault in.
@@ -49,7 +57,7 @@ PicturePool::PicturePool(const model::Project& project, std::string language, in
     : m_project(project),
       m_language(std::move(language)),
       m_spool_fd(spool_fd),
-      m_threads(threads ? threads : std::max(1u, std::thread::hardware_concurrency())),
+      m_threads(threads ? threads : support::usable_processors()),
       m_progress(std::move(progress)) {
   // Images that carry the same data are one source: decoded once, rendered once per target.
   std::unordered_map<std::string_view, std::size_t> by_data;
@@ -113,7 +121,14 @@ void PicturePool::start() {
       }
     }
   }
-  unsigned count = std::min<std::size_t>(m_threads, m_jobs.size());
+  double largest = 1;
+  for (const Job& job : m_jobs) {
+    const images::Size size = images::target_size(*job.slot);
+    largest = std::max(largest, double(size.width) * double(size.height));
+  }
+  const auto affordable = static_cast<std::size_t>(
+      std::max(1.0, k_workers_budget_bytes / (largest * k_worker_bytes_per_picture_pixel)));
+  const unsigned count = std::min({std::size_t(m_threads), m_jobs.size(), affordable});
   for (unsigned i = 0; i < count; ++i) m_workers.emplace_back([this] { work(); });
 }
 

@@ -8,6 +8,7 @@
 #include "images/codec.hpp"
 #include "images/resample.hpp"
 #include "support/data_url.hpp"
+#include "support/processors.hpp"
 #include "support/rounding.hpp"
 
 namespace korvessa::images {
@@ -62,7 +63,7 @@ std::vector<Result<std::string>> read_media_files(std::span<const PickedFile> fi
                                                   const FilesReadCallback& progress) {
   files = files.first(std::min(files.size(), k_max_files_per_pick));
   std::vector<Result<std::string>> read(files.size(), std::string());
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = support::usable_processors();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, files.size()));
 
   // Each thread takes the next file still unread; every result has its own place.

@@ -16,6 +16,8 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 #include <vips/vips8>
 
@@ -327,7 +329,105 @@ TEST_F(CliExportTest, AStopSignalLeavesTheOutputFolderAsItWas) {
   EXPECT_EQ(test_support::read_file(out / "earlier.zip"), "earlier");
 }
 
+// Runs programs from a process forked before the test holds anything large, and reports the
+// peak memory of each. A child's peak (ru_maxrss) counts the address space it was forked with,
+// and exec keeps that figure: forked from a test that has just made huge pictures, a program
+// would be charged for them. Each run's arguments and environment are made before the fork,
+// so the small process only forks, execs, waits and writes (async-signal-safe calls alone).
+class QuietSpawner {
+ public:
+  struct Run {
+    std::vector<std::string> arguments, environment;
+  };
+  struct Outcome {
+    int status = -1;
+    long peak_kb = 0;
+  };
+
+  QuietSpawner(std::vector<Run> runs, const fs::path& folder) : m_runs(std::move(runs)) {
+    for (Run& run : m_runs) {
+      std::vector<char*> argv, envp;
+      for (std::string& a : run.arguments) argv.push_back(a.data());
+      for (std::string& e : run.environment) envp.push_back(e.data());
+      argv.push_back(nullptr);
+      envp.push_back(nullptr);
+      m_argv.push_back(std::move(argv));
+      m_envp.push_back(std::move(envp));
+    }
+    const std::string where = folder.string();
+    if (::pipe(m_go) != 0 || ::pipe(m_done) != 0) return;
+    m_spawner = ::fork();
+    if (m_spawner != 0) {
+      ::close(m_go[0]);
+      ::close(m_done[1]);
+      return;
+    }
+    ::close(m_go[1]);
+    ::close(m_done[0]);
+    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+      char go = 0;
+      if (::read(m_go[0], &go, 1) != 1) ::_exit(0);
+      Outcome outcome;
+      const pid_t child = ::fork();
+      if (child == 0) {
+        if (::chdir(where.c_str()) != 0) ::_exit(126);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execve(m_argv[i][0], m_argv[i].data(), m_envp[i].data());
+        ::_exit(127);
+      }
+      int status = 0;
+      rusage usage{};
+      if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.peak_kb = usage.ru_maxrss;
+      }
+      if (::write(m_done[1], &outcome, sizeof outcome) != sizeof outcome) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ~QuietSpawner() {
+    if (m_spawner <= 0) return;
+    ::close(m_go[1]);
+    ::close(m_done[0]);
+    ::waitpid(m_spawner, nullptr, 0);
+  }
+  QuietSpawner(const QuietSpawner&) = delete;
+  QuietSpawner& operator=(const QuietSpawner&) = delete;
+
+  // Runs the next of the runs given at construction and waits for it.
+  Outcome next() {
+    Outcome outcome;
+    const char go = 1;
+    if (m_spawner <= 0 || ::write(m_go[1], &go, 1) != 1) return outcome;
+    if (::read(m_done[0], &outcome, sizeof outcome) != sizeof outcome) return Outcome{};
+    return outcome;
+  }
+
+ private:
+  std::vector<Run> m_runs;
+  std::vector<std::vector<char*>> m_argv, m_envp;
+  int m_go[2] = {-1, -1};
+  int m_done[2] = {-1, -1};
+  pid_t m_spawner = -1;
+};
+
 TEST_F(CliExportTest, ManyHugePicturesExportInBoundedMemory) {
+  // The export with two rendering workers and with sixteen, whatever this machine has: the
+  // bound holds for any number of processors.
+  const std::vector<int> worker_counts = {2, 16};
+  std::vector<QuietSpawner::Run> runs;
+  for (int workers : worker_counts) {
+    QuietSpawner::Run run;
+    run.arguments = {KORVESSA_BINARY, "export", "project.kpublish", "--out",
+                     "out-" + std::to_string(workers) + ".zip"};
+    for (char** e = environ; *e; ++e)
+      if (!std::string_view(*e).starts_with("KORVESSA_WORKERS=")) run.environment.push_back(*e);
+    run.environment.push_back("KORVESSA_WORKERS=" + std::to_string(workers));
+    runs.push_back(std::move(run));
+  }
+  QuietSpawner spawner(std::move(runs), dir());
+
   // Eight different 100-megapixel PNGs, carried as data URLs as an imported project may
   // carry them (intake never reduced them): 300 MB each once decoded whole.
   ASSERT_EQ(VIPS_INIT("cli_export_test"), 0);
@@ -356,29 +456,24 @@ TEST_F(CliExportTest, ManyHugePicturesExportInBoundedMemory) {
     p.images.push_back(std::move(image));
   }
   std::ofstream(dir() / "project.kpublish") << model::project_file_content(p, "en", 1797307409000);
+  p = model::Project{};
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(dir().c_str()) != 0) ::_exit(126);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::execl(KORVESSA_BINARY, "korvessa", "export", "project.kpublish", "--out", ".",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
+  for (int workers : worker_counts) {
+    const QuietSpawner::Outcome run = spawner.next();
+    ASSERT_EQ(run.status, 0) << workers << " workers";
+    // AddressSanitizer keeps freed memory aside and adds shadow memory: no bound to check.
+    if (!support::k_address_sanitizer) {
+      EXPECT_LT(run.peak_kb, 500 * 1024)
+          << workers << " workers: peak " << run.peak_kb / 1024 << " MB";
+    }
+    std::printf("export of eight 100-MP PNGs, %d workers: peak %ld MB\n", workers,
+                run.peak_kb / 1024);
+    const std::string archive = "out-" + std::to_string(workers) + ".zip";
+    auto entries = test_support::read_with_libzip(dir() / archive);
+    std::size_t pictures = 0;
+    for (const auto& e : entries) pictures += e.name.ends_with(".jpg");
+    EXPECT_EQ(pictures, 8u * 2) << archive;
   }
-  int status = 0;
-  rusage usage{};
-  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  // AddressSanitizer keeps freed memory aside and adds shadow memory: no bound to check.
-  if (!support::k_address_sanitizer) {
-    EXPECT_LT(usage.ru_maxrss, 500 * 1024) << "peak " << usage.ru_maxrss / 1024 << " MB";
-  }
-  std::printf("export of eight 100-MP PNGs: peak %ld MB\n", usage.ru_maxrss / 1024);
-  auto entries = test_support::read_with_libzip(dir() / "huge-korvessa-publish.zip");
-  std::size_t pictures = 0;
-  for (const auto& e : entries) pictures += e.name.ends_with(".jpg");
-  EXPECT_EQ(pictures, 8u * 2);
 }
 
 TEST_F(CliExportTest, FailuresExitWithOneLineAndWriteNothing) {
