@@ -1,7 +1,7 @@
 // The browser host's request handling: any bytes a client on this machine sends, read as the
 // host reads a connection (heads, then bodies of their Content-Length, several requests in a
 // row), checked for Host, Origin and token, and answered by the router over a real core
-// whose store lives in a fresh temporary data folder for each input.
+// whose store is a fresh one in memory for each input: no file, socket or thread per input.
 //
 // Checked on every answer: no API call without the token (or from another site) reaches the
 // core, and the answer's head is well formed whatever the request or the project held (no
@@ -74,16 +74,22 @@ bool may_reach_core(const HttpRequest& request) {
 }
 
 // Stands between the router and the core and stops the run when a request gets through that
-// should not have.
+// should not have. The core is made when the first request reaches it: most inputs are
+// refused before.
 class Guard final : public ApiHandler {
  public:
-  explicit Guard(std::unique_ptr<ApiHandler> core) : m_core(std::move(core)) {}
+  explicit Guard(ApiContext& context) : m_context(context) {}
   HttpResponse handle(const HttpRequest& request) override {
     if (!may_reach_core(request)) std::abort();
+    if (!m_core) {
+      m_core = core_api_over(std::make_unique<korvessa::store::MemoryStore>(), m_context,
+                             [](std::function<void()>) {});
+    }
     return m_core->handle(request);
   }
 
  private:
+  ApiContext& m_context;
   std::unique_ptr<ApiHandler> m_core;
 };
 
@@ -121,14 +127,13 @@ const std::filesystem::path& data_root() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view stream(reinterpret_cast<const char*>(data), size);
   const std::filesystem::path data_dir = data_root() / "data";
+  // The folder holds only what long work writes, and that is dropped: usually nothing.
   std::error_code ignored;
-  std::filesystem::remove_all(data_dir, ignored);
+  if (std::filesystem::exists(data_dir, ignored)) std::filesystem::remove_all(data_dir, ignored);
 
   FileShelf files;
   ApiContext context{data_dir, files};
-  auto core = core_api_factory([](std::function<void()>) {})(context);
-  if (!core) std::abort();
-  Guard guard(std::move(*core));
+  Guard guard(context);
   Router router(ResourceTable::builtin(), files, &guard);
 
   for (std::size_t served = 0; served < k_max_requests && !stream.empty(); ++served) {

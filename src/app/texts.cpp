@@ -1,6 +1,8 @@
 #include "app/texts.hpp"
 
 #include <algorithm>
+#include <span>
+#include <unordered_map>
 
 namespace korvessa::app {
 
@@ -205,14 +207,18 @@ constexpr TextEntry k_screen_texts[] = {
 };
 // clang-format on
 
+// The entry of each key, the first table's where both hold it; made once.
 const TextEntry* find_entry(std::string_view key) {
-  for (std::span<const TextEntry> table :
-       {std::span<const TextEntry>(k_texts), std::span<const TextEntry>(k_screen_texts)}) {
-    const auto entry =
-        std::find_if(table.begin(), table.end(), [&](const TextEntry& e) { return e.key == key; });
-    if (entry != table.end()) return &*entry;
-  }
-  return nullptr;
+  static const std::unordered_map<std::string_view, const TextEntry*> index = [] {
+    std::unordered_map<std::string_view, const TextEntry*> entries;
+    for (std::span<const TextEntry> table :
+         {std::span<const TextEntry>(k_texts), std::span<const TextEntry>(k_screen_texts)}) {
+      for (const TextEntry& e : table) entries.emplace(e.key, &e);
+    }
+    return entries;
+  }();
+  const auto found = index.find(key);
+  return found == index.end() ? nullptr : found->second;
 }
 
 }  // namespace

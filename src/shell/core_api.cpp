@@ -77,11 +77,12 @@ bool is_media_type(std::string_view mime) {
 
 class CoreApi final : public ApiHandler {
  public:
-  CoreApi(std::unique_ptr<store::SqliteStore> store, const std::filesystem::path& data_dir,
+  CoreApi(std::unique_ptr<store::KeyValueStore> store,
+          std::optional<store::StoreRecovery> recovery, const std::filesystem::path& data_dir,
           FileShelf& files, LongWorkRunner run_long_work)
       : m_store(std::move(store)),
         m_ids(m_clock),
-        m_core({*m_store, m_clock, m_ids, data_dir / "work", m_store->recovery(),
+        m_core({*m_store, m_clock, m_ids, data_dir / "work", std::move(recovery),
                 run_long_work ? std::move(run_long_work) : m_long_work.runner(),
                 std::make_shared<export_::RenderCache>(data_dir / "render-cache")}),
         m_files(files) {}
@@ -287,19 +288,23 @@ class CoreApi final : public ApiHandler {
     m_waiting_effects.clear();
     for (const auto& effect : effects) out.push_back(effect_to_json(effect));
     Json view = app::build_view_model(m_core);
-    Json body = Json::object();
+    // The body is {"viewPatch":…,"base":…} or {"view":…}, then "viewSerial" and "effects",
+    // written piece by piece so that the view, the largest part, is not copied.
+    std::string body = "{";
+    bool patched = false;
     if (held && *held == m_sent_serial && m_sent_serial != 0) {
       Json patch = Json::diff(m_sent_view, view);
       if (patch.size() <= k_max_patch_operations) {
-        body["viewPatch"] = std::move(patch);
-        body["base"] = *held;
+        body += "\"viewPatch\":" + support::stringify(patch, 0);
+        body += ",\"base\":" + std::to_string(*held);
+        patched = true;
       }
     }
-    if (!body.contains("viewPatch")) body["view"] = view;
+    if (!patched) body += "\"view\":" + support::stringify(view, 0);
     m_sent_view = std::move(view);
-    body["viewSerial"] = ++m_sent_serial;
-    body["effects"] = std::move(out);
-    return HttpResponse::json(200, support::stringify(body, 0));
+    body += ",\"viewSerial\":" + std::to_string(++m_sent_serial);
+    body += ",\"effects\":" + support::stringify(out, 0) + "}";
+    return HttpResponse::json(200, std::move(body));
   }
 
   Json effect_to_json(const app::Effect& effect) {
@@ -351,7 +356,7 @@ class CoreApi final : public ApiHandler {
     return std::nullopt;
   }
 
-  std::unique_ptr<store::SqliteStore> m_store;
+  std::unique_ptr<store::KeyValueStore> m_store;
   support::SystemClock m_clock;
   support::RandomIdGenerator m_ids;
   // Before the core: the core goes first, then the running work is waited for, while the
@@ -383,10 +388,17 @@ ApiFactory core_api_factory(LongWorkRunner run_long_work) {
     // The host holds the data folder's lock: a damaged store may be set aside and rebuilt.
     auto opened = store::open_store_in(context.data_dir, store::k_host_store_options);
     if (!opened.ok()) return opened.error();
+    std::optional<store::StoreRecovery> recovery = (*opened)->recovery();
     std::unique_ptr<ApiHandler> handler = std::make_unique<CoreApi>(
-        std::move(*opened), context.data_dir, context.files, run_long_work);
+        std::move(*opened), std::move(recovery), context.data_dir, context.files, run_long_work);
     return handler;
   };
+}
+
+std::unique_ptr<ApiHandler> core_api_over(std::unique_ptr<store::KeyValueStore> store,
+                                          ApiContext& context, LongWorkRunner run_long_work) {
+  return std::make_unique<CoreApi>(std::move(store), std::nullopt, context.data_dir,
+                                   context.files, std::move(run_long_work));
 }
 
 }  // namespace korvessa::shell

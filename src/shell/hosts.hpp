@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/http.hpp"
 #include "shell/serve_host.hpp"
+#include "store/key_value_store.hpp"
 
 namespace korvessa::shell {
 
@@ -34,6 +36,12 @@ using LongWorkRunner = std::function<void(std::function<void()> work)>;
 // built without a core; the hosts then serve the interface files and answer API calls 503.
 // The core's long work runs on threads of its own unless `run_long_work` takes it.
 [[nodiscard]] ApiFactory core_api_factory(LongWorkRunner run_long_work = {});
+
+// The same core over a store of the caller's (a store held in memory, for tests and fuzzing);
+// the data folder still holds the work folder and the render cache.
+[[nodiscard]] std::unique_ptr<ApiHandler> core_api_over(
+    std::unique_ptr<store::KeyValueStore> store, ApiContext& context,
+    LongWorkRunner run_long_work = {});
 
 // `korvessa serve`: prints the address to open, serves until SIGINT or SIGTERM. Returns the
 // exit status.
