@@ -91,6 +91,109 @@ std::uint32_t crc32(std::string_view bytes, std::uint32_t crc) {
       ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
+std::string zip_local_header(const ZipEntry& entry) {
+  const std::string unicode = unicode_path_extra(entry.name);
+  const bool zip64 = entry.size >= k_max32;
+  std::string header;
+  header.reserve(30 + entry.name.size() * 2 + 40);
+  put32(header, k_local_signature);
+  put16(header, zip64             ? k_version_zip64
+                : entry.directory ? k_version_directory
+                                  : k_version_stored);
+  put16(header, unicode.empty() ? 0 : k_flag_utf8);
+  put16(header, 0);  // stored
+  put16(header, entry.time.time);
+  put16(header, entry.time.date);
+  put32(header, entry.crc);
+  put32(header, zip64 ? k_max32 : std::uint32_t(entry.size));
+  put32(header, zip64 ? k_max32 : std::uint32_t(entry.size));
+  put16(header, std::uint16_t(entry.name.size()));
+  put16(header, std::uint16_t(unicode.size() + (zip64 ? 20 : 0)));
+  header.append(entry.name);
+  if (zip64) {
+    put16(header, k_zip64_extra_id);
+    put16(header, 16);
+    put64(header, entry.size);
+    put64(header, entry.size);
+  }
+  header.append(unicode);
+  return header;
+}
+
+std::string zip_central_header(const ZipEntry& e) {
+  const bool big_size = e.size >= k_max32;
+  const bool big_offset = e.header_offset >= k_max32;
+  std::string zip64;
+  if (big_size || big_offset) {
+    std::string data;
+    if (big_size) {
+      put64(data, e.size);
+      put64(data, e.size);
+    }
+    if (big_offset) put64(data, e.header_offset);
+    put16(zip64, k_zip64_extra_id);
+    put16(zip64, std::uint16_t(data.size()));
+    zip64 += data;
+  }
+  const std::string unicode = unicode_path_extra(e.name);
+  const std::uint16_t version = !zip64.empty() ? k_version_zip64
+                                : e.directory  ? k_version_directory
+                                               : k_version_stored;
+  std::string header;
+  put32(header, k_central_signature);
+  put16(header, version);  // made by: upper byte 0 is DOS
+  put16(header, version);
+  put16(header, unicode.empty() ? 0 : k_flag_utf8);
+  put16(header, 0);
+  put16(header, e.time.time);
+  put16(header, e.time.date);
+  put32(header, e.crc);
+  put32(header, big_size ? k_max32 : std::uint32_t(e.size));
+  put32(header, big_size ? k_max32 : std::uint32_t(e.size));
+  put16(header, std::uint16_t(e.name.size()));
+  put16(header, std::uint16_t(zip64.size() + unicode.size()));
+  put16(header, 0);  // comment length
+  put16(header, 0);  // disk
+  put16(header, 0);  // internal attributes
+  put32(header, e.directory ? k_dos_attribute_directory : 0);
+  put32(header, big_offset ? k_max32 : std::uint32_t(e.header_offset));
+  header += e.name;
+  header += zip64;
+  header += unicode;
+  return header;
+}
+
+std::string zip_end_records(std::uint64_t count, std::uint64_t central_start,
+                            std::uint64_t central_size) {
+  std::string tail;
+  if (count >= k_max16 || central_size >= k_max32 || central_start >= k_max32) {
+    const std::uint64_t zip64_end = central_start + central_size;
+    put32(tail, k_zip64_end_signature);
+    put64(tail, 44);
+    put16(tail, k_version_zip64);
+    put16(tail, k_version_zip64);
+    put32(tail, 0);
+    put32(tail, 0);
+    put64(tail, count);
+    put64(tail, count);
+    put64(tail, central_size);
+    put64(tail, central_start);
+    put32(tail, k_zip64_locator_signature);
+    put32(tail, 0);
+    put64(tail, zip64_end);
+    put32(tail, 1);
+  }
+  put32(tail, k_end_signature);
+  put16(tail, 0);
+  put16(tail, 0);
+  put16(tail, std::uint16_t(std::min<std::uint64_t>(count, k_max16)));
+  put16(tail, std::uint16_t(std::min<std::uint64_t>(count, k_max16)));
+  put32(tail, std::uint32_t(std::min<std::uint64_t>(central_size, k_max32)));
+  put32(tail, std::uint32_t(std::min<std::uint64_t>(central_start, k_max32)));
+  put16(tail, 0);  // no comment
+  return tail;
+}
+
 Result<std::unique_ptr<ZipWriter>> ZipWriter::create(const std::filesystem::path& destination) {
   auto file = support::OutputFile::create(destination);
   if (!file.ok()) return file.error();
@@ -146,30 +249,8 @@ Status ZipWriter::begin_entry(std::string_view name, std::uint64_t size, std::ui
   if (name.empty() || name.size() + unicode.size() + 20 > k_max16) {
     return fail("archive entry name is empty or too long: " + std::string(name));
   }
-  Entry entry{std::string(name), crc, size, m_offset, time, directory};
-  bool zip64 = size >= k_max32;
-
-  std::string header;
-  header.reserve(30 + name.size() * 2 + 40);
-  put32(header, k_local_signature);
-  put16(header, zip64 ? k_version_zip64 : directory ? k_version_directory : k_version_stored);
-  put16(header, unicode.empty() ? 0 : k_flag_utf8);
-  put16(header, 0);  // stored
-  put16(header, time.time);
-  put16(header, time.date);
-  put32(header, crc);
-  put32(header, zip64 ? k_max32 : std::uint32_t(size));
-  put32(header, zip64 ? k_max32 : std::uint32_t(size));
-  put16(header, std::uint16_t(name.size()));
-  put16(header, std::uint16_t(unicode.size() + (zip64 ? 20 : 0)));
-  header.append(name);
-  if (zip64) {
-    put16(header, k_zip64_extra_id);
-    put16(header, 16);
-    put64(header, size);
-    put64(header, size);
-  }
-  header.append(unicode);
+  ZipEntry entry{std::string(name), crc, size, m_offset, time, directory};
+  const std::string header = zip_local_header(entry);
   m_entries.push_back(std::move(entry));
   return put(header);
 }
@@ -204,76 +285,8 @@ Status ZipWriter::add_file_copy(std::string_view name, int fd, std::uint64_t off
 Result<std::filesystem::path> ZipWriter::finish(support::Existing existing) {
   if (m_failed || m_finished) return make_error(ErrorCategory::internal, "archive is closed");
   const std::uint64_t central_start = m_offset;
-  for (const Entry& e : m_entries) {
-    bool big_size = e.size >= k_max32;
-    bool big_offset = e.header_offset >= k_max32;
-    std::string zip64;
-    if (big_size || big_offset) {
-      std::string data;
-      if (big_size) {
-        put64(data, e.size);
-        put64(data, e.size);
-      }
-      if (big_offset) put64(data, e.header_offset);
-      put16(zip64, k_zip64_extra_id);
-      put16(zip64, std::uint16_t(data.size()));
-      zip64 += data;
-    }
-    std::string unicode = unicode_path_extra(e.name);
-    std::uint16_t version = !zip64.empty() ? k_version_zip64
-                            : e.directory  ? k_version_directory
-                                           : k_version_stored;
-    std::string header;
-    put32(header, k_central_signature);
-    put16(header, version);  // made by: upper byte 0 is DOS
-    put16(header, version);
-    put16(header, unicode.empty() ? 0 : k_flag_utf8);
-    put16(header, 0);
-    put16(header, e.time.time);
-    put16(header, e.time.date);
-    put32(header, e.crc);
-    put32(header, big_size ? k_max32 : std::uint32_t(e.size));
-    put32(header, big_size ? k_max32 : std::uint32_t(e.size));
-    put16(header, std::uint16_t(e.name.size()));
-    put16(header, std::uint16_t(zip64.size() + unicode.size()));
-    put16(header, 0);  // comment length
-    put16(header, 0);  // disk
-    put16(header, 0);  // internal attributes
-    put32(header, e.directory ? k_dos_attribute_directory : 0);
-    put32(header, big_offset ? k_max32 : std::uint32_t(e.header_offset));
-    header += e.name;
-    header += zip64;
-    header += unicode;
-    KORVESSA_TRY(put(header));
-  }
-  const std::uint64_t central_size = m_offset - central_start;
-  const std::uint64_t count = m_entries.size();
-  std::string tail;
-  if (count >= k_max16 || central_size >= k_max32 || central_start >= k_max32) {
-    const std::uint64_t zip64_end = m_offset;
-    put32(tail, k_zip64_end_signature);
-    put64(tail, 44);
-    put16(tail, k_version_zip64);
-    put16(tail, k_version_zip64);
-    put32(tail, 0);
-    put32(tail, 0);
-    put64(tail, count);
-    put64(tail, count);
-    put64(tail, central_size);
-    put64(tail, central_start);
-    put32(tail, k_zip64_locator_signature);
-    put32(tail, 0);
-    put64(tail, zip64_end);
-    put32(tail, 1);
-  }
-  put32(tail, k_end_signature);
-  put16(tail, 0);
-  put16(tail, 0);
-  put16(tail, std::uint16_t(std::min<std::uint64_t>(count, k_max16)));
-  put16(tail, std::uint16_t(std::min<std::uint64_t>(count, k_max16)));
-  put32(tail, std::uint32_t(std::min<std::uint64_t>(central_size, k_max32)));
-  put32(tail, std::uint32_t(std::min<std::uint64_t>(central_start, k_max32)));
-  put16(tail, 0);  // no comment
+  for (const ZipEntry& e : m_entries) KORVESSA_TRY(put(zip_central_header(e)));
+  const std::string tail = zip_end_records(m_entries.size(), central_start, m_offset - central_start);
   KORVESSA_TRY(put(tail));
   KORVESSA_TRY(flush_buffer());
   // No fsync: the file gets its name only once complete, so a crash of this process never

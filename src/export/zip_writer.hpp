@@ -38,6 +38,28 @@ struct DosTime {
 // CRC-32 (the ZIP polynomial) of `bytes`, continuing from `crc`.
 [[nodiscard]] std::uint32_t crc32(std::string_view bytes, std::uint32_t crc = 0);
 
+// One entry as the archive's headers describe it.
+struct ZipEntry {
+  std::string name;  // UTF-8; a folder's ends with "/"
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  std::uint64_t header_offset = 0;  // where its local header starts
+  DosTime time;
+  bool directory = false;
+};
+
+// The records of the format, as bytes. Sizes of 4 GiB and more, offsets past 4 GiB and more
+// than 65,534 entries move into ZIP64 fields and records; below that there are none.
+// The local header and name of `entry` (its header_offset is not written there).
+[[nodiscard]] std::string zip_local_header(const ZipEntry& entry);
+// The central directory's header of `entry`.
+[[nodiscard]] std::string zip_central_header(const ZipEntry& entry);
+// What follows the central directory of `count` entries that starts at `central_start` and
+// takes `central_size` bytes: the ZIP64 end record and its locator when needed, then the end
+// record.
+[[nodiscard]] std::string zip_end_records(std::uint64_t count, std::uint64_t central_start,
+                                          std::uint64_t central_size);
+
 class ZipWriter {
  public:
   // Opens a new unnamed file in the folder of `destination`.
@@ -66,15 +88,6 @@ class ZipWriter {
   [[nodiscard]] std::uint64_t offset() const { return m_offset; }
 
  private:
-  struct Entry {
-    std::string name;
-    std::uint32_t crc = 0;
-    std::uint64_t size = 0;
-    std::uint64_t header_offset = 0;
-    DosTime time;
-    bool directory = false;
-  };
-
   explicit ZipWriter(support::OutputFile file);
 
   Status begin_entry(std::string_view name, std::uint64_t size, std::uint32_t crc, DosTime time,
@@ -85,7 +98,7 @@ class ZipWriter {
 
   support::OutputFile m_file;
   int m_fd = -1;
-  std::vector<Entry> m_entries;
+  std::vector<ZipEntry> m_entries;
   std::string m_buffer;
   std::uint64_t m_offset = 0;
   bool m_finished = false;

@@ -210,6 +210,100 @@ TEST_F(ZipWriterTest, ManyEntriesSwitchToZip64EndRecords) {
   zip_discard(archive);
 }
 
+// The records for sizes and offsets past what 32 bits hold, without writing them.
+TEST(ZipRecords, SizesAndOffsetsPastFourGibibytesMoveIntoZip64Fields) {
+  using test_support::le16;
+  using test_support::le32;
+  using test_support::le64;
+  using test_support::split_extra;
+  constexpr std::uint64_t k_4g = 0x100000000ull;
+  struct Case {
+    std::uint64_t size, offset;
+    bool local_zip64;                    // the local header carries both sizes
+    std::vector<std::uint64_t> central;  // the central ZIP64 field's values, in order
+  } cases[] = {
+      {0, 0, false, {}},
+      {k_4g - 2, k_4g - 2, false, {}},  // the largest that still fits
+      {k_4g - 1, 0, true, {k_4g - 1, k_4g - 1}},  // 0xffffffff itself means "see ZIP64"
+      {k_4g + 3, 30, true, {k_4g + 3, k_4g + 3}},
+      {5, k_4g + 7, false, {k_4g + 7}},
+      {6 * k_4g, 9 * k_4g, true, {6 * k_4g, 6 * k_4g, 9 * k_4g}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size) + ", offset " + std::to_string(c.offset));
+    ZipEntry entry{"clip-ü.mp4", 0x12345678, c.size, c.offset, {}, false};
+    const std::string local = zip_local_header(entry);
+    ASSERT_EQ(le32(local, 0), 0x04034b50u);
+    EXPECT_EQ(le16(local, 4), c.local_zip64 ? 45 : 10);
+    const std::uint16_t name_length = le16(local, 26);
+    EXPECT_EQ(local.substr(30, name_length), entry.name);
+    auto local_extra = split_extra(local.substr(30 + name_length, le16(local, 28)));
+    EXPECT_TRUE(local_extra.count(0x7075)) << "the Unicode path stays";
+    if (c.local_zip64) {
+      EXPECT_EQ(le32(local, 18), 0xffffffffu);
+      EXPECT_EQ(le32(local, 22), 0xffffffffu);
+      ASSERT_EQ(local_extra.at(0x0001).size(), 16u);
+      EXPECT_EQ(le64(local_extra.at(0x0001), 0), c.size);
+      EXPECT_EQ(le64(local_extra.at(0x0001), 8), c.size);
+    } else {
+      EXPECT_EQ(le32(local, 18), c.size);
+      EXPECT_FALSE(local_extra.count(0x0001));
+    }
+
+    const std::string central = zip_central_header(entry);
+    ASSERT_EQ(le32(central, 0), 0x02014b50u);
+    EXPECT_EQ(le16(central, 6), c.central.empty() ? 10 : 45);
+    auto central_extra = split_extra(central.substr(46 + le16(central, 28), le16(central, 30)));
+    if (c.central.empty()) {
+      EXPECT_FALSE(central_extra.count(0x0001));
+      EXPECT_EQ(le32(central, 24), c.size);
+      EXPECT_EQ(le32(central, 42), c.offset);
+      continue;
+    }
+    const std::string& field = central_extra.at(0x0001);
+    ASSERT_EQ(field.size(), 8 * c.central.size());
+    for (std::size_t i = 0; i < c.central.size(); ++i) EXPECT_EQ(le64(field, 8 * i), c.central[i]);
+    EXPECT_EQ(le32(central, 24), c.size >= k_4g - 1 ? 0xffffffffu : c.size);
+    EXPECT_EQ(le32(central, 42), c.offset >= k_4g - 1 ? 0xffffffffu : c.offset);
+  }
+}
+
+TEST(ZipRecords, TheEndCarriesZip64RecordsOnlyWhenTheDirectoryNeedsThem) {
+  using test_support::le16;
+  using test_support::le32;
+  using test_support::le64;
+  constexpr std::uint64_t k_4g = 0x100000000ull;
+  struct Case {
+    std::uint64_t count, start, size;
+    bool zip64;
+  } cases[] = {
+      {3, 1000, 200, false},
+      {65534, 1000, 200, false},
+      {65535, 1000, 200, true},       // the count field's largest value means "see ZIP64"
+      {3, k_4g + 5, 200, true},       // the directory starts past 4 GiB
+      {3, 1000, k_4g, true},          // the directory itself is that large
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " entries at " + std::to_string(c.start));
+    const std::string tail = zip_end_records(c.count, c.start, c.size);
+    const std::size_t end = c.zip64 ? 56 + 20 : 0;
+    ASSERT_EQ(tail.size(), end + 22);
+    ASSERT_EQ(le32(tail, end), 0x06054b50u);
+    EXPECT_EQ(le16(tail, end + 10), std::min<std::uint64_t>(c.count, 0xffff));
+    EXPECT_EQ(le32(tail, end + 12), std::min<std::uint64_t>(c.size, 0xffffffff));
+    EXPECT_EQ(le32(tail, end + 16), std::min<std::uint64_t>(c.start, 0xffffffff));
+    if (!c.zip64) continue;
+    ASSERT_EQ(le32(tail, 0), 0x06064b50u);
+    EXPECT_EQ(le64(tail, 4), 44u);
+    EXPECT_EQ(le64(tail, 32), c.count);
+    EXPECT_EQ(le64(tail, 40), c.size);
+    EXPECT_EQ(le64(tail, 48), c.start);
+    ASSERT_EQ(le32(tail, 56), 0x07064b50u);
+    EXPECT_EQ(le64(tail, 64), c.start + c.size) << "the locator points at the ZIP64 end record";
+    EXPECT_EQ(le32(tail, 72), 1u);
+  }
+}
+
 // Writes 4 GiB (minutes on a slow disk): run with --gtest_also_run_disabled_tests.
 TEST_F(ZipWriterTest, DISABLED_EntryOfFourGibibytesCarriesZip64Sizes) {
   // A sparse source keeps the test light on disk reads; the archive itself is written fully.
