@@ -22,9 +22,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <optional>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>

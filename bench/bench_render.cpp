@@ -252,9 +252,11 @@ void BM_PngSettings(benchmark::State& state) {
             .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     void* buffer = nullptr;
     std::size_t length = 0;
-    image.write_to_buffer(
-        ".png", &buffer, &length,
-        vips::VImage::option()->set("compression", level)->set("filter", filter)->set("strip", true));
+    image.write_to_buffer(".png", &buffer, &length,
+                          vips::VImage::option()
+                              ->set("compression", level)
+                              ->set("filter", filter)
+                              ->set("strip", true));
     bytes = length;
     g_free(buffer);
   }
@@ -264,9 +266,9 @@ void BM_PngSettings(benchmark::State& state) {
 void png_settings(benchmark::internal::Benchmark* b) {
   b->ArgNames({"level", "filter"});
   for (int level : {1, 2, 3, 6}) {
-    for (auto filter : {VIPS_FOREIGN_PNG_FILTER_ALL, VIPS_FOREIGN_PNG_FILTER_NONE,
-                        VIPS_FOREIGN_PNG_FILTER_SUB, VIPS_FOREIGN_PNG_FILTER_UP,
-                        VIPS_FOREIGN_PNG_FILTER_PAETH}) {
+    for (auto filter :
+         {VIPS_FOREIGN_PNG_FILTER_ALL, VIPS_FOREIGN_PNG_FILTER_NONE, VIPS_FOREIGN_PNG_FILTER_SUB,
+          VIPS_FOREIGN_PNG_FILTER_UP, VIPS_FOREIGN_PNG_FILTER_PAETH}) {
       b->Args({level, int(filter)});
     }
   }

@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return mask;
   };
   DecodedImage out;
-  (void)svg::decode(bytes, out, [](int, int) { return 0.5; }, 100'000, painter);
+  (void)svg::decode(
+      bytes, out, [](int, int) { return 0.5; }, 100'000, painter);
   return 0;
 }

@@ -86,13 +86,18 @@ Effects AppCore::collect_long_work() {
     }
     if (!finished) return false;
     switch (work->kind) {
-      case LongWorkKind::export_pack: apply_export(*work, effects); break;
-      case LongWorkKind::dry_run: apply_dry_run(*work); break;
+      case LongWorkKind::export_pack:
+        apply_export(*work, effects);
+        break;
+      case LongWorkKind::dry_run:
+        apply_dry_run(*work);
+        break;
       case LongWorkKind::spelling:
         apply_spelling(*work);
         recheck_spelling = true;
         break;
-      case LongWorkKind::intake: break;
+      case LongWorkKind::intake:
+        break;
     }
     return true;
   });
@@ -115,14 +120,13 @@ Effects AppCore::add_files(std::span<const images::PickedFile> files) {
   auto work = std::make_shared<LongWork>();
   work->kind = LongWorkKind::intake;
   work->project_id = m_open->id;
-  work->files.assign(files.begin(),
-                     files.begin() + std::ptrdiff_t(std::min(files.size(),
-                                                             images::k_max_files_per_pick)));
+  work->files.assign(
+      files.begin(),
+      files.begin() + std::ptrdiff_t(std::min(files.size(), images::k_max_files_per_pick)));
   work->total = work->files.size();
   start_long_work(work, [raw = work.get()] {
-    raw->read = images::read_media_files(raw->files, 0, [raw](std::size_t done, std::size_t) {
-      raw->done.store(done);
-    });
+    raw->read = images::read_media_files(
+        raw->files, 0, [raw](std::size_t done, std::size_t) { raw->done.store(done); });
     // Only the names and types are needed from here on.
     for (auto& file : raw->files) std::string().swap(file.bytes);
   });
@@ -139,9 +143,9 @@ void AppCore::apply_intake(LongWork& work) {
     } else if (const store::ProjectPtr project = find_project(work.project_id)) {
       // The user went on to another project meanwhile: the pictures join theirs all the same.
       const auto platforms = model::platform_scope(*project);
-      const auto saved =
-          m_autosave.save_project(list(), images::append_images(*project, std::move(read.images), platforms),
-                                  store::Manual::no, {}, store::Session::keep);
+      const auto saved = m_autosave.save_project(
+          list(), images::append_images(*project, std::move(read.images), platforms),
+          store::Manual::no, {}, store::Session::keep);
       if (!saved.saved) m_status = SaveStatus::error;
     }
   }
@@ -230,7 +234,8 @@ void AppCore::apply_export(LongWork& work, Effects& effects) {
     log_error("export failed: " + built.error().message);
     return;
   }
-  effects.push_back(SaveFile{built->record.file_name, std::string(k_archive_mime), {}, built->path});
+  effects.push_back(
+      SaveFile{built->record.file_name, std::string(k_archive_mime), {}, built->path});
   // The archive is with the user now. A log that cannot be written ends the export there:
   // no new result and no message, and the save status tells of the store's trouble.
   if (Status logged = store::add_export_record(m_store, built->record); !logged.ok()) {

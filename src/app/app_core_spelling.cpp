@@ -53,9 +53,9 @@ Effects AppCore::check_spelling() {
   }
   // The first check in a language loads its dictionary, which can take half a second: that
   // runs beside the user's typing, and the check is made again when it is done.
-  const bool loading = std::any_of(m_long_work.begin(), m_long_work.end(), [](const LongWorkPtr& w) {
-    return w->kind == LongWorkKind::spelling;
-  });
+  const bool loading =
+      std::any_of(m_long_work.begin(), m_long_work.end(),
+                  [](const LongWorkPtr& w) { return w->kind == LongWorkKind::spelling; });
   if (loading) return {};
   auto work = std::make_shared<LongWork>();
   work->kind = LongWorkKind::spelling;

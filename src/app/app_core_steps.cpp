@@ -222,9 +222,8 @@ Effects AppCore::dry_run() {
 }
 
 bool AppCore::dry_run_running() const {
-  return std::any_of(m_long_work.begin(), m_long_work.end(), [](const LongWorkPtr& work) {
-    return work->kind == LongWorkKind::dry_run;
-  });
+  return std::any_of(m_long_work.begin(), m_long_work.end(),
+                     [](const LongWorkPtr& work) { return work->kind == LongWorkKind::dry_run; });
 }
 
 void AppCore::apply_dry_run(LongWork& work) {

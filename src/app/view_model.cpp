@@ -28,10 +28,10 @@ Json long_work_view(const AppCore& core) {
       const bool exporting = work->kind == LongWorkKind::export_pack;
       kind = exporting ? "export" : "intake";
       // Before the export has counted its pictures, it has no count to show.
-      label = !exporting           ? text(lang, "workIntake")
-              : work->writing      ? text(lang, "workWriting")
-              : work->total == 0   ? text(lang, "workStarting")
-                                   : text(lang, "workExport");
+      label = !exporting         ? text(lang, "workIntake")
+              : work->writing    ? text(lang, "workWriting")
+              : work->total == 0 ? text(lang, "workStarting")
+                                 : text(lang, "workExport");
       label = support::replace_all(std::move(label), "{done}", std::to_string(work->done.load()));
       label = support::replace_all(std::move(label), "{total}", std::to_string(work->total.load()));
     }

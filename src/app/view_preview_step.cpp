@@ -208,9 +208,8 @@ Json preview_step(const AppCore& core, const model::Project& project,
       {"exportTitle", text(lang, "exportHistory")},
       {"exports", std::move(exports)},
       {"reExportLabel", text(lang, "reExport")},
-      {"spellingReport",
-       Json{{"label", text(lang, "spellingReport")},
-            {"on", project.spelling_report.value_or(false)}}},
+      {"spellingReport", Json{{"label", text(lang, "spellingReport")},
+                              {"on", project.spelling_report.value_or(false)}}},
   };
 }
 

@@ -220,14 +220,14 @@ Json quality_card(const AppCore& core, const model::Project& project) {
                                       : report.status == "review" ? "qualityReview"
                                                                   : "qualityWarning";
   Json card{{"title", text(lang, "qualityCard")},
-              {"score", std::to_string(report.score) + "/100"},
-              {"reviewNote", text(lang, "humanReview")},
-              {"badges", Json::array({text(lang, status_key), text(lang, "draftCheck")})},
-              {"status", report.status},
-              {"description", report.description},
-              {"checksRow", str(text(lang, "checks")) + ": " + join(check_labels, " / ")},
-              {"issues", std::move(issues)},
-              {"disclaimer", text(lang, "noCertify")}};
+            {"score", std::to_string(report.score) + "/100"},
+            {"reviewNote", text(lang, "humanReview")},
+            {"badges", Json::array({text(lang, status_key), text(lang, "draftCheck")})},
+            {"status", report.status},
+            {"description", report.description},
+            {"checksRow", str(text(lang, "checks")) + ": " + join(check_labels, " / ")},
+            {"issues", std::move(issues)},
+            {"disclaimer", text(lang, "noCertify")}};
   card["spelling"] = spelling_line(core, project);
   return card;
 }

@@ -25,9 +25,9 @@ int run(int argc, char** argv) {
   Action action;
   std::vector<std::string> files;
   std::string data_dir;
-  app.add_option("--data-dir", data_dir,
-                 fmt::format("Folder of the local store for the window ({})",
-                             k_default_data_dir_help));
+  app.add_option(
+      "--data-dir", data_dir,
+      fmt::format("Folder of the local store for the window ({})", k_default_data_dir_help));
   app.add_option("FILE", files,
                  "Project files (.kpublish) to open in the window, backups (.ppb) to restore");
   register_commands(app, action);

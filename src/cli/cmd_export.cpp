@@ -43,7 +43,7 @@ struct ExportCommandOptions {
   bool force = false;
   bool json = false;
   bool spelling_report = false;  // also on for a project whose export step switched it on
-  std::string project_id;  // export a project of the local store instead of FILE
+  std::string project_id;        // export a project of the local store instead of FILE
   std::string data_dir;
 };
 
@@ -163,8 +163,7 @@ Result<std::vector<Job>> gather_jobs(const ExportCommandOptions& options, const 
 Result<export_::ExportOutcome> export_one(model::Project project,
                                           const ExportCommandOptions& options, const fs::path& out,
                                           const support::Clock& clock, support::IdGenerator& ids,
-                                          const std::string& prefix,
-                                          export_::RenderCache& cache) {
+                                          const std::string& prefix, export_::RenderCache& cache) {
   if (!options.app_lang.empty()) {
     project = model::normalize_for_open(std::move(project), options.app_lang);
   }

@@ -97,9 +97,7 @@ std::string zip_local_header(const ZipEntry& entry) {
   std::string header;
   header.reserve(30 + entry.name.size() * 2 + 40);
   put32(header, k_local_signature);
-  put16(header, zip64             ? k_version_zip64
-                : entry.directory ? k_version_directory
-                                  : k_version_stored);
+  put16(header, zip64 ? k_version_zip64 : entry.directory ? k_version_directory : k_version_stored);
   put16(header, unicode.empty() ? 0 : k_flag_utf8);
   put16(header, 0);  // stored
   put16(header, entry.time.time);
@@ -286,7 +284,8 @@ Result<std::filesystem::path> ZipWriter::finish(support::Existing existing) {
   if (m_failed || m_finished) return make_error(ErrorCategory::internal, "archive is closed");
   const std::uint64_t central_start = m_offset;
   for (const ZipEntry& e : m_entries) KORVESSA_TRY(put(zip_central_header(e)));
-  const std::string tail = zip_end_records(m_entries.size(), central_start, m_offset - central_start);
+  const std::string tail =
+      zip_end_records(m_entries.size(), central_start, m_offset - central_start);
   KORVESSA_TRY(put(tail));
   KORVESSA_TRY(flush_buffer());
   // No fsync: the file gets its name only once complete, so a crash of this process never

@@ -50,7 +50,8 @@ struct ReadFiles {
 
 // The two halves of read_picked_files, for a caller that reads on a worker. First the data
 // URL of each file of the pick (the first 50), in picked order, read on `threads` threads
-// (0: every processor the process may use); `progress` hears of files read and files in all, one call at a time.
+// (0: every processor the process may use); `progress` hears of files read and files in all, one
+// call at a time.
 using FilesReadCallback = std::function<void(std::size_t done, std::size_t total)>;
 [[nodiscard]] std::vector<Result<std::string>> read_media_files(
     std::span<const PickedFile> files, unsigned threads = 0,

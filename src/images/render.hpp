@@ -143,8 +143,7 @@ class RenderWorkspace {
 // picture kept from an earlier render comes back through it too.
 [[nodiscard]] RenderedImage rendered_image(std::string bytes, int quality, int source_width,
                                            int source_height, std::string_view source_name,
-                                           const catalogue::ImageSlot& slot,
-                                           std::string_view lang);
+                                           const catalogue::ImageSlot& slot, std::string_view lang);
 
 // The same with a workspace kept per calling thread.
 [[nodiscard]] Result<RenderedImage> render_for_slot(const DecodedImage& source,

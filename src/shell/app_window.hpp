@@ -23,9 +23,9 @@ namespace korvessa::shell {
 
 // The arguments that open `address` as an app window of `window`'s size, keeping the
 // browser's profile in `profile_dir`.
-[[nodiscard]] std::vector<std::string> app_window_arguments(std::string_view address,
-                                                            const std::filesystem::path& profile_dir,
-                                                            const WindowSettings& window);
+[[nodiscard]] std::vector<std::string> app_window_arguments(
+    std::string_view address, const std::filesystem::path& profile_dir,
+    const WindowSettings& window);
 
 // A program started by this one, with its output left out. The process is asked to end when
 // the object goes without wait() having seen it end.

@@ -77,9 +77,8 @@ bool is_media_type(std::string_view mime) {
 
 class CoreApi final : public ApiHandler {
  public:
-  CoreApi(std::unique_ptr<store::KeyValueStore> store,
-          std::optional<store::StoreRecovery> recovery, const std::filesystem::path& data_dir,
-          FileShelf& files, LongWorkRunner run_long_work)
+  CoreApi(std::unique_ptr<store::KeyValueStore> store, std::optional<store::StoreRecovery> recovery,
+          const std::filesystem::path& data_dir, FileShelf& files, LongWorkRunner run_long_work)
       : m_store(std::move(store)),
         m_ids(m_clock),
         m_core({*m_store, m_clock, m_ids, data_dir / "work", std::move(recovery),
@@ -203,7 +202,8 @@ class CoreApi final : public ApiHandler {
     auto parsed = support::parse_json(request.body);
     if (!parsed.ok()) return HttpResponse::json(400, error_body(parsed.error().message));
     // Nothing to do but answer: the finished long work is collected already.
-    if (support::get_string(*parsed, "type") == "collectWork") return answer({}, held_view(request));
+    if (support::get_string(*parsed, "type") == "collectWork")
+      return answer({}, held_view(request));
     if (support::get_string(*parsed, "type") == "effectFailed") {
       const Json* effect = support::find(*parsed, "effect");
       auto failed = effect ? effect_from_json(*effect) : std::nullopt;
@@ -397,8 +397,8 @@ ApiFactory core_api_factory(LongWorkRunner run_long_work) {
 
 std::unique_ptr<ApiHandler> core_api_over(std::unique_ptr<store::KeyValueStore> store,
                                           ApiContext& context, LongWorkRunner run_long_work) {
-  return std::make_unique<CoreApi>(std::move(store), std::nullopt, context.data_dir,
-                                   context.files, std::move(run_long_work));
+  return std::make_unique<CoreApi>(std::move(store), std::nullopt, context.data_dir, context.files,
+                                   std::move(run_long_work));
 }
 
 }  // namespace korvessa::shell

@@ -155,8 +155,10 @@ int run_desktop(HostOptions host, int argc, char** argv) {
 
   Result<std::unique_ptr<NativeHost>> made = make_native_host();
   if (!made) {
-    fmt::print(stderr, "korvessa: cannot open the window: {}; run `korvessa serve` and open the "
-               "printed address in a browser\n", made.error().message);
+    fmt::print(stderr,
+               "korvessa: cannot open the window: {}; run `korvessa serve` and open the "
+               "printed address in a browser\n",
+               made.error().message);
     return 1;
   }
   std::unique_ptr<NativeHost> native = std::move(*made);

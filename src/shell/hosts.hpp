@@ -39,9 +39,9 @@ using LongWorkRunner = std::function<void(std::function<void()> work)>;
 
 // The same core over a store of the caller's (a store held in memory, for tests and fuzzing);
 // the data folder still holds the work folder and the render cache.
-[[nodiscard]] std::unique_ptr<ApiHandler> core_api_over(
-    std::unique_ptr<store::KeyValueStore> store, ApiContext& context,
-    LongWorkRunner run_long_work = {});
+[[nodiscard]] std::unique_ptr<ApiHandler> core_api_over(std::unique_ptr<store::KeyValueStore> store,
+                                                        ApiContext& context,
+                                                        LongWorkRunner run_long_work = {});
 
 // `korvessa serve`: prints the address to open, serves until SIGINT or SIGTERM. Returns the
 // exit status.

@@ -264,7 +264,7 @@ struct HttpServer::Loop {
   std::condition_variable work_ready;
   std::deque<Connection> jobs;      // heads ready for a worker
   std::deque<Connection> returned;  // kept-alive connections back from the workers
-  std::set<Socket> busy;               // connections a worker holds
+  std::set<Socket> busy;            // connections a worker holds
   std::vector<std::thread> workers;
 
   Loop(HttpHandler& h, HttpServerOptions o) : handler(h), options(o) {}
@@ -447,8 +447,7 @@ struct HttpServer::Loop {
   }
 
   // Sends a body that lives on disk straight from the file.
-  bool answer_with_file(Socket fd, const HttpResponse& response, bool head_only,
-                        bool keep_alive) {
+  bool answer_with_file(Socket fd, const HttpResponse& response, bool head_only, bool keep_alive) {
 #ifdef _WIN32
     std::ifstream file(response.body_file->path(), std::ios::binary);
     std::error_code ec;

@@ -75,7 +75,8 @@ class HttpServer {
 
 // The head of a request in `text` (up to and including the blank line), or an Error with
 // the status to answer: 400 for a malformed head (or one with two Host headers), 411 for a
-// chunked body, 505 for another HTTP version. `body_length` receives Content-Length (0 when absent).
+// chunked body, 505 for another HTTP version. `body_length` receives Content-Length (0 when
+// absent).
 struct ParsedHead {
   HttpRequest request;
   std::size_t body_length = 0;

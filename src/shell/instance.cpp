@@ -10,8 +10,8 @@
 #include <fstream>
 #include <thread>
 
-#include "shell/instance.hpp"
 #include "model/build_settings.hpp"
+#include "shell/instance.hpp"
 #include "store/data_dir.hpp"
 
 namespace korvessa::shell {

@@ -3,9 +3,9 @@
 //
 // The program that holds a data folder's lock (the window or the browser host) listens on a
 // Unix socket in that folder, owner-only (on Windows, a named pipe only its user may open),
-// and answers one JSON request per connection, one line each way. A second window or host hands over to it instead of opening the store
-// again; a command that writes either sends its work there or, when no program runs, takes
-// the lock itself for the length of its work.
+// and answers one JSON request per connection, one line each way. A second window or host hands
+// over to it instead of opening the store again; a command that writes either sends its work there
+// or, when no program runs, takes the lock itself for the length of its work.
 //
 //   {"op":"hello"}                          {"host":"serve"|"window","address"?: "..."}
 //   {"op":"raise"}                          brings the window forward

@@ -65,7 +65,6 @@ std::optional<std::string> receive_line(int fd) {
   }
 }
 
-
 }  // namespace
 
 struct InstanceServer::State {

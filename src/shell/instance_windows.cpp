@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -114,8 +114,8 @@ std::optional<DWORD> finish(HANDLE pipe, OVERLAPPED& call, BOOL started, HANDLE 
     if (error != ERROR_IO_PENDING) return std::nullopt;
     const HANDLE events[2] = {call.hEvent, stop};
     const DWORD count = stop != nullptr ? 2 : 1;
-    const DWORD waited = WaitForMultipleObjects(count, events, FALSE,
-                                                stop != nullptr ? INFINITE : k_timeout_ms);
+    const DWORD waited =
+        WaitForMultipleObjects(count, events, FALSE, stop != nullptr ? INFINITE : k_timeout_ms);
     if (waited != WAIT_OBJECT_0) {
       CancelIoEx(pipe, &call);
       DWORD ignored = 0;
@@ -139,8 +139,8 @@ bool write_all(HANDLE pipe, std::string_view bytes) {
     Call call;
     const DWORD size = DWORD(std::min<std::size_t>(bytes.size(), k_buffer_bytes));
     const auto moved =
-        finish(pipe, call.overlapped, WriteFile(pipe, bytes.data(), size, nullptr, &call.overlapped),
-               nullptr);
+        finish(pipe, call.overlapped,
+               WriteFile(pipe, bytes.data(), size, nullptr, &call.overlapped), nullptr);
     if (!moved || *moved == 0) return false;
     bytes.remove_prefix(*moved);
   }
@@ -181,9 +181,8 @@ struct InstanceServer::State {
   void serve() {
     for (;;) {
       Call call;
-      const auto connected =
-          finish(pipe.get(), call.overlapped, ConnectNamedPipe(pipe.get(), &call.overlapped),
-                 stop.get());
+      const auto connected = finish(pipe.get(), call.overlapped,
+                                    ConnectNamedPipe(pipe.get(), &call.overlapped), stop.get());
       if (WaitForSingleObject(stop.get(), 0) == WAIT_OBJECT_0) return;
       if (connected) {
         if (std::optional<std::string> line = read_line(pipe.get())) {
@@ -206,17 +205,16 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::start(const std::filesys
   }
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
   // The first instance of its name: a pipe someone else made under it is refused.
-  state->pipe = Handle(CreateNamedPipeW(
-      pipe_name(dir).c_str(),
-      PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-      k_buffer_bytes, k_buffer_bytes, 0, &security));
+  state->pipe = Handle(
+      CreateNamedPipeW(pipe_name(dir).c_str(),
+                       PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                       1, k_buffer_bytes, k_buffer_bytes, 0, &security));
   const DWORD error = GetLastError();
   LocalFree(descriptor);
   if (!state->pipe.valid()) {
-    return make_error(ErrorCategory::io,
-                      "cannot open the program's door for " + dir.string() + " (error " +
-                          std::to_string(error) + ")");
+    return make_error(ErrorCategory::io, "cannot open the program's door for " + dir.string() +
+                                             " (error " + std::to_string(error) + ")");
   }
   State* raw = state.get();
   state->thread = std::thread([raw] { raw->serve(); });
@@ -235,8 +233,8 @@ std::optional<support::Json> ask_running(const std::filesystem::path& dir,
   const std::wstring name = pipe_name(dir);
   Handle pipe;
   for (int attempt = 0; attempt < 2 && !pipe.valid(); ++attempt) {
-    pipe = Handle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    pipe = Handle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr));
     if (pipe.valid() || GetLastError() != ERROR_PIPE_BUSY) break;
     // Another start is being answered: wait for the door to be free.
     if (!WaitNamedPipeW(name.c_str(), k_timeout_ms)) return std::nullopt;

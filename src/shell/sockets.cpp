@@ -245,7 +245,8 @@ bool wait_for(Socket socket, short events, std::chrono::milliseconds timeout) {
   entry[0].events = events;
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     const int rc = poll(entry, left);
     if (rc > 0) return true;

@@ -61,7 +61,8 @@ int g_stop_pipe[2] = {-1, -1};
 struct StopOnSignal::State {
   std::function<void()> stop;
   std::atomic<bool> signalled{false};
-  struct sigaction old_int {}, old_term {};
+  struct sigaction old_int {
+  }, old_term{};
   std::thread watcher;
 };
 

@@ -41,8 +41,8 @@ Result<std::unique_ptr<NativeHost>> make_native_host() {
     }
     return std::unique_ptr<NativeHost>(entry());
   }
-  return make_error(ErrorCategory::io,
-                    std::string("the window module ") + k_module_file + " is missing (" + why + ")");
+  return make_error(ErrorCategory::io, std::string("the window module ") + k_module_file +
+                                           " is missing (" + why + ")");
 }
 
 }  // namespace korvessa::shell

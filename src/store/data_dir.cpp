@@ -1,8 +1,8 @@
 #include "store/data_dir.hpp"
 
 #ifdef _WIN32
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
 #endif
 
 #include <cstdlib>

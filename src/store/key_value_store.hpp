@@ -9,9 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,8 +20,8 @@
 
 #include "model/project.hpp"
 #include "support/json.hpp"
-#include "support/shared_text.hpp"
 #include "support/result.hpp"
+#include "support/shared_text.hpp"
 
 namespace korvessa::store {
 

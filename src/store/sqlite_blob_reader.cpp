@@ -18,7 +18,6 @@ std::optional<std::string> stored_string(std::string_view stored) {
   return std::move(decoded->get_ref<std::string&>());
 }
 
-
 support::SharedText BlobReader::deferred(std::string tag, const std::string& hash,
                                          const std::shared_ptr<BlobReader>& self) {
   auto pending = std::make_shared<Pending>();
@@ -27,12 +26,13 @@ support::SharedText BlobReader::deferred(std::string tag, const std::string& has
     std::lock_guard lock(m_mutex);
     m_pending[hash].push_back(pending);
   }
-  return support::SharedText::deferred(
-      std::move(tag), [reader = std::weak_ptr<BlobReader>(self), pending] {
-        std::optional<std::string> text;
-        if (auto alive = reader.lock()) text = alive->read(*pending);
-        return text;
-      });
+  return support::SharedText::deferred(std::move(tag),
+                                       [reader = std::weak_ptr<BlobReader>(self), pending] {
+                                         std::optional<std::string> text;
+                                         if (auto alive = reader.lock())
+                                           text = alive->read(*pending);
+                                         return text;
+                                       });
 }
 
 void BlobReader::keep(const std::string& hash) {
@@ -66,8 +66,8 @@ std::optional<std::string> BlobReader::read(Pending& pending) {
 std::optional<std::string> BlobReader::fetch(const std::string& hash) {
   if (m_closed) return std::nullopt;
   if (!m_db) {
-    if (sqlite3_open_v2(sqlite_path(m_file).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(sqlite_path(m_file).c_str(), &m_db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       sqlite3_close_v2(m_db);
       m_db = nullptr;
       return std::nullopt;

@@ -74,8 +74,8 @@ void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::pa
     if (m_wake.wait_for(lock, k_check_delay, [this] { return m_stopping.load(); })) return;
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(sqlite_path(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
-      SQLITE_OK) {
+  if (sqlite3_open_v2(sqlite_path(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                      nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
     {
       std::lock_guard lock(m_mutex);

@@ -512,8 +512,8 @@ struct SqliteStore::Impl {
     if (!parsed.ok()) return std::nullopt;
     // History entries hold their snapshot's pictures; a deferred picture is read through a
     // connection that sees only what is committed.
-    const bool deferred = blob_reader && !in_transaction && parsed->is_object() &&
-                          !parsed->contains("snapshot");
+    const bool deferred =
+        blob_reader && !in_transaction && parsed->is_object() && !parsed->contains("snapshot");
     std::size_t filled = 0;
     const std::string prefix = marker(0).substr(0, 4 + nonce.size() + 1);  // "\x01kz:<nonce>:"
     if (!fill_marks(*parsed, prefix, hashes, filled, deferred) || filled != hashes.size()) {
@@ -930,10 +930,10 @@ struct SqliteStore::Impl {
         for (auto& old : *parsed) {
           if (ids.size() >= cap) break;
           const support::Json columns = old.is_object() ? old : support::Json::object();
-          auto id = insert_element(key, columns,
-                                   split(std::move(old), [](std::size_t, std::string_view) {
-                                     return std::optional<std::string>();
-                                   }));
+          auto id =
+              insert_element(key, columns, split(std::move(old), [](std::size_t, std::string_view) {
+                               return std::optional<std::string>();
+                             }));
           if (!id.ok()) return id.error();
           ids.push_back(*id);
         }
@@ -1148,7 +1148,9 @@ ArrayRead SqliteStore::read_elements(std::string_view key, Strays strays) {
   ArrayRead out = m->read_elements(key, strays);
   if (own) (void)m->exec("COMMIT");
   if (m->blob_reader) {
-    out.deferred_text = [impl = m.get()](const std::string& text) { return impl->deferred_text(text); };
+    out.deferred_text = [impl = m.get()](const std::string& text) {
+      return impl->deferred_text(text);
+    };
   }
   return out;
 }

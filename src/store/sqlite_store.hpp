@@ -67,8 +67,8 @@ class SqliteStore final : public KeyValueStore {
   [[nodiscard]] std::vector<HistorySummary> entry_summaries(
       std::string_view key, std::optional<std::string_view> project_id) override;
   [[nodiscard]] ArrayRead read_elements(std::string_view key, Strays strays) override;
-  [[nodiscard]] std::optional<std::vector<std::vector<std::optional<std::string>>>>
-  element_fields(std::string_view key, std::span<const std::string_view> keys) override;
+  [[nodiscard]] std::optional<std::vector<std::vector<std::optional<std::string>>>> element_fields(
+      std::string_view key, std::span<const std::string_view> keys) override;
   // Moves the damaged rows to a key of their own (kept, never deleted) and writes a copy of
   // each into the folder "damaged" beside the store file; returns that folder.
   [[nodiscard]] Result<std::string> set_aside(std::string_view key,

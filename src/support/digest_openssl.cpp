@@ -1,7 +1,6 @@
-#include "support/digest.hpp"
-
 #include <openssl/evp.h>
 
+#include "support/digest.hpp"
 #include "support/strings.hpp"
 
 namespace korvessa::support {

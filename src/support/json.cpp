@@ -1,5 +1,4 @@
 #include "support/json.hpp"
-#include "support/json_fields.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/json_fields.hpp"
 #include "support/strings.hpp"
 #include "support/utf8.hpp"
 
@@ -451,13 +451,20 @@ class Skimmer {
     space();
     if (m_i >= m_t.size()) return false;
     switch (m_t[m_i]) {
-      case '"': return string();
-      case '{': return object(depth + 1);
-      case '[': return array(depth + 1);
-      case 't': return word("true");
-      case 'f': return word("false");
-      case 'n': return word("null");
-      default: return number();
+      case '"':
+        return string();
+      case '{':
+        return object(depth + 1);
+      case '[':
+        return array(depth + 1);
+      case 't':
+        return word("true");
+      case 'f':
+        return word("false");
+      case 'n':
+        return word("null");
+      default:
+        return number();
     }
   }
 
@@ -533,7 +540,8 @@ class Skimmer {
       // which does not matter, since only whether there is one counts.
       const std::uint64_t quote = x ^ (ones * '"');
       const std::uint64_t backslash = x ^ (ones * '\\');
-      const std::uint64_t stop = ((x - ones * 0x20) | (quote - ones) | (backslash - ones) | x) & highs;
+      const std::uint64_t stop =
+          ((x - ones * 0x20) | (quote - ones) | (backslash - ones) | x) & highs;
       if (stop != 0) {
         // On a little-endian machine the lowest mark is the first byte to stop at.
         if constexpr (std::endian::native == std::endian::little) {
@@ -618,9 +626,7 @@ std::optional<std::vector<std::optional<std::string>>> top_level_strings(
   return found;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string stringify(const Json& value, int indent) {
   std::string out;

@@ -1,6 +1,6 @@
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <mutex>
@@ -130,7 +130,8 @@ Result<fs::path> OutputFile::publish(Existing existing) {
     const DWORD flags = existing == Existing::replace ? MOVEFILE_REPLACE_EXISTING : 0;
     if (MoveFileExW(m_temporary.c_str(), name.c_str(), flags)) break;
     const DWORD error = GetLastError();
-    if (!exists_error(error) || existing == Existing::replace) return failure(windows_error_text(error));
+    if (!exists_error(error) || existing == Existing::replace)
+      return failure(windows_error_text(error));
     if (existing == Existing::refuse) return failure("a file of that name exists already");
     if (n > 9999) return failure("every numbered name is taken");
     name = m_destination.parent_path() / numbered_name(m_destination.filename().string(), n);

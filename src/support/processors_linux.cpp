@@ -17,8 +17,7 @@ unsigned usable_processors() {
     const std::size_t bytes = CPU_ALLOC_SIZE(processors);
     std::vector<unsigned char> storage(bytes);
     auto* set = reinterpret_cast<cpu_set_t*>(storage.data());
-    if (::sched_getaffinity(0, bytes, set) == 0)
-      return std::max(1, CPU_COUNT_S(bytes, set));
+    if (::sched_getaffinity(0, bytes, set) == 0) return std::max(1, CPU_COUNT_S(bytes, set));
     if (errno != EINVAL) break;
   }
   return std::max(1u, std::thread::hardware_concurrency());

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <filesystem>
+#include <thread>
 
 #include "app/html_preview.hpp"
 #include "app/view_model.hpp"
@@ -970,8 +970,8 @@ TEST_F(HeldWorkTest, IntakesAppendToTheCurrentProjectInTheOrderTheyWereStarted) 
   EXPECT_EQ((*it)->product.title, "Typed meanwhile");
   // And they are stored.
   const auto stored = store::read_projects(m_store).projects;
-  const auto kept = std::find_if(stored.begin(), stored.end(),
-                                 [&](const auto& p) { return p.id == first; });
+  const auto kept =
+      std::find_if(stored.begin(), stored.end(), [&](const auto& p) { return p.id == first; });
   ASSERT_NE(kept, stored.end());
   EXPECT_EQ(kept->images.size(), 3u);
 }

@@ -68,9 +68,8 @@ class DraftingCli : public ::testing::Test {
 
   Outcome run(const std::string& args, const std::string& environment = {}) const {
     const std::string command = environment + " SOURCE_DATE_EPOCH=1800000000 '" +
-                                std::string(KORVESSA_BINARY) +
-                                "' " + args + " </dev/null >'" + path("out") + "' 2>'" +
-                                path("err") + "'";
+                                std::string(KORVESSA_BINARY) + "' " + args + " </dev/null >'" +
+                                path("out") + "' 2>'" + path("err") + "'";
     Outcome r;
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -266,8 +265,9 @@ TEST_F(DraftingCli, SpellReportsEveryLanguageOfTheSelection) {
 
   const Outcome one = run("spell '" + path("spell.json") + "' --lang EN --app-lang tr");
   ASSERT_EQ(one.status, 0) << one.err;
-  EXPECT_EQ(one.out, "EN: 1 kelime kontrol edilmeli\n"
-                     "- Kısa açıklama: recieve → receive, relieve, reverie\n");
+  EXPECT_EQ(one.out,
+            "EN: 1 kelime kontrol edilmeli\n"
+            "- Kısa açıklama: recieve → receive, relieve, reverie\n");
 }
 
 TEST_F(DraftingCli, SpellUsageInputAndMissingDictionaries) {

@@ -203,8 +203,8 @@ TEST(Spelling, APastedTextOfUnknownWordsGetsFreshSuggestionsForAFewWordsOnly) {
 }
 
 TEST(Spelling, AMissingDictionaryNamesItsPackage) {
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() /
-                                        ("korvessa-no-dicts-" + std::to_string(getpid()));
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("korvessa-no-dicts-" + std::to_string(getpid()));
   std::filesystem::create_directories(empty);
   const std::filesystem::path folders[] = {empty};
   for (const auto& source : dictionary_sources()) {

@@ -350,11 +350,10 @@ TEST(ExportTreePreview, PlatformFoldersOrLanguageFolders) {
   const std::vector<std::string> spanish = {"es"};
   EXPECT_EQ(
       export_tree_preview(list, "en", "es", spanish),
-      (std::vector<std::string>{
-          "Korvessa_Publish_Export/", "+-- Google_Play/", "|   +-- Title.txt",
-          "|   +-- Description.txt", "|   +-- Keywords.txt", "|   +-- Images/",
-          "|   +-- All Steps.txt", "|   +-- README.txt", "+-- ES/", "|   +-- google-play/",
-          "+-- Edit Project.kpublish"}));
+      (std::vector<std::string>{"Korvessa_Publish_Export/", "+-- Google_Play/", "|   +-- Title.txt",
+                                "|   +-- Description.txt", "|   +-- Keywords.txt",
+                                "|   +-- Images/", "|   +-- All Steps.txt", "|   +-- README.txt",
+                                "+-- ES/", "|   +-- google-play/", "+-- Edit Project.kpublish"}));
   const std::vector<std::string> two = {"zh", "hi"};
   EXPECT_EQ(
       export_tree_preview(list, "en", "all", two),

@@ -223,7 +223,7 @@ TEST(ZipRecords, SizesAndOffsetsPastFourGibibytesMoveIntoZip64Fields) {
     std::vector<std::uint64_t> central;  // the central ZIP64 field's values, in order
   } cases[] = {
       {0, 0, false, {}},
-      {k_4g - 2, k_4g - 2, false, {}},  // the largest that still fits
+      {k_4g - 2, k_4g - 2, false, {}},            // the largest that still fits
       {k_4g - 1, 0, true, {k_4g - 1, k_4g - 1}},  // 0xffffffff itself means "see ZIP64"
       {k_4g + 3, 30, true, {k_4g + 3, k_4g + 3}},
       {5, k_4g + 7, false, {k_4g + 7}},
@@ -277,11 +277,10 @@ TEST(ZipRecords, TheEndCarriesZip64RecordsOnlyWhenTheDirectoryNeedsThem) {
     std::uint64_t count, start, size;
     bool zip64;
   } cases[] = {
-      {3, 1000, 200, false},
-      {65534, 1000, 200, false},
-      {65535, 1000, 200, true},       // the count field's largest value means "see ZIP64"
-      {3, k_4g + 5, 200, true},       // the directory starts past 4 GiB
-      {3, 1000, k_4g, true},          // the directory itself is that large
+      {3, 1000, 200, false},    {65534, 1000, 200, false},
+      {65535, 1000, 200, true},  // the count field's largest value means "see ZIP64"
+      {3, k_4g + 5, 200, true},  // the directory starts past 4 GiB
+      {3, 1000, k_4g, true},     // the directory itself is that large
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " entries at " + std::to_string(c.start));

@@ -58,10 +58,9 @@ ProgramRun run(const fs::path& folder, const std::string& args) {
 class FitCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir =
-        fs::path(::testing::TempDir()) /
-        ("fit_cli_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir = fs::path(::testing::TempDir()) /
+            ("fit_cli_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     fs::copy_file(fs::path(KORVESSA_FIXTURES) / "images" / "orientation-6.jpg",

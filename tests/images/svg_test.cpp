@@ -348,8 +348,9 @@ TEST(SvgReader, RefusesDeclarationsAndDrawingsOverTheLimits) {
        "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'svg11.dtd' [<!ATTLIST svg a CDATA 'x'>]>" +
            doc(10, 10, ""),
        ErrorCategory::invalid_input, declaration},
-      {"a document type left open", "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' " + doc(10, 10, ""),
-       ErrorCategory::decode, "not a readable picture"},
+      {"a document type left open",
+       "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' " + doc(10, 10, ""), ErrorCategory::decode,
+       "not a readable picture"},
       {"entities", "<!DOCTYPE svg [<!ENTITY a 'aaaa'>]>" + doc(10, 10, "&a;"),
        ErrorCategory::invalid_input, declaration},
       {"an entity declared inside", doc(10, 10, "<!ENTITY a 'aaaa'>"), ErrorCategory::invalid_input,

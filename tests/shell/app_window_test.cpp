@@ -2,9 +2,11 @@
 // profile of its own, the program ends when that window closes, and a signal closes both.
 // A small script stands in for the browser and tells the test what it was given.
 
+#include "shell/app_window.hpp"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,8 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "shell/app_window.hpp"
-
 extern char** environ;
 
 namespace {
@@ -32,11 +32,11 @@ using korvessa::shell::WindowSettings;
 
 TEST(AppWindow, ArgumentsOpenTheAddressInAWindowOfItsOwn) {
   WindowSettings window;
-  EXPECT_EQ(app_window_arguments("http://127.0.0.1:5000/#token=ab", "/data/browser-profile", window),
-            (std::vector<std::string>{"--app=http://127.0.0.1:5000/#token=ab",
-                                      "--user-data-dir=/data/browser-profile",
-                                      "--window-size=1180,820", "--no-first-run",
-                                      "--no-default-browser-check"}));
+  EXPECT_EQ(
+      app_window_arguments("http://127.0.0.1:5000/#token=ab", "/data/browser-profile", window),
+      (std::vector<std::string>{"--app=http://127.0.0.1:5000/#token=ab",
+                                "--user-data-dir=/data/browser-profile", "--window-size=1180,820",
+                                "--no-first-run", "--no-default-browser-check"}));
 }
 
 std::string read_file(const fs::path& path) {
@@ -100,8 +100,8 @@ class AppWindowServe : public ::testing::Test {
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
     const std::string data = (dir / "data").string();
-    const char* argv[] = {KORVESSA_BINARY, "serve",        "--app-window", "--data-dir",
-                          data.c_str(),    nullptr};
+    const char* argv[] = {KORVESSA_BINARY, "serve",      "--app-window",
+                          "--data-dir",    data.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out = (dir / "out").string();

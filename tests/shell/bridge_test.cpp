@@ -140,8 +140,8 @@ TEST(Bridge, OpenHandsCheckedAddressesToTheSystemAndNothingElse) {
 // Runs the page script in node against a stand-in for the web view's message channel and
 // DOM, and checks which link clicks it turns into open calls.
 TEST(Bridge, PageScriptSendsNewWindowLinksToTheShell) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                       ("bridge-js-" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("bridge-js-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "bridge.js") << bridge_script("korvessa");
   std::ofstream(folder / "harness.js") << R"js(

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
-#include <functional>
 #include <vector>
 
 #include "shell/file_shelf.hpp"
@@ -39,8 +39,10 @@ class CoreApiTest : public ::testing::Test {
   }
 
   Json act(const Json& action, const std::string& query = "") {
-    HttpResponse response = m_api->handle(
-        {.method = "POST", .path = "/api/action", .query = query, .body = support::stringify(action)});
+    HttpResponse response = m_api->handle({.method = "POST",
+                                           .path = "/api/action",
+                                           .query = query,
+                                           .body = support::stringify(action)});
     EXPECT_EQ(response.status, 200) << response.body;
     return *support::parse_json(response.body);
   }
@@ -71,9 +73,9 @@ TEST_F(CoreApiTest, AnActionAnswersTheChangesToTheViewThePageHolds) {
 
   // The page holds an older view, a view the core never sent, or says nothing sensible.
   for (const std::string& query : {"view=" + std::to_string(serial), std::string("view=999"),
-                                  std::string("view=x"), std::string()}) {
-    Json whole = act({{"type", "setProductField"}, {"field", "title"}, {"text", "Dog planner"}},
-                     query);
+                                   std::string("view=x"), std::string()}) {
+    Json whole =
+        act({{"type", "setProductField"}, {"field", "title"}, {"text", "Dog planner"}}, query);
     EXPECT_TRUE(whole.contains("view")) << query;
     EXPECT_FALSE(whole.contains("viewPatch")) << query;
     EXPECT_EQ(whole["view"], view()) << query;

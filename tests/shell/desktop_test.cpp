@@ -4,8 +4,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,9 +40,8 @@ Outcome run_as_user(const fs::path& home, const std::string& unset, const std::s
   // Under AddressSanitizer, LeakSanitizer's final check crashes in a process that has loaded
   // the window's toolkit module (its tracer faults on the toolkit's threads), so the window
   // runs without it; the core's own leaks are checked by the other suites.
-  const std::string leaks = support::k_address_sanitizer
-                                ? " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\""
-                                : "";
+  const std::string leaks =
+      support::k_address_sanitizer ? " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"" : "";
   std::string line = "cd '" + home.string() + "' && env -u KORVESSA_DATA_DIR " + unset + " HOME='" +
                      home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() +
                      "' XDG_DATA_HOME='" + (home / ".local/share").string() + "' XDG_CACHE_HOME='" +

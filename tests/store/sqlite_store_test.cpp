@@ -8,10 +8,10 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <chrono>
 #include <thread>
 
 #include "model/project_json.hpp"
@@ -367,8 +367,8 @@ TEST_F(SqliteOnly, ADamagedRowCostsItsProjectAloneAndIsKept) {
 TEST_F(SqliteOnly, ProjectSummariesAreTheLoadedProjectsFields) {
   auto store = open();
   EXPECT_EQ(read_project_summaries(*store), std::nullopt);  // nothing stored yet
-  model::Project odd = model::project_from_json(
-      Json{{"id", "q\"uote"}, {"name", "Ördek 😀\n"}, {"updatedAt", 5}});
+  model::Project odd =
+      model::project_from_json(Json{{"id", "q\"uote"}, {"name", "Ördek 😀\n"}, {"updatedAt", 5}});
   ProjectList list = {project_ptr("a", "A", {big_data_url('a', 9000)}),
                       std::make_shared<const model::Project>(odd), project_ptr("c", "")};
   ASSERT_TRUE(write_projects(*store, list).ok());

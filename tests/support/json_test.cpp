@@ -1,5 +1,4 @@
 #include "support/json.hpp"
-#include "support/json_fields.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "node.hpp"
+#include "support/json_fields.hpp"
 
 namespace korvessa::support {
 namespace {
