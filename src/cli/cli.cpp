@@ -13,6 +13,11 @@
 
 namespace korvessa::cli {
 
+int fail(std::string_view message) {
+  fmt::print(stderr, "korvessa: {}\n", message);
+  return k_exit_failure;
+}
+
 int run(int argc, char** argv) {
   CLI::App app{"Korvessa Zidazir: one product description, upload-ready kits for every platform",
                "korvessa"};

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <string_view>
 
 namespace korvessa::cli {
 
@@ -23,6 +24,9 @@ inline constexpr int k_exit_usage = 2;
 
 // A subcommand's action, run after parsing; returns the exit status.
 using Action = std::function<int()>;
+
+// Prints "korvessa: " and `message` on standard error; returns k_exit_failure.
+int fail(std::string_view message);
 
 // Runs the tool on `argv`; returns the exit status.
 int run(int argc, char** argv);

@@ -32,11 +32,6 @@ struct BackupOptions {
   std::string data_dir;
 };
 
-int fail(const std::string& message) {
-  fmt::print(stderr, "korvessa: {}\n", message);
-  return k_exit_failure;
-}
-
 int write_backup(const BackupOptions& options) {
   const std::filesystem::path out = options.out.empty()
                                         ? std::filesystem::path(model::k_backup_file_name)

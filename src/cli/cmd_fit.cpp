@@ -58,11 +58,6 @@ std::string mime_for(const fs::path& path) {
   return "application/octet-stream";
 }
 
-int fail(const std::string& message) {
-  fmt::print(stderr, "korvessa: {}\n", message);
-  return k_exit_failure;
-}
-
 int fit(const FitOptions& o) {
   const catalogue::PlatformProfile* platform = catalogue::find_platform(o.platform);
   if (!platform) return fail("unknown platform: " + o.platform);

@@ -29,11 +29,6 @@ struct ImportOptions {
   std::string data_dir;
 };
 
-int fail(const std::string& message) {
-  fmt::print(stderr, "korvessa: {}\n", message);
-  return k_exit_failure;
-}
-
 int import_file(const ImportOptions& options) {
   std::error_code error;
   const auto size = std::filesystem::file_size(options.file, error);
