@@ -113,8 +113,8 @@ std::string_view rendering(const Renderings& to, std::string_view code) {
 
 constexpr std::string_view k_target_codes[] = {"en", "es", "ar", "zh", "hi"};
 
-const Dictionary& empty_dictionary() {
-  static const Dictionary empty;
+const TranslationTable& empty_dictionary() {
+  static const TranslationTable empty;
   return empty;
 }
 
@@ -173,16 +173,16 @@ std::vector<Piece> split_pieces(std::string_view text) {
   return pieces;
 }
 
-std::string_view lookup(const Dictionary& dictionary, std::string_view key) {
+std::string_view lookup(const TranslationTable& dictionary, std::string_view key) {
   const auto it = dictionary.find(key);
   return it == dictionary.end() ? std::string_view{} : std::string_view(it->second);
 }
 
 }  // namespace
 
-const Dictionary& word_dictionary(std::string_view code) {
-  static const std::array<Dictionary, std::size(k_target_codes)> maps = [] {
-    std::array<Dictionary, std::size(k_target_codes)> built;
+const TranslationTable& word_dictionary(std::string_view code) {
+  static const std::array<TranslationTable, std::size(k_target_codes)> maps = [] {
+    std::array<TranslationTable, std::size(k_target_codes)> built;
     for (std::size_t i = 0; i < built.size(); ++i) {
       for (const WordRow& row : k_word_rows) {
         const std::string_view value = rendering(row.to, k_target_codes[i]);
@@ -198,9 +198,9 @@ const Dictionary& word_dictionary(std::string_view code) {
   return index < maps.size() ? maps[index] : empty_dictionary();
 }
 
-const Dictionary& phrase_dictionary(std::string_view code) {
-  static const std::array<Dictionary, std::size(k_target_codes)> maps = [] {
-    std::array<Dictionary, std::size(k_target_codes)> built;
+const TranslationTable& phrase_dictionary(std::string_view code) {
+  static const std::array<TranslationTable, std::size(k_target_codes)> maps = [] {
+    std::array<TranslationTable, std::size(k_target_codes)> built;
     for (std::size_t i = 0; i < built.size(); ++i) {
       for (const PhraseRow& row : k_phrase_rows) {
         built[i].emplace(row.key, rendering(row.to, k_target_codes[i]));
@@ -259,7 +259,7 @@ std::string translate_for_sales_language(std::string_view text, std::string_view
   const std::string_view phrase = lookup(phrase_dictionary(code), phrase_key(collapsed));
   if (!phrase.empty() && phrase != collapsed) return std::string(phrase);
 
-  const Dictionary& words = word_dictionary(code);
+  const TranslationTable& words = word_dictionary(code);
   std::string joined;
   for (const Piece& piece : split_pieces(collapsed)) {
     if (piece.separator) {

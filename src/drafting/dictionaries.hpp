@@ -10,15 +10,16 @@
 
 namespace korvessa::drafting {
 
-using Dictionary = std::map<std::string, std::string, std::less<>>;
+// Turkish key -> its rendering in one sales language.
+using TranslationTable = std::map<std::string, std::string, std::less<>>;
 
 // Lower-case Turkish word (with Turkish letters or folded to ASCII) -> rendering in the sales
 // language `code`. Empty for `tr` and for codes outside the six.
-[[nodiscard]] const Dictionary& word_dictionary(std::string_view code);
+[[nodiscard]] const TranslationTable& word_dictionary(std::string_view code);
 
 // Folded Turkish phrase (see phrase_key) -> rendering in `code`. Empty for `tr` and unknown
 // codes.
-[[nodiscard]] const Dictionary& phrase_dictionary(std::string_view code);
+[[nodiscard]] const TranslationTable& phrase_dictionary(std::string_view code);
 
 // Lookup key of a phrase: Turkish-rules lower case, Turkish letters folded, marks removed,
 // every run of characters outside a-z and 0-9 one space ("Çocuk Duvar-Posteri!" ->

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/strings.hpp"
+
 namespace korvessa::model {
 namespace {
 
@@ -16,10 +18,6 @@ using support::Json;
 template <std::size_t N>
 bool is_named(const std::string_view (&keys)[N], std::string_view key) {
   return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
-}
-
-bool contains(const std::vector<std::string>& list, std::string_view key) {
-  return std::find(list.begin(), list.end(), key) != list.end();
 }
 
 // Reads named keys of one JSON object, noting each one that is missing or mistyped.
@@ -109,7 +107,7 @@ class Writer {
   explicit Writer(const std::vector<std::string>& absent) : m_absent(absent) {}
 
   void put(std::string_view key, Json value, bool is_default) {
-    if (is_default && contains(m_absent, key)) return;
+    if (is_default && support::contains(m_absent, key)) return;
     m_out[std::string(key)] = std::move(value);
   }
   void text(std::string_view key, const std::string& value) { put(key, value, value.empty()); }

@@ -7,14 +7,11 @@
 
 #include "catalogue/catalogue.hpp"
 #include "model/build_settings.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::model {
 namespace {
-
-bool contains(const std::vector<std::string>& list, std::string_view value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 // clang-format off
 constexpr std::array<std::string_view, 6> k_placeholder_names = {
@@ -214,7 +211,7 @@ std::vector<const catalogue::PlatformProfile*> platform_scope(const Project& pro
   auto keep_listed = [&](const std::vector<std::string>& ids) {
     std::vector<const catalogue::PlatformProfile*> out;
     for (const auto* profile : group) {
-      if (contains(ids, profile->id)) out.push_back(profile);
+      if (support::contains(ids, profile->id)) out.push_back(profile);
     }
     return out;
   };

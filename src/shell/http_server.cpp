@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "shell/sockets.hpp"
+#include "support/strings.hpp"
 #include "support/unique_fd.hpp"
 
 namespace korvessa::shell {
@@ -32,20 +33,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view k_head_end = "\r\n\r\n";
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool has_token(std::string_view list, std::string_view token) {
   while (!list.empty()) {
     const std::size_t comma = list.find(',');
     std::string_view item = list.substr(0, comma);
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    if (equal_ignoring_case(item, token)) return true;
+    if (support::equal_ignoring_ascii_case(item, token)) return true;
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
   }
@@ -186,7 +180,7 @@ std::variant<ParsedHead, HeadError> parse_request_head(std::string_view text) {
         })) {
       return HeadError{400, "malformed header value"};
     }
-    if (equal_ignoring_case(name, "Content-Length")) {
+    if (support::equal_ignoring_ascii_case(name, "Content-Length")) {
       std::size_t length = 0;
       const auto [end_ptr, error] =
           std::from_chars(value.data(), value.data() + value.size(), length);
@@ -196,17 +190,17 @@ std::variant<ParsedHead, HeadError> parse_request_head(std::string_view text) {
       }
       has_length = true;
       out.body_length = length;
-    } else if (equal_ignoring_case(name, "Host")) {
+    } else if (support::equal_ignoring_ascii_case(name, "Host")) {
       // Two could be read two ways: the access check would look at one, a proxy at the other.
       if (has_host) return HeadError{400, "more than one Host header"};
       has_host = true;
-    } else if (equal_ignoring_case(name, "Transfer-Encoding")) {
+    } else if (support::equal_ignoring_ascii_case(name, "Transfer-Encoding")) {
       return HeadError{411, "send the body with a Content-Length"};
-    } else if (equal_ignoring_case(name, "Connection")) {
+    } else if (support::equal_ignoring_ascii_case(name, "Connection")) {
       if (has_token(value, "close")) out.keep_alive = false;
       if (has_token(value, "keep-alive") && version == "HTTP/1.0") out.keep_alive = true;
-    } else if (equal_ignoring_case(name, "Expect")) {
-      if (equal_ignoring_case(value, "100-continue")) out.expect_continue = true;
+    } else if (support::equal_ignoring_ascii_case(name, "Expect")) {
+      if (support::equal_ignoring_ascii_case(value, "100-continue")) out.expect_continue = true;
     }
     out.request.headers.emplace_back(std::string(name), std::string(value));
   }
@@ -232,7 +226,7 @@ std::string serialize_response(const HttpResponse& response, bool head_only, boo
   bool has = false;
   for (const auto& [name, value] : response.headers) {
     add(name, value);
-    has = has || equal_ignoring_case(name, "X-Content-Type-Options");
+    has = has || support::equal_ignoring_ascii_case(name, "X-Content-Type-Options");
   }
   if (!has) add("X-Content-Type-Options", "nosniff");
   add("X-Frame-Options", "DENY");

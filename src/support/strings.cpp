@@ -1,5 +1,6 @@
 #include "support/strings.hpp"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -58,6 +59,17 @@ std::string percent_encode(std::string_view text, std::string_view keep) {
     }
   }
   return out;
+}
+
+bool contains(std::span<const std::string> list, std::string_view value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+         });
 }
 
 std::string random_hex(std::size_t bytes) {

@@ -1,5 +1,6 @@
 #pragma once
-// Small text helpers that several modules need: replacing, joining, hex and percent forms.
+// Small text helpers that several modules need: replacing, joining, comparing, hex and percent
+// forms.
 
 #include <initializer_list>
 #include <span>
@@ -15,6 +16,13 @@ namespace korvessa::support {
 // `lines` joined by line feeds, with none after the last.
 [[nodiscard]] std::string join_lines(std::span<const std::string> lines);
 [[nodiscard]] std::string join_lines(std::initializer_list<std::string> lines);
+
+// Whether `list` holds `value`.
+[[nodiscard]] bool contains(std::span<const std::string> list, std::string_view value);
+
+// Whether `a` and `b` are equal when ASCII letters are compared without their case (as HTTP
+// compares header names and tokens); other bytes must match exactly.
+[[nodiscard]] bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 enum class HexCase { lower, upper };
 

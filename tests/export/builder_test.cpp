@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.hpp"
 #include "export/names.hpp"
 #include "images/codec.hpp"
+#include "lines.hpp"
 #include "model/project_ops.hpp"
 #include "scratch.hpp"
 #include "support/data_url.hpp"
@@ -130,16 +131,7 @@ std::vector<std::string> names_of(const std::vector<ReadEntry>& entries) {
   return names;
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
+using test_support::split_lines;
 
 std::vector<std::string> keys_of(const Json& object) {
   std::vector<std::string> keys;

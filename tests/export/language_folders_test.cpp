@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "drafting/sales_languages.hpp"
+#include "lines.hpp"
 #include "support/json.hpp"
 
 namespace korvessa::export_ {
@@ -47,16 +48,7 @@ model::Project project(std::string app_language, std::string selection) {
   return p;
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
+using test_support::split_lines;
 
 TEST(HtmlEscape, FiveCharacters) {
   EXPECT_EQ(html_escape("A & B <test>"), "A &amp; B &lt;test&gt;");

@@ -5,6 +5,7 @@
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
 #include "store/data_dir.hpp"
+#include "store_kinds.hpp"
 #include "store_test_support.hpp"
 
 namespace korvessa::store {
@@ -14,14 +15,14 @@ using support::Json;
 
 constexpr support::EpochMs k_start = 1765000000000;  // 2025-12-06T05:46:40.000Z
 
-enum class Kind { memory, sqlite };
+using test_support::StoreKind;
 
-class LocalStoreTest : public ::testing::TestWithParam<Kind> {
+class LocalStoreTest : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override { open(); }
 
   void open(std::optional<std::size_t> quota = std::nullopt) {
-    if (GetParam() == Kind::memory) {
+    if (GetParam() == StoreKind::memory) {
       if (!m_store) {
         m_store = std::make_unique<MemoryStore>(quota);
       } else {
@@ -69,10 +70,8 @@ class LocalStoreTest : public ::testing::TestWithParam<Kind> {
   ProjectList m_list;
 };
 
-INSTANTIATE_TEST_SUITE_P(Stores, LocalStoreTest, ::testing::Values(Kind::memory, Kind::sqlite),
-                         [](const auto& info) {
-                           return info.param == Kind::memory ? "memory" : "sqlite";
-                         });
+INSTANTIATE_TEST_SUITE_P(Stores, LocalStoreTest, test_support::store_kinds(),
+                         test_support::store_kind_name);
 
 TEST_P(LocalStoreTest, OnlyAMissingOrEmptyListBecomesTheDemoProject) {
   const std::optional<std::string> cases[] = {std::nullopt, "[]"};
@@ -129,7 +128,7 @@ TEST_P(LocalStoreTest, UnreadableEntriesAreSetAsideAndTheRestKept) {
     // A list left empty is an empty store now: the demo comes in.
     EXPECT_EQ(again.list.size(), std::max<std::size_t>(c.kept.size(), 1)) << c.stored;
   }
-  if (GetParam() == Kind::memory) {
+  if (GetParam() == StoreKind::memory) {
     const auto& kept = static_cast<MemoryStore&>(*m_store).set_aside_elements();
     ASSERT_EQ(kept.size(), 5u);
     EXPECT_EQ(kept[0].found, "not json");

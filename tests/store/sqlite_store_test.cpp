@@ -19,6 +19,7 @@
 #include "store/data_dir.hpp"
 #include "store/key_value_store.hpp"
 #include "store/local_store.hpp"
+#include "store_kinds.hpp"
 #include "store_test_support.hpp"
 
 namespace korvessa::store {
@@ -27,14 +28,14 @@ namespace {
 using support::Json;
 
 // Both stores must read back the same texts; the SQLite one keeps big arrays in rows.
-enum class Kind { memory, sqlite };
+using test_support::StoreKind;
 
-class StoreTest : public ::testing::TestWithParam<Kind> {
+class StoreTest : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override { reopen(); }
 
   void reopen(SqliteOptions options = {}) {
-    if (GetParam() == Kind::memory) {
+    if (GetParam() == StoreKind::memory) {
       if (!m_store) m_store = std::make_unique<MemoryStore>();
       static_cast<MemoryStore&>(*m_store).set_quota(options.quota_bytes);
       return;
@@ -51,10 +52,8 @@ class StoreTest : public ::testing::TestWithParam<Kind> {
   std::unique_ptr<KeyValueStore> m_store;
 };
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(Kind::memory, Kind::sqlite),
-                         [](const auto& info) {
-                           return info.param == Kind::memory ? "memory" : "sqlite";
-                         });
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, test_support::store_kinds(),
+                         test_support::store_kind_name);
 
 TEST_P(StoreTest, TextsReadBackExactly) {
   struct Case {
