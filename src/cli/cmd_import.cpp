@@ -54,7 +54,7 @@ int import_file(const ImportOptions& options) {
   // Under SOURCE_DATE_EPOCH the stored project gets fixed times and ids, as every command.
   const auto clock = make_command_clock();
   const auto ids = make_command_ids(*clock);
-  app::AppCore core({*writer->store, *clock, *ids, dir / "work"});
+  app::AppCore core({*writer->store, *clock, *ids, dir / store::k_work_folder_name});
   core.start();
   auto imported = core.add_project_file(content.str());
   if (!imported) return fail(options.file + ": " + imported.error().message);

@@ -81,7 +81,7 @@ class CoreApi final : public ApiHandler {
           const std::filesystem::path& data_dir, FileShelf& files, LongWorkRunner run_long_work)
       : m_store(std::move(store)),
         m_ids(m_clock),
-        m_core({*m_store, m_clock, m_ids, data_dir / "work", std::move(recovery),
+        m_core({*m_store, m_clock, m_ids, data_dir / store::k_work_folder_name, std::move(recovery),
                 run_long_work ? std::move(run_long_work) : m_long_work.runner(),
                 std::make_shared<export_::RenderCache>(data_dir / "render-cache")}),
         m_files(files) {}

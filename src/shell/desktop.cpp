@@ -17,6 +17,7 @@
 #include "shell/native_host.hpp"
 #include "shell/resources.hpp"
 #include "shell/router.hpp"
+#include "store/data_dir.hpp"
 
 namespace korvessa::shell {
 
@@ -139,7 +140,7 @@ int run_desktop(HostOptions host, int argc, char** argv) {
     fmt::print("{}\n", running_elsewhere_message(*hello));
     return unreadable || !opened ? 1 : 0;
   }
-  clear_work_dir(data_dir / "work");
+  store::clear_work_folders(data_dir);
   host.data_dir = data_dir;
 
   Context context;

@@ -59,6 +59,7 @@ struct SelfTest {
   std::optional<std::string> close_warning;
   bool started = false;
   int ticks = 0;
+  int screenshot_tries = 0;
   std::size_t expected_files = 0;  // downloads the page started
 };
 
@@ -123,6 +124,8 @@ class GtkHost : public NativeHost {
 
   void set_icon(const WindowSettings& config);
   void start_self_test();
+  // Takes the screenshot once the display shows the page; false while it does not yet.
+  bool take_self_test_screenshot();
   void finish_self_test();
 
   DesktopServices* m_services = nullptr;

@@ -7,7 +7,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "shell/gtk_host.hpp"
 #include "support/json.hpp"
@@ -115,36 +117,67 @@ void GtkHost::start_self_test() {
               support::stringify(support::Json{{"error", error ? error->message : "?"}}, 0);
           g_clear_error(&error);
         }
-        // The screenshot: what the display shows of the window.
-        GdkWindow* window = gtk_widget_get_window(self->m_window);
-        GObjectPtr<GdkPixbuf> shot(gdk_pixbuf_get_from_window(
-            window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window)));
-        if (shot.get()) {
-          std::string file = (self->m_self_test->folder / "screenshot.png").string();
-          gdk_pixbuf_save(shot.get(), file.c_str(), "png", nullptr, nullptr);
-        }
-        // Then try to shrink the window below its minimum.
-        gtk_window_resize(GTK_WINDOW(self->m_window), 200, 200);
+        // The screenshot: what the display shows of the window, once the page's drawing has
+        // reached it (the page has drawn before the display has the frame; on a busy machine
+        // that takes a moment).
         g_timeout_add(
-            100,
+            50,
             +[](gpointer data) -> gboolean {
               auto* self = static_cast<GtkHost*>(data);
-              // Give the resize a moment, and the downloads up to twenty seconds.
-              SelfTest& test = *self->m_self_test;
-              ++test.ticks;
-              bool files_pending =
-                  test.active_downloads > 0 || test.saved.size() < test.expected_files;
-              if ((test.ticks < 10 || files_pending) && test.ticks < 200) {
-                return G_SOURCE_CONTINUE;
-              }
-              gtk_window_get_size(GTK_WINDOW(self->m_window), &self->m_self_test->min_width,
-                                  &self->m_self_test->min_height);
-              self->finish_self_test();
-              return G_SOURCE_REMOVE;
+              return self->take_self_test_screenshot() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
             },
             self);
       },
       this);
+}
+
+bool GtkHost::take_self_test_screenshot() {
+  SelfTest& test = *m_self_test;
+  GdkWindow* window = gtk_widget_get_window(m_window);
+  GObjectPtr<GdkPixbuf> shot(gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                        gdk_window_get_height(window)));
+  // Drawn when a sample of its pixels holds more than a few colours; at most five seconds.
+  bool drawn = false;
+  if (shot.get() && gdk_pixbuf_get_n_channels(shot.get()) >= 3) {
+    const int width = gdk_pixbuf_get_width(shot.get());
+    const int height = gdk_pixbuf_get_height(shot.get());
+    const int stride = gdk_pixbuf_get_rowstride(shot.get());
+    const int channels = gdk_pixbuf_get_n_channels(shot.get());
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot.get());
+    std::set<int> colours;
+    for (int y = 0; y < height && colours.size() <= 20; y += std::max(1, height / 64)) {
+      for (int x = 0; x < width; x += std::max(1, width / 64)) {
+        const guchar* p = pixels + y * stride + x * channels;
+        colours.insert((p[0] << 16) | (p[1] << 8) | p[2]);
+      }
+    }
+    drawn = colours.size() > 20;
+  }
+  if (!drawn && ++test.screenshot_tries < 100) return false;
+  if (shot.get()) {
+    std::string file = (test.folder / "screenshot.png").string();
+    gdk_pixbuf_save(shot.get(), file.c_str(), "png", nullptr, nullptr);
+  }
+  // Then try to shrink the window below its minimum.
+  gtk_window_resize(GTK_WINDOW(m_window), 200, 200);
+  g_timeout_add(
+      100,
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<GtkHost*>(data);
+        // Give the resize a moment, and the downloads up to twenty seconds.
+        SelfTest& test = *self->m_self_test;
+        ++test.ticks;
+        bool files_pending = test.active_downloads > 0 || test.saved.size() < test.expected_files;
+        if ((test.ticks < 10 || files_pending) && test.ticks < 200) {
+          return G_SOURCE_CONTINUE;
+        }
+        gtk_window_get_size(GTK_WINDOW(self->m_window), &self->m_self_test->min_width,
+                            &self->m_self_test->min_height);
+        self->finish_self_test();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  return true;
 }
 
 void GtkHost::finish_self_test() {

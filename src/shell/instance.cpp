@@ -109,13 +109,4 @@ bool hand_over(const std::filesystem::path& data_dir, const std::vector<support:
   return opened;
 }
 
-void clear_work_dir(const std::filesystem::path& work_dir) {
-  std::error_code error;
-  for (auto it = std::filesystem::directory_iterator(work_dir, error);
-       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::error_code ignored;
-    std::filesystem::remove_all(it->path(), ignored);
-  }
-}
-
 }  // namespace korvessa::shell

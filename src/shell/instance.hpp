@@ -76,10 +76,6 @@ using Claim = std::variant<store::DataLock, support::Json>;
 [[nodiscard]] bool hand_over(const std::filesystem::path& data_dir,
                              const std::vector<support::Json>& opens);
 
-// Removes what a previous run left in the work folder `work_dir` (temporary archives of a
-// run that was killed). Only the holder of the data folder's lock may call it.
-void clear_work_dir(const std::filesystem::path& work_dir);
-
 // What the door's transports share (a Unix socket here, a named pipe on Windows): the time a
 // request or answer may take, the largest request line (requests carry project files), and
 // both ends of a line.

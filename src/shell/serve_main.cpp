@@ -42,7 +42,7 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
     fmt::print("{}\n", running_elsewhere_message(*hello));
     return unreadable || !opened ? 1 : 0;
   }
-  clear_work_dir(data_dir / "work");
+  store::clear_work_folders(data_dir);
 
   FileShelf files;
   ApiContext context{data_dir, files};

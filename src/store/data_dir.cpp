@@ -5,10 +5,12 @@
 #include <shlobj.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "store/data_lock.hpp"
 #include "store/private_files.hpp"
 
 namespace korvessa::store {
@@ -51,23 +53,116 @@ std::filesystem::path data_dir(const std::optional<std::filesystem::path>& overr
 #endif
 }
 
-Status prepare_data_dir(const std::filesystem::path& dir) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names this program writes in its data folder: files, then folders it alone fills.
+constexpr std::string_view k_own_files[] = {k_marker_file_name,
+                                            k_store_file_name,
+                                            "local-store.sqlite3-wal",
+                                            "local-store.sqlite3-shm",
+                                            "local-store.sqlite3-journal",
+                                            "local-store.sqlite3.check",
+                                            k_lock_file_name,
+                                            "korvessa.sock"};
+constexpr std::string_view k_own_folders[] = {
+    k_work_folder_name, "damaged", "render-cache", "webview", "webview-cache", "browser-profile"};
+// The work folder of earlier versions: only their exports in it are the program's.
+constexpr std::string_view k_old_work_folder_name = "work";
+
+constexpr std::string_view k_marker_text =
+    "This folder holds the data of Korvessa Zidazir: its projects, history and settings.\n"
+    "Removing the folder removes them.\n";
+
+bool is_there(const fs::path& path) {
   std::error_code error;
-  const auto status = std::filesystem::status(dir, error);
-  const bool existed = std::filesystem::is_directory(status);
-  if (!existed) {
-    std::filesystem::create_directories(dir, error);
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+// What earlier versions left in their work folder: finished exports ("export-<id>.zip") and
+// the temporaries of unfinished ones.
+bool is_old_export(const fs::path& file) {
+  const std::string name = file.filename().string();
+  return (name.starts_with("export-") && name.ends_with(".zip")) ||
+         (name.starts_with("export-") && name.find(".korvessa-") != std::string::npos &&
+          name.ends_with(".tmp")) ||
+         (name.starts_with(".export-") && name.ends_with(".part"));
+}
+
+// Whether every entry of `dir` has a name this program gives (an earlier version's folder
+// whose store is not made yet, say). A "work" folder is not enough: it is a common name.
+bool holds_only_own_names(const fs::path& dir) {
+  std::error_code error;
+  for (auto it = fs::directory_iterator(dir, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const auto same = [&](std::string_view own) { return name == own; };
+    if (std::none_of(std::begin(k_own_files), std::end(k_own_files), same) &&
+        std::none_of(std::begin(k_own_folders), std::end(k_own_folders), same))
+      return false;
+  }
+  return !error;
+}
+
+}  // namespace
+
+Status prepare_data_dir(const fs::path& dir) {
+  std::error_code error;
+  const auto status = fs::status(dir, error);
+  if (fs::exists(status) && !fs::is_directory(status)) {
+    return make_error(ErrorCategory::io, "cannot create the data folder " + dir.string() +
+                                             ": a file of that name is there");
+  }
+  if (!fs::exists(status)) {
+    fs::create_directories(dir, error);
     if (error) {
       return make_error(ErrorCategory::io,
                         "cannot create the data folder " + dir.string() + ": " + error.message());
     }
+    KORVESSA_TRY(make_private_folder(dir));
+    return write_private_file(dir / k_marker_file_name, k_marker_text);
   }
-  // A folder an older version made readable to others is tightened once, with all it holds.
-  if (!existed ||
-      (status.permissions() & std::filesystem::perms::all) != std::filesystem::perms::owner_all) {
-    tighten_permissions(dir);
+  const bool marked = is_there(dir / k_marker_file_name);
+  const bool has_store = is_there(dir / k_store_file_name);
+  if (!marked && !has_store && !holds_only_own_names(dir)) {
+    return make_error(ErrorCategory::io,
+                      "the folder " + dir.string() +
+                          " holds files that are not Korvessa Zidazir's, so it is not used as "
+                          "the data folder: choose a new or empty folder with --data-dir (or "
+                          "KORVESSA_DATA_DIR)");
   }
-  return make_private_folder(dir);
+  // Owner-only: the folder, then what the program made in it. A read-only folder that
+  // already holds the store is still used for reading.
+  const Status folder = make_private_folder(dir);
+  if (!folder.ok() && !has_store) return folder;
+  if (!marked && folder.ok()) (void)write_private_file(dir / k_marker_file_name, k_marker_text);
+  for (std::string_view name : k_own_files) {
+    if (is_there(dir / name)) tighten_permissions(dir / name);
+  }
+  for (std::string_view name : k_own_folders) {
+    if (is_there(dir / name)) tighten_permissions(dir / name);
+  }
+  for (auto it = fs::directory_iterator(dir / k_old_work_folder_name, error);
+       !error && it != fs::directory_iterator(); it.increment(error)) {
+    if (is_old_export(it->path())) tighten_permissions(it->path());
+  }
+  return Ok{};
+}
+
+void clear_work_folders(const fs::path& dir) {
+  std::error_code error;
+  for (auto it = fs::directory_iterator(dir / k_work_folder_name, error);
+       !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::error_code ignored;
+    fs::remove_all(it->path(), ignored);
+  }
+  for (auto it = fs::directory_iterator(dir / k_old_work_folder_name, error);
+       !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::error_code ignored;
+    if (is_old_export(it->path()) && fs::is_regular_file(it->symlink_status(ignored)))
+      fs::remove(it->path(), ignored);
+  }
 }
 
 Result<std::unique_ptr<SqliteStore>> open_store_in(const std::filesystem::path& dir,

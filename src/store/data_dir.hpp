@@ -15,6 +15,10 @@ inline constexpr std::string_view k_data_folder_name = "korvessa-zidazir";
 // Its name in the application data folder on Windows.
 inline constexpr std::string_view k_windows_data_folder_name = "Korvessa Zidazir";
 inline constexpr std::string_view k_store_file_name = "local-store.sqlite3";
+// The file that marks a folder as this program's data folder.
+inline constexpr std::string_view k_marker_file_name = ".korvessa-data";
+// Where the program keeps its temporary files (finished exports waiting for their page).
+inline constexpr std::string_view k_work_folder_name = ".korvessa-work";
 
 // The data folder: `override_dir` when given (the --data-dir option), else the
 // KORVESSA_DATA_DIR environment value, else $XDG_DATA_HOME/korvessa-zidazir, else
@@ -22,9 +26,19 @@ inline constexpr std::string_view k_store_file_name = "local-store.sqlite3";
 [[nodiscard]] std::filesystem::path data_dir(
     const std::optional<std::filesystem::path>& override_dir = std::nullopt);
 
-// Creates the data folder `dir` when missing and makes it owner-only; a folder that others
-// could read is tightened with everything in it (folders 0700, files 0600).
+// Makes `dir` ready as the data folder, or refuses it. A missing folder is created
+// owner-only and marked as this program's (k_marker_file_name). An existing folder is taken
+// when it is marked, holds this program's store, or holds nothing but names this program
+// gives (an empty folder among them); a folder an earlier version made, which wrote no mark,
+// gets one now. Any other folder is refused with a message naming it, and nothing in it is
+// changed. Only what the program made is tightened to owner-only: the folder,
+// the store and its journals, the lock, the door and the program's own subfolders. A folder
+// that cannot be written (a read-only disk) is still taken when it holds the store.
 [[nodiscard]] Status prepare_data_dir(const std::filesystem::path& dir);
+
+// Empties the program's work folder in `dir`, and removes from the `work` folder of earlier
+// versions the exports they left there (nothing else of that folder).
+void clear_work_folders(const std::filesystem::path& dir);
 
 // How the hosts open their store: a damaged file is set aside and what can be read
 // recovered (the host holds the data folder's lock), and pictures are read when first used,

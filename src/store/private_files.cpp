@@ -26,6 +26,9 @@ Status make_private_folder(const fs::path& folder) {
                                              (error ? error.message() : "not a folder"));
   }
 #ifndef _WIN32
+  // Left as it is when it is owner-only already: a read-only disk refuses even that change.
+  const fs::perms perms = fs::status(folder, error).permissions();
+  if (!error && (perms & fs::perms::all) == fs::perms::owner_all) return Ok{};
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   if (error) {
     return make_error(ErrorCategory::io,

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -254,11 +255,85 @@ TEST_F(OneWriter, ASecondHostHandsOver) {
   EXPECT_EQ(stored_names().size(), 2u);
 }
 
+// Every entry below `root`: its path, mode and, for a file, its bytes.
+std::map<std::string, std::pair<unsigned, std::string>> snapshot(const fs::path& root) {
+  std::map<std::string, std::pair<unsigned, std::string>> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    struct stat info {};
+    EXPECT_EQ(lstat(entry.path().c_str(), &info), 0);
+    entries[fs::relative(entry.path(), root).string()] = {
+        info.st_mode & 07777, entry.is_regular_file() ? read_all(entry.path()) : ""};
+  }
+  return entries;
+}
+
+// A folder of the user's named as the data folder: every command refuses it with a message
+// naming it, and nothing in it changes, not even a mode.
+TEST_F(OneWriter, AFolderOfTheUsersIsRefusedAndLeftAsItWas) {
+  fs::create_directories(data() / "work" / "thesis");
+  fs::create_directories(data() / "photos");
+  std::ofstream(data() / "work" / "thesis" / "ch1.tex") << "\\chapter{One}";
+  std::ofstream(data() / "work" / "todo.txt") << "write chapter two";
+  std::ofstream(data() / "photos" / "a.jpg") << "not really a picture";
+  chmod(data().c_str(), 0755);
+  chmod((data() / "photos" / "a.jpg").c_str(), 0644);
+  const auto before = snapshot(data());
+
+  const std::vector<std::vector<std::string>> commands = {
+      {"serve", "--port", "0"},
+      {"projects"},
+      {"import", m_project.string()},
+      {"backup", "--out", (m_dir / "all.ppb").string()},
+      {"export", "--all", "--out", m_dir.string()},
+  };
+  for (const auto& command : commands) {
+    const Finished done = run(command);
+    EXPECT_EQ(done.status, 1) << command[0] << ": " << done.out << done.err;
+    EXPECT_NE(done.err.find("the folder " + data().string() + " holds files that are not"),
+              std::string::npos)
+        << command[0] << ": " << done.err;
+    EXPECT_EQ(snapshot(data()), before) << command[0];
+  }
+  EXPECT_FALSE(fs::exists(m_dir / "all.ppb"));
+}
+
+// A data folder made by an earlier version (a store, no mark, exports in "work" and, where
+// the user pointed it at a folder of their own, their files beside it) is taken as it is:
+// every project is there, and only the program's own files are removed or tightened.
+TEST_F(OneWriter, AnEarlierVersionsFolderKeepsItsProjectsAndTheUsersFiles) {
+  ASSERT_EQ(run({"import", m_project.string()}).status, 0);
+  ASSERT_TRUE(fs::remove(data() / store::k_marker_file_name));
+  fs::create_directories(data() / "work");
+  std::ofstream(data() / "work" / "export-0b6e1c2a-5f0e-4d7a-9a43-1f7d5c3e8b21.zip") << "pack";
+  std::ofstream(data() / "work" / "todo.txt") << "mine";
+  std::ofstream(data() / "notes.txt") << "mine too";
+  chmod((data() / "notes.txt").c_str(), 0644);
+  chmod((data() / "work" / "todo.txt").c_str(), 0644);
+
+  const Finished listed = run({"projects"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("Lamp Kit"), std::string::npos) << listed.out;
+  EXPECT_TRUE(fs::exists(data() / store::k_marker_file_name)) << "marked as the program's now";
+  {
+    auto [port, token] = serve();
+    ASSERT_NE(port, 0);
+  }
+  EXPECT_FALSE(fs::exists(data() / "work" / "export-0b6e1c2a-5f0e-4d7a-9a43-1f7d5c3e8b21.zip"));
+  EXPECT_EQ(read_all(data() / "work" / "todo.txt"), "mine");
+  EXPECT_EQ(read_all(data() / "notes.txt"), "mine too");
+  struct stat info {};
+  ASSERT_EQ(stat((data() / "notes.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  ASSERT_EQ(stat((data() / "work" / "todo.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
 // The data folder is its owner's alone, a killed run's leftovers go at the next start, and
 // the host leaves no socket behind.
 TEST_F(OneWriter, TheFolderIsPrivateAndTheDoorCloses) {
-  fs::create_directories(data() / "work");
-  std::ofstream(data() / "work" / ".export-x.zip.1234.part") << "partial";
+  fs::create_directories(data() / store::k_work_folder_name);
+  std::ofstream(data() / store::k_work_folder_name / "export-x.zip.korvessa-1234abcd.tmp")
+      << "partial";
   {
     auto [port, token] = serve();
     ASSERT_NE(port, 0);
@@ -269,7 +344,8 @@ TEST_F(OneWriter, TheFolderIsPrivateAndTheDoorCloses) {
     EXPECT_EQ(info.st_mode & 0077, 0u);
     ASSERT_EQ(stat((data() / store::k_store_file_name).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_FALSE(fs::exists(data() / "work" / ".export-x.zip.1234.part"));
+    EXPECT_FALSE(
+        fs::exists(data() / store::k_work_folder_name / "export-x.zip.korvessa-1234abcd.tmp"));
   }
   kill(m_servers.back(), SIGTERM);
   waitpid(m_servers.back(), nullptr, 0);

@@ -301,5 +301,27 @@ TEST(DesktopWindow, AContextThatCannotBeBuiltExitsWith101) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
+// The window refuses a folder of the user's as its data folder, as the commands do, and
+// leaves it as it was.
+TEST(DesktopWindow, AFolderOfTheUsersIsNotTakenAsTheDataFolder) {
+  const fs::path home = fresh_home("users-folder");
+  const fs::path folder = home / "Documents";
+  fs::create_directories(folder / "work");
+  std::ofstream(folder / "work" / "todo.txt") << "mine";
+  fs::permissions(folder / "work" / "todo.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::others_read);
+  Outcome run =
+      run_as_user(home, "", "KORVESSA_DATA_DIR='" + folder.string() + "'", KORVESSA_BINARY);
+  EXPECT_EQ(run.status, 101);
+  EXPECT_NE(run.err.find("the folder " + folder.string() + " holds files that are not"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), {}),
+            std::vector<fs::path>{folder / "work"});
+  EXPECT_EQ(fs::status(folder / "work" / "todo.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+}
+
 }  // namespace
 }  // namespace korvessa
