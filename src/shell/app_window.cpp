@@ -20,6 +20,9 @@
 extern char** environ;
 #endif
 
+#include "store/private_files.hpp"
+#include "support/json.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::shell {
@@ -273,6 +276,20 @@ void ChildProcess::bring_forward() {}
 
 #endif
 
+std::string launcher_page(std::string_view address) {
+  // The address is the host's own; written as a JavaScript string all the same.
+  return "<!doctype html>\n<meta charset=\"utf-8\">\n<meta name=\"referrer\" "
+         "content=\"no-referrer\">\n<title>Korvessa Zidazir</title>\n<script>location.replace(" +
+         support::stringify(support::Json(std::string(address)), 0) + ")</script>\n";
+}
+
+std::string file_address(const std::filesystem::path& file) {
+  const std::u8string generic = file.generic_u8string();
+  const std::string path(generic.begin(), generic.end());
+  return std::string(path.starts_with('/') ? "file://" : "file:///") +
+         support::percent_encode(path, "-._~/:");
+}
+
 Result<ChildProcess> open_app_window(std::string_view address,
                                      const std::filesystem::path& data_dir) {
   const std::optional<std::filesystem::path> browser = find_app_browser();
@@ -287,7 +304,11 @@ Result<ChildProcess> open_app_window(std::string_view address,
   std::filesystem::create_directories(profile, ec);
   std::filesystem::permissions(profile, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace, ec);
-  return ChildProcess::start(*browser, app_window_arguments(address, profile, WindowSettings{}));
+  const std::filesystem::path launcher = data_dir / k_launcher_file_name;
+  std::filesystem::remove(launcher, ec);
+  KORVESSA_TRY(store::write_private_file(launcher, launcher_page(address)));
+  return ChildProcess::start(
+      *browser, app_window_arguments(file_address(launcher), profile, WindowSettings{}));
 }
 
 }  // namespace korvessa::shell

@@ -55,8 +55,19 @@ class ChildProcess {
   std::atomic<bool> m_ended{false};  // wait() runs on a thread of its own
 };
 
+// The page the window opens first, in the data folder: it sends the browser on to the
+// host's address. The address carries the session's token, which a command line would show
+// to every user of the computer; this file is its owner's alone.
+inline constexpr std::string_view k_launcher_file_name = "korvessa-open.html";
+
+// The launcher's text for `address`, and the file address that opens `file` in a browser
+// (file:///C:/... on Windows; every byte outside ASCII letters, digits and "-._~/:" encoded).
+[[nodiscard]] std::string launcher_page(std::string_view address);
+[[nodiscard]] std::string file_address(const std::filesystem::path& file);
+
 // Opens `address` in an app window of the found browser, its profile in `data_dir`'s
-// "browser-profile" folder (made owner-only). An Error says why it could not.
+// "browser-profile" folder (made owner-only), through the launcher page written into
+// `data_dir`. An Error says why it could not.
 [[nodiscard]] Result<ChildProcess> open_app_window(std::string_view address,
                                                    const std::filesystem::path& data_dir);
 

@@ -119,6 +119,8 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
   if (!window) return 0;
   window->terminate();  // stopped by a signal: the window goes too
   window_watch.join();
+  std::error_code ignored;
+  std::filesystem::remove(data_dir / k_launcher_file_name, ignored);
   if (window_status != 0 && !(*signals)->signalled()) {
     // A browser that cannot start ends at once; its own messages went nowhere.
     fmt::print(stderr, "korvessa: the window's browser ended with status {}\n", window_status);

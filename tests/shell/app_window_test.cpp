@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,24 @@ namespace {
 namespace fs = std::filesystem;
 using korvessa::shell::app_window_arguments;
 using korvessa::shell::WindowSettings;
+
+TEST(AppWindow, TheLauncherSendsTheBrowserOnFromAFileAddress) {
+  using korvessa::shell::file_address;
+  using korvessa::shell::launcher_page;
+  EXPECT_NE(
+      launcher_page("http://127.0.0.1:5000/#token=ab")
+          .find(R"re(<script>location.replace("http://127.0.0.1:5000/#token=ab")</script>)re"),
+      std::string::npos);
+  struct Case {
+    fs::path file;
+    std::string address;
+  } cases[] = {
+      {fs::path(u8"/home/ayşe/.local/share/korvessa-zidazir/korvessa-open.html"),
+       "file:///home/ay%C5%9Fe/.local/share/korvessa-zidazir/korvessa-open.html"},
+      {"/tmp/a b#c/korvessa-open.html", "file:///tmp/a%20b%23c/korvessa-open.html"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(file_address(c.file), c.address);
+}
 
 TEST(AppWindow, ArgumentsOpenTheAddressInAWindowOfItsOwn) {
   WindowSettings window;
@@ -122,11 +141,26 @@ TEST_F(AppWindowServe, TheProgramServesTheWindowAndEndsWhenItCloses) {
   start(browser.string());
   ASSERT_TRUE(eventually([&] { return fs::exists(dir / "args"); })) << read_file(dir / "out");
 
+  // The browser's command line, which every user of the computer can read, names the
+  // launcher page and holds no token; the page, its owner's alone, sends it on.
   const std::string args = read_file(dir / "args");
+  const fs::path launcher = dir / "data" / "korvessa-open.html";
+  EXPECT_NE(args.find("--app=file://" + launcher.string() + "\n"), std::string::npos) << args;
+  const std::string window_pid = read_file(dir / "pid");
+  std::string cmdline =
+      read_file("/proc/" + window_pid.substr(0, window_pid.find('\n')) + "/cmdline");
+  std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+  EXPECT_NE(cmdline.find("korvessa-open.html"), std::string::npos) << cmdline;
+  EXPECT_EQ(cmdline.find("token"), std::string::npos) << cmdline;
+  struct stat launcher_info {};
+  ASSERT_EQ(stat(launcher.c_str(), &launcher_info), 0);
+  EXPECT_EQ(launcher_info.st_mode & 0777, 0600u);
+  const std::string page = read_file(launcher);
   std::smatch match;
   ASSERT_TRUE(std::regex_search(
-      args, match, std::regex(R"(--app=http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{48})\n)")))
-      << args;
+      page, match,
+      std::regex(R"re(location\.replace\("http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{48})"\))re")))
+      << page;
   const fs::path profile = dir / "data" / "browser-profile";
   EXPECT_NE(args.find("--user-data-dir=" + profile.string() + "\n"), std::string::npos) << args;
   EXPECT_NE(args.find("--window-size=1180,820\n"), std::string::npos) << args;
@@ -145,6 +179,7 @@ TEST_F(AppWindowServe, TheProgramServesTheWindowAndEndsWhenItCloses) {
   ASSERT_TRUE(program.ended()) << "the program did not end with its window";
   ASSERT_TRUE(WIFEXITED(program.status));
   EXPECT_EQ(WEXITSTATUS(program.status), 0);
+  EXPECT_FALSE(fs::exists(launcher)) << "the launcher goes with the window";
 }
 
 TEST_F(AppWindowServe, ASignalClosesTheWindowToo) {
