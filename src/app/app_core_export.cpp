@@ -16,6 +16,7 @@
 #include "model/project_file.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
+#include "support/strings.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::app {
@@ -116,6 +117,15 @@ std::vector<const catalogue::PlatformProfile*> AppCore::scope() const {
 Effects AppCore::add_files(std::span<const images::PickedFile> files) {
   if (!m_open) return {};
   m_message.clear();
+  const std::size_t picked = std::min(files.size(), images::k_max_files_per_pick);
+  if (m_open->images.size() + picked > model::k_max_project_media) {
+    // Refused whole, as a file past the bound is: nothing is cut without the seller's word.
+    m_message =
+        support::replace_all(support::replace_all(std::string(text(m_lang, "mediaLimit")), "{max}",
+                                                  std::to_string(model::k_max_project_media)),
+                             "{count}", std::to_string(m_open->images.size()));
+    return {};
+  }
   m_notice.reset();  // the bar of the new work takes its place
   auto work = std::make_shared<LongWork>();
   work->kind = LongWorkKind::intake;

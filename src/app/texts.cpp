@@ -106,6 +106,8 @@ constexpr TextEntry k_texts[] = {
 // text of their own.
 // clang-format off
 constexpr TextEntry k_screen_texts[] = {
+    // A pick that would take the project past its bound of images and videos.
+    {"mediaLimit",        "Bir projede en çok {max} görsel ve video olabilir; bu projede {count} var. Seçilen dosyalar eklenmedi.", "A project holds at most {max} images and videos; this one has {count}. The chosen files were not added."},
     // The product step's Spelling line and the export step's spelling switch.
     {"spelling",          "Yazım", "Spelling"},
     {"spellingWords",     "{n} kelime kontrol edilmeli", "{n} words to check"},

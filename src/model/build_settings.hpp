@@ -29,5 +29,10 @@ inline constexpr std::string_view k_app_identifier = "example.rodireziri.publish
 inline constexpr std::size_t k_max_project_file_bytes = std::size_t{1} << 30;
 // Deepest JSON nesting that import accepts; a project needs about six levels.
 inline constexpr int k_max_project_json_depth = 64;
+// Most images and videos one project holds. A file or a pick past it is refused, not cut.
+inline constexpr std::size_t k_max_project_media = 500;
+// Longest text of a project, in UTF-16 code units (the pictures' data excepted): what a
+// seller types fits many times over; a file past it is refused.
+inline constexpr std::size_t k_max_project_text_units = 100000;
 
 }  // namespace korvessa::model

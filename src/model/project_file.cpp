@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "model/build_settings.hpp"
@@ -67,6 +69,40 @@ Result<Json> parse_file_text(std::string_view text) {
   return parsed;
 }
 
+// Why `project` (its JSON as a file holds it) is past the bounds a project keeps to, in
+// `lang` ("tr" or else English); nothing when it is within them.
+std::optional<std::string> over_limits(const Json& project, std::string_view lang) {
+  const bool tr = lang == "tr";
+  if (const Json* images = support::find(project, "images");
+      images && images->is_array() && images->size() > k_max_project_media) {
+    return tr ? fmt::format("bir projede en çok {} görsel ve video olabilir, bu dosyada {} var",
+                            k_max_project_media, images->size())
+              : fmt::format("a project holds at most {} images and videos, this file has {}",
+                            k_max_project_media, images->size());
+  }
+  // Every text but the pictures' data.
+  std::optional<std::string> found;
+  auto walk = [&](auto& self, const Json& value, std::string_view key) -> void {
+    if (found) return;
+    if (value.is_string()) {
+      if (key == "dataUrl") return;
+      const std::size_t units = support::utf16_length(value.get_ref<const std::string&>());
+      if (units > k_max_project_text_units) {
+        found = tr ? fmt::format("\"{}\" metni {} karakter; bir metin en çok {} karakter olabilir",
+                                 key, units, k_max_project_text_units)
+                   : fmt::format("the text \"{}\" is {} characters long; a text holds at most {}",
+                                 key, units, k_max_project_text_units);
+      }
+    } else if (value.is_object()) {
+      for (const auto& [name, item] : value.items()) self(self, item, name);
+    } else if (value.is_array()) {
+      for (const Json& item : value) self(self, item, key);
+    }
+  };
+  walk(walk, project, "");
+  return found;
+}
+
 bool has_id(const Json& value) {
   if (!value.is_object()) return false;
   auto it = value.find("id");
@@ -98,6 +134,12 @@ BackupRead read_backup(std::string_view text, std::string_view interface_lang,
   const support::EpochMs now = clock.now_ms();
   for (const Json& entry : *projects) {
     if (!has_id(entry)) continue;
+    if (auto over = over_limits(entry, "en")) {
+      read.status = ImportStatus::unreadable;
+      read.projects.clear();
+      read.detail = "the project \"" + support::get_string(entry, "name") + "\": " + *over;
+      return read;
+    }
     Project project = complete_with_defaults(project_from_json(entry), interface_lang, now);
     project.id = generate_id(ids);
     project.updated_at = support::iso_utc_ms(now);
@@ -132,6 +174,16 @@ ImportOutcome import_project(std::string_view text, std::string_view interface_l
   if (!has_id(*candidate)) {
     outcome.status = ImportStatus::ignored;
     outcome.detail = "the file holds no project with an id";
+    return outcome;
+  }
+  // Refused whole, with the bound it is past: the alert in the interface language, the
+  // detail (for the command line) in English.
+  if (auto over = over_limits(*candidate, interface_lang)) {
+    outcome.status = ImportStatus::unreadable;
+    outcome.message = (interface_lang == "tr" ? "Proje dosyası okunamadı: "
+                                              : "The project file could not be read: ") +
+                      *over + ".";
+    outcome.detail = over_limits(*candidate, "en").value_or(*over);
     return outcome;
   }
 

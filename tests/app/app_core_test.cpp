@@ -976,6 +976,22 @@ TEST_F(HeldWorkTest, IntakesAppendToTheCurrentProjectInTheOrderTheyWereStarted) 
   EXPECT_EQ(kept->images.size(), 3u);
 }
 
+TEST_F(HeldWorkTest, APickPastTheProjectsBoundIsRefusedWhole) {
+  held_core().start("en");
+  std::string images;
+  for (int i = 0; i < 499; ++i)
+    images += (i ? "," : "") + std::string(R"({"id":"i)") + std::to_string(i) + R"("})";
+  held_core().import_project(R"({"project":{"id":"p","name":"Full","images":[)" + images + "]}}");
+  ASSERT_EQ(held_core().open()->images.size(), 499u);
+  held_core().add_files(clips({"a.mp4", "b.mp4"}));
+  EXPECT_TRUE(held_core().long_work().empty()) << "nothing is read";
+  EXPECT_EQ(held_core().message(),
+            "A project holds at most 500 images and videos; this one has 499. The chosen files "
+            "were not added.");
+  held_core().add_files(clips({"a.mp4"}));
+  EXPECT_EQ(held_core().long_work().size(), 1u) << "one more fits";
+}
+
 TEST_F(HeldWorkTest, AnIntakeForADeletedProjectIsDropped) {
   held_core().start("en");
   held_core().new_project();

@@ -162,6 +162,63 @@ TEST_F(Import, TextThatIsNotJsonGivesTheAlert) {
   EXPECT_NE(run(deep).detail.find("deeper"), std::string::npos);
 }
 
+// A project past the bounds is refused whole, with the bound named; one at them imports.
+TEST_F(Import, AProjectPastItsBoundsIsRefusedNotCut) {
+  auto with_images = [](std::size_t count) {
+    std::string images;
+    for (std::size_t i = 0; i < count; ++i)
+      images += (i ? ",{\"id\":\"i" : "{\"id\":\"i") + std::to_string(i) + "\"}";
+    return R"({"project": {"id": "p", "name": "Many", "images": [)" + images + "]}}";
+  };
+  auto with_summary = [](std::size_t units, std::string_view unit = "a") {
+    std::string summary;
+    for (std::size_t i = 0; i < units; ++i) summary += unit;
+    return R"({"project": {"id": "p", "product": {"summary": ")" + summary + R"("}}})";
+  };
+  const std::string picture = "data:image/png;base64," + std::string(300000, 'A');
+  struct Case {
+    std::string name, text;
+    bool imported;
+    std::string detail;  // a part of the detail of a refusal
+  } cases[] = {
+      {"500 pictures", with_images(500), true, ""},
+      {"501 pictures", with_images(501), false, "at most 500 images and videos, this file has 501"},
+      {"a million pictures", with_images(1000000), false, "this file has 1000000"},
+      {"a text at the bound", with_summary(100000), true, ""},
+      {"a text past it", with_summary(100001), false, "\"summary\" is 100001 characters long"},
+      // Counted in UTF-16 units: 50,001 astral characters are 100,002.
+      {"astral characters", with_summary(50001, "😀"), false, "is 100002 characters"},
+      {"a picture's data is no text",
+       R"({"project": {"id": "p", "images": [{"id": "i", "dataUrl": ")" + picture + R"("}]}})",
+       true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportOutcome outcome = run(c.text);
+    if (c.imported) {
+      EXPECT_EQ(outcome.status, ImportStatus::imported) << outcome.detail;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, ImportStatus::unreadable);
+    EXPECT_FALSE(outcome.project.has_value());
+    EXPECT_NE(outcome.detail.find(c.detail), std::string::npos) << outcome.detail;
+    EXPECT_TRUE(outcome.message.starts_with("The project file could not be read: "))
+        << outcome.message;
+  }
+  EXPECT_EQ(run(with_images(501), "tr").message,
+            "Proje dosyası okunamadı: bir projede en çok 500 görsel ve video olabilir, bu "
+            "dosyada 501 var.");
+
+  // A backup holding one such project is refused whole too.
+  const std::string backup = R"({"fileType": "kpublish-backup", "projects": [{"id": "a"},)" +
+                             with_images(501).substr(12, with_images(501).size() - 13) + "]}";
+  const BackupRead read = read_backup(backup, "en", m_ids, m_clock);
+  EXPECT_EQ(read.status, ImportStatus::unreadable);
+  EXPECT_TRUE(read.projects.empty());
+  EXPECT_NE(read.detail.find("\"Many\": a project holds at most 500"), std::string::npos)
+      << read.detail;
+}
+
 TEST_F(Import, InputWithoutAProjectIdIsIgnoredSilently) {
   support::FixedClock clock(k_created);
   const std::vector<Project> list = {make_demo_project(clock)};
