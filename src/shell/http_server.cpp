@@ -256,9 +256,10 @@ struct HttpServer::Loop {
 
   std::mutex mutex;
   std::condition_variable work_ready;
-  std::deque<Connection> jobs;      // heads ready for a worker
-  std::deque<Connection> returned;  // kept-alive connections back from the workers
-  std::set<Socket> busy;            // connections a worker holds
+  std::deque<Connection> jobs;               // heads ready for a worker
+  std::deque<Connection> returned;           // kept-alive connections back from the workers
+  std::set<Socket> busy;                     // connections queued for a worker or held by one
+  Clock::time_point listener_rests_until{};  // out of descriptors: no accepting until then
   std::vector<std::thread> workers;
 
   Loop(HttpHandler& h, HttpServerOptions o) : handler(h), options(o) {}
@@ -284,9 +285,12 @@ struct HttpServer::Loop {
     while (!stopping) {
       take_back_returned();
       entries.clear();
-      entries.push_back({listener, POLLIN, 0});
+      // Out of descriptors, the listener rests a moment rather than being polled in a spin.
+      const bool listening = Clock::now() >= listener_rests_until;
+      entries.push_back({listener, static_cast<short>(listening ? POLLIN : 0), 0});
       entries.push_back({wake[0], POLLIN, 0});
       auto next_deadline = Clock::now() + std::chrono::hours(1);
+      if (!listening) next_deadline = listener_rests_until;
       for (const auto& [fd, connection] : waiting) {
         entries.push_back({fd, POLLIN, 0});
         next_deadline = std::min(next_deadline, connection.deadline);
@@ -311,8 +315,26 @@ struct HttpServer::Loop {
   void accept_all() {
     for (;;) {
       const Socket fd = net::accept_one(listener);
-      if (fd == net::k_no_socket) return;
-      if (waiting.size() >= options.max_connections) drop_oldest();
+      if (fd == net::k_no_socket) {
+        if (net::out_of_descriptors()) {
+          listener_rests_until = Clock::now() + std::chrono::milliseconds(250);
+        }
+        return;
+      }
+      // Connections waiting for their head, waiting for a worker and being answered all
+      // count: the oldest that sends nothing makes room, or else the new one goes.
+      std::size_t held = 0;
+      {
+        std::lock_guard lock(mutex);
+        held = busy.size();
+      }
+      if (waiting.size() + held >= options.max_connections) {
+        if (waiting.empty()) {
+          close_connection(fd);
+          continue;
+        }
+        drop_oldest();
+      }
       waiting[fd] = Connection{fd, {}, Clock::now() + options.head_deadline};
     }
   }

@@ -75,7 +75,10 @@ Access check_access(const HttpRequest& request, int port, std::string_view token
 }
 
 std::size_t body_limit(std::string_view method, std::string_view path) {
-  if (is_read(method)) return 0;
+  // Only the API takes bodies, and only with the token (the access check comes first): a
+  // body sent anywhere else is refused unread, so that no client without the token holds a
+  // worker while it trickles one.
+  if (is_read(method) || !path.starts_with("/api/")) return 0;
   // One picked file at a time.
   if (path == "/api/upload") return images::k_max_file_bytes;
   // An action may carry a whole project file to import.

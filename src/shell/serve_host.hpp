@@ -39,7 +39,7 @@ enum class Access {
 // 127.0.0.1:`port` with `token`. Pure, so that every rule can be tested without a socket.
 [[nodiscard]] Access check_access(const HttpRequest& request, int port, std::string_view token);
 
-// The largest body a request to `path` may carry.
+// The largest body a request to `path` may carry: none off the API.
 [[nodiscard]] std::size_t body_limit(std::string_view method, std::string_view path);
 
 // Answers a request on the server on `port` with `token`: the access check, then the router.

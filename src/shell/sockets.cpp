@@ -86,6 +86,11 @@ Socket listen_loopback(int port, int& bound) {
   return listener;
 }
 
+bool out_of_descriptors() {
+  const int error = WSAGetLastError();
+  return error == WSAEMFILE || error == WSAENOBUFS;
+}
+
 Socket accept_one(Socket listener) {
   const Socket socket = ::accept(listener, nullptr, nullptr);
   if (socket == k_no_socket) return k_no_socket;
@@ -183,6 +188,8 @@ Socket listen_loopback(int port, int& bound) {
   bound = ntohs(address.sin_port);
   return listener;
 }
+
+bool out_of_descriptors() { return errno == EMFILE || errno == ENFILE || errno == ENOBUFS; }
 
 Socket accept_one(Socket listener) {
   for (;;) {

@@ -46,6 +46,9 @@ void close(Socket socket);
 // A connection waiting on `listener`, non-blocking and with TCP_NODELAY, or k_no_socket when
 // none waits.
 [[nodiscard]] Socket accept_one(Socket listener);
+// Whether the last accept_one failed because the process or the system has no descriptor
+// left (the listener then stays readable: polling it again would spin).
+[[nodiscard]] bool out_of_descriptors();
 
 // Up to `size` bytes into `buffer`: how many, or k_closed, k_again or k_failed.
 [[nodiscard]] long receive(Socket socket, char* buffer, std::size_t size);

@@ -99,7 +99,8 @@ TEST(ServeAccess, BodiesAreBoundedPerRoute) {
   EXPECT_EQ(body_limit("POST", "/api/start"), 1u << 20);
   EXPECT_EQ(body_limit("POST", "/api/upload"), 200u << 20);
   EXPECT_GT(body_limit("POST", "/api/action"), 1u << 30);
-  EXPECT_EQ(body_limit("POST", "/anything"), 1u << 20);
+  EXPECT_EQ(body_limit("POST", "/api/anything"), 1u << 20);
+  EXPECT_EQ(body_limit("POST", "/anything"), 0u) << "only the API takes bodies";
 }
 
 // A core that counts what reaches it.
@@ -298,6 +299,12 @@ TEST_F(ServeHostTest, RefusesAHugeBodyBeforeReadingIt) {
        "POST /api/action HTTP/1.1\r\n" + host_header + "X-Korvessa-Token: " + host->token() +
            "\r\nTransfer-Encoding: chunked\r\n\r\n",
        "HTTP/1.1 411 "},
+      {"a body off the API, without the token",
+       "POST / HTTP/1.1\r\n" + host_header + "Content-Length: 1000\r\n\r\n", "HTTP/1.1 413 "},
+      {"a body off the API, with the token",
+       "PUT /index.html HTTP/1.1\r\n" + host_header + "X-Korvessa-Token: " + host->token() +
+           "\r\nContent-Length: 10\r\n\r\n",
+       "HTTP/1.1 413 "},
       {"malformed", "GET /x HTTP/1.1\r\nNo colon here\r\n\r\n", "HTTP/1.1 400 "},
       {"two hosts",
        "GET /api/view HTTP/1.1\r\n" + host_header + "Host: attacker.example\r\n" +
@@ -346,6 +353,29 @@ TEST_F(ServeHostTest, SlowClientsDelayNobodyAndAreCutOff) {
   }
   done = true;
   dribble.join();
+}
+
+// Clients without the token that trickle a body hold no worker: their heads are answered
+// at once, and a logged-in request goes through meanwhile.
+TEST_F(ServeHostTest, TrickledBodiesWithoutTheTokenHoldNoWorker) {
+  const std::string head = fmt::format(
+      "POST /index.html HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Length: 1048576\r\n\r\n",
+      host->port());
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 8; ++i) {
+    slow.push_back(std::make_unique<RawClient>(host->port()));
+    ASSERT_TRUE(slow.back()->connected());
+    ASSERT_TRUE(slow.back()->send(head + "x"));
+  }
+  const auto before = std::chrono::steady_clock::now();
+  auto view = client->Get("/api/view", authorised());
+  const auto waited = std::chrono::steady_clock::now() - before;
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->status, 200);
+  EXPECT_LT(waited, std::chrono::seconds(1));
+  for (auto& client : slow) {
+    EXPECT_TRUE(client->receive(std::chrono::seconds(10)).starts_with("HTTP/1.1 413 "));
+  }
 }
 
 // Every listening socket on the server's port is bound to 127.0.0.1 (0100007F in /proc).
