@@ -31,6 +31,7 @@ int list_projects(const ProjectsOptions& options) {
     fmt::print(stderr, "korvessa: {}\n", opened.error().message);
     return k_exit_failure;
   }
+  tell_if_read_only(dir, *opened.value());
   store::KeyValueStore& db = *opened.value();
   const std::string lang = store::read_interface_language(db);
   // Listing changes nothing: a store without projects lists none, and unreadable entries

@@ -1,5 +1,8 @@
 #include "cli/store_access.hpp"
 
+#include <fmt/core.h>
+
+#include <cstdio>
 #include <variant>
 
 #include "shell/instance.hpp"
@@ -37,9 +40,19 @@ Result<support::Json> ask(const std::filesystem::path& dir, const support::Json&
   return std::move(*answer);
 }
 
+void tell_if_read_only(const std::filesystem::path& dir, const store::SqliteStore& store) {
+  if (store.read_only()) {
+    fmt::print(stderr,
+               "korvessa: the data folder {} is read-only: its projects are read as they are "
+               "and nothing in it is changed\n",
+               dir.string());
+  }
+}
+
 Result<store::ProjectsRead> read_stored_projects(const std::filesystem::path& dir) {
   auto opened = store::open_store_in(dir);
   if (!opened) return opened.error();
+  tell_if_read_only(dir, **opened);
   return store::read_projects(**opened);
 }
 

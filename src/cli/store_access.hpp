@@ -38,6 +38,9 @@ struct StoreWriter {
 // here: they are counted in the result, and the caller reports them (stderr, exit 1).
 [[nodiscard]] Result<store::ProjectsRead> read_stored_projects(const std::filesystem::path& dir);
 
+// Says on standard error that `store`, in `dir`, is only read, when its folder is read-only.
+void tell_if_read_only(const std::filesystem::path& dir, const store::SqliteStore& store);
+
 // "N stored project(s) could not be read; ..." for a read that met unreadable entries.
 [[nodiscard]] std::string unreadable_message(const store::ProjectsRead& read);
 

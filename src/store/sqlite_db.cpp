@@ -42,6 +42,25 @@ std::string file_stamp() {
   return text;
 }
 
+std::string sqlite_uri(const std::filesystem::path& path, bool immutable) {
+  std::string name = sqlite_path(path);
+#ifdef _WIN32
+  // A URI names C:\a\b as /C:/a/b.
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.size() > 1 && name[1] == ':') name.insert(name.begin(), '/');
+#endif
+  std::string uri = "file:";
+  for (char c : name) {
+    if (c == '%' || c == '?' || c == '#') {
+      uri += '%';
+      support::append_hex(uri, static_cast<unsigned char>(c), support::HexCase::upper);
+    } else {
+      uri += c;
+    }
+  }
+  return immutable ? uri + "?immutable=1" : uri;
+}
+
 std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
                                std::initializer_list<std::string_view> tables) {
   // The kept file stays as it was found. Without a journal it is read as immutable; with
@@ -62,21 +81,7 @@ std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
     if (!error) std::filesystem::copy_file(wal, source_wal, error);
     flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
   }
-  std::string name = sqlite_path(source);
-#ifdef _WIN32
-  // A URI names C:\a\b as /C:/a/b.
-  std::replace(name.begin(), name.end(), '\\', '/');
-  if (name.size() > 1 && name[1] == ':') name.insert(name.begin(), '/');
-#endif
-  for (char c : name) {
-    if (c == '%' || c == '?' || c == '#') {
-      uri += '%';
-      support::append_hex(uri, static_cast<unsigned char>(c), support::HexCase::upper);
-    } else {
-      uri += c;
-    }
-  }
-  uri = "file:" + uri + (scratch.empty() ? "?immutable=1" : "");
+  uri = sqlite_uri(source, scratch.empty());
   struct Cleanup {
     std::vector<std::filesystem::path>& paths;
     ~Cleanup() {

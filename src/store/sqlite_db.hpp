@@ -23,6 +23,10 @@ namespace korvessa::store {
 // `path` as SQLite takes file names: UTF-8 on every system.
 [[nodiscard]] std::string sqlite_path(const std::filesystem::path& path);
 
+// `path` as a SQLite URI (open with SQLITE_OPEN_URI); `immutable`: read as a file nothing
+// changes, without the journal files a read-only folder cannot hold.
+[[nodiscard]] std::string sqlite_uri(const std::filesystem::path& path, bool immutable);
+
 // True for the result codes of a file SQLite cannot use (damaged, or not a database).
 [[nodiscard]] bool is_damage(int rc);
 

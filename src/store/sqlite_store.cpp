@@ -143,6 +143,7 @@ std::vector<support::Json*> large_image_strings(support::Json& element) {
 struct SqliteStore::Impl {
   sqlite3* db = nullptr;
   std::filesystem::path file;
+  bool read_only = false;  // the folder cannot be written: opened for reading alone
   std::optional<StoreRecovery> recovery;
   // What PRAGMA data_version said at the last look: it changes when another connection
   // commits, and then nothing this connection remembers about rows can be trusted.
@@ -975,21 +976,41 @@ SqliteStore::~SqliteStore() = default;
 
 namespace {
 
+// Whether files can be made in `folder` (not so on a read-only disk).
+bool folder_is_writable(const std::filesystem::path& folder) {
+#ifdef _WIN32
+  (void)folder;
+  return true;
+#else
+  return ::access(folder.c_str(), W_OK) == 0;
+#endif
+}
+
 // Opens the store file; `damaged` tells a file SQLite cannot use from other failures.
 Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& file,
                                                    const SqliteOptions& options, bool& damaged) {
   damaged = false;
-#ifndef _WIN32
-  // Created owner-only before SQLite sees it; its journal files take the same mode.
-  if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
-    ::close(fd);
-  }
-#endif
   auto impl = std::make_unique<SqliteStore::Impl>();
   impl->file = file;
+  std::error_code error;
+  impl->read_only = !folder_is_writable(file.parent_path()) && std::filesystem::exists(file, error);
+#ifndef _WIN32
+  // Created owner-only before SQLite sees it; its journal files take the same mode.
+  if (!impl->read_only) {
+    if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+      ::close(fd);
+    }
+  }
+#endif
+  // A folder that cannot be written (a read-only disk, a backup medium) is read as it
+  // stands: no journal can be kept beside the file there.
   const int rc =
-      sqlite3_open_v2(sqlite_path(file).c_str(), &impl->db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+      impl->read_only
+          ? sqlite3_open_v2(sqlite_uri(file, true).c_str(), &impl->db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+          : sqlite3_open_v2(sqlite_path(file).c_str(), &impl->db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr);
   if (rc != SQLITE_OK) {
     damaged = is_damage(rc);
     return sqlite_error(impl->db, rc, "cannot open the store " + file.string());
@@ -1000,6 +1021,15 @@ Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& 
     if (!status.ok()) damaged = is_damage(sqlite3_errcode(impl->db));
     return status;
   };
+  if (impl->read_only) {
+    if (!quick_check(impl->db, k_all_tables)) {
+      return make_error(ErrorCategory::io,
+                        "the store " + file.string() + " is damaged, and its folder is read-only");
+    }
+    KORVESSA_TRY(impl->prepare());
+    impl->data_version = impl->current_data_version();
+    return impl;
+  }
   // WAL keeps every commit atomic across a crash; NORMAL syncs at checkpoints only, which
   // may lose the last saves on power loss but never leaves a damaged file.
   KORVESSA_TRY(check(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")));
@@ -1196,6 +1226,8 @@ Result<std::string> SqliteStore::set_aside(std::string_view key,
 }
 
 const std::optional<StoreRecovery>& SqliteStore::recovery() const { return m->recovery; }
+
+bool SqliteStore::read_only() const { return m->read_only; }
 
 std::vector<HistorySummary> SqliteStore::entry_summaries(
     std::string_view key, std::optional<std::string_view> project_id) {

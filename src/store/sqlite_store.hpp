@@ -77,6 +77,9 @@ class SqliteStore final : public KeyValueStore {
 
   // Set when open() had to move a damaged file aside.
   [[nodiscard]] const std::optional<StoreRecovery>& recovery() const;
+  // Set when the store's folder cannot be written (a read-only disk): the store is read as
+  // it stands and every write fails.
+  [[nodiscard]] bool read_only() const;
 
   // Number of distinct large strings held (for tests of the sharing).
   [[nodiscard]] std::size_t blob_count();

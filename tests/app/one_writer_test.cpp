@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -326,6 +327,29 @@ TEST_F(OneWriter, AnEarlierVersionsFolderKeepsItsProjectsAndTheUsersFiles) {
   EXPECT_EQ(info.st_mode & 0777, 0644u);
   ASSERT_EQ(stat((data() / "work" / "todo.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// On a read-only disk (a mount of its own, made read-only: root only) the commands that read
+// work and say that the folder is read-only; nothing is written there.
+TEST_F(OneWriter, AReadOnlyFolderIsStillReadAndBackedUp) {
+  if (geteuid() != 0 || std::system("command -v unshare >/dev/null") != 0) {
+    GTEST_SKIP() << "needs root and unshare to mount the folder read-only";
+  }
+  ASSERT_EQ(run({"import", m_project.string()}).status, 0);
+  const auto before = snapshot(data());
+  const std::string d = data().string();
+  const std::string script =
+      "mount --bind '" + d + "' '" + d + "' && mount -o remount,bind,ro '" + d + "' && " +
+      "'" KORVESSA_BINARY "' projects --data-dir '" + d + "' >'" + (m_dir / "projects").string() +
+      "' 2>&1 && '" KORVESSA_BINARY "' backup --data-dir '" + d + "' --out '" +
+      (m_dir / "all.ppb").string() + "' >'" + (m_dir / "backup").string() + "' 2>&1";
+  const int status = std::system(("unshare -m sh -c \"" + script + "\"").c_str());
+  const std::string listed = read_all(m_dir / "projects");
+  EXPECT_EQ(status, 0) << listed << read_all(m_dir / "backup");
+  EXPECT_NE(listed.find("Lamp Kit"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("the data folder " + d + " is read-only"), std::string::npos) << listed;
+  EXPECT_NE(read_all(m_dir / "all.ppb").find("Lamp Kit"), std::string::npos);
+  EXPECT_EQ(snapshot(data()), before);
 }
 
 // The data folder is its owner's alone, a killed run's leftovers go at the next start, and
