@@ -463,8 +463,12 @@ store::Autosave::Outcome AppCore::add_beside(model::Project project) {
     project.subcategory = catalogue::pick_subcategory(category, m_lang, project.subcategory);
     project.app_language = m_lang;
   }
-  return m_autosave.save_project(list(), std::move(project), store::Manual::no, {},
-                                 store::Session::keep);
+  // A project the store refuses (a full disk) is not listed: it was never kept.
+  store::ProjectList before = list();
+  auto outcome = m_autosave.save_project(list(), std::move(project), store::Manual::no, {},
+                                         store::Session::keep);
+  if (!outcome.saved) list() = std::move(before);
+  return outcome;
 }
 
 Effects AppCore::open_file(std::string_view name, std::string_view text) {

@@ -151,6 +151,13 @@ TEST_F(AppCoreTest, AProjectFileAddedBesideTheScreenLeavesItAlone) {
   auto refused = core().add_project_file("{not json");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(core().projects().size(), 2u);
+
+  // One the store cannot keep (a full disk) is not listed either.
+  m_store.fail_writes(true);
+  auto unkept = core().add_project_file(file);
+  m_store.fail_writes(false);
+  ASSERT_FALSE(unkept.ok());
+  EXPECT_EQ(core().projects().size(), 2u);
 }
 
 TEST_F(AppCoreTest, TheInterfaceLanguageComesFromTheQueryElseTheStore) {
