@@ -1,8 +1,11 @@
 #include "store/sqlite_db.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
+#include <fstream>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "support/strings.hpp"
@@ -61,10 +64,52 @@ std::string sqlite_uri(const std::filesystem::path& path, bool immutable) {
   return immutable ? uri + "?immutable=1" : uri;
 }
 
+std::optional<std::string> repaired_header(std::string_view start, std::uint64_t file_size) {
+  constexpr std::string_view k_magic("SQLite format 3\0", 16);
+  if (start.size() < 101 || start.starts_with(k_magic)) return std::nullopt;
+  // The first page's own b-tree header follows the file header: the schema table's.
+  const auto page_type = [](unsigned char c) {
+    return c == 0x02 || c == 0x05 || c == 0x0a || c == 0x0d;
+  };
+  if (!page_type(static_cast<unsigned char>(start[100]))) return std::nullopt;
+  // The page size: one the file's size is a multiple of, at which the second page begins
+  // as a b-tree page; SQLite's usual size first.
+  std::uint32_t page = 0;
+  for (std::uint32_t candidate : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u}) {
+    if (file_size % candidate != 0 || file_size < 2ull * candidate) continue;
+    if (start.size() > candidate && page_type(static_cast<unsigned char>(start[candidate]))) {
+      page = candidate;
+      break;
+    }
+  }
+  if (page == 0) return std::nullopt;
+  std::string header(100, '\0');
+  header.replace(0, k_magic.size(), k_magic);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = char((v >> (24 - 8 * i)) & 0xff);
+  };
+  header[16] = char(page == 65536 ? 0 : (page >> 8) & 0xff);
+  header[17] = char(page == 65536 ? 1 : page & 0xff);
+  header[18] = 1;  // the rollback journal: nothing beside the file is read
+  header[19] = 1;
+  header[21] = 64;  // the payload fractions every SQLite writes
+  header[22] = 32;
+  header[23] = 32;
+  put32(24, 1);                                // change counter
+  put32(28, std::uint32_t(file_size / page));  // pages
+  put32(40, 1);                                // schema cookie
+  put32(44, 4);                                // schema format
+  put32(56, 1);                                // UTF-8
+  put32(92, 1);                                // the page count is valid for change 1
+  put32(96, std::uint32_t(SQLITE_VERSION_NUMBER));
+  return header;
+}
+
 std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
                                std::initializer_list<std::string_view> tables) {
   // The kept file stays as it was found. Without a journal it is read as immutable; with
-  // one, a scratch copy of both is read, so that the journal's commits count.
+  // one, a scratch copy of both is read, so that the journal's commits count. A file whose
+  // header is damaged is read through a scratch copy with a standard header.
   std::filesystem::path source = from;
   std::filesystem::path wal = from;
   wal += "-wal";
@@ -72,7 +117,25 @@ std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
   std::vector<std::filesystem::path> scratch;
   std::string uri;
   int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-  if (std::filesystem::exists(wal, error)) {
+  std::optional<std::string> header;
+  {
+    std::ifstream in(from, std::ios::binary);
+    std::string start(65537, '\0');
+    in.read(start.data(), std::streamsize(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    header = repaired_header(start, std::filesystem::file_size(from, error));
+  }
+  if (header && !error) {
+    source += ".repaired";
+    scratch = {source};
+    std::filesystem::copy_file(from, source, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (!error) {
+      std::fstream out(source, std::ios::binary | std::ios::in | std::ios::out);
+      out.write(header->data(), std::streamsize(header->size()));
+      if (!out) error = std::make_error_code(std::errc::io_error);
+    }
+  } else if (std::filesystem::exists(wal, error)) {
     source += ".reading";
     std::filesystem::path source_wal = source;
     source_wal += "-wal";

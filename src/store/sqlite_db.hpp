@@ -27,6 +27,13 @@ namespace korvessa::store {
 // changes, without the journal files a read-only folder cannot hold.
 [[nodiscard]] std::string sqlite_uri(const std::filesystem::path& path, bool immutable);
 
+// A standard header for a store file whose first 100 bytes are damaged, from the file's
+// first 64 KiB and one byte (`start`) and its size: the page size is found where the second
+// page begins as a b-tree page. Nothing when the header is sound or the pages cannot be
+// told.
+[[nodiscard]] std::optional<std::string> repaired_header(std::string_view start,
+                                                         std::uint64_t file_size);
+
 // True for the result codes of a file SQLite cannot use (damaged, or not a database).
 [[nodiscard]] bool is_damage(int rc);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "model/project_json.hpp"
@@ -498,21 +499,30 @@ TEST_F(SqliteOnly, ADamagedFileIsMovedAsideAndWhatCanBeReadRecovered) {
   struct Case {
     std::string name;
     std::function<void(const std::filesystem::path&)> damage;
-    bool some_projects_back;
+    std::size_t projects_back;  // at least
   };
   const Case cases[] = {
       {"truncated to half",
        [](const std::filesystem::path& file) {
          std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
        },
-       true},
+       1},
+      // The header is rebuilt from the pages: every project comes back.
       {"header overwritten",
        [](const std::filesystem::path& file) {
          FILE* f = std::fopen(file.string().c_str(), "r+b");
          std::fputs("this is not a database file at all, not at all, no.........", f);
          std::fclose(f);
        },
-       false},
+       40},
+      {"header's 100 bytes random",
+       [](const std::filesystem::path& file) {
+         FILE* f = std::fopen(file.string().c_str(), "r+b");
+         std::mt19937 random(7);
+         for (int i = 0; i < 100; ++i) std::fputc(int(random() & 0xff), f);
+         std::fclose(f);
+       },
+       40},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(m_dir.path());
@@ -546,10 +556,15 @@ TEST_F(SqliteOnly, ADamagedFileIsMovedAsideAndWhatCanBeReadRecovered) {
     support::FixedClock clock{1765000000000};
     support::SequenceIdGenerator ids;
     const LoadedProjects loaded = load_projects(*store, clock, ids);
-    if (c.some_projects_back) {
-      EXPECT_GT(store->recovery()->rows_copied, 0u) << c.name;
-      EXPECT_GE(loaded.list.size(), 1u) << c.name;
-      EXPECT_NE(loaded.list[0]->id, model::k_demo_project_id) << c.name;
+    EXPECT_GT(store->recovery()->rows_copied, 0u) << c.name;
+    EXPECT_GE(loaded.list.size(), c.projects_back) << c.name;
+    ASSERT_FALSE(loaded.list.empty()) << c.name;
+    EXPECT_NE(loaded.list[0]->id, model::k_demo_project_id) << c.name;
+    if (c.projects_back == list.size()) {
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        ASSERT_EQ(loaded.list[i]->images.size(), list[i]->images.size()) << c.name << " " << i;
+        EXPECT_EQ(loaded.list[i]->images[0].data_url, list[i]->images[0].data_url) << c.name;
+      }
     }
     // The fresh store works and opens again without complaint.
     ASSERT_TRUE(write_projects(*store, ProjectList{project_ptr("new", "N")}).ok());
