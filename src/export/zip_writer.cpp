@@ -62,6 +62,22 @@ std::string unicode_path_extra(std::string_view name) {
   return extra;
 }
 
+// The fields both headers of an entry hold, from its flags to its extra field's length:
+// flags, method (stored), time, date, CRC, both sizes (0xffffffff when in the ZIP64 field)
+// and the name's length.
+void put_entry_fields(std::string& out, const ZipEntry& entry, bool utf8, bool zip64_size,
+                      std::uint16_t extra_length) {
+  put16(out, utf8 ? k_flag_utf8 : 0);
+  put16(out, 0);
+  put16(out, entry.time.time);
+  put16(out, entry.time.date);
+  put32(out, entry.crc);
+  put32(out, zip64_size ? k_max32 : std::uint32_t(entry.size));
+  put32(out, zip64_size ? k_max32 : std::uint32_t(entry.size));
+  put16(out, std::uint16_t(entry.name.size()));
+  put16(out, extra_length);
+}
+
 std::string errno_text() { return std::strerror(errno); }
 
 }  // namespace
@@ -98,15 +114,8 @@ std::string zip_local_header(const ZipEntry& entry) {
   header.reserve(30 + entry.name.size() * 2 + 40);
   put32(header, k_local_signature);
   put16(header, zip64 ? k_version_zip64 : entry.directory ? k_version_directory : k_version_stored);
-  put16(header, unicode.empty() ? 0 : k_flag_utf8);
-  put16(header, 0);  // stored
-  put16(header, entry.time.time);
-  put16(header, entry.time.date);
-  put32(header, entry.crc);
-  put32(header, zip64 ? k_max32 : std::uint32_t(entry.size));
-  put32(header, zip64 ? k_max32 : std::uint32_t(entry.size));
-  put16(header, std::uint16_t(entry.name.size()));
-  put16(header, std::uint16_t(unicode.size() + (zip64 ? 20 : 0)));
+  put_entry_fields(header, entry, !unicode.empty(), zip64,
+                   std::uint16_t(unicode.size() + (zip64 ? 20 : 0)));
   header.append(entry.name);
   if (zip64) {
     put16(header, k_zip64_extra_id);
@@ -141,15 +150,8 @@ std::string zip_central_header(const ZipEntry& e) {
   put32(header, k_central_signature);
   put16(header, version);  // made by: upper byte 0 is DOS
   put16(header, version);
-  put16(header, unicode.empty() ? 0 : k_flag_utf8);
-  put16(header, 0);
-  put16(header, e.time.time);
-  put16(header, e.time.date);
-  put32(header, e.crc);
-  put32(header, big_size ? k_max32 : std::uint32_t(e.size));
-  put32(header, big_size ? k_max32 : std::uint32_t(e.size));
-  put16(header, std::uint16_t(e.name.size()));
-  put16(header, std::uint16_t(zip64.size() + unicode.size()));
+  put_entry_fields(header, e, !unicode.empty(), big_size,
+                   std::uint16_t(zip64.size() + unicode.size()));
   put16(header, 0);  // comment length
   put16(header, 0);  // disk
   put16(header, 0);  // internal attributes

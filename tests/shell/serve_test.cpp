@@ -133,6 +133,16 @@ class ServeHostTest : public ::testing::Test {
     thread.join();
   }
 
+  // A logged-in look at the view gets its answer within a second.
+  void expect_view_answered_at_once() {
+    const auto before = std::chrono::steady_clock::now();
+    auto view = client->Get("/api/view", authorised());
+    const auto waited = std::chrono::steady_clock::now() - before;
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->status, 200);
+    EXPECT_LT(waited, std::chrono::seconds(1));
+  }
+
   httplib::Headers authorised(httplib::Headers extra = {}) const {
     extra.emplace("X-Korvessa-Token", host->token());
     return extra;
@@ -340,12 +350,7 @@ TEST_F(ServeHostTest, SlowClientsDelayNobodyAndAreCutOff) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
-  const auto before = std::chrono::steady_clock::now();
-  auto view = client->Get("/api/view", authorised());
-  const auto waited = std::chrono::steady_clock::now() - before;
-  ASSERT_TRUE(view);
-  EXPECT_EQ(view->status, 200);
-  EXPECT_LT(waited, std::chrono::seconds(1));
+  expect_view_answered_at_once();
   // The fixture allows a head 1.5 s; each slow client is closed soon after.
   for (auto& client : slow) {
     (void)client->receive(std::chrono::seconds(10));
@@ -367,12 +372,7 @@ TEST_F(ServeHostTest, TrickledBodiesWithoutTheTokenHoldNoWorker) {
     ASSERT_TRUE(slow.back()->connected());
     ASSERT_TRUE(slow.back()->send(head + "x"));
   }
-  const auto before = std::chrono::steady_clock::now();
-  auto view = client->Get("/api/view", authorised());
-  const auto waited = std::chrono::steady_clock::now() - before;
-  ASSERT_TRUE(view);
-  EXPECT_EQ(view->status, 200);
-  EXPECT_LT(waited, std::chrono::seconds(1));
+  expect_view_answered_at_once();
   for (auto& client : slow) {
     EXPECT_TRUE(client->receive(std::chrono::seconds(10)).starts_with("HTTP/1.1 413 "));
   }
