@@ -8,15 +8,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "shell/instance.hpp"
+#include "store/private_files.hpp"
 #include "support/digest.hpp"
+#include "support/strings.hpp"
 
 namespace korvessa::shell {
 
@@ -47,14 +51,35 @@ class Handle {
 };
 
 // The pipe of the data folder `dir`: the same name for every start that names the folder.
-std::wstring pipe_name(const std::filesystem::path& dir) {
+// The door's secret part, kept in the data folder (the user's alone) by the program that
+// holds the folder: a name another user cannot know, so cannot take first.
+constexpr const char* k_door_key_file_name = "korvessa-door.key";
+
+std::optional<std::string> read_door_key(const std::filesystem::path& dir) {
+  std::ifstream in(dir / k_door_key_file_name, std::ios::binary);
+  std::string key;
+  if (!std::getline(in, key) || key.size() != 32) return std::nullopt;
+  return key;
+}
+
+// A fresh secret for this run, written before the door opens under it.
+std::optional<std::string> new_door_key(const std::filesystem::path& dir) {
+  const std::string key = support::random_hex(16);
+  std::error_code ignored;
+  std::filesystem::remove(dir / k_door_key_file_name, ignored);
+  if (!store::write_private_file(dir / k_door_key_file_name, key + "\n").ok()) return std::nullopt;
+  return key;
+}
+
+// The pipe of the folder `dir`: a hash of its path and the door's secret.
+std::wstring pipe_name(const std::filesystem::path& dir, std::string_view door_key) {
   std::error_code ec;
   std::filesystem::path full = std::filesystem::absolute(dir, ec).lexically_normal();
   std::string key = full.string();
   // Windows paths ignore case.
   std::transform(key.begin(), key.end(), key.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
-  const std::string hash = support::sha256_hex(key).substr(0, 32);
+  const std::string hash = support::sha256_hex(key + "\n" + std::string(door_key)).substr(0, 32);
   return L"\\\\.\\pipe\\korvessa-zidazir-" + std::wstring(hash.begin(), hash.end());
 }
 
@@ -204,9 +229,14 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::start(const std::filesys
     return make_error(ErrorCategory::io, "cannot describe who may open the program's door");
   }
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  const std::optional<std::string> door_key = new_door_key(dir);
+  if (!door_key) {
+    LocalFree(descriptor);
+    return make_error(ErrorCategory::io, "cannot keep the program's door key in " + dir.string());
+  }
   // The first instance of its name: a pipe someone else made under it is refused.
   state->pipe = Handle(
-      CreateNamedPipeW(pipe_name(dir).c_str(),
+      CreateNamedPipeW(pipe_name(dir, *door_key).c_str(),
                        PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
                        1, k_buffer_bytes, k_buffer_bytes, 0, &security));
@@ -230,7 +260,10 @@ InstanceServer::~InstanceServer() {
 
 std::optional<support::Json> ask_running(const std::filesystem::path& dir,
                                          const support::Json& request) {
-  const std::wstring name = pipe_name(dir);
+  // No key: no program has opened the folder's door.
+  const std::optional<std::string> door_key = read_door_key(dir);
+  if (!door_key) return std::nullopt;
+  const std::wstring name = pipe_name(dir, *door_key);
   Handle pipe;
   for (int attempt = 0; attempt < 2 && !pipe.valid(); ++attempt) {
     pipe = Handle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

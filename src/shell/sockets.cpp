@@ -1,6 +1,7 @@
 #include "shell/sockets.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #ifdef _WIN32
 #include <ws2tcpip.h>
@@ -138,10 +139,27 @@ bool make_wake_pair(Socket (&pair)[2]) {
   Socket writer = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in address = loopback(port);
   Socket reader = k_no_socket;
+  // Any process on the computer may connect to the listener first: only the connection
+  // whose far end is this writer's own address is taken, the others are closed.
+  sockaddr_in mine{};
+  int mine_size = sizeof mine;
   if (writer != k_no_socket &&
       ::connect(writer, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      wait_for(listener, POLLIN, std::chrono::seconds(5))) {
-    reader = accept_one(listener);
+      ::getsockname(writer, reinterpret_cast<sockaddr*>(&mine), &mine_size) == 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (reader == k_no_socket && std::chrono::steady_clock::now() < deadline &&
+           wait_for(listener, POLLIN, std::chrono::seconds(5))) {
+      const Socket candidate = accept_one(listener);
+      if (candidate == k_no_socket) break;
+      sockaddr_in theirs{};
+      int theirs_size = sizeof theirs;
+      if (::getpeername(candidate, reinterpret_cast<sockaddr*>(&theirs), &theirs_size) == 0 &&
+          theirs.sin_port == mine.sin_port && theirs.sin_addr.s_addr == mine.sin_addr.s_addr) {
+        reader = candidate;
+      } else {
+        close(candidate);
+      }
+    }
   }
   close(listener);
   if (reader == k_no_socket || !set_non_blocking(writer)) {

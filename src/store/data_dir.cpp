@@ -66,7 +66,8 @@ constexpr std::string_view k_own_files[] = {k_marker_file_name,
                                             "local-store.sqlite3.check",
                                             k_lock_file_name,
                                             "korvessa.sock",
-                                            "korvessa-open.html"};
+                                            "korvessa-open.html",
+                                            "korvessa-door.key"};
 constexpr std::string_view k_own_folders[] = {
     k_work_folder_name, "damaged", "render-cache", "webview", "webview-cache", "browser-profile"};
 // The work folder of earlier versions: only their exports in it are the program's.

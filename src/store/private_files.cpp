@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <sddl.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,13 +14,58 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace korvessa::store {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+namespace {
+
+// Makes `folder` (its parent exists) with an access list of this process's user (and the
+// system) alone, inherited by what is made in it: a folder made outside the user's own
+// application data (a --data-dir such as C:\Korvessa) is not readable by the computer's
+// other users. False when the system refused, with nothing made.
+bool create_owner_only_folder(const fs::path& folder) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  const bool have_user =
+      size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+  CloseHandle(token);
+  if (!have_user) return false;
+  wchar_t* sid = nullptr;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+    return false;
+  }
+  const std::wstring text = std::wstring(L"D:P(A;OICI;FA;;;") + sid + L")(A;OICI;FA;;;SY)";
+  LocalFree(sid);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    return false;
+  }
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  const bool made = CreateDirectoryW(folder.c_str(), &security) != 0;
+  LocalFree(descriptor);
+  return made;
+}
+
+}  // namespace
+#endif
+
 Status make_private_folder(const fs::path& folder) {
   std::error_code error;
+#ifdef _WIN32
+  if (!fs::exists(folder, error) && !folder.parent_path().empty()) {
+    fs::create_directories(folder.parent_path(), error);
+    error.clear();
+    (void)create_owner_only_folder(folder);  // else made below, as its parent's
+  }
+#endif
   fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder)) {
     return make_error(ErrorCategory::io, "cannot create the folder " + folder.string() + ": " +
