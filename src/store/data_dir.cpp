@@ -123,7 +123,10 @@ Status prepare_data_dir(const fs::path& dir) {
                         "cannot create the data folder " + dir.string() + ": " + error.message());
     }
     KORVESSA_TRY(make_private_folder(dir));
-    return write_private_file(dir / k_marker_file_name, k_marker_text);
+    // Another program starting at the same moment may have marked it first.
+    const Status marked = write_private_file(dir / k_marker_file_name, k_marker_text);
+    if (!marked.ok() && !is_there(dir / k_marker_file_name)) return marked;
+    return Ok{};
   }
   const bool marked = is_there(dir / k_marker_file_name);
   const bool has_store = is_there(dir / k_store_file_name);
