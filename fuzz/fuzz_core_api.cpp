@@ -24,11 +24,11 @@ constexpr std::size_t k_max_requests = 12;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  korvessa::fuzz::serve_session(
-      std::string_view(reinterpret_cast<const char*>(data), size), k_max_requests,
-      [](korvessa::shell::ApiContext& context) {
-        return korvessa::shell::core_api_over(std::make_unique<korvessa::store::MemoryStore>(),
-                                              context, [](std::function<void()>) {});
-      });
+  korvessa::fuzz::serve_session(std::string_view(reinterpret_cast<const char*>(data), size),
+                                k_max_requests, [](korvessa::shell::ApiContext& context) {
+                                  return korvessa::shell::core_api_over(
+                                      std::make_unique<korvessa::store::MemoryStore>(), context,
+                                      [](std::function<void()>) {});
+                                });
   return 0;
 }
