@@ -1,10 +1,10 @@
-// The door as a named pipe whose name follows from the data folder. Only the user who runs
+// The door as a named pipe whose name follows from the data folder and a secret the program
+// holding it keeps there, so that no other user can know the name. Only the user who runs
 // the program may open it (its access list names that user alone), it takes no clients from
 // other computers, and a client talks only to a pipe served by a process of its own user, so
 // that a pipe another user made first under the same name learns nothing.
 
 #include <windows.h>
-#include <sddl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -103,20 +103,7 @@ PSID sid_of(std::vector<unsigned char>& user) {
 
 // A security descriptor that lets only this process's user open the pipe; freed with
 // LocalFree.
-PSECURITY_DESCRIPTOR owner_only_descriptor() {
-  std::vector<unsigned char> user = token_user(GetCurrentProcess());
-  if (user.empty()) return nullptr;
-  wchar_t* sid = nullptr;
-  if (!ConvertSidToStringSidW(sid_of(user), &sid)) return nullptr;
-  const std::wstring text = std::wstring(L"D:P(A;;GA;;;") + sid + L")";
-  LocalFree(sid);
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
-                                                            &descriptor, nullptr)) {
-    return nullptr;
-  }
-  return descriptor;
-}
+PSECURITY_DESCRIPTOR owner_only_descriptor() { return store::user_only_descriptor(L"", L"GA"); }
 
 // True when the process serving `pipe` runs as this process's user.
 bool served_by_this_user(HANDLE pipe) {

@@ -21,6 +21,32 @@ namespace korvessa::store {
 namespace fs = std::filesystem;
 
 #ifdef _WIN32
+void* user_only_descriptor(std::wstring_view inheritance, std::wstring_view rights,
+                           std::wstring_view others) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  const bool have_user =
+      size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+  CloseHandle(token);
+  if (!have_user) return nullptr;
+  wchar_t* sid = nullptr;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+    return nullptr;
+  }
+  const std::wstring text = L"D:P(A;" + std::wstring(inheritance) + L";" + std::wstring(rights) +
+                            L";;;" + sid + L")" + std::wstring(others);
+  LocalFree(sid);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    return nullptr;
+  }
+  return descriptor;
+}
+
 namespace {
 
 // Makes `folder` (its parent exists) with an access list of this process's user (and the
@@ -28,26 +54,8 @@ namespace {
 // application data (a --data-dir such as C:\Korvessa) is not readable by the computer's
 // other users. False when the system refused, with nothing made.
 bool create_owner_only_folder(const fs::path& folder) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<unsigned char> user(size);
-  const bool have_user =
-      size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
-  CloseHandle(token);
-  if (!have_user) return false;
-  wchar_t* sid = nullptr;
-  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
-    return false;
-  }
-  const std::wstring text = std::wstring(L"D:P(A;OICI;FA;;;") + sid + L")(A;OICI;FA;;;SY)";
-  LocalFree(sid);
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
-                                                            &descriptor, nullptr)) {
-    return false;
-  }
+  void* descriptor = user_only_descriptor(L"OICI", L"FA", L"(A;OICI;FA;;;SY)");
+  if (descriptor == nullptr) return false;
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
   const bool made = CreateDirectoryW(folder.c_str(), &security) != 0;
   LocalFree(descriptor);

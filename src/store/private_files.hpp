@@ -19,6 +19,14 @@ void tighten_permissions(const std::filesystem::path& root);
 // Writes `bytes` to a new owner-only file at `path`; refuses when `path` exists.
 [[nodiscard]] Status write_private_file(const std::filesystem::path& path, std::string_view bytes);
 
+#ifdef _WIN32
+// A security descriptor (a PSECURITY_DESCRIPTOR, freed with LocalFree) whose access list
+// lets this process's user alone in, with `rights` and `inheritance` in SDDL's words, and
+// the entries `others` after it; null when the system refused.
+[[nodiscard]] void* user_only_descriptor(std::wstring_view inheritance, std::wstring_view rights,
+                                         std::wstring_view others = {});
+#endif
+
 // The folder beside the store file `store_file` where damaged data is kept for the user.
 [[nodiscard]] std::filesystem::path damaged_folder(const std::filesystem::path& store_file);
 
