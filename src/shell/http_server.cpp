@@ -322,31 +322,41 @@ struct HttpServer::Loop {
         return;
       }
       // Connections waiting for their head, waiting for a worker and being answered all
-      // count: the oldest that sends nothing makes room, or else the new one goes.
-      std::size_t held = 0;
-      {
-        std::lock_guard lock(mutex);
-        held = busy.size();
-      }
-      if (waiting.size() + held >= options.max_connections) {
-        if (waiting.empty()) {
-          close_connection(fd);
-          continue;
-        }
-        drop_oldest();
+      // count. At the limit the oldest that sends nothing makes room, else the oldest still
+      // waiting for a worker; only when every one is being answered does the new one go.
+      if (waiting.size() + busy_count() >= options.max_connections &&
+          !(waiting.empty() ? drop_oldest_queued() : drop_oldest())) {
+        close_connection(fd);
+        continue;
       }
       waiting[fd] = Connection{fd, {}, Clock::now() + options.head_deadline};
     }
   }
 
+  std::size_t busy_count() {
+    std::lock_guard lock(mutex);
+    return busy.size();
+  }
+
   // Many connections and none sending: the one waiting longest makes room.
-  void drop_oldest() {
+  bool drop_oldest() {
     auto oldest = std::min_element(
         waiting.begin(), waiting.end(),
         [](const auto& a, const auto& b) { return a.second.deadline < b.second.deadline; });
-    if (oldest == waiting.end()) return;
+    if (oldest == waiting.end()) return false;
     close_connection(oldest->first);
     waiting.erase(oldest);
+    return true;
+  }
+
+  // Many heads and no worker free for them: the one queued longest makes room.
+  bool drop_oldest_queued() {
+    std::lock_guard lock(mutex);
+    if (jobs.empty()) return false;
+    busy.erase(jobs.front().fd);
+    close_connection(jobs.front().fd);
+    jobs.pop_front();
+    return true;
   }
 
   void read_head(Socket fd) {

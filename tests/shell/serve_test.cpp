@@ -4,10 +4,13 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -376,6 +379,42 @@ TEST_F(ServeHostTest, TrickledBodiesWithoutTheTokenHoldNoWorker) {
   for (auto& client : slow) {
     EXPECT_TRUE(client->receive(std::chrono::seconds(10)).starts_with("HTTP/1.1 413 "));
   }
+}
+
+// All the floods at once: bodies trickled without the token, heads sent a byte short and
+// complete heads whose answers are never read. The host holds a bounded number of them and
+// a logged-in request is answered meanwhile.
+TEST_F(ServeHostTest, FloodsOfEveryKindLeaveTheLoggedInRequestAnswered) {
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  files.rlim_cur = std::min<rlim_t>(files.rlim_max, 12000);
+  if (::setrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur < 10000) {
+    GTEST_SKIP() << "needs 10,000 descriptors for the clients";
+  }
+  const std::string host_header = fmt::format("Host: 127.0.0.1:{}\r\n", host->port());
+  struct Flood {
+    int clients;
+    std::string bytes;
+  } floods[] = {
+      {8, "POST /index.html HTTP/1.1\r\n" + host_header + "Content-Length: 1048576\r\n\r\nx"},
+      {1500, "GET / HTTP/1.1\r\nHost: 1"},
+      {3000, "GET /assets/ HTTP/1.1\r\n" + host_header + "\r\n"},
+  };
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (const Flood& flood : floods) {
+    for (int i = 0; i < flood.clients; ++i) {
+      held.push_back(std::make_unique<RawClient>(host->port()));
+      (void)held.back()->send(flood.bytes);  // the host may have closed it: full
+    }
+  }
+  expect_view_answered_at_once();
+  std::size_t open = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++open;
+  }
+  // The clients' own descriptors and the host's, which stay near its limit of 512.
+  EXPECT_LT(open, held.size() + 700);
 }
 
 // Every listening socket on the server's port is bound to 127.0.0.1 (0100007F in /proc).
