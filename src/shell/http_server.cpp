@@ -333,9 +333,10 @@ struct HttpServer::Loop {
     }
   }
 
+  // Connections a worker holds or is about to, or has just handed back.
   std::size_t busy_count() {
     std::lock_guard lock(mutex);
-    return busy.size();
+    return busy.size() + returned.size();
   }
 
   // Many connections and none sending: the one waiting longest makes room.

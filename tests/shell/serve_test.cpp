@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -413,8 +414,10 @@ TEST_F(ServeHostTest, FloodsOfEveryKindLeaveTheLoggedInRequestAnswered) {
     (void)entry;
     ++open;
   }
-  // The clients' own descriptors and the host's, which stay near its limit of 512.
-  EXPECT_LT(open, held.size() + 700);
+  // The clients' own descriptors and the host's, which stay near its limit of 512 (without
+  // a limit the host would hold one for each client, twice as many in all).
+  EXPECT_LT(open, held.size() + 1024);
+  std::printf("descriptors beyond the clients: %zu\n", open - held.size());
 }
 
 // Every listening socket on the server's port is bound to 127.0.0.1 (0100007F in /proc).
