@@ -130,9 +130,7 @@ Effects AppCore::add_files(std::span<const images::PickedFile> files) {
   auto work = std::make_shared<LongWork>();
   work->kind = LongWorkKind::intake;
   work->project_id = m_open->id;
-  work->files.assign(
-      files.begin(),
-      files.begin() + std::ptrdiff_t(std::min(files.size(), images::k_max_files_per_pick)));
+  work->files.assign(files.begin(), files.begin() + std::ptrdiff_t(picked));
   work->total = work->files.size();
   start_long_work(work, [raw = work.get()] {
     raw->read = images::read_media_files(

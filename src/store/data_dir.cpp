@@ -86,10 +86,10 @@ bool is_there(const fs::path& path) {
 // the temporaries of unfinished ones.
 bool is_old_export(const fs::path& file) {
   const std::string name = file.filename().string();
-  return (name.starts_with("export-") && name.ends_with(".zip")) ||
-         (name.starts_with("export-") && name.find(".korvessa-") != std::string::npos &&
-          name.ends_with(".tmp")) ||
-         (name.starts_with(".export-") && name.ends_with(".part"));
+  if (name.starts_with(".export-")) return name.ends_with(".part");
+  return name.starts_with("export-") &&
+         (name.ends_with(".zip") ||
+          (name.find(".korvessa-") != std::string::npos && name.ends_with(".tmp")));
 }
 
 // Whether every entry of `dir` has a name this program gives (an earlier version's folder
@@ -100,8 +100,7 @@ bool holds_only_own_names(const fs::path& dir) {
        it.increment(error)) {
     const std::string name = it->path().filename().string();
     const auto same = [&](std::string_view own) { return name == own; };
-    if (std::none_of(std::begin(k_own_files), std::end(k_own_files), same) &&
-        std::none_of(std::begin(k_own_folders), std::end(k_own_folders), same))
+    if (std::ranges::none_of(k_own_files, same) && std::ranges::none_of(k_own_folders, same))
       return false;
   }
   return !error;
@@ -117,12 +116,8 @@ Status prepare_data_dir(const fs::path& dir) {
                                              ": a file of that name is there");
   }
   if (!fs::exists(status)) {
-    fs::create_directories(dir, error);
-    if (error) {
-      return make_error(ErrorCategory::io,
-                        "cannot create the data folder " + dir.string() + ": " + error.message());
-    }
-    KORVESSA_TRY(make_private_folder(dir));
+    // Made owner-only from the start (on Windows with an access list of the user's alone).
+    KORVESSA_TRY(make_private_folder(dir, "data folder"));
     // Another program starting at the same moment may have marked it first.
     const Status marked = write_private_file(dir / k_marker_file_name, k_marker_text);
     if (!marked.ok() && !is_there(dir / k_marker_file_name)) return marked;

@@ -65,7 +65,7 @@ bool create_owner_only_folder(const fs::path& folder) {
 }  // namespace
 #endif
 
-Status make_private_folder(const fs::path& folder) {
+Status make_private_folder(const fs::path& folder, std::string_view what) {
   std::error_code error;
 #ifdef _WIN32
   if (!fs::exists(folder, error) && !folder.parent_path().empty()) {
@@ -76,7 +76,8 @@ Status make_private_folder(const fs::path& folder) {
 #endif
   fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder)) {
-    return make_error(ErrorCategory::io, "cannot create the folder " + folder.string() + ": " +
+    return make_error(ErrorCategory::io, "cannot create the " + std::string(what) + " " +
+                                             folder.string() + ": " +
                                              (error ? error.message() : "not a folder"));
   }
 #ifndef _WIN32

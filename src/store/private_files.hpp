@@ -10,7 +10,9 @@
 namespace korvessa::store {
 
 // Creates `folder` (and its parents) when missing and makes it owner-only.
-[[nodiscard]] Status make_private_folder(const std::filesystem::path& folder);
+// `what` names it in the message of a failure ("cannot create the data folder …").
+[[nodiscard]] Status make_private_folder(const std::filesystem::path& folder,
+                                         std::string_view what = "folder");
 
 // Makes `root` and everything below it owner-only: folders 0700, files 0600. Symbolic links
 // are left alone and not followed. Failures on single entries are ignored.
