@@ -16,16 +16,9 @@
 #include "shell/hosts.hpp"
 #include "store/key_value_store.hpp"
 
-namespace {
-
-// Enough for a start, a few edits and a look at the view; more only repeats them.
-constexpr std::size_t k_max_requests = 12;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   korvessa::fuzz::serve_session(std::string_view(reinterpret_cast<const char*>(data), size),
-                                k_max_requests, [](korvessa::shell::ApiContext& context) {
+                                [](korvessa::shell::ApiContext& context) {
                                   return korvessa::shell::core_api_over(
                                       std::make_unique<korvessa::store::MemoryStore>(), context,
                                       [](std::function<void()>) {});

@@ -13,9 +13,6 @@ namespace {
 
 using namespace korvessa::shell;
 
-// Enough for a start, a few calls and a look at the view; more only repeats them.
-constexpr std::size_t k_max_requests = 12;
-
 class AnsweringCore final : public ApiHandler {
  public:
   HttpResponse handle(const HttpRequest& request) override {
@@ -27,7 +24,6 @@ class AnsweringCore final : public ApiHandler {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   korvessa::fuzz::serve_session(std::string_view(reinterpret_cast<const char*>(data), size),
-                                k_max_requests,
                                 [](ApiContext&) { return std::make_unique<AnsweringCore>(); });
   return 0;
 }

@@ -36,6 +36,8 @@ using namespace korvessa::shell;
 inline constexpr int k_port = 41234;
 inline constexpr std::string_view k_token = "5be0c6a1f2d94e7380a1b2c3d4e5f60718293a4b5c6d7e8f";
 inline constexpr std::size_t k_max_head_bytes = HttpServerOptions{}.max_head_bytes;
+// Enough for a start, a few calls and a look at the view; more only repeats them.
+inline constexpr std::size_t k_max_requests = 12;
 
 inline std::string lower(std::string_view text) {
   std::string out(text);
@@ -118,10 +120,9 @@ inline const std::filesystem::path& data_root() {
   return root;
 }
 
-// Serves the requests of `stream` as the host would, up to `max_requests`, over the core
+// Serves the requests of `stream` as the host would, up to k_max_requests, over the core
 // `make_core` builds when the first request reaches it.
-inline void serve_session(std::string_view stream, std::size_t max_requests,
-                          const Guard::MakeCore& make_core) {
+inline void serve_session(std::string_view stream, const Guard::MakeCore& make_core) {
   const std::filesystem::path data_dir = data_root() / "data";
   // The folder holds only what long work writes, and that is dropped: usually nothing.
   std::error_code ignored;
@@ -132,7 +133,7 @@ inline void serve_session(std::string_view stream, std::size_t max_requests,
   Guard guard(context, make_core);
   Router router(ResourceTable::builtin(), files, &guard);
 
-  for (std::size_t served = 0; served < max_requests && !stream.empty(); ++served) {
+  for (std::size_t served = 0; served < k_max_requests && !stream.empty(); ++served) {
     const std::size_t head_end = stream.substr(0, k_max_head_bytes).find("\r\n\r\n");
     if (head_end == std::string_view::npos) break;
     auto parsed = parse_request_head(stream.substr(0, head_end + 4));
