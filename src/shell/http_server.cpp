@@ -96,9 +96,41 @@ std::string_view reason_phrase(int status) {
 
 using net::Socket;
 
-// Sends every byte of `parts` (in order) within `deadline` for each piece.
+// The time one request has to move its bytes: a wait for each piece, and a total for the
+// whole request that grows with the bytes it moves at the slowest rate a sound client keeps.
+// Time spent by the handler does not count.
+class TransferTime {
+ public:
+  explicit TransferTime(const HttpServerOptions& options)
+      : m_piece(options.body_deadline),
+        m_until(Clock::now() + options.request_deadline),
+        m_slowest_rate(std::max<std::size_t>(options.slowest_bytes_per_second, 1)) {}
+
+  // Gives the request the time `bytes` more bytes take at the slowest rate.
+  void allow_bytes(std::size_t bytes) {
+    m_until += std::chrono::milliseconds(
+        static_cast<long long>(static_cast<double>(bytes) * 1000.0 / m_slowest_rate));
+  }
+  // Leaves `spent` (the handler's time) out of the total.
+  void leave_out(Clock::duration spent) { m_until += spent; }
+
+  // Waits until `socket` is ready for `events`; false when the piece's wait or the request's
+  // total runs out first.
+  [[nodiscard]] bool wait(Socket socket, short events) const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_until - Clock::now());
+    if (left.count() <= 0) return false;
+    return net::wait_for(socket, events, std::min(left, m_piece));
+  }
+
+ private:
+  std::chrono::milliseconds m_piece;
+  Clock::time_point m_until;
+  double m_slowest_rate;
+};
+
+// Sends every byte of `parts` (in order) within the request's `time`.
 bool send_all(Socket socket, std::initializer_list<std::string_view> parts,
-              std::chrono::milliseconds deadline) {
+              const TransferTime& time) {
   std::vector<std::string_view> left;
   for (std::string_view part : parts) {
     if (!part.empty()) left.push_back(part);
@@ -106,7 +138,7 @@ bool send_all(Socket socket, std::initializer_list<std::string_view> parts,
   while (!left.empty()) {
     const long sent = net::send_some(socket, left);
     if (sent == net::k_again) {
-      if (!net::wait_for(socket, POLLOUT, deadline)) return false;
+      if (!time.wait(socket, POLLOUT)) return false;
       continue;
     }
     if (sent < 0) return false;
@@ -467,31 +499,41 @@ struct HttpServer::Loop {
     }
   }
 
-  bool answer(Socket fd, const HttpResponse& response, bool head_only, bool keep_alive) {
-    if (response.body_file) return answer_with_file(fd, response, head_only, keep_alive);
+  bool answer(Socket fd, const HttpResponse& response, bool head_only, bool keep_alive,
+              TransferTime& time) {
+    if (response.body_file) return answer_with_file(fd, response, head_only, keep_alive, time);
     const std::string bytes = serialize_response(response, head_only, keep_alive);
-    return send_all(fd, {bytes}, options.body_deadline) && keep_alive;
+    time.allow_bytes(bytes.size());
+    return send_all(fd, {bytes}, time) && keep_alive;
+  }
+
+  // Answers on a request that moved no bytes of its own yet.
+  bool answer(Socket fd, const HttpResponse& response, bool head_only, bool keep_alive) {
+    TransferTime time(options);
+    return answer(fd, response, head_only, keep_alive, time);
   }
 
   // Sends a body that lives on disk straight from the file.
-  bool answer_with_file(Socket fd, const HttpResponse& response, bool head_only, bool keep_alive) {
+  bool answer_with_file(Socket fd, const HttpResponse& response, bool head_only, bool keep_alive,
+                        TransferTime& time) {
 #ifdef _WIN32
     std::ifstream file(response.body_file->path(), std::ios::binary);
     std::error_code ec;
     const auto size = std::filesystem::file_size(response.body_file->path(), ec);
     if (!file || ec) {
-      return answer(fd, plain(404, "This file is no longer available."), head_only, false);
+      return answer(fd, plain(404, "This file is no longer available."), head_only, false, time);
     }
     const auto length = static_cast<std::size_t>(size);
     const std::string head = serialize_response(response, head_only, keep_alive, length);
-    bool sent = send_all(fd, {head}, options.body_deadline);
+    time.allow_bytes(head.size() + (head_only ? 0 : length));
+    bool sent = send_all(fd, {head}, time);
     std::string chunk(std::min<std::size_t>(length, 1 << 16), '\0');
     std::size_t done = 0;
     while (sent && !head_only && done < length) {
       file.read(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), length - done)));
       const auto got = static_cast<std::size_t>(file.gcount());
       if (got == 0) return false;  // the file shrank: the answer cannot be whole
-      sent = send_all(fd, {std::string_view(chunk.data(), got)}, options.body_deadline);
+      sent = send_all(fd, {std::string_view(chunk.data(), got)}, time);
       done += got;
     }
     return sent && keep_alive;
@@ -499,19 +541,19 @@ struct HttpServer::Loop {
     const support::UniqueFd file(::open(response.body_file->path().c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!file.valid() || ::fstat(file.get(), &info) != 0) {
-      return answer(fd, plain(404, "This file is no longer available."), head_only, false);
+      return answer(fd, plain(404, "This file is no longer available."), head_only, false, time);
     }
     const auto length = static_cast<std::size_t>(info.st_size);
     const std::string head = serialize_response(response, head_only, keep_alive, length);
-    bool sent = send_all(fd, {head}, options.body_deadline);
+    time.allow_bytes(head.size() + (head_only ? 0 : length));
+    bool sent = send_all(fd, {head}, time);
     off_t offset = 0;
     while (sent && !head_only && static_cast<std::size_t>(offset) < length) {
       const ssize_t n =
           ::sendfile(fd, file.get(), &offset, length - static_cast<std::size_t>(offset));
       if (n > 0) continue;
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-          net::wait_for(fd, POLLOUT, options.body_deadline)) {
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && time.wait(fd, POLLOUT)) {
         continue;
       }
       sent = false;
@@ -549,18 +591,22 @@ struct HttpServer::Loop {
       linger(fd, head.body_length);
       return false;
     }
+    TransferTime time(options);
+    time.allow_bytes(head.body_length);
     if (head.expect_continue && head.body_length > connection.buffer.size()) {
-      if (!send_all(fd, {"HTTP/1.1 100 Continue\r\n\r\n"}, options.body_deadline)) return false;
+      if (!send_all(fd, {"HTTP/1.1 100 Continue\r\n\r\n"}, time)) return false;
     }
-    if (!read_body(connection, head.body_length, head.request.body)) return false;
+    if (!read_body(connection, head.body_length, head.request.body, time)) return false;
 
     HttpResponse response;
+    const auto handling = Clock::now();
     try {
       response = handler.handle(head.request);
     } catch (const std::exception& e) {
       response = plain(500, e.what());
     }
-    return answer(fd, response, head_only, head.keep_alive);
+    time.leave_out(Clock::now() - handling);
+    return answer(fd, response, head_only, head.keep_alive, time);
   }
 
   // After refusing a request whose body is on its way: stop sending, then let a little of
@@ -582,7 +628,8 @@ struct HttpServer::Loop {
     }
   }
 
-  bool read_body(Connection& connection, std::size_t length, std::string& body) {
+  bool read_body(Connection& connection, std::size_t length, std::string& body,
+                 const TransferTime& time) {
     const std::size_t from_buffer = std::min(length, connection.buffer.size());
     body.reserve(length);
     body.assign(connection.buffer, 0, from_buffer);
@@ -596,7 +643,7 @@ struct HttpServer::Loop {
         continue;
       }
       if (n != net::k_again) return false;
-      if (stopping || !net::wait_for(connection.fd, POLLIN, options.body_deadline)) return false;
+      if (stopping || !time.wait(connection.fd, POLLIN)) return false;
     }
     return true;
   }

@@ -9,6 +9,9 @@
 //   at most the body its route allows.
 // - A body is read by a worker with a deadline for each piece, and every answer leaves in
 //   one write with TCP_NODELAY, so a kept-alive connection answers as fast as a new one.
+// - Each request's body and answer move within a total time that grows with their size at
+//   the slowest rate a sound client keeps, so no client holds a worker for long by sending
+//   or reading a byte at a time.
 //
 // Bodies must come with Content-Length (chunked request bodies are refused with 411).
 
@@ -27,7 +30,10 @@ namespace korvessa::shell {
 struct HttpServerOptions {
   std::size_t max_head_bytes = 64 * 1024;
   std::chrono::milliseconds head_deadline{10000};  // for the whole request head
-  std::chrono::milliseconds body_deadline{15000};  // for each piece of a body
+  std::chrono::milliseconds body_deadline{15000};  // for each piece of a body or answer
+  // A request's body and answer together: this, plus their bytes at the slowest rate.
+  std::chrono::milliseconds request_deadline{30000};
+  std::size_t slowest_bytes_per_second = 256 * 1024;
   std::chrono::milliseconds idle_deadline{60000};  // a kept-alive connection with no request
   std::size_t max_connections = 512;
   std::size_t workers = 4;

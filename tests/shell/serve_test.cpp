@@ -123,6 +123,7 @@ class ServeHostTest : public ::testing::Test {
   void SetUp() override {
     ServeOptions options;
     options.http.head_deadline = std::chrono::milliseconds(1500);
+    options.http.request_deadline = std::chrono::milliseconds(1000);
     host = std::make_unique<ServeHost>(router, options);
     ASSERT_TRUE(host->bind().ok());
     thread = std::thread([this] { host->run(); });
@@ -380,6 +381,37 @@ TEST_F(ServeHostTest, TrickledBodiesWithoutTheTokenHoldNoWorker) {
   for (auto& client : slow) {
     EXPECT_TRUE(client->receive(std::chrono::seconds(10)).starts_with("HTTP/1.1 413 "));
   }
+}
+
+// Logged-in clients that send their bodies a byte at a time, each byte well within the wait
+// for a piece, hold a worker only for the request's total time: then they are cut off and
+// the workers are free again.
+TEST_F(ServeHostTest, TrickledBodiesWithTheTokenAreCutOffWhenTheRequestsTimeIsUp) {
+  const std::string head = fmt::format(
+      "POST /api/action HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-Korvessa-Token: {}\r\n"
+      "Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n",
+      host->port(), host->token());
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 6; ++i) {  // more than the host's workers
+    slow.push_back(std::make_unique<RawClient>(host->port()));
+    ASSERT_TRUE(slow.back()->send(head));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  std::atomic<bool> done{false};
+  std::thread dribble([&] {
+    while (!done) {
+      for (auto& client : slow) (void)client->send(" ");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  for (auto& client : slow) (void)client->receive(std::chrono::seconds(30));
+  done = true;
+  dribble.join();
+  // Without a total, each would hold its worker for 100 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  for (auto& client : slow) EXPECT_TRUE(client->closed());
+  EXPECT_EQ(core.calls, 0);
+  expect_view_answered_at_once();
 }
 
 // All the floods at once: bodies trickled without the token, heads sent a byte short and
