@@ -123,10 +123,50 @@ class Services : public DesktopServices {
   NativeHost& m_native;
 };
 
+// The question the window asks when the data folder is someone else's.
+std::string foreign_folder_question(const std::filesystem::path& dir) {
+  return fmt::format(
+      "The folder {} holds files that are not Korvessa Zidazir's, so it is not used for the "
+      "program's data and nothing in it is changed.\n\nChoose a new or empty folder, or one "
+      "that already holds Korvessa Zidazir's data.",
+      dir.string());
+}
+
 }  // namespace
 
 int run_desktop(HostOptions host, int argc, char** argv) {
-  const std::filesystem::path data_dir = resolve_data_dir(host.data_dir);
+  std::filesystem::path data_dir = resolve_data_dir(host.data_dir);
+  // The window, made when it is first needed: asking for a folder, or running.
+  std::unique_ptr<NativeHost> native;
+  const auto open_window = [&](bool tell) -> bool {
+    if (native) return true;
+    Result<std::unique_ptr<NativeHost>> made = make_native_host();
+    if (!made) {
+      if (!tell) return false;
+      fmt::print(stderr,
+                 "korvessa: cannot open the window: {}; run `korvessa serve` and open the "
+                 "printed address in a browser\n",
+                 made.error().message);
+      return false;
+    }
+    if (!(*made)->open_display(argc, argv)) {
+      if (!tell) return false;
+      fmt::print(stderr,
+                 "korvessa: no display is available for the window; run `korvessa serve` and "
+                 "open the printed address in a browser\n");
+      return false;
+    }
+    native = std::move(*made);
+    return true;
+  };
+  // A folder of the user's is never taken: the window asks for another one instead.
+  while (store::holds_foreign_files(data_dir)) {
+    if (!open_window(false)) break;  // no window to ask in: the claim refuses the folder
+    std::optional<std::filesystem::path> chosen =
+        native->choose_data_folder(foreign_folder_question(data_dir));
+    if (!chosen) break;
+    data_dir = std::filesystem::absolute(*chosen);
+  }
   Result<Claim> claim = claim_data_dir(data_dir);
   if (!claim) {
     fmt::print(stderr, "korvessa: cannot start the desktop app: {}\n", claim.error().message);
@@ -154,21 +194,7 @@ int run_desktop(HostOptions host, int argc, char** argv) {
     return k_exit_context_failed;
   }
 
-  Result<std::unique_ptr<NativeHost>> made = make_native_host();
-  if (!made) {
-    fmt::print(stderr,
-               "korvessa: cannot open the window: {}; run `korvessa serve` and open the "
-               "printed address in a browser\n",
-               made.error().message);
-    return 1;
-  }
-  std::unique_ptr<NativeHost> native = std::move(*made);
-  if (!native->open_display(argc, argv)) {
-    fmt::print(stderr,
-               "korvessa: no display is available for the window; run `korvessa serve` and open "
-               "the printed address in a browser\n");
-    return 1;
-  }
+  if (!open_window(true)) return 1;
   Router& router = *context.router;
   // The core opens them once the page has started it.
   for (const support::Json& request : opens) (void)router.peer(request);

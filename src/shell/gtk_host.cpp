@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,41 @@ Status GtkHost::show_downloads() {
     return make_error(ErrorCategory::io, "cannot show the Downloads folder: " + message);
   }
   return Ok{};
+}
+
+std::optional<std::filesystem::path> GtkHost::choose_data_folder(std::string_view why) {
+  if (const char* folder = std::getenv("KORVESSA_SELFTEST_DIR"); folder && *folder) {
+    // A test cannot press buttons: it records the question and answers with the folder in
+    // KORVESSA_SELFTEST_CHOOSE, or declines without one.
+    std::ofstream(std::filesystem::path(folder) / "data-folder-question.txt") << why;
+    const char* chosen = std::getenv("KORVESSA_SELFTEST_CHOOSE");
+    if (!chosen || !*chosen) return std::nullopt;
+    return std::filesystem::path(chosen);
+  }
+  const std::string text(why);
+  GtkWidget* question =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                             "%s", "This folder cannot hold the program's data");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question), "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(question), "Korvessa Zidazir");
+  gtk_dialog_add_buttons(GTK_DIALOG(question), "_Quit", GTK_RESPONSE_CANCEL,
+                         "_Choose Another Folder…", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
+  const int answer = gtk_dialog_run(GTK_DIALOG(question));
+  gtk_widget_destroy(question);
+  if (answer != GTK_RESPONSE_ACCEPT) return std::nullopt;
+
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new("Choose a Folder for Korvessa Zidazir's Data", nullptr,
+                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Choose", "_Cancel");
+  gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(chooser), TRUE);
+  std::optional<std::filesystem::path> chosen;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    GCharPtr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)));
+    if (name) chosen = std::filesystem::path(name.get());
+  }
+  g_object_unref(chooser);
+  return chosen;
 }
 
 bool GtkHost::may_close() {

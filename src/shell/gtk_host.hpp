@@ -84,6 +84,8 @@ class GtkHost : public NativeHost {
 
   Status show_downloads() override;
 
+  std::optional<std::filesystem::path> choose_data_folder(std::string_view why) override;
+
   Result<int> run(const WindowSettings& config, DesktopServices& services) override;
 
   void present() override {

@@ -60,6 +60,10 @@ class NativeHost {
   [[nodiscard]] virtual Status open_external(std::string_view address) = 0;
   // Shows the folder downloads are saved in, in the system's file manager.
   [[nodiscard]] virtual Status show_downloads() = 0;
+  // Says why the data folder cannot be used (`why`) and lets the user choose another; the
+  // folder chosen, or nullopt when they would rather quit. Needs the display.
+  [[nodiscard]] virtual std::optional<std::filesystem::path> choose_data_folder(
+      std::string_view why) = 0;
   // Brings the window forward, as another start of the program asks. Safe to call from any
   // thread; does nothing before the window exists.
   virtual void present() = 0;

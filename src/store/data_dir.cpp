@@ -108,6 +108,13 @@ bool holds_only_own_names(const fs::path& dir) {
 
 }  // namespace
 
+bool holds_foreign_files(const fs::path& dir) {
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) return false;
+  return !is_there(dir / k_marker_file_name) && !is_there(dir / k_store_file_name) &&
+         !holds_only_own_names(dir);
+}
+
 Status prepare_data_dir(const fs::path& dir) {
   std::error_code error;
   const auto status = fs::status(dir, error);
@@ -125,7 +132,7 @@ Status prepare_data_dir(const fs::path& dir) {
   }
   const bool marked = is_there(dir / k_marker_file_name);
   const bool has_store = is_there(dir / k_store_file_name);
-  if (!marked && !has_store && !holds_only_own_names(dir)) {
+  if (holds_foreign_files(dir)) {
     return make_error(ErrorCategory::io,
                       "the folder " + dir.string() +
                           " holds files that are not Korvessa Zidazir's, so it is not used as "

@@ -36,6 +36,10 @@ inline constexpr std::string_view k_work_folder_name = ".korvessa-work";
 // that cannot be written (a read-only disk) is still taken when it holds the store.
 [[nodiscard]] Status prepare_data_dir(const std::filesystem::path& dir);
 
+// Whether prepare_data_dir would refuse `dir` as a folder of someone else's: it exists and
+// holds files this program did not make (the window then asks for another folder).
+[[nodiscard]] bool holds_foreign_files(const std::filesystem::path& dir);
+
 // Empties the program's work folder in `dir`, and removes from the `work` folder of earlier
 // versions the exports they left there (nothing else of that folder).
 void clear_work_folders(const std::filesystem::path& dir);

@@ -301,26 +301,50 @@ TEST(DesktopWindow, AContextThatCannotBeBuiltExitsWith101) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
-// The window refuses a folder of the user's as its data folder, as the commands do, and
-// leaves it as it was.
+// A folder of the user's is never taken as the data folder, and nothing in it changes.
+// Without a display the program refuses it, as the commands do; the window asks for another
+// folder instead, quits when none is chosen and runs on the one that is.
 TEST(DesktopWindow, AFolderOfTheUsersIsNotTakenAsTheDataFolder) {
   const fs::path home = fresh_home("users-folder");
   const fs::path folder = home / "Documents";
   fs::create_directories(folder / "work");
   std::ofstream(folder / "work" / "todo.txt") << "mine";
-  fs::permissions(folder / "work" / "todo.txt", fs::perms::owner_read | fs::perms::owner_write |
-                                                    fs::perms::group_read | fs::perms::others_read);
-  Outcome run =
-      run_as_user(home, "", "KORVESSA_DATA_DIR='" + folder.string() + "'", KORVESSA_BINARY);
-  EXPECT_EQ(run.status, 101);
-  EXPECT_NE(run.err.find("the folder " + folder.string() + " holds files that are not"),
+  constexpr auto k_mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read;
+  fs::permissions(folder / "work" / "todo.txt", k_mode);
+  const auto expect_untouched = [&] {
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), {}),
+              std::vector<fs::path>{folder / "work"});
+    EXPECT_EQ(fs::status(folder / "work" / "todo.txt").permissions() & fs::perms::all, k_mode);
+    EXPECT_EQ(slurp(folder / "work" / "todo.txt"), "mine");
+  };
+  const std::string data_dir = "KORVESSA_DATA_DIR='" + folder.string() + "'";
+  const std::string question = "The folder " + folder.string() + " holds files that are not";
+
+  Outcome refused = run_as_user(home, "-u DISPLAY -u WAYLAND_DISPLAY", data_dir, KORVESSA_BINARY);
+  EXPECT_EQ(refused.status, 101);
+  EXPECT_NE(refused.err.find("the folder " + folder.string() + " holds files that are not"),
             std::string::npos)
-      << run.err;
-  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), {}),
-            std::vector<fs::path>{folder / "work"});
-  EXPECT_EQ(fs::status(folder / "work" / "todo.txt").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
+      << refused.err;
+  expect_untouched();
+
+  const fs::path declined = home / "declined";
+  fs::create_directories(declined);
+  Outcome quit = run_as_user(
+      home, "", data_dir + " KORVESSA_SELFTEST_DIR='" + declined.string() + "'",
+      std::string("timeout 150 xvfb-run -a -n 230 -s '-screen 0 1280x1024x24' ") + KORVESSA_BINARY);
+  EXPECT_EQ(quit.status, 101) << quit.err;
+  EXPECT_TRUE(slurp(declined / "data-folder-question.txt").starts_with(question))
+      << slurp(declined / "data-folder-question.txt");
+  expect_untouched();
+
+  const fs::path chosen = home / "Korvessa data";
+  WindowRun run = run_window("users-folder", KORVESSA_BINARY, 250,
+                             data_dir + " KORVESSA_SELFTEST_CHOOSE='" + chosen.string() + "'");
+  EXPECT_TRUE(slurp(run.out / "data-folder-question.txt").starts_with(question));
+  EXPECT_TRUE(fs::exists(chosen / ".korvessa-data"));
+  EXPECT_TRUE(fs::exists(chosen / "local-store.sqlite3")) << "the window ran on the folder chosen";
+  expect_untouched();
 }
 
 }  // namespace
