@@ -163,6 +163,11 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
          core.select_preview_image(*image);
          return Effects{};
        }},
+      {"showMoreImages",
+       [](AppCore& core, const Json&) -> Result<Effects> {
+         core.show_more_images();
+         return Effects{};
+       }},
       {"openPlatformLink",
        [](AppCore& core, const Json&) -> Result<Effects> {
          if (!core.open()) return Effects{};

@@ -302,6 +302,7 @@ Effects AppCore::open_project(std::string_view id) {
   if (!m_open || m_open->id != found->id) {
     m_notice.reset();
     m_version_preview.reset();
+    m_images_shown = k_images_page;
   }
   m_open = std::make_shared<const model::Project>(model::normalize_for_open(*found, m_lang));
   store::write_session(m_store, m_open->id, "work", m_clock);

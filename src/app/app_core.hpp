@@ -219,6 +219,10 @@ class AppCore {
   Effects toggle_role(std::string_view image_id, std::string_view role);
   Effects remove_image(std::string_view image_id);
   void select_preview_image(std::string_view image_id) { m_preview_image = std::string(image_id); }
+  // The Images step lists this many of the open project's items; "show more" adds a page.
+  [[nodiscard]] std::size_t images_shown() const { return m_images_shown; }
+  void show_more_images() { m_images_shown += k_images_page; }
+  static constexpr std::size_t k_images_page = 60;
   Effects export_pack();
   Effects copy_file_name();
   Effects html_preview();
@@ -326,6 +330,7 @@ class AppCore {
   std::string m_message;
   std::optional<model::ExportRecord> m_last_export;
   std::optional<std::string> m_preview_image;
+  std::size_t m_images_shown = k_images_page;
   std::vector<model::Project> m_restore_offer;
   RunLongWork m_run_long_work;
   std::vector<LongWorkPtr> m_long_work;

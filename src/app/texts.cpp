@@ -108,6 +108,12 @@ constexpr TextEntry k_texts[] = {
 constexpr TextEntry k_screen_texts[] = {
     // A pick that would take the project past its bound of images and videos.
     {"mediaLimit",        "Bir projede en çok {max} görsel ve video olabilir; bu projede {count} var. Seçilen dosyalar eklenmedi.", "A project holds at most {max} images and videos; this one has {count}. The chosen files were not added."},
+    // The Images step shows its items a page at a time.
+    {"showMoreImages",    "{count} tane daha göster ({left} gösterilmiyor)", "Show {count} more ({left} not shown)"},
+    // The listing preview's thumbnails beyond those it shows.
+    {"moreThumbnails",    "+{n} görsel daha", "+{n} more"},
+    // The Spelling line lists the first words; the rest are counted.
+    {"spellingMoreWords", "ve {n} kelime daha", "and {n} more words"},
     // The product step's Spelling line and the export step's spelling switch.
     {"spelling",          "Yazım", "Spelling"},
     {"spellingWords",     "{n} kelime kontrol edilmeli", "{n} words to check"},

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include "app/texts.hpp"
 #include "app/view_parts.hpp"
@@ -34,7 +35,8 @@ Json images_step(const AppCore& core, const model::Project& project,
                         {"full", counter.full}});
   }
   Json items = Json::array();
-  for (const auto& image : project.images) {
+  const std::size_t shown = std::min(project.images.size(), core.images_shown());
+  for (const auto& image : std::span(project.images).first(shown)) {
     Json roles = Json::array();
     for (const auto& slot : slots) {
       roles.push_back(
@@ -53,6 +55,15 @@ Json images_step(const AppCore& core, const model::Project& project,
   const std::string count_line = project.images.empty() ? str(text(lang, "noImages"))
                                                         : std::to_string(project.images.size()) +
                                                               " " + str(text(lang, "chosenFiles"));
+  Json more = nullptr;
+  if (shown < project.images.size()) {
+    const std::size_t left = project.images.size() - shown;
+    std::string label = str(text(lang, "showMoreImages"));
+    label = support::replace_all(label, "{count}",
+                                 std::to_string(std::min(left, AppCore::k_images_page)));
+    label = support::replace_all(label, "{left}", std::to_string(left));
+    more = Json{{"label", label}, {"action", Json{{"type", "showMoreImages"}}}};
+  }
   return Json{{"title", text(lang, "images")},
               {"scoreLabel", score_label(lang, 2, scores)},
               {"note", text(lang, "videoNote")},
@@ -64,6 +75,7 @@ Json images_step(const AppCore& core, const model::Project& project,
               {"countLine", count_line},
               {"counters", std::move(counters)},
               {"items", std::move(items)},
+              {"more", std::move(more)},
               {"removeLabel", text(lang, "remove")}};
 }
 

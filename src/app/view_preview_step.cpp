@@ -27,6 +27,7 @@ constexpr std::string_view k_product_title_fallback = "Product title";
 constexpr std::string_view k_summary_fallback = "Short description preview.";
 constexpr std::size_t k_listed_issues = 8;
 constexpr std::size_t k_preview_tags = 12;
+constexpr std::size_t k_preview_thumbs = 12;
 // clang-format on
 
 // The texts a version preview shows, after the project name.
@@ -113,7 +114,19 @@ Json preview_step(const AppCore& core, const model::Project& project,
           ? Json{{"id", shown->id}, {"video", shown->is_video()}, {"url", image_address(shown->id)}}
           : Json(nullptr);
   Json thumbs = Json::array();
+  // The first thumbnails, the one shown among them; the rest are counted.
+  std::vector<const model::ProjectImage*> listed;
   for (const auto& image : project.images) {
+    if (listed.size() == k_preview_thumbs) break;
+    listed.push_back(&image);
+  }
+  if (shown && std::ranges::none_of(listed, [&](const model::ProjectImage* image) {
+        return image->id == shown->id;
+      })) {
+    listed.back() = shown;  // the list is full: the shown one is beyond it
+  }
+  for (const model::ProjectImage* item : listed) {
+    const model::ProjectImage& image = *item;
     thumbs.push_back({{"id", image.id},
                       {"label", support::replace_all(str(text(lang, "thumbnailOf")), "{name}",
                                                      image.name.empty() ? image.id : image.name)},
@@ -123,6 +136,11 @@ Json preview_step(const AppCore& core, const model::Project& project,
                       {"select", action("selectPreviewImage", "imageId", image.id)}});
   }
   media["thumbs"] = std::move(thumbs);
+  media["moreThumbs"] =
+      project.images.size() > listed.size()
+          ? Json(support::replace_all(str(text(lang, "moreThumbnails")), "{n}",
+                                      std::to_string(project.images.size() - listed.size())))
+          : Json(nullptr);
   std::string heading = project.product.title;
   if (heading.empty()) heading = project.product.name;
   if (heading.empty()) heading = k_product_title_fallback;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include "app/spelling.hpp"
 #include "app/texts.hpp"
@@ -162,6 +163,9 @@ Json provider_card(const AppCore& core, const model::Project& project) {
   return card;
 }
 
+// The Spelling line lists this many words at most; the summary counts them all.
+constexpr std::size_t k_spelling_words_listed = 40;
+
 // The Spelling line of the quality card: the last report of the field language's check, and
 // whether the page should ask for a new one (`pending`, once typing has settled; `stamp`
 // changes with every text the check reads).
@@ -169,8 +173,15 @@ Json spelling_line(const AppCore& core, const model::Project& project) {
   const std::string& lang = core.interface_language();
   const AppCore::SpellingView view = core.spelling();
   Json words = Json::array();
+  Json more_words = nullptr;
   if (view.report) {
-    for (const auto& w : view.report->words) {
+    const auto& found = view.report->words;
+    const std::size_t listed = std::min(found.size(), k_spelling_words_listed);
+    if (listed < found.size()) {
+      more_words = support::replace_all(str(text(lang, "spellingMoreWords")), "{n}",
+                                        std::to_string(found.size() - listed));
+    }
+    for (const auto& w : std::span(found).first(listed)) {
       Json suggestions = Json::array();
       for (const std::string& suggestion : w.suggestions) {
         suggestions.push_back(Json{{"label", suggestion},
@@ -197,6 +208,7 @@ Json spelling_line(const AppCore& core, const model::Project& project) {
               {"pending", !view.current},
               {"stamp", std::to_string(std::hash<std::string>{}(view.key))},
               {"words", std::move(words)},
+              {"moreWords", std::move(more_words)},
               {"useLabel", text(lang, "spellingUse")},
               {"addLabel", text(lang, "spellingAdd")},
               {"noSuggestion", text(lang, "spellingNoSuggestion")}};

@@ -97,6 +97,27 @@ TEST_F(SpellingTest, KeystrokesMarkTheReportPendingUntilTheCheckIsAskedFor) {
   EXPECT_EQ(typed["words"].size(), 2u);
 }
 
+// A text full of unknown words lists the first forty; the summary counts them all and the
+// line says how many more there are.
+TEST_F(SpellingTest, ManyWordsToCheckListOnlyTheFirstForty) {
+  std::string summary;
+  for (char a = 'b'; a <= 'k'; ++a) {
+    for (char b = 'q'; b <= 'z'; ++b) summary += std::string("zx") + a + b + "qv ";
+  }
+  (void)m_core.set_product_field("summary", summary);
+  ASSERT_TRUE(act({{"type", "checkSpelling"}}).ok());
+  const Json shown = line();
+  EXPECT_EQ(shown["summary"], "100 words to check");
+  ASSERT_EQ(shown["words"].size(), 40u);
+  EXPECT_EQ(shown["words"][0]["word"], "zxbqqv");
+  EXPECT_EQ(shown["words"][39]["word"], "zxezqv");
+  EXPECT_EQ(shown["moreWords"], "and 60 more words");
+
+  (void)m_core.set_product_field("summary", "You will recieve teh file");
+  ASSERT_TRUE(act({{"type", "checkSpelling"}}).ok());
+  EXPECT_TRUE(line()["moreWords"].is_null());
+}
+
 TEST_F(SpellingTest, UseReplacesOnlyTheWordStillStandingThere) {
   ASSERT_TRUE(act({{"type", "checkSpelling"}}).ok());
   struct Case {

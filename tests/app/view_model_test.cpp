@@ -247,6 +247,88 @@ TEST_F(ViewModelTest, ImagesAreAddressedNeverInlined) {
   EXPECT_EQ(images["countLine"], "1 files selected");
 }
 
+// A project at its bound of 500 items: the Images step sends a page of them at a time and
+// the preview twelve thumbnails, the one on show among them; the rest are counted.
+TEST_F(ViewModelTest, ManyItemsAreSentAPageAtATime) {
+  (void)m_core->start("en");
+  act({{"type", "newProject"}});
+  Json images = Json::array();
+  const std::string data = support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
+  for (int i = 1; i <= 500; ++i) {
+    images.push_back({{"id", "img" + std::to_string(i)},
+                      {"name", "photo-" + std::to_string(i) + ".svg"},
+                      {"dataUrl", data},
+                      {"roles", Json::array()},
+                      {"mediaType", "image/svg+xml"}});
+  }
+  (void)m_core->change_project(Json{{"images", std::move(images)}});
+
+  struct Page {
+    std::size_t items;
+    std::string more;  // empty: no more to show
+  } const pages[] = {
+      {60, "Show 60 more (440 not shown)"},
+      {120, "Show 60 more (380 not shown)"},
+      {180, "Show 60 more (320 not shown)"},
+      {240, "Show 60 more (260 not shown)"},
+      {300, "Show 60 more (200 not shown)"},
+      {360, "Show 60 more (140 not shown)"},
+      {420, "Show 60 more (80 not shown)"},
+      {480, "Show 20 more (20 not shown)"},
+      {500, ""},
+  };
+  Json step = act({{"type", "setStep"}, {"step", 2}})["work"]["images"];
+  for (const Page& page : pages) {
+    EXPECT_EQ(step["items"].size(), page.items);
+    EXPECT_EQ(step["countLine"], "500 files selected");
+    if (page.more.empty()) {
+      EXPECT_TRUE(step["more"].is_null());
+      break;
+    }
+    EXPECT_EQ(step["more"]["label"], page.more);
+    step = act(step["more"]["action"])["work"]["images"];
+  }
+  // Another project starts again from the first page.
+  act({{"type", "newProject"}});
+  EXPECT_TRUE(act({{"type", "setStep"}, {"step", 2}})["work"]["images"]["more"].is_null());
+}
+
+TEST_F(ViewModelTest, ThePreviewShowsTwelveThumbnailsWithTheOneOnShow) {
+  (void)m_core->start("en");
+  act({{"type", "newProject"}});
+  Json images = Json::array();
+  const std::string data = support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
+  for (int i = 1; i <= 30; ++i) {
+    images.push_back({{"id", "img" + std::to_string(i)},
+                      {"name", "photo-" + std::to_string(i) + ".svg"},
+                      {"dataUrl", data},
+                      {"roles", Json::array()},
+                      {"mediaType", "image/svg+xml"}});
+  }
+  (void)m_core->change_project(Json{{"images", std::move(images)}});
+  act({{"type", "setStep"}, {"step", 3}});
+  const auto thumbs = [&](const Json& view) {
+    std::vector<std::string> ids;
+    for (const Json& thumb : view["work"]["preview"]["listing"]["media"]["thumbs"]) {
+      ids.push_back(thumb["id"].get<std::string>());
+    }
+    return ids;
+  };
+  Json view = build_view_model(*m_core);
+  std::vector<std::string> first = thumbs(view);
+  ASSERT_EQ(first.size(), 12u);
+  EXPECT_EQ(first.front(), "img1");
+  EXPECT_EQ(first.back(), "img12");
+  EXPECT_EQ(view["work"]["preview"]["listing"]["media"]["moreThumbs"], "+18 more");
+
+  view = act({{"type", "selectPreviewImage"}, {"imageId", "img25"}});
+  std::vector<std::string> chosen = thumbs(view);
+  ASSERT_EQ(chosen.size(), 12u);
+  EXPECT_EQ(chosen[10], "img11");
+  EXPECT_EQ(chosen.back(), "img25");
+  EXPECT_EQ(view["work"]["preview"]["listing"]["media"]["main"]["id"], "img25");
+}
+
 TEST_F(ViewModelTest, ScoreCardListsAtMostEightIssuesWithTheirStepAndColour) {
   (void)m_core->start("en");
   act({{"type", "newProject"}});

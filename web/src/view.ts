@@ -111,6 +111,7 @@ export type SpellingLineView = {
     canUse: boolean;
     add: Action;
   }[];
+  moreWords: string | null; // how many words are left out of the list
   useLabel: string;
   addLabel: string;
   noSuggestion: string;
@@ -153,7 +154,8 @@ export type ImagesStepView = {
   dropLabel: string;
   countLine: string;
   counters: { role: string; text: string; missing: boolean; full: boolean }[];
-  items: MediaItemView[];
+  items: MediaItemView[]; // the first page or pages of the project's items
+  more: { label: string; action: Action } | null;
   removeLabel: string;
 };
 
@@ -197,6 +199,7 @@ export type PreviewStepView = {
       hint: string;
       main: { id: string; video: boolean; url: string } | null;
       thumbs: { id: string; label: string; video: boolean; url: string; active: boolean; select: Action }[];
+      moreThumbs: string | null; // how many items have no thumbnail here
     };
     title: string;
     summary: string;

@@ -2,7 +2,7 @@
 
 import { useRef, useState } from "preact/hooks";
 import { act, addFiles } from "../api";
-import type { ImagesStepView } from "../view";
+import type { Action, ImagesStepView } from "../view";
 import { MediaImage } from "../controls";
 import { StepTitle } from "./shared";
 
@@ -88,6 +88,16 @@ export function ImagesStep({ p }: { p: ImagesStepView }) {
           </div>
         ))}
       </div>
+      {p.more && <ShowMore more={p.more} />}
     </section>
+  );
+}
+
+// The next page of the project's items.
+function ShowMore({ more }: { more: { label: string; action: Action } }) {
+  return (
+    <button type="button" class="ghost show-more" data-testid="show-more-media" onClick={() => act(more.action)}>
+      {more.label}
+    </button>
   );
 }

@@ -79,6 +79,7 @@ export function PreviewStep({ p }: { p: PreviewStepView }) {
                 {thumb.video ? "▾¶" : <MediaImage src={thumb.url} alt="" />}
               </button>
             ))}
+            {media.moreThumbs && <span class="muted more-thumbs">{media.moreThumbs}</span>}
           </div>
           <p class="muted">{media.hint}</p>
         </div>

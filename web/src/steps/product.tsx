@@ -114,6 +114,7 @@ function SpellingLine({ s }: { s: SpellingLineView }) {
             </button>
           </li>
         ))}
+        {s.moreWords && <li class="muted" data-testid="spelling-more">{s.moreWords}</li>}
       </ul>
     </details>
   );
