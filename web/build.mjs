@@ -5,7 +5,8 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const root = dirname(fileURLToPath(import.meta.url));
-const out = process.argv[2] ? process.argv[2] : join(root, "dist");
+if (!process.argv[2]) throw new Error("usage: node build.mjs OUTPUT_FOLDER");
+const out = process.argv[2];
 mkdirSync(join(out, "assets"), { recursive: true });
 
 const common = { bundle: true, minify: true, legalComments: "none", logLevel: "warning" };

@@ -1,4 +1,4 @@
-// Stand-in program until the interface bundle is built (web/dist replaces it).
+// Stand-in program until the interface bundle is built (the bundle built into the build folder replaces it).
 const root = document.getElementById("root");
 if (root) {
   const box = document.createElement("main");

@@ -15,7 +15,7 @@ struct EmbeddedResource {
 };
 
 // The resources compiled into this executable, sorted by path. Generated at build time from
-// resources/ and, when it exists, the interface bundle in web/dist.
+// resources/ and the interface bundle built into the build folder.
 std::span<const EmbeddedResource> builtin_resources();
 
 }  // namespace korvessa::shell

@@ -15,9 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string read_source_file(const std::string& resource_path) {
-  // The interface bundle, when built, replaces the stand-ins in resources/.
-  for (const char* root : {"/web/dist", "/resources"}) {
-    fs::path file = fs::path(KORVESSA_SOURCE_DIR + std::string(root) + resource_path);
+  // The interface bundle of this build folder replaces the stand-ins in resources/.
+  for (const fs::path& root :
+       {fs::path(KORVESSA_WEB_DIST), fs::path(KORVESSA_SOURCE_DIR) / "resources"}) {
+    fs::path file = root / fs::path(resource_path).relative_path();
     if (fs::exists(file)) {
       std::ifstream in(file, std::ios::binary);
       return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
