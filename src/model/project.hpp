@@ -64,6 +64,10 @@ struct ProjectImage {
   std::vector<std::string> absent_keys;
 
   [[nodiscard]] bool is_video() const { return media_type.rfind("video", 0) == 0; }
+  // True when the item's data is known to be gone: its data URL is empty (a picture the
+  // store could not read, one left out of a reduced save). A picture the store has not read
+  // yet counts as there, and is not read to find out.
+  [[nodiscard]] bool data_missing() const { return data_url.ready() && data_url.empty(); }
 };
 
 struct Project {
