@@ -328,7 +328,7 @@ struct SqliteStore::Impl {
   bool append_item(std::int64_t id, std::string& out) {
     std::string found;
     std::vector<DamagedPicture> pictures;
-    return !rebuild_item(id, out, found, pictures);
+    return !rebuild_item(id, out, found, pictures, "\"\"");
   }
 
   // The text of the picture stored under `hash`, or why there is none: its row is missing,
@@ -350,10 +350,11 @@ struct SqliteStore::Impl {
   }
 
   // Appends the JSON text of item `id` to `out`. When it cannot be rebuilt, says why and
-  // leaves in `found` what the row holds. A picture that cannot be read is an empty string
-  // in its place, and is added to `pictures`.
+  // leaves in `found` what the row holds. A picture that cannot be read is the JSON text
+  // `stand_in` in its place, and is added to `pictures`.
   std::optional<std::string> rebuild_item(std::int64_t id, std::string& out, std::string& found,
-                                          std::vector<DamagedPicture>& pictures) {
+                                          std::vector<DamagedPicture>& pictures,
+                                          std::string_view stand_in) {
     std::string body, slots;
     {
       ResetGuard guard{get_item};
@@ -382,7 +383,7 @@ struct SqliteStore::Impl {
       auto text = picture_text(slot.hash);
       if (auto* damaged = std::get_if<DamagedPicture>(&text)) {
         pictures.push_back(std::move(*damaged));
-        out += "\"\"";
+        out += stand_in;
       } else {
         out += support::stringify(support::Json(std::move(std::get<std::string>(text))), 0);
       }
@@ -558,13 +559,14 @@ struct SqliteStore::Impl {
       pictures.resize(damaged_before);
       return std::nullopt;
     }
+    if (pictures.size() > damaged_before) mark_unreadable(*parsed);
     return std::move(*parsed);
   }
 
   // Puts the stored text of every mark in `value` in its place: the text itself, or with
   // `deferred`, a mark naming the picture's hash that `deferred_text` turns into a text read
   // when first used (the picture must be there). A picture whose text is missing or broken
-  // becomes an empty string, noted in `pictures`.
+  // becomes unreadable_mark(), noted in `pictures`.
   bool fill_marks(support::Json& value, std::string_view prefix,
                   const std::vector<std::string>& hashes, std::size_t& filled, bool deferred,
                   std::vector<DamagedPicture>& pictures) {
@@ -593,11 +595,37 @@ struct SqliteStore::Impl {
     auto stored = picture_text(hashes[index]);
     if (auto* damaged = std::get_if<DamagedPicture>(&stored)) {
       pictures.push_back(std::move(*damaged));
-      value = std::string();
+      value = unreadable_mark();
     } else {
       value = std::move(std::get<std::string>(stored));
     }
     return true;
+  }
+
+  // What stands for a picture that cannot be read until mark_unreadable() finds it.
+  [[nodiscard]] std::string unreadable_mark() const {
+    std::string out = "\x01kz:";
+    out += nonce;
+    out += ":unreadable\x01";
+    return out;
+  }
+
+  // Every item of `element` (a project, or a history entry's snapshot) whose data URL is
+  // unreadable_mark() gets an empty one and the mark `unreadable`.
+  void mark_unreadable(support::Json& element) const {
+    const std::string mark = unreadable_mark();
+    support::Json* holder = &element;
+    if (auto it = element.find("snapshot"); it != element.end() && it->is_object()) holder = &*it;
+    if (!holder->is_object()) return;
+    auto images = holder->find("images");
+    if (images == holder->end() || !images->is_array()) return;
+    for (auto& image : *images) {
+      if (!image.is_object()) continue;
+      auto data = image.find("dataUrl");
+      if (data == image.end() || !data->is_string() || *data != mark) continue;
+      *data = std::string();
+      image["unreadable"] = true;
+    }
   }
 
   // The mark that stands for the picture stored under `hash` until it is read.
@@ -650,7 +678,8 @@ struct SqliteStore::Impl {
     auto done = [&] {
       for (auto& picture : own_pictures) pictures.push_back(std::move(picture));
     };
-    if (auto reason = rebuild_item(id, text, found, own_pictures)) {
+    const std::string stand_in = support::stringify(support::Json(unreadable_mark()), 0);
+    if (auto reason = rebuild_item(id, text, found, own_pictures, stand_in)) {
       damaged.push_back({std::move(found), *reason, id});
       return;
     }
@@ -663,6 +692,7 @@ struct SqliteStore::Impl {
       damaged.push_back({std::move(text), "not JSON: " + parsed.error().message, id});
       return;
     }
+    if (!own_pictures.empty()) mark_unreadable(*parsed);
     elements.push_back(std::move(*parsed));
     done();
   }

@@ -89,12 +89,19 @@ TEST_P(StoreTest, ProjectsReadBackAsWrittenWhateverTheirLargeTextsHold) {
       project_ptr("b", "Beta", {svg, "data:image/png;base64,c21hbGw="}),
   };
   ASSERT_TRUE(store().set_projects(std::string(store::k_projects_key), list).ok());
-  reopen();
-  const auto read = store::read_projects(store());
-  ASSERT_EQ(read.projects.size(), 2u);
-  EXPECT_TRUE(read.damaged.empty());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    EXPECT_EQ(model::to_json(read.projects[i]), model::to_json(*list[i])) << i;
+  // Read at once and read when used, the projects are what was written, byte for byte.
+  for (const bool deferred : {false, true}) {
+    reopen({.deferred_pictures = deferred});
+    const auto read = store::read_projects(store());
+    ASSERT_EQ(read.projects.size(), 2u);
+    EXPECT_TRUE(read.damaged.empty());
+    EXPECT_TRUE(read.damaged_pictures.empty());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(support::stringify(model::to_json(read.projects[i])),
+                support::stringify(model::to_json(*list[i])))
+          << i;
+      for (const auto& image : read.projects[i].images) EXPECT_FALSE(image.data_missing());
+    }
   }
 }
 
@@ -448,6 +455,7 @@ TEST_F(SqliteOnly, ADamagedPictureCostsThePictureNotItsProject) {
       EXPECT_EQ(damaged.roles, b.images[0].roles) << name;
       EXPECT_EQ(damaged.media_type, "image/jpeg") << name;
       // Not read yet, a picture counts as there; once read, it is known to be missing.
+      EXPECT_EQ(damaged.unreadable, noticed_at_start) << name;
       EXPECT_EQ(damaged.data_missing(), noticed_at_start) << name;
       EXPECT_EQ(damaged.data_url, "") << name;
       EXPECT_TRUE(damaged.data_missing()) << name;
