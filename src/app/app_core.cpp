@@ -44,13 +44,25 @@ constexpr LocalText k_restore_empty = {"Yedek dosyasında geri yüklenecek proje
 
 constexpr LocalText k_store_recovered = {
     "Yerel depo hasarlıydı ve açılamadı. Hasarlı dosya şuraya taşındı: {path}. Okunabilen her şey "
-    "kurtarıldı.",
+    "kurtarıldı: {n} proje kurtarıldı, {m} proje okunamadı.",
     "The local store was damaged and could not be opened. The damaged file was moved to {path}. "
-    "Everything that could be read was recovered."};
+    "Everything that could be read was recovered: {n} project(s) recovered, {m} could not be "
+    "read."};
+
+// After a rebuilt store's counts: where what was found of the unreadable ones lies.
+constexpr LocalText k_store_recovered_kept = {
+    "Okunamayanlardan bulunanlar şurada saklandı: {path}",
+    "What was found of those that could not be read is kept in {path}"};
 
 constexpr LocalText k_store_unreadable = {
     "{n} proje okunamadı. Bulunanlar şurada saklandı: {path}",
     "{n} project(s) could not be read. What was found is kept in {path}"};
+
+constexpr LocalText k_pictures_unreadable = {
+    "{n} görsel okunamadı; projelerinde eksik olarak işaretlendi, yeniden ekleyin. Bulunanlar "
+    "şurada saklandı: {path}",
+    "{n} picture(s) could not be read; they are marked missing in their projects, add them "
+    "again. What was found is kept in {path}"};
 
 constexpr LocalText k_store_strays = {
     "Liste dışında kalmış {n} proje bulundu ve listeye geri alındı.",
@@ -64,21 +76,32 @@ constexpr std::string_view k_draft_keys[] = {"categoryId",    "subcategory",
                                              "scopeMode",     "salesLanguageSelection",
                                              "outputLanguage"};
 
-std::string filled(std::string_view text, std::string_view n, std::string_view path) {
-  return support::replace_all(support::replace_all(std::string(text), "{n}", n), "{path}", path);
+std::string filled(std::string_view text, std::string_view n, std::string_view path,
+                   std::string_view m = {}) {
+  return support::replace_all(
+      support::replace_all(support::replace_all(std::string(text), "{n}", n), "{m}", m), "{path}",
+      path);
 }
 
-// What the user is told at start about a damaged store: nothing when all was well.
+// What the user is told at start about a damaged store: nothing when all was well. A store
+// rebuilt on opening (`recovery`) is told with the projects read back and those not.
 std::string store_damage_message(const store::LoadReport& report,
                                  const std::optional<store::StoreRecovery>& recovery,
                                  std::string_view lang) {
   std::vector<std::string> parts;
   if (recovery) {
-    parts.push_back(filled(k_store_recovered.in(lang), "", recovery->moved_to.string()));
-  }
-  if (report.unreadable > 0) {
+    parts.push_back(filled(k_store_recovered.in(lang), std::to_string(report.read),
+                           recovery->moved_to.string(), std::to_string(report.unreadable)));
+    if (report.unreadable > 0) {
+      parts.push_back(filled(k_store_recovered_kept.in(lang), "", report.kept_at));
+    }
+  } else if (report.unreadable > 0) {
     parts.push_back(
         filled(k_store_unreadable.in(lang), std::to_string(report.unreadable), report.kept_at));
+  }
+  if (report.unreadable_pictures > 0) {
+    parts.push_back(filled(k_pictures_unreadable.in(lang),
+                           std::to_string(report.unreadable_pictures), report.pictures_kept_at));
   }
   if (report.recovered > 0) {
     parts.push_back(filled(k_store_strays.in(lang), std::to_string(report.recovered), ""));
@@ -167,7 +190,8 @@ Effects AppCore::start(std::optional<std::string_view> lang_query) {
   m_summaries.reset();
   if (!session.project_id) m_summaries = store::read_project_summaries(m_store);
   if (m_summaries) {
-    m_message = store_damage_message({}, m_recovery, m_lang);
+    // The list read plainly: every project in it was read, none was lost.
+    m_message = store_damage_message({.read = m_summaries->size()}, m_recovery, m_lang);
   } else {
     store::LoadedProjects loaded = store::load_projects(m_store, m_clock, m_ids);
     m_list = std::move(loaded.list);

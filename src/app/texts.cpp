@@ -151,6 +151,7 @@ constexpr TextEntry k_screen_texts[] = {
     {"dropBox",              "Görsel ve video ekleme alanı: dosyaları buraya bırakın veya dosya seçin.",
                              "Area for adding images and videos: drop files here or choose files."},
     {"thumbnailOf",          "Önizlemede göster: {name}", "Show in preview: {name}"},
+    {"pictureMissing",       "Bu görsel okunamadı; yeniden ekleyin.", "This picture could not be read; add it again."},
     {"favoriteOf",           "Favori: {name}", "Favourite: {name}"},
     {"steps",                "Adımlar", "Steps"},
     {"qualityGood",          "İyi", "Good"},

@@ -45,12 +45,17 @@ Json images_step(const AppCore& core, const model::Project& project,
            {"active", contains(image.roles, slot.role)},
            {"toggle", Json{{"type", "toggleRole"}, {"imageId", image.id}, {"role", slot.role}}}});
     }
-    items.push_back({{"id", image.id},
-                     {"name", image.name},
-                     {"video", image.is_video()},
-                     {"url", image_address(image.id)},
-                     {"roles", std::move(roles)},
-                     {"remove", action("removeImage", "imageId", image.id)}});
+    Json item = {{"id", image.id},
+                 {"name", image.name},
+                 {"video", image.is_video()},
+                 {"url", image_address(image.id)},
+                 {"roles", std::move(roles)},
+                 {"remove", action("removeImage", "imageId", image.id)}};
+    if (image.data_missing()) {
+      item["missing"] = true;
+      item["missingText"] = text(lang, "pictureMissing");
+    }
+    items.push_back(std::move(item));
   }
   const std::string count_line = project.images.empty() ? str(text(lang, "noImages"))
                                                         : std::to_string(project.images.size()) +

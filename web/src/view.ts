@@ -141,6 +141,9 @@ export type MediaItemView = {
   url: string;
   roles: { role: string; label: string; active: boolean; toggle: Action }[];
   remove: Action;
+  // Set when the item's data could not be read: the text says so in place of the picture.
+  missing?: boolean;
+  missingText?: string;
 };
 
 export type ImagesStepView = {
