@@ -294,7 +294,19 @@ struct HttpServer::Loop {
   Clock::time_point listener_rests_until{};  // out of descriptors: no accepting until then
   std::vector<std::thread> workers;
 
-  Loop(HttpHandler& h, HttpServerOptions o) : handler(h), options(o) {}
+  Loop(HttpHandler& h, HttpServerOptions o)
+      : handler(h), options(o), max_connections(connection_room(o.max_connections)) {}
+
+  // The connections the server may hold: its limit, within the descriptors the process may
+  // open, less a reserve for the program's own files (the store, exports, pictures).
+  static std::size_t connection_room(std::size_t limit) {
+    constexpr std::size_t k_reserved = 64;
+    const std::optional<std::size_t> descriptors = net::descriptor_limit();
+    if (!descriptors) return limit;
+    return std::clamp<std::size_t>(*descriptors > k_reserved ? *descriptors - k_reserved : 1, 1,
+                                   limit);
+  }
+  const std::size_t max_connections;
 
   ~Loop() {
     if (listener != net::k_no_socket) net::close(listener);
@@ -348,15 +360,17 @@ struct HttpServer::Loop {
     for (;;) {
       const Socket fd = net::accept_one(listener);
       if (fd == net::k_no_socket) {
-        if (net::out_of_descriptors()) {
-          listener_rests_until = Clock::now() + std::chrono::milliseconds(250);
-        }
+        if (!net::out_of_descriptors()) return;
+        // Out of descriptors below the limit (other files hold them): the oldest connection
+        // makes room as at the limit, else the listener rests rather than spin.
+        if (waiting.empty() ? drop_oldest_queued() : drop_oldest()) continue;
+        listener_rests_until = Clock::now() + std::chrono::milliseconds(250);
         return;
       }
       // Connections waiting for their head, waiting for a worker and being answered all
       // count. At the limit the oldest that sends nothing makes room, else the oldest still
       // waiting for a worker; only when every one is being answered does the new one go.
-      if (waiting.size() + busy_count() >= options.max_connections &&
+      if (waiting.size() + busy_count() >= max_connections &&
           !(waiting.empty() ? drop_oldest_queued() : drop_oldest())) {
         close_connection(fd);
         continue;

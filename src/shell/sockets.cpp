@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -91,6 +92,8 @@ bool out_of_descriptors() {
   const int error = WSAGetLastError();
   return error == WSAEMFILE || error == WSAENOBUFS;
 }
+
+std::optional<std::size_t> descriptor_limit() { return std::nullopt; }
 
 Socket accept_one(Socket listener) {
   const Socket socket = ::accept(listener, nullptr, nullptr);
@@ -208,6 +211,14 @@ Socket listen_loopback(int port, int& bound) {
 }
 
 bool out_of_descriptors() { return errno == EMFILE || errno == ENFILE || errno == ENOBUFS; }
+
+std::optional<std::size_t> descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
 
 Socket accept_one(Socket listener) {
   for (;;) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,9 @@ void close(Socket socket);
 // Whether the last accept_one failed because the process or the system has no descriptor
 // left (the listener then stays readable: polling it again would spin).
 [[nodiscard]] bool out_of_descriptors();
+// How many descriptors this process may hold at once (the soft limit), or nullopt where there
+// is no such limit for sockets (Windows).
+[[nodiscard]] std::optional<std::size_t> descriptor_limit();
 
 // Up to `size` bytes into `buffer`: how many, or k_closed, k_again or k_failed.
 [[nodiscard]] long receive(Socket socket, char* buffer, std::size_t size);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "shell/serve_host.hpp"
@@ -463,6 +465,80 @@ TEST_F(ServeHostTest, FloodsOfEveryKindLeaveTheLoggedInRequestAnswered) {
   // a limit the host would hold one for each client, twice as many in all).
   EXPECT_LT(open, held.size() + 1024);
   std::printf("descriptors beyond the clients: %zu\n", open - held.size());
+}
+
+// A process allowed few descriptors: the host keeps room for the program's own files below
+// that limit, and a flood that reopens every connection the host closes still leaves the
+// logged-in request answered. The flood runs in a process of its own with more descriptors.
+TEST(ServeHostFewDescriptors, AFloodAtTheDescriptorLimitLeavesTheLoggedInRequestAnswered) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max < 4096) GTEST_SKIP() << "needs 4,096 descriptors for the flood";
+  int port_pipe[2];
+  ASSERT_EQ(::pipe(port_pipe), 0);
+  const pid_t flood = ::fork();
+  ASSERT_GE(flood, 0);
+  if (flood == 0) {
+    // The flood: 1,000 heads that never end, each reopened as soon as the host closes it.
+    ::close(port_pipe[1]);
+    rlimit more = saved;
+    more.rlim_cur = std::min<rlim_t>(saved.rlim_max, 4096);
+    (void)::setrlimit(RLIMIT_NOFILE, &more);
+    int port = 0;
+    if (::read(port_pipe[0], &port, sizeof port) != sizeof port) ::_exit(1);
+    std::vector<std::unique_ptr<RawClient>> held(1000);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+      for (auto& client : held) {
+        if (client && !client->closed() && client->receive(std::chrono::milliseconds(0)).empty() &&
+            !client->closed()) {
+          continue;
+        }
+        client = std::make_unique<RawClient>(port);
+        (void)client->send("GET / HTTP/1.1\r\nHost: 1");
+      }
+    }
+    ::_exit(0);
+  }
+  ::close(port_pipe[0]);
+  rlimit few = saved;
+  few.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  {
+    FileShelf files;
+    CountingCore core;
+    Router router{ResourceTable::builtin(), files, &core};
+    ServeHost host(router, ServeOptions{});
+    ASSERT_TRUE(host.bind().ok());
+    std::thread thread([&] { host.run(); });
+    const int port = host.port();
+    ASSERT_EQ(::write(port_pipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    // Until the flood has filled the host (most of its descriptors in use), for at most 5 s.
+    const auto open_descriptors = [] {
+      return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                           std::filesystem::directory_iterator());
+    };
+    const auto filled_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (open_descriptors() < 180 && std::chrono::steady_clock::now() < filled_by) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(open_descriptors(), 180) << "the flood did not fill the host";
+    for (int i = 0; i < 5; ++i) {
+      httplib::Client client("127.0.0.1", port);
+      const auto before = std::chrono::steady_clock::now();
+      auto view = client.Get("/api/view", {{"X-Korvessa-Token", host.token()}});
+      ASSERT_TRUE(view) << "request " << i;
+      EXPECT_EQ(view->status, 200);
+      EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << i;
+    }
+    host.stop();
+    thread.join();
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(flood, &status, 0), flood);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(port_pipe[1]);
 }
 
 // Every listening socket on the server's port is bound to 127.0.0.1 (0100007F in /proc).
