@@ -536,9 +536,9 @@ void AppCore::set_message(std::string message_text) { m_message = std::move(mess
 
 std::optional<std::string> AppCore::leave_guard() const {
   // A spelling check that loads its dictionary loses nothing when cut short.
-  const bool working =
-      std::any_of(m_long_work.begin(), m_long_work.end(),
-                  [](const LongWorkPtr& w) { return w->kind != LongWorkKind::spelling; });
+  const bool working = std::any_of(
+      m_long_work.begin(), m_long_work.end(),
+      [](const LongWorkPtr& w) { return !std::holds_alternative<SpellingWork>(w->kind); });
   if (working) return std::string(text(open_language(), "workRunning"));
   if (!m_unsaved && save_status() == SaveStatus::saved) return std::nullopt;
   return std::string(text(open_language(), "unsavedWarning"));

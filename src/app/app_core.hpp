@@ -282,10 +282,12 @@ class AppCore {
 
  private:
   void start_long_work(const LongWorkPtr& work, std::function<void()> job);
-  void apply_export(LongWork& work, Effects& effects);
-  void apply_intake(LongWork& work);
-  void apply_dry_run(LongWork& work);
-  void apply_spelling(LongWork& work);
+  // The outcome of each kind of long work, once it has finished; `project_id` is the project
+  // the work was started for.
+  void apply_export(ExportWork& work, Effects& effects);
+  void apply_intake(const std::string& project_id, IntakeWork& work);
+  void apply_dry_run(DryRunWork& work);
+  void apply_spelling(const std::string& project_id, SpellingWork& work);
   // Saves `project` as the open project (the autosave of every edit).
   void save_project(model::Project project, store::Manual manual = store::Manual::no,
                     std::string_view label = {});

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <variant>
 
 #include "app/app_core.hpp"
 #include "app/html_preview.hpp"
@@ -16,6 +17,7 @@
 #include "model/project_file.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
+#include "support/overloaded.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
 
@@ -69,30 +71,33 @@ Effects AppCore::collect_long_work() {
   bool recheck_spelling = false;
   std::erase_if(m_long_work, [&](const LongWorkPtr& work) {
     const bool finished = work->finished.load();
-    if (work->kind == LongWorkKind::intake) {
-      if (!finished || intake_waiting) {
-        intake_waiting = true;
-        return false;
-      }
-      apply_intake(*work);
-      return true;
-    }
-    if (!finished) return false;
-    switch (work->kind) {
-      case LongWorkKind::export_pack:
-        apply_export(*work, effects);
-        break;
-      case LongWorkKind::dry_run:
-        apply_dry_run(*work);
-        break;
-      case LongWorkKind::spelling:
-        apply_spelling(*work);
-        recheck_spelling = true;
-        break;
-      case LongWorkKind::intake:
-        break;
-    }
-    return true;
+    return std::visit(support::Overloaded{
+                          [&](IntakeWork& intake) {
+                            if (!finished || intake_waiting) {
+                              intake_waiting = true;
+                              return false;
+                            }
+                            apply_intake(work->project_id, intake);
+                            return true;
+                          },
+                          [&](ExportWork& exporting) {
+                            if (!finished) return false;
+                            apply_export(exporting, effects);
+                            return true;
+                          },
+                          [&](DryRunWork& dry_run) {
+                            if (!finished) return false;
+                            apply_dry_run(dry_run);
+                            return true;
+                          },
+                          [&](SpellingWork& spelling) {
+                            if (!finished) return false;
+                            apply_spelling(work->project_id, spelling);
+                            recheck_spelling = true;
+                            return true;
+                          },
+                      },
+                      work->kind);
   });
   // Texts typed while a dictionary loaded are checked now that it is there.
   if (recheck_spelling) check_spelling();
@@ -119,28 +124,28 @@ Effects AppCore::add_files(std::span<const images::PickedFile> files) {
     return {};
   }
   m_notice.reset();  // the bar of the new work takes its place
-  auto work = std::make_shared<LongWork>();
-  work->kind = LongWorkKind::intake;
-  work->project_id = m_open->id;
-  work->files.assign(files.begin(), files.begin() + std::ptrdiff_t(picked));
-  work->total = work->files.size();
-  start_long_work(work, [raw = work.get()] {
-    raw->read = images::read_media_files(
-        raw->files, 0, [raw](std::size_t done, std::size_t) { raw->done.store(done); });
+  auto work = std::make_shared<LongWork>(
+      m_open->id, std::in_place_type<IntakeWork>,
+      std::vector<images::PickedFile>(files.begin(), files.begin() + std::ptrdiff_t(picked)));
+  auto& intake = std::get<IntakeWork>(work->kind);
+  work->total = intake.files.size();
+  start_long_work(work, [raw = work.get(), &intake] {
+    intake.read = images::read_media_files(
+        intake.files, 0, [raw](std::size_t done, std::size_t) { raw->done.store(done); });
     // Only the names and types are needed from here on.
-    for (auto& file : raw->files) std::string().swap(file.bytes);
+    for (auto& file : intake.files) std::string().swap(file.bytes);
   });
   return collect_long_work();
 }
 
-void AppCore::apply_intake(LongWork& work) {
+void AppCore::apply_intake(const std::string& project_id, IntakeWork& work) {
   images::ReadFiles read = images::make_items(work.files, std::move(work.read), m_ids);
   if (!read.images.empty()) {
     const std::string first_new_id = read.images.front().id;
-    if (m_open && m_open->id == work.project_id) {
+    if (m_open && m_open->id == project_id) {
       save_project(images::append_images(*m_open, std::move(read.images), scope()));
       if (!m_preview_image) m_preview_image = first_new_id;
-    } else if (const store::ProjectPtr project = find_project(work.project_id)) {
+    } else if (const store::ProjectPtr project = find_project(project_id)) {
       // The user went on to another project meanwhile: the pictures join theirs all the same.
       const auto platforms = model::platform_scope(*project);
       const auto saved = m_autosave.save_project(
@@ -187,16 +192,15 @@ Effects AppCore::export_pack() {
   if (!m_open) return {};
   m_notice.reset();  // the bar of the new work takes its place
   for (const LongWorkPtr& running : m_long_work) {
-    if (running->kind == LongWorkKind::export_pack && running->project_id == m_open->id) {
+    if (std::holds_alternative<ExportWork>(running->kind) && running->project_id == m_open->id) {
       m_message = text(m_lang, "exportRunning");
       return {};
     }
   }
-  auto work = std::make_shared<LongWork>();
-  work->kind = LongWorkKind::export_pack;
-  work->project_id = m_open->id;
   // The builder puts the effective sales selection in; the message names it too.
-  work->selection = model::effective_sales_selection(*m_open);
+  auto work = std::make_shared<LongWork>(m_open->id, std::in_place_type<ExportWork>,
+                                         model::effective_sales_selection(*m_open));
+  auto& exporting = std::get<ExportWork>(work->kind);
   model::Project snapshot = *m_open;
 
   std::error_code ignored;
@@ -210,25 +214,25 @@ Effects AppCore::export_pack() {
   if (snapshot.spelling_report.value_or(false)) {
     options.spelling_report = export_::SpellingReportFile::yes;
   }
-  options.progress = [raw = work.get()](std::size_t done, std::size_t total) {
+  options.progress = [raw = work.get(), &exporting](std::size_t done, std::size_t total) {
     raw->total.store(total);
     raw->done.store(done);
-    if (done == total) raw->writing.store(true);
+    if (done == total) exporting.writing.store(true);
   };
-  start_long_work(work, [raw = work.get(), snapshot = std::move(snapshot),
-                         options = std::move(options), record_id, cache = m_render_cache] {
+  start_long_work(work, [&exporting, snapshot = std::move(snapshot), options = std::move(options),
+                         record_id, cache = m_render_cache] {
     const auto platforms = model::platform_scope(snapshot);
     try {
-      raw->exported = export_::build_export(snapshot, platforms, options);
+      exporting.outcome = export_::build_export(snapshot, platforms, options);
     } catch (const std::exception& error) {
-      raw->exported = make_error(ErrorCategory::internal, error.what());
+      exporting.outcome = make_error(ErrorCategory::internal, error.what());
     }
   });
   return collect_long_work();
 }
 
-void AppCore::apply_export(LongWork& work, Effects& effects) {
-  auto& built = *work.exported;
+void AppCore::apply_export(ExportWork& work, Effects& effects) {
+  auto& built = *work.outcome;
   if (!built.ok()) {
     // The previous result and message stay; the cause goes to the log.
     log_error("export failed: " + built.error().message);

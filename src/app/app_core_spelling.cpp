@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 
 #include "app/app_core.hpp"
 #include "app/spelling.hpp"
@@ -53,25 +54,23 @@ Effects AppCore::check_spelling() {
   }
   // The first check in a language loads its dictionary, which can take half a second: that
   // runs beside the user's typing, and the check is made again when it is done.
-  const bool loading =
-      std::any_of(m_long_work.begin(), m_long_work.end(),
-                  [](const LongWorkPtr& w) { return w->kind == LongWorkKind::spelling; });
+  const bool loading = std::any_of(
+      m_long_work.begin(), m_long_work.end(),
+      [](const LongWorkPtr& w) { return std::holds_alternative<SpellingWork>(w->kind); });
   if (loading) return {};
-  auto work = std::make_shared<LongWork>();
-  work->kind = LongWorkKind::spelling;
-  work->project_id = m_open->id;
-  work->spelling_language = language;
-  work->spelling_key = std::move(key);
-  start_long_work(work, [raw = work.get(), project = *m_open] {
-    raw->spelling = product_spelling(project, raw->spelling_language);
+  auto work = std::make_shared<LongWork>(m_open->id, std::in_place_type<SpellingWork>, language,
+                                         std::move(key));
+  auto& spelling = std::get<SpellingWork>(work->kind);
+  start_long_work(work, [&spelling, project = *m_open] {
+    spelling.report = product_spelling(project, spelling.language);
   });
   return collect_long_work();
 }
 
-void AppCore::apply_spelling(LongWork& work) {
-  if (!work.spelling) return;
-  m_spelling = SpellingCheck{work.project_id, work.spelling_language, std::move(work.spelling_key),
-                             std::move(*work.spelling)};
+void AppCore::apply_spelling(const std::string& project_id, SpellingWork& work) {
+  if (!work.report) return;
+  m_spelling =
+      SpellingCheck{project_id, work.language, std::move(work.key), std::move(*work.report)};
 }
 
 Effects AppCore::use_spelling(std::string_view field, std::size_t offset, std::string_view word,

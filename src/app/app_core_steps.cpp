@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <variant>
 
 #include "app/app_core.hpp"
 #include "app/html_preview.hpp"
@@ -195,12 +196,11 @@ Effects AppCore::choose_provider(std::string_view provider_id) {
 
 Effects AppCore::dry_run() {
   if (!m_open || dry_run_running()) return {};
-  auto work = std::make_shared<LongWork>();
-  work->kind = LongWorkKind::dry_run;
-  work->project_id = m_open->id;
-  start_long_work(work, [raw = work.get(), request = drafting::dry_run_request(*m_open)] {
+  auto work = std::make_shared<LongWork>(m_open->id, std::in_place_type<DryRunWork>);
+  auto& dry_run = std::get<DryRunWork>(work->kind);
+  start_long_work(work, [&dry_run, request = drafting::dry_run_request(*m_open)] {
     try {
-      raw->translation = drafting::translate_with_provider(request).get();
+      dry_run.translation = drafting::translate_with_provider(request).get();
     } catch (const std::exception&) {
       // no result: the failure message
     }
@@ -209,11 +209,12 @@ Effects AppCore::dry_run() {
 }
 
 bool AppCore::dry_run_running() const {
-  return std::any_of(m_long_work.begin(), m_long_work.end(),
-                     [](const LongWorkPtr& work) { return work->kind == LongWorkKind::dry_run; });
+  return std::any_of(m_long_work.begin(), m_long_work.end(), [](const LongWorkPtr& work) {
+    return std::holds_alternative<DryRunWork>(work->kind);
+  });
 }
 
-void AppCore::apply_dry_run(LongWork& work) {
+void AppCore::apply_dry_run(DryRunWork& work) {
   if (!work.translation) {
     m_message = text(m_lang, "dryRunFailed");
     return;

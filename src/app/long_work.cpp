@@ -18,11 +18,12 @@ constexpr int k_long_work_niceness = 5;
 
 int LongWork::percent() const {
   if (finished.load()) return 100;
-  if (writing.load()) return 95;
+  const auto* exporting = std::get_if<ExportWork>(&kind);
+  if (exporting && exporting->writing.load()) return 95;
   const std::size_t all = total.load();
   if (all == 0) return 0;
   // Rendering fills the bar up to 90 %; writing the archive is the rest.
-  const std::size_t share = kind == LongWorkKind::export_pack ? 90 : 100;
+  const std::size_t share = exporting ? 90 : 100;
   return static_cast<int>(std::min(done.load(), all) * share / all);
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "drafting/providers.hpp"
@@ -25,31 +27,56 @@ namespace korvessa::app {
 // at once, before returning.
 using RunLongWork = std::function<void(std::function<void()> work)>;
 
-enum class LongWorkKind { export_pack, intake, dry_run, spelling };
+// The records of the kinds of long work, each with its inputs, set when it starts, and its
+// outcome, written by the worker. The core reads an outcome only after it has seen the work
+// `finished`.
 
-// One piece of long work. The worker writes the outcome fields, then sets `finished`; the
-// core reads them only after it has seen `finished`.
+// An export of the project's pack.
+struct ExportWork {
+  explicit ExportWork(std::string selection) : selection(std::move(selection)) {}
+
+  std::string selection;             // the effective sales selection it ran with
+  std::atomic<bool> writing{false};  // past its pictures, writing the archive
+  std::optional<Result<export_::ExportOutcome>> outcome;
+};
+
+// The intake of a pick of files.
+struct IntakeWork {
+  explicit IntakeWork(std::vector<images::PickedFile> files) : files(std::move(files)) {}
+
+  std::vector<images::PickedFile> files;  // their bytes released once read
+  std::vector<Result<std::string>> read;  // the data URL of each
+};
+
+// A dry run of the project's translation provider.
+struct DryRunWork {
+  std::optional<drafting::TranslationResult> translation;  // nothing when the provider failed
+};
+
+// A spelling check that must first load its dictionary.
+struct SpellingWork {
+  SpellingWork(std::string language, std::string key)
+      : language(std::move(language)), key(std::move(key)) {}
+
+  std::string language;
+  std::string key;  // of the texts it checks
+  std::optional<drafting::SpellingReport> report;
+};
+
+// One piece of long work: what every kind has, and the record of its own kind. The worker
+// writes its progress and outcome, then sets `finished`; the kind itself never changes.
 struct LongWork {
-  LongWorkKind kind = LongWorkKind::export_pack;
+  template <class Kind, class... Inputs>
+  LongWork(std::string project_id, std::in_place_type_t<Kind> kind, Inputs&&... inputs)
+      : project_id(std::move(project_id)), kind(kind, std::forward<Inputs>(inputs)...) {}
+
   std::string project_id;  // the project it was started for
 
   std::atomic<std::size_t> done{0};
   std::atomic<std::size_t> total{0};
-  std::atomic<bool> writing{false};  // an export past its pictures, writing the archive
   std::atomic<bool> finished{false};
 
-  // Export: the effective sales selection it ran with, then its outcome.
-  std::string selection;
-  std::optional<Result<export_::ExportOutcome>> exported;
-  // Intake: the picked files (released when read), then the data URL of each.
-  std::vector<images::PickedFile> files;
-  std::vector<Result<std::string>> read;
-  // Dry run: the result, or nothing when the provider failed.
-  std::optional<drafting::TranslationResult> translation;
-  // Spelling: the language and the texts' key it checked, then the report.
-  std::string spelling_language;
-  std::string spelling_key;
-  std::optional<drafting::SpellingReport> spelling;
+  std::variant<ExportWork, IntakeWork, DryRunWork, SpellingWork> kind;
 
   // How far it is, 0 to 100.
   [[nodiscard]] int percent() const;

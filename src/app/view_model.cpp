@@ -1,12 +1,28 @@
 #include "app/view_model.hpp"
 
+#include <string>
+#include <string_view>
+#include <variant>
+
 #include "app/texts.hpp"
 #include "app/view_parts.hpp"
+#include "support/overloaded.hpp"
 #include "support/strings.hpp"
 
 namespace korvessa::app {
 
 using support::Json;
+
+namespace {
+
+// What the bar of a piece of long work shows.
+struct WorkShown {
+  const char* kind;
+  std::string label;
+  bool measured;  // with a percentage
+};
+
+}  // namespace
 
 std::string image_address(std::string_view image_id) {
   return "/api/image/" + support::percent_encode(image_id);
@@ -16,29 +32,36 @@ Json long_work_view(const AppCore& core) {
   const std::string& lang = core.interface_language();
   Json out = Json::array();
   for (const LongWorkPtr& work : core.long_work()) {
-    const char* kind = "dryRun";
-    std::string label(text(lang, "workDryRun"));
     // Exports and intakes count their pictures; the rest have no measure to show.
-    const bool measured =
-        work->kind == LongWorkKind::export_pack || work->kind == LongWorkKind::intake;
-    if (work->kind == LongWorkKind::spelling) {
-      kind = "spelling";
-      label = text(lang, "workSpelling");
-    } else if (work->kind != LongWorkKind::dry_run) {
-      const bool exporting = work->kind == LongWorkKind::export_pack;
-      kind = exporting ? "export" : "intake";
-      // Before the export has counted its pictures, it has no count to show.
-      label = !exporting         ? text(lang, "workIntake")
-              : work->writing    ? text(lang, "workWriting")
-              : work->total == 0 ? text(lang, "workStarting")
-                                 : text(lang, "workExport");
-      label = support::replace_all(std::move(label), "{done}", std::to_string(work->done.load()));
-      label = support::replace_all(std::move(label), "{total}", std::to_string(work->total.load()));
-    }
+    const auto counted = [&](std::string_view label) {
+      std::string shown =
+          support::replace_all(std::string(label), "{done}", std::to_string(work->done.load()));
+      return support::replace_all(std::move(shown), "{total}", std::to_string(work->total.load()));
+    };
+    const auto [kind, label, measured] = std::visit(
+        support::Overloaded{
+            [&](const ExportWork& exporting) {
+              // Before the export has counted its pictures, it has no count to show.
+              const std::string_view step = exporting.writing  ? text(lang, "workWriting")
+                                            : work->total == 0 ? text(lang, "workStarting")
+                                                               : text(lang, "workExport");
+              return WorkShown{"export", counted(step), true};
+            },
+            [&](const IntakeWork&) {
+              return WorkShown{"intake", counted(text(lang, "workIntake")), true};
+            },
+            [&](const DryRunWork&) {
+              return WorkShown{"dryRun", std::string(text(lang, "workDryRun")), false};
+            },
+            [&](const SpellingWork&) {
+              return WorkShown{"spelling", std::string(text(lang, "workSpelling")), false};
+            },
+        },
+        work->kind);
     out.push_back(Json{{"kind", kind},
                        {"projectId", work->project_id},
                        {"percent", measured ? Json(work->percent()) : Json(nullptr)},
-                       {"label", std::move(label)}});
+                       {"label", label}});
   }
   return out;
 }

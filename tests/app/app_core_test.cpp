@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -1120,6 +1121,55 @@ TEST(AppCoreOnDisk, ADamagedPictureIsToldAtStartAndMarkedMissing) {
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
+}
+
+// The same helpers over the hosts' runner, which runs each piece of work on a thread of its own.
+class ThreadedWorkTest : public HeldWorkTest {};
+
+// Every kind of long work runs at once while the core answers as a host does (a view, a text
+// typed, a collect), and each outcome lands.
+TEST_F(ThreadedWorkTest, EveryKindOfLongWorkLandsFromItsOwnThreadWhileTheCoreAnswers) {
+  LongWorkThreads threads;
+  AppCore::Dependencies dependencies{m_store, m_clock, m_ids, m_work};
+  dependencies.run_long_work = threads.runner();
+  AppCore core(std::move(dependencies));
+  core.start("en");
+  (void)core.new_project();
+  (void)core.set_product_field("summary", "You will recieve teh file");
+  (void)core.set_step(1);
+  // Each operation collects what has finished by then.
+  Effects effects;
+  const auto keep = [&effects](Effects more) {
+    for (auto& effect : more) effects.push_back(std::move(effect));
+  };
+  keep(core.export_pack());
+  keep(core.add_files(clips({"a.mp4", "b.mp4"})));
+  keep(core.add_files(clips({"c.mp4"})));
+  keep(core.dry_run());
+  keep(core.check_spelling());  // loads the dictionary unless an earlier case did
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  std::string title;
+  for (int typed = 1; !core.long_work().empty(); ++typed) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << core.long_work().size() << " left";
+    (void)build_view_model(core);
+    title = numbered("Desk lamp ", typed);
+    keep(core.set_product_field("title", title));
+    keep(core.collect_long_work());
+  }
+  keep(core.check_spelling());  // as the page asks when the typing stops
+
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(std::get<SaveFile>(effects[0]).path));
+  EXPECT_TRUE(core.last_export());
+  EXPECT_EQ(item_names(*core.open()), (std::vector<std::string>{"a.mp4", "b.mp4", "c.mp4"}));
+  ASSERT_TRUE(core.dry_run_result());
+  EXPECT_EQ(core.open()->product.title, title);
+  const Json line = build_view_model(core)["work"]["product"]["qualityCard"]["spelling"];
+  EXPECT_FALSE(line["pending"]);
+  std::vector<std::string> words;
+  for (const Json& w : line["words"]) words.push_back(w["word"].get<std::string>());
+  EXPECT_EQ(words, (std::vector<std::string>{"recieve", "teh"}));
 }
 
 // On the program's own store, start-up reads only what the home list shows: the list looks
