@@ -376,13 +376,23 @@ void scribble(const std::filesystem::path& file, std::size_t offset, std::size_t
   for (std::size_t i = 0; i < count; ++i) f.put(char(random() & 0xff));
 }
 
-// Where the data of a picture filled with `fill` lies in `file`: a spot well inside it.
-std::size_t inside_picture(const std::filesystem::path& file, char fill) {
+constexpr std::size_t k_page = 4096;  // the store file's page size
+
+// Where a page of `file` lies that holds the data of a picture filled with `fill` and
+// nothing else: the middle one of the pages its text runs on into, each all `fill` after
+// its link to the next. Those are the bytes SQLite reads the picture from; copies of parts
+// of it may also lie in the free space of other pages, where a SQLite built without secure
+// deletion (the Windows build's) leaves them.
+std::size_t picture_page(const std::filesystem::path& file, char fill) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t at = bytes.find(std::string(2000, fill));
-  EXPECT_NE(at, std::string::npos);
-  return at + 20000;
+  const std::string data(k_page - 4, fill);
+  std::vector<std::size_t> pages;
+  for (std::size_t at = 0; at + k_page <= bytes.size(); at += k_page) {
+    if (bytes.compare(at + 4, data.size(), data) == 0) pages.push_back(at);
+  }
+  EXPECT_GE(pages.size(), 3u);
+  return pages.empty() ? 0 : pages[pages.size() / 2];
 }
 
 // A picture that cannot be read costs the picture, not its project: the project stays in
@@ -390,7 +400,6 @@ std::size_t inside_picture(const std::filesystem::path& file, char fill) {
 // picture is kept, the start counts it once, and the other pictures are untouched. Both
 // ways of reading: everything at once, and pictures when used (the hosts).
 TEST_F(SqliteOnly, ADamagedPictureCostsThePictureNotItsProject) {
-  constexpr std::size_t k_page = 4096;
   struct Case {
     std::string name;
     std::function<void(const std::filesystem::path&)> damage;  // damages the picture of "b"
@@ -407,14 +416,14 @@ TEST_F(SqliteOnly, ADamagedPictureCostsThePictureNotItsProject) {
       {"picture text not a string",
        sql("UPDATE blobs SET text = X'22FF00C3283A' WHERE " + cover_of_b), true, true},
       {"random bytes inside a picture's page",
-       [](const std::filesystem::path& file) { scribble(file, inside_picture(file, 'b'), 64); },
+       [](const std::filesystem::path& file) {
+         scribble(file, picture_page(file, 'b') + 2000, 64);
+       },
        true, true},
       // The page's link to the next one goes too: SQLite finds the file damaged, and the
       // next start recovers it.
       {"random bytes over a whole page of a picture",
-       [](const std::filesystem::path& file) {
-         scribble(file, (inside_picture(file, 'b') / k_page + 1) * k_page, k_page);
-       },
+       [](const std::filesystem::path& file) { scribble(file, picture_page(file, 'b'), k_page); },
        false, false, true},
   };
   support::FixedClock clock{1765000000000};
