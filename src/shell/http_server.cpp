@@ -269,12 +269,17 @@ std::string serialize_response(const HttpResponse& response, bool head_only, boo
   return out;
 }
 
-// A connection between requests: its bytes so far and when it must have sent a whole head.
+// A connection between requests: its bytes so far, and when it must have sent a whole head
+// or, once its head is admitted, its whole body.
 struct Connection {
   Socket fd = net::k_no_socket;
   std::string buffer;
   Clock::time_point deadline;
+  std::size_t needed = 0;  // once the head is whole: the bytes of head and body together
 };
+
+// What the event loop does with a connection after reading from it.
+enum class Next { keep_reading, to_worker, close };
 
 struct HttpServer::Loop {
   HttpHandler& handler;
@@ -348,7 +353,7 @@ struct HttpServer::Loop {
       if (stopping) break;
       if (entries[1].revents) net::drain(wake[0]);
       for (std::size_t i = 2; i < entries.size(); ++i) {
-        if (entries[i].revents) read_head(entries[i].fd);
+        if (entries[i].revents) read_request(entries[i].fd);
       }
       if (entries[0].revents) accept_all();
       expire();
@@ -406,31 +411,79 @@ struct HttpServer::Loop {
     return true;
   }
 
-  void read_head(Socket fd) {
+  // Reads what `fd` has sent: a head, then the body of an admitted head, so that a slow
+  // client costs no worker. A worker takes the connection once it holds a whole request, or
+  // a head to refuse.
+  void read_request(Socket fd) {
     auto it = waiting.find(fd);
     if (it == waiting.end()) return;
     Connection& connection = it->second;
-    char chunk[16384];
-    for (;;) {
-      const long n = net::receive(fd, chunk, sizeof chunk);
+    Next next = next_step(connection);
+    while (next == Next::keep_reading) {
+      // A head in pieces of 16 KiB; a body in pieces of up to 1 MiB, straight into the buffer.
+      const std::size_t have = connection.buffer.size();
+      const std::size_t want = connection.needed > have
+                                   ? std::min<std::size_t>(connection.needed - have, 1 << 20)
+                                   : std::size_t{16384};
+      connection.buffer.resize(have + want);
+      const long n = net::receive(fd, connection.buffer.data() + have, want);
+      connection.buffer.resize(have + static_cast<std::size_t>(std::max(n, 0L)));
       if (n > 0) {
-        if (connection.buffer.empty()) {
+        if (have == 0 && connection.needed == 0) {
           // The head's own deadline starts with its first byte.
           connection.deadline = std::min(connection.deadline, Clock::now() + options.head_deadline);
         }
-        connection.buffer.append(chunk, static_cast<std::size_t>(n));
-        if (connection.buffer.find(k_head_end) != std::string::npos ||
-            connection.buffer.size() > options.max_head_bytes) {
-          break;
-        }
+        next = next_step(connection);
         continue;
       }
       if (n == net::k_again) return;
-      close_connection(fd);  // closed by the client, or failed
+      next = Next::close;  // closed by the client, or failed
+    }
+    if (next == Next::close) {
+      close_connection(fd);
       waiting.erase(it);
       return;
     }
     dispatch(it);
+  }
+
+  // What `connection` needs next. Once its head is whole, the head is admitted here: a head
+  // that is malformed, too large or refused goes to a worker at once, to be answered with its
+  // body unread; an admitted one stays until its body is whole, within the request's total
+  // time (10 s, plus its bytes at the slowest rate), and is told to go on (100 Continue)
+  // when it asked to be.
+  Next next_step(Connection& connection) {
+    if (connection.needed == 0) {
+      const std::size_t head_end = connection.buffer.find(k_head_end);
+      if (head_end == std::string::npos) {
+        return connection.buffer.size() > options.max_head_bytes ? Next::to_worker
+                                                                 : Next::keep_reading;
+      }
+      const std::size_t head_bytes = head_end + k_head_end.size();
+      connection.needed = head_bytes;
+      if (head_bytes > options.max_head_bytes) return Next::to_worker;
+      auto parsed = parse_request_head(std::string_view(connection.buffer).substr(0, head_bytes));
+      const auto* head = std::get_if<ParsedHead>(&parsed);
+      if (!head) return Next::to_worker;
+      const HttpHandler::Admission admission = handler.admit(head->request);
+      if (admission.refusal || head->body_length > admission.max_body_bytes) {
+        return Next::to_worker;
+      }
+      connection.needed += head->body_length;
+      connection.deadline =
+          Clock::now() + options.request_deadline +
+          std::chrono::milliseconds(static_cast<long long>(
+              static_cast<double>(head->body_length) * 1000.0 /
+              static_cast<double>(std::max<std::size_t>(options.slowest_bytes_per_second, 1))));
+      if (head->expect_continue && connection.buffer.size() < connection.needed) {
+        constexpr std::string_view k_continue = "HTTP/1.1 100 Continue\r\n\r\n";
+        std::vector<std::string_view> parts{k_continue};
+        if (net::send_some(connection.fd, parts) != static_cast<long>(k_continue.size())) {
+          return Next::close;
+        }
+      }
+    }
+    return connection.buffer.size() >= connection.needed ? Next::to_worker : Next::keep_reading;
   }
 
   void dispatch(std::unordered_map<Socket, Connection>::iterator it) {
@@ -451,11 +504,17 @@ struct HttpServer::Loop {
     }
     for (auto& connection : back) {
       const Socket fd = connection.fd;
-      const bool ready = connection.buffer.find(k_head_end) != std::string::npos;
+      connection.needed = 0;
       connection.deadline = Clock::now() + (connection.buffer.empty() ? options.idle_deadline
                                                                       : options.head_deadline);
+      // A request the client sent behind the last one (pipelined) goes on at once.
+      const Next next = next_step(connection);
+      if (next == Next::close) {
+        close_connection(fd);
+        continue;
+      }
       auto [it, inserted] = waiting.emplace(fd, std::move(connection));
-      if (ready) dispatch(it);
+      if (next == Next::to_worker) dispatch(it);
     }
   }
 

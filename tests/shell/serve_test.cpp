@@ -399,9 +399,9 @@ TEST_F(ServeHostTest, TrickledBodiesWithoutTheTokenHoldNoWorker) {
 }
 
 // Logged-in clients that send their bodies a byte at a time, each byte well within the wait
-// for a piece, hold a worker only for the request's total time: then they are cut off and
-// the workers are free again.
-TEST_F(ServeHostTest, TrickledBodiesWithTheTokenAreCutOffWhenTheRequestsTimeIsUp) {
+// for a piece, hold no worker: another logged-in request is answered meanwhile, and each is
+// cut off when the request's total time is up.
+TEST_F(ServeHostTest, TrickledBodiesWithTheTokenHoldNoWorkerAndAreCutOffInTime) {
   const std::string head = fmt::format(
       "POST /api/action HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-Korvessa-Token: {}\r\n"
       "Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n",
@@ -419,13 +419,14 @@ TEST_F(ServeHostTest, TrickledBodiesWithTheTokenAreCutOffWhenTheRequestsTimeIsUp
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   });
+  expect_view_answered_at_once();
   for (auto& client : slow) (void)client->receive(std::chrono::seconds(30));
   done = true;
   dribble.join();
-  // Without a total, each would hold its worker for 100 s.
+  // Without a total, each would go on for 100 s.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   for (auto& client : slow) EXPECT_TRUE(client->closed());
-  EXPECT_EQ(core.calls, 0);
+  EXPECT_EQ(core.calls, 1);  // the view alone: no trickled body reached the core
   expect_view_answered_at_once();
 }
 
