@@ -1,6 +1,6 @@
 #pragma once
-// The XML of an SVG read into a tree of elements. Nothing outside the document is ever read: a
-// document type that only names its definition is passed over, one with declarations of its
+// The XML of an SVG read into a tree of elements, by Expat. Nothing outside the document is ever
+// read: a document type that only names its definition is passed over, one with declarations of its
 // own and any entity declaration are refused (`invalid_input`), as are elements nesting over
 // `k_max_depth` or numbering over `k_max_elements`; anything that is not well-formed XML is
 // not a readable picture (`decode`).
@@ -39,7 +39,8 @@ struct Node {
   }
 };
 
-// The document `bytes` (UTF-8, a byte order mark allowed) as its root element. Character data
+// The document `bytes` (UTF-8, a byte order mark allowed, or the encoding it declares among
+// ISO-8859-1, US-ASCII and UTF-16) as its root element, names and texts in UTF-8. Character data
 // is kept only inside `text`, `tspan` and `style` elements: one node for each run between
 // tags, comments and CDATA sections, references replaced.
 [[nodiscard]] Result<Node> read_xml(std::string_view bytes);
