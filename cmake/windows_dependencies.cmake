@@ -28,6 +28,8 @@ korvessa_static_library(PkgConfig::BROTLI brotli/decode.h
   NAMES libbrotlienc-static.a libbrotlidec-static.a libbrotlicommon-static.a)
 korvessa_static_library(PkgConfig::WEBP webp/decode.h NAMES libwebpdemux.a libwebp.a)
 korvessa_static_library(LCMS2::LCMS2 lcms2.h NAMES liblcms2.a)
+korvessa_static_library(PkgConfig::EXPAT expat.h NAMES libexpat.a)
+target_compile_definitions(PkgConfig::EXPAT INTERFACE XML_STATIC)
 korvessa_static_library(GIF::GIF gif_lib.h NAMES libgif.a)
 korvessa_static_library(JPEG::JPEG jpeglib.h NAMES libjpeg.a)
 korvessa_static_library(PNG::PNG png.h NAMES libpng16.a libz.a)

@@ -18,7 +18,7 @@
 #include "images/file_data.hpp"
 #include "images/orientation.hpp"
 #include "images/svg.hpp"
-#include "images/svg_text.hpp"
+#include "images/svg/system_fonts.hpp"
 #include "support/data_url.hpp"
 
 // The codec of the Windows program: JPEG through the shared libjpeg path, PNG through libpng,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,38 @@ TEST(SvgReader, HandsTextsToThePainterAndPaintsTheirCoverage) {
   EXPECT_TRUE(near(at(*image, 6, 12), {0, 0, 0}, 0)) << at(*image, 6, 12);
 }
 
+TEST(SvgReader, KeepsEachRunOfCharacterDataAsOneText) {
+  // Each run between tags, comments and CDATA sections is a text of its own for the painter;
+  // references and line ends do not split a run. A declared encoding is read as such.
+  struct Texts {
+    const char* what;
+    std::string svg;
+    std::vector<std::string> runs;
+  };
+  const std::string prolog = "<?xml version='1.0' encoding='ISO-8859-1'?>";
+  const Texts cases[] = {
+      {"references and line ends",
+       doc(40, 10, "<text y='5'>a &amp; b&#233;\r\nc &#x263A;</text>"),
+       {"a & b\u00e9c \u263a"}},
+      {"comments, instructions and CDATA sections",
+       doc(40, 10, "<text y='5'>a<!-- note -->b<?pi x?>c<![CDATA[<d> & e]]>f</text>"),
+       {"a", "b", "c", "<d> & e", "f"}},
+      {"a document in ISO-8859-1",
+       prolog + doc(40, 10, "<text y='5'>caf\xE9</text>"),
+       {"caf\u00e9"}},
+  };
+  for (const Texts& c : cases) {
+    std::vector<std::string> runs;
+    const TextPainter painter = [&](const TextRun& run, const Affine&, int, int) {
+      runs.push_back(run.text);
+      return std::optional<TextMask>(TextMask{0, 0, 0, 0, {}, 1});
+    };
+    auto image = draw(c.svg, painter);
+    ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().message;
+    EXPECT_EQ(runs, c.runs) << c.what;
+  }
+}
+
 TEST(SvgReader, NeverFollowsReferencesOutsideTheDocument) {
   const std::string svg =
       doc(40, 10,
@@ -355,6 +388,14 @@ TEST(SvgReader, RefusesDeclarationsAndDrawingsOverTheLimits) {
        ErrorCategory::invalid_input, declaration},
       {"an entity declared inside", doc(10, 10, "<!ENTITY a 'aaaa'>"), ErrorCategory::invalid_input,
        declaration},
+      {"an entity declared before the root", "<!ENTITY a 'aaaa'>" + doc(10, 10, ""),
+       ErrorCategory::invalid_input, declaration},
+      {"an outside entity declared in the document type",
+       "<!DOCTYPE svg [<!ENTITY a SYSTEM 'file:///etc/hostname'>]>" +
+           doc(10, 10, "<text>&a;</text>"),
+       ErrorCategory::invalid_input, declaration},
+      {"a second document type after the root", doc(10, 10, "") + "<!DOCTYPE svg>",
+       ErrorCategory::invalid_input, declaration},
       {"a huge canvas", doc(30000, 30000, "<rect width='10' height='10'/>"),
        ErrorCategory::invalid_input, memory},
       {"nesting one level too deep", doc(10, 10, nest(k_max_depth - 1)),
@@ -369,6 +410,14 @@ TEST(SvgReader, RefusesDeclarationsAndDrawingsOverTheLimits) {
        "not a readable picture"},
       {"an entity nobody declared", doc(10, 10, "<rect fill='&nbsp;'/>"), ErrorCategory::decode,
        "not a readable picture"},
+      {"an entity nobody declared, after a document type naming its definition",
+       "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'svg11.dtd'>" +
+           doc(10, 10, "<text>a&nbsp;b</text>"),
+       ErrorCategory::decode, "not a readable picture"},
+      {"bytes that are not UTF-8", doc(10, 10, "<text>caf\xE9</text>"), ErrorCategory::decode,
+       "not a readable picture"},
+      {"an attribute given twice", doc(10, 10, "<rect width='1' width='2' height='1'/>"),
+       ErrorCategory::decode, "not a readable picture"},
       {"an attribute without quotes", doc(10, 10, "<rect width=10/>"), ErrorCategory::decode,
        "not a readable picture"},
       {"no size at all", "<svg xmlns='http://www.w3.org/2000/svg'/>", ErrorCategory::decode,

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "images/svg_text.hpp"
+#include "images/svg/system_fonts.hpp"
 #include "support/text.hpp"
 
 // GDI draws the glyphs white on black into a DIB section the size of the text's box, with
