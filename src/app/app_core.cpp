@@ -22,40 +22,6 @@ namespace korvessa::app {
 
 namespace {
 
-// Texts written at their point of use.
-// clang-format off
-constexpr LocalText k_link_invalid      = {"Platform bağlantısı geçersiz.", "Platform link is invalid."};
-constexpr LocalText k_link_not_opened   = {"Bağlantı otomatik açılamadı. Pano izni varsa bağlantı kopyalandı: ",
-                                           "Could not open the link automatically. The link was copied if clipboard access is available: "};
-constexpr LocalText k_file_name_is      = {"Dosya adı: ", "File name: "};
-constexpr LocalText k_work_running      = {"Bir iş hâlâ sürüyor (paket, resim ekleme veya kuru test); şimdi çıkarsan sonucu kaybolur.",
-                                           "Work is still running (a pack, pictures being added or a dry run); leaving now loses its result."};
-constexpr LocalText k_preview_saved     = {"Önizleme HTML dosyası hazırlandı. Masaüstü uygulamada yeni sekme yerine HTML dosyası indirilebilir; İndirilenler klasöründen açın.",
-                                           "Preview HTML file was prepared. In the desktop app, the preview may be saved as an HTML file instead of opening a browser tab. Open it from Downloads."};
-// clang-format on
-
-constexpr LocalText k_restore_done = {"{n} proje yedekten geri yüklendi.",
-                                      "{n} project(s) restored from the backup."};
-constexpr LocalText k_restore_full = {
-    "Proje listesi dolu (en çok 100 proje); yedekten proje eklenemez.",
-    "The project list is full (at most 100 projects); no project can be added from the backup."};
-constexpr LocalText k_restore_empty = {"Yedek dosyasında geri yüklenecek proje yok.",
-                                       "The backup file holds no project to restore."};
-
-constexpr LocalText k_store_recovered = {
-    "Yerel depo hasarlıydı ve açılamadı. Hasarlı dosya şuraya taşındı: {path}. Okunabilen her şey "
-    "kurtarıldı.",
-    "The local store was damaged and could not be opened. The damaged file was moved to {path}. "
-    "Everything that could be read was recovered."};
-
-constexpr LocalText k_store_unreadable = {
-    "{n} proje okunamadı. Bulunanlar şurada saklandı: {path}",
-    "{n} project(s) could not be read. What was found is kept in {path}"};
-
-constexpr LocalText k_store_strays = {
-    "Liste dışında kalmış {n} proje bulundu ve listeye geri alındı.",
-    "{n} project(s) found outside the list were taken back into it."};
-
 constexpr std::string_view k_preview_mime = "text/html;charset=utf-8";
 
 // Keys whose change refills empty product texts from the category draft.
@@ -64,24 +30,35 @@ constexpr std::string_view k_draft_keys[] = {"categoryId",    "subcategory",
                                              "scopeMode",     "salesLanguageSelection",
                                              "outputLanguage"};
 
-std::string filled(std::string_view text, std::string_view n, std::string_view path) {
-  return support::replace_all(support::replace_all(std::string(text), "{n}", n), "{path}", path);
+std::string filled(std::string_view text, std::string_view n, std::string_view path,
+                   std::string_view m = {}) {
+  return support::replace_all(
+      support::replace_all(support::replace_all(std::string(text), "{n}", n), "{m}", m), "{path}",
+      path);
 }
 
-// What the user is told at start about a damaged store: nothing when all was well.
+// What the user is told at start about a damaged store: nothing when all was well. A store
+// rebuilt on opening (`recovery`) is told with the projects read back and those not.
 std::string store_damage_message(const store::LoadReport& report,
                                  const std::optional<store::StoreRecovery>& recovery,
                                  std::string_view lang) {
   std::vector<std::string> parts;
   if (recovery) {
-    parts.push_back(filled(k_store_recovered.in(lang), "", recovery->moved_to.string()));
-  }
-  if (report.unreadable > 0) {
+    parts.push_back(filled(text(lang, "storeRecovered"), std::to_string(report.read),
+                           recovery->moved_to.string(), std::to_string(report.unreadable)));
+    if (report.unreadable > 0) {
+      parts.push_back(filled(text(lang, "storeRecoveredKept"), "", report.kept_at));
+    }
+  } else if (report.unreadable > 0) {
     parts.push_back(
-        filled(k_store_unreadable.in(lang), std::to_string(report.unreadable), report.kept_at));
+        filled(text(lang, "storeUnreadable"), std::to_string(report.unreadable), report.kept_at));
+  }
+  if (report.unreadable_pictures > 0) {
+    parts.push_back(filled(text(lang, "picturesUnreadable"),
+                           std::to_string(report.unreadable_pictures), report.pictures_kept_at));
   }
   if (report.recovered > 0) {
-    parts.push_back(filled(k_store_strays.in(lang), std::to_string(report.recovered), ""));
+    parts.push_back(filled(text(lang, "storeStrays"), std::to_string(report.recovered), ""));
   }
   std::string out;
   for (const auto& part : parts) out += (out.empty() ? "" : " ") + part;
@@ -167,7 +144,8 @@ Effects AppCore::start(std::optional<std::string_view> lang_query) {
   m_summaries.reset();
   if (!session.project_id) m_summaries = store::read_project_summaries(m_store);
   if (m_summaries) {
-    m_message = store_damage_message({}, m_recovery, m_lang);
+    // The list read plainly: every project in it was read, none was lost.
+    m_message = store_damage_message({.read = m_summaries->size()}, m_recovery, m_lang);
   } else {
     store::LoadedProjects loaded = store::load_projects(m_store, m_clock, m_ids);
     m_list = std::move(loaded.list);
@@ -480,7 +458,7 @@ Effects AppCore::open_file(std::string_view name, std::string_view text) {
     return {Alert{std::string(model::k_import_unreadable_message)}};
   }
   if (read.projects.empty()) {
-    m_message = std::string(k_restore_empty.in(m_lang));
+    m_message = std::string(app::text(m_lang, "restoreEmpty"));
     return {};
   }
   // The list keeps at most k_max_projects: a restore only fills the room there is, so that
@@ -489,7 +467,7 @@ Effects AppCore::open_file(std::string_view name, std::string_view text) {
   const std::size_t room = count < store::k_max_projects ? store::k_max_projects - count : 0;
   if (read.projects.size() > room) read.projects.resize(room);
   if (read.projects.empty()) {
-    m_message = std::string(k_restore_full.in(m_lang));
+    m_message = std::string(app::text(m_lang, "restoreFull"));
     return {};
   }
   m_restore_offer = std::move(read.projects);
@@ -511,7 +489,7 @@ Effects AppCore::restore_backup() {
     }
     ++added;
   }
-  m_message = filled(k_restore_done.in(m_lang), std::to_string(added), "");
+  m_message = filled(text(m_lang, "restoreDone"), std::to_string(added), "");
   return {};
 }
 
@@ -538,7 +516,7 @@ std::string AppCore::open_language() const {
 Effects AppCore::open_external_link(std::string_view address) {
   const std::string trimmed = support::trim(address);
   if (trimmed.empty() || !is_web_address(trimmed)) {
-    m_message = k_link_invalid.in(open_language());
+    m_message = text(open_language(), "linkInvalid");
     return {};
   }
   return {OpenExternal{trimmed}};
@@ -561,7 +539,7 @@ std::optional<std::string> AppCore::leave_guard() const {
   const bool working =
       std::any_of(m_long_work.begin(), m_long_work.end(),
                   [](const LongWorkPtr& w) { return w->kind != LongWorkKind::spelling; });
-  if (working) return std::string(k_work_running.in(open_language()));
+  if (working) return std::string(text(open_language(), "workRunning"));
   if (!m_unsaved && save_status() == SaveStatus::saved) return std::nullopt;
   return std::string(text(open_language(), "unsavedWarning"));
 }
@@ -569,17 +547,17 @@ std::optional<std::string> AppCore::leave_guard() const {
 Effects AppCore::effect_failed(const Effect& effect) {
   if (const auto* open_link = std::get_if<OpenExternal>(&effect)) {
     // The message is set whether or not the copy works.
-    m_message = std::string(k_link_not_opened.in(open_language())) + open_link->address;
+    m_message = std::string(text(open_language(), "linkNotOpened")) + open_link->address;
     return {CopyText{open_link->address, CopyPurpose::link}};
   }
   if (const auto* copy = std::get_if<CopyText>(&effect)) {
     if (copy->purpose == CopyPurpose::file_name) {
-      m_message = std::string(k_file_name_is.in(m_lang)) + copy->text;
+      m_message = std::string(text(m_lang, "fileNameIs")) + copy->text;
     }
     return {};
   }
   if (const auto* document = std::get_if<OpenDocument>(&effect)) {
-    m_message = k_preview_saved.in(m_lang);
+    m_message = text(m_lang, "previewSaved");
     notice_file_saved(document->file_name);
     return {SaveFile{document->file_name, std::string(k_preview_mime), document->html, {}}};
   }

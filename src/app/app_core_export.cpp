@@ -23,14 +23,6 @@ namespace korvessa::app {
 
 namespace {
 
-// clang-format off
-constexpr LocalText k_package_prepared  = {"Paket hazırlandı: ", "Package prepared: "};
-constexpr LocalText k_all_foundation    = {" (tum diller temeli)", " (all languages foundation)"};
-constexpr LocalText k_file_name_copied  = {"Dosya adı kopyalandı.", "File name copied."};
-constexpr LocalText k_export_running    = {"Bu projenin paketi zaten hazırlanıyor; bitince hazır olacak.",
-                                           "This project's pack is already being prepared; it will be ready when that finishes."};
-// clang-format on
-
 constexpr std::string_view k_archive_mime = "application/zip";
 
 // Errors go to the program's log: the standard error stream of the host.
@@ -196,7 +188,7 @@ Effects AppCore::export_pack() {
   m_notice.reset();  // the bar of the new work takes its place
   for (const LongWorkPtr& running : m_long_work) {
     if (running->kind == LongWorkKind::export_pack && running->project_id == m_open->id) {
-      m_message = k_export_running.in(m_lang);
+      m_message = text(m_lang, "exportRunning");
       return {};
     }
   }
@@ -252,15 +244,15 @@ void AppCore::apply_export(LongWork& work, Effects& effects) {
     return;
   }
   m_last_export = built->record;
-  m_message = std::string(k_package_prepared.in(m_lang)) + built->record.file_name;
-  if (work.selection == model::k_all_sales_languages) m_message += k_all_foundation.in(m_lang);
+  m_message = std::string(text(m_lang, "packagePrepared")) + built->record.file_name;
+  if (work.selection == model::k_all_sales_languages) m_message += text(m_lang, "allFoundation");
   notice_file_saved(built->record.file_name);
 }
 
 Effects AppCore::copy_file_name() {
   const std::string name = m_last_export ? m_last_export->file_name : std::string();
   if (name.empty()) return {};
-  m_message = k_file_name_copied.in(m_lang);
+  m_message = text(m_lang, "fileNameCopied");
   return {CopyText{name, CopyPurpose::file_name}};
 }
 

@@ -22,19 +22,6 @@ namespace korvessa::app {
 
 namespace {
 
-// clang-format off
-constexpr LocalText k_all_languages     = {"Tum satış dilleri secildi. Editör UI dilinde kalır.",
-                                           "All sales languages selected. Editor stays in the UI language."};
-constexpr LocalText k_offline_provider  = {"Offline/manual ceviri kontrol sağlayıcısi secildi.",
-                                           "Offline/manual translation review provider selected."};
-constexpr LocalText k_provider_missing  = {" henuz hazır değil. Canlı istek gonderilmeyecek.",
-                                           " is not configured yet. No live request will be sent."};
-constexpr LocalText k_dry_run_done      = {" kuru test tamamlandi. Canlı istek gonderilmedi.",
-                                           " dry run completed. No live request was sent."};
-constexpr LocalText k_dry_run_failed    = {"Çeviri sağlayıcı kuru testi basarisiz oldu.",
-                                           "Translation provider dry run failed."};
-// clang-format on
-
 const std::string* draft_field(const drafting::ListingDraft& draft, std::string_view field) {
   if (field == "name") return draft.name ? &*draft.name : nullptr;
   if (field == "title") return &draft.title;
@@ -144,7 +131,7 @@ Effects AppCore::choose_sales_language(std::string_view value) {
   if (value == model::k_all_sales_languages) {
     project.sales_language_selection = std::string(value);
     change(std::move(project), true);
-    m_message = k_all_languages.in(m_lang);
+    m_message = text(m_lang, "allLanguages");
     return {};
   }
   const auto& category = catalogue::find_category(project.category_id);
@@ -201,8 +188,8 @@ Effects AppCore::choose_provider(std::string_view provider_id) {
   project.translation_provider_id = provider.id;
   change(std::move(project), false);
   m_message = provider.status == "available"
-                  ? std::string(k_offline_provider.in(m_lang))
-                  : provider.label + std::string(k_provider_missing.in(m_lang));
+                  ? std::string(text(m_lang, "offlineProvider"))
+                  : provider.label + std::string(text(m_lang, "providerMissing"));
   return {};
 }
 
@@ -228,12 +215,12 @@ bool AppCore::dry_run_running() const {
 
 void AppCore::apply_dry_run(LongWork& work) {
   if (!work.translation) {
-    m_message = k_dry_run_failed.in(m_lang);
+    m_message = text(m_lang, "dryRunFailed");
     return;
   }
   const std::string label = drafting::find_provider(work.translation->provider_id).label;
   m_dry_run_result = std::move(work.translation);
-  m_message = label + std::string(k_dry_run_done.in(m_lang));
+  m_message = label + std::string(text(m_lang, "dryRunDone"));
 }
 
 Effects AppCore::set_product_field(std::string_view field, std::string_view value) {

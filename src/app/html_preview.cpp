@@ -14,12 +14,6 @@ namespace {
 constexpr std::string_view k_default_title = "Korvessa Zidazir Preview";
 constexpr std::string_view k_default_file_stem = "korvessa-publish-preview";
 
-// clang-format off
-constexpr LocalText k_add_to_cart   = {"Sepete ekle", "Add to cart"};
-constexpr LocalText k_buy_now       = {"Şimdi al", "Buy it now"};
-constexpr LocalText k_item_details  = {"Ürün detayları", "Item details"};
-// clang-format on
-
 constexpr std::string_view k_style = R"css(
 *{box-sizing:border-box}
 body{margin:0;background:#f6f3ef;color:#171717;font-family:Arial,sans-serif}
@@ -141,14 +135,14 @@ std::string preview_html(const PreviewInput& input) {
   html +=
       "</div>\n<div class=\"buy\"><div class=\"price\">$12.90</div><div>Quantity</div>"
       "<div class=\"select\">1 ▾</div>";
-  html += "<button class=\"dark\" type=\"button\">" + std::string(k_add_to_cart.in(lang)) +
-          "</button><button class=\"light\" type=\"button\">" + std::string(k_buy_now.in(lang)) +
+  html += "<button class=\"dark\" type=\"button\">" + std::string(text(lang, "addToCart")) +
+          "</button><button class=\"light\" type=\"button\">" + std::string(text(lang, "buyNow")) +
           "</button></div>\n";
   html += "<div class=\"score\">" + std::string(text(lang, "publishScore")) + ": " +
           std::to_string(input.score) + "/100<div>" +
           std::string(text(lang, review::readiness_level_key(input.score))) + "</div></div>\n";
   auto or_dash = [](const std::string& value) { return value.empty() ? std::string("-") : value; };
-  html += "<h2>" + std::string(k_item_details.in(lang)) + "</h2>\n<ul><li>" +
+  html += "<h2>" + std::string(text(lang, "itemDetails")) + "</h2>\n<ul><li>" +
           html_escape(or_dash(project.product.included)) + "</li><li>" +
           html_escape(or_dash(project.product.license)) + "</li></ul>\n";
   html += "</div>\n</main>\n</body>\n</html>\n";

@@ -151,6 +151,7 @@ constexpr TextEntry k_screen_texts[] = {
     {"dropBox",              "Görsel ve video ekleme alanı: dosyaları buraya bırakın veya dosya seçin.",
                              "Area for adding images and videos: drop files here or choose files."},
     {"thumbnailOf",          "Önizlemede göster: {name}", "Show in preview: {name}"},
+    {"pictureMissing",       "Bu görsel okunamadı; yeniden ekleyin.", "This picture could not be read; add it again."},
     {"favoriteOf",           "Favori: {name}", "Favourite: {name}"},
     {"steps",                "Adımlar", "Steps"},
     {"qualityGood",          "İyi", "Good"},
@@ -212,6 +213,35 @@ constexpr TextEntry k_screen_texts[] = {
     {"noCertify",           "Bu kontrol tam çeviri yapmaz ve sertifika vermez.", "This check does not perform or certify full translation."},
     {"translate",           "Çevir", "Translate"},
     {"translateTooltip",    "Çeviri için online sağlayıcı gerekir. Şimdilik dışarıdan çevirip sonucu yapıştırın.", "Translation requires an online provider. For now, translate externally and paste the result."},
+    // Messages of the links, the leave warning, the preview, backups and the store at start.
+    {"linkInvalid", "Platform bağlantısı geçersiz.", "Platform link is invalid."},
+    {"linkNotOpened", "Bağlantı otomatik açılamadı. Pano izni varsa bağlantı kopyalandı: ", "Could not open the link automatically. The link was copied if clipboard access is available: "},
+    {"fileNameIs", "Dosya adı: ", "File name: "},
+    {"workRunning", "Bir iş hâlâ sürüyor (paket, resim ekleme veya kuru test); şimdi çıkarsan sonucu kaybolur.", "Work is still running (a pack, pictures being added or a dry run); leaving now loses its result."},
+    {"previewSaved", "Önizleme HTML dosyası hazırlandı. Masaüstü uygulamada yeni sekme yerine HTML dosyası indirilebilir; İndirilenler klasöründen açın.", "Preview HTML file was prepared. In the desktop app, the preview may be saved as an HTML file instead of opening a browser tab. Open it from Downloads."},
+    {"restoreDone", "{n} proje yedekten geri yüklendi.", "{n} project(s) restored from the backup."},
+    {"restoreFull", "Proje listesi dolu (en çok 100 proje); yedekten proje eklenemez.", "The project list is full (at most 100 projects); no project can be added from the backup."},
+    {"restoreEmpty", "Yedek dosyasında geri yüklenecek proje yok.", "The backup file holds no project to restore."},
+    {"storeRecovered", "Yerel depo hasarlıydı ve açılamadı. Hasarlı dosya şuraya taşındı: {path}. Okunabilen her şey kurtarıldı: {n} proje kurtarıldı, {m} proje okunamadı.", "The local store was damaged and could not be opened. The damaged file was moved to {path}. Everything that could be read was recovered: {n} project(s) recovered, {m} could not be read."},
+    {"storeRecoveredKept", "Okunamayanlardan bulunanlar şurada saklandı: {path}", "What was found of those that could not be read is kept in {path}"},
+    {"storeUnreadable", "{n} proje okunamadı. Bulunanlar şurada saklandı: {path}", "{n} project(s) could not be read. What was found is kept in {path}"},
+    {"picturesUnreadable", "{n} görsel okunamadı; projelerinde eksik olarak işaretlendi, yeniden ekleyin. Bulunanlar şurada saklandı: {path}", "{n} picture(s) could not be read; they are marked missing in their projects, add them again. What was found is kept in {path}"},
+    {"storeStrays", "Liste dışında kalmış {n} proje bulundu ve listeye geri alındı.", "{n} project(s) found outside the list were taken back into it."},
+    // Messages of the export.
+    {"packagePrepared", "Paket hazırlandı: ", "Package prepared: "},
+    {"allFoundation", " (tum diller temeli)", " (all languages foundation)"},
+    {"fileNameCopied", "Dosya adı kopyalandı.", "File name copied."},
+    {"exportRunning", "Bu projenin paketi zaten hazırlanıyor; bitince hazır olacak.", "This project's pack is already being prepared; it will be ready when that finishes."},
+    // Messages of the sales languages and the translation providers.
+    {"allLanguages", "Tum satış dilleri secildi. Editör UI dilinde kalır.", "All sales languages selected. Editor stays in the UI language."},
+    {"offlineProvider", "Offline/manual ceviri kontrol sağlayıcısi secildi.", "Offline/manual translation review provider selected."},
+    {"providerMissing", " henuz hazır değil. Canlı istek gonderilmeyecek.", " is not configured yet. No live request will be sent."},
+    {"dryRunDone", " kuru test tamamlandi. Canlı istek gonderilmedi.", " dry run completed. No live request was sent."},
+    {"dryRunFailed", "Çeviri sağlayıcı kuru testi basarisiz oldu.", "Translation provider dry run failed."},
+    // The HTML listing preview.
+    {"addToCart", "Sepete ekle", "Add to cart"},
+    {"buyNow", "Şimdi al", "Buy it now"},
+    {"itemDetails", "Ürün detayları", "Item details"},
 };
 // clang-format on
 

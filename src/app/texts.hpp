@@ -26,14 +26,6 @@ struct TextEntry {
 // Project".
 [[nodiscard]] std::string_view text(std::string_view lang, std::string_view key);
 
-// A text written at its point of use rather than looked up by key: English when `lang` is
-// `en`, Turkish otherwise.
-struct LocalText {
-  std::string_view tr;
-  std::string_view en;
-  [[nodiscard]] std::string_view in(std::string_view lang) const { return lang == "en" ? en : tr; }
-};
-
 struct MenuEntry {
   std::string_view id;
   std::string_view label;

@@ -45,12 +45,17 @@ ImagesStepView images_step(const AppCore& core, const model::Project& project,
                      .active = contains(image.roles, slot.role),
                      .toggle = action<"toggleRole", "imageId", "role">(image.id, slot.role)});
     }
-    items.push_back(MediaItemView{.id = image.id,
-                                  .name = image.name,
-                                  .video = image.is_video(),
-                                  .url = image_address(image.id),
-                                  .roles = std::move(roles),
-                                  .remove = action<"removeImage", "imageId">(image.id)});
+    MediaItemView item{.id = image.id,
+                       .name = image.name,
+                       .video = image.is_video(),
+                       .url = image_address(image.id),
+                       .roles = std::move(roles),
+                       .remove = action<"removeImage", "imageId">(image.id)};
+    if (image.data_missing()) {
+      item.missing.value = true;
+      item.missing_text.value = str(text(lang, "pictureMissing"));
+    }
+    items.push_back(std::move(item));
   }
   const std::string count_line = project.images.empty() ? str(text(lang, "noImages"))
                                                         : std::to_string(project.images.size()) +

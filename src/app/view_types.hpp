@@ -484,6 +484,9 @@ struct MediaItemView {
   std::string url;
   std::vector<RoleToggle> roles;
   ActionValue remove;
+  // Set when the item's data could not be read: the text says so in place of the picture.
+  contract::Omittable<bool> missing;
+  contract::Omittable<std::string> missing_text;
 
   static constexpr std::string_view k_type_name = "MediaItemView";
   static constexpr auto describe() {
@@ -492,7 +495,9 @@ struct MediaItemView {
                       contract::field("video", &MediaItemView::video),
                       contract::field("url", &MediaItemView::url),
                       contract::field("roles", &MediaItemView::roles),
-                      contract::field("remove", &MediaItemView::remove)};
+                      contract::field("remove", &MediaItemView::remove),
+                      contract::field("missing", &MediaItemView::missing),
+                      contract::field("missingText", &MediaItemView::missing_text)};
   }
 };
 

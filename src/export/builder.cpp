@@ -41,12 +41,19 @@ Result<support::UniqueFd> open_spool(const std::filesystem::path& archive) {
 }
 
 // One picture or video of a platform's images folder, in export order, with its file name.
+// An item whose data is missing (the store could not read it) is skipped: it has no file and
+// only a line in the image report.
 struct MediaUse {
   const catalogue::ImageSlot* slot = nullptr;
   std::size_t image = 0;
   std::optional<std::size_t> picture;  // the pool's distinct picture; none for a video
   std::string file;
+  bool skipped = false;
 };
+
+// The image report's line for a skipped item, after its name and slot.
+constexpr std::string_view k_skipped_tr = "Atlandı: görsel okunamadı; yeniden ekleyin.";
+constexpr std::string_view k_skipped_en = "Skipped: the picture could not be read; add it again.";
 
 // What every part of the archive is made from.
 struct ExportFacts {
@@ -109,6 +116,12 @@ std::vector<std::vector<MediaUse>> plan_media(const model::Project& project, Pla
         if (std::find(image.roles.begin(), image.roles.end(), slot.role) == image.roles.end())
           continue;
         MediaUse use{&slot, k};
+        // Read now if not yet: a picture found broken only then is skipped too.
+        if (image.data_url.empty() && image.data_missing()) {
+          use.skipped = true;
+          media[i].push_back(std::move(use));
+          continue;
+        }
         use.file = picture_base_name(stem, slot.label.en, number++);
         use.file += '.';
         if (image.is_video()) {
@@ -138,7 +151,9 @@ void plan_platform_folder(ArchivePlan& plan, std::vector<Item>& items, const Exp
     if (!support::trim(file.content).empty()) plan.add_text(join(root, file.name), file.content);
   }
   std::vector<std::string> names;
-  for (const MediaUse& use : media) names.push_back(use.file);
+  for (const MediaUse& use : media) {
+    if (!use.skipped) names.push_back(use.file);
+  }
   std::string guide = platform_guide(f.project, platform, f.readiness, names);
   plan.add_text(join(root, f.texts.readme_file), guide);
   plan.add_text(join(root, f.texts.all_in_one_file), std::move(guide));
@@ -148,6 +163,7 @@ void plan_platform_folder(ArchivePlan& plan, std::vector<Item>& items, const Exp
   const std::string images_folder = join(root, folder.image_folder_name);
   plan.add_folder(images_folder);
   for (std::size_t u = 0; u < media.size(); ++u) {
+    if (media[u].skipped) continue;
     plan.add_pending(join(images_folder, media[u].file), items.size());
     items.push_back(MediaItem{index, u});
   }
@@ -241,7 +257,14 @@ Status write_archive(ZipWriter& zip, const ArchivePlan& plan, std::span<const It
       if (const auto* media = std::get_if<MediaItem>(&item)) {
         KORVESSA_TRY(write_media(zip, entry.name, time, f, *media, pool, reports[media->platform]));
       } else if (const auto* report = std::get_if<ImageReportItem>(&item)) {
-        const std::vector<std::string>& lines = reports[report->platform].lines;
+        std::vector<std::string>& lines = reports[report->platform].lines;
+        for (const MediaUse& use : f.media[report->platform]) {
+          if (!use.skipped) continue;
+          lines.push_back(
+              f.project.images[use.image].name + " | " +
+              slot_label(*use.slot, f.project.app_language) + " | " +
+              std::string(f.project.app_language == "tr" ? k_skipped_tr : k_skipped_en));
+        }
         KORVESSA_TRY(zip.add_file(
             entry.name, lines.empty() ? "No images exported." : support::join_lines(lines), time));
       } else {
@@ -295,8 +318,8 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
   outcome.reused_pictures = pool.reused();
   if (options.render_cache) options.render_cache->trim();
   for (const auto& uses : facts.media) {
-    outcome.videos += std::size_t(
-        std::count_if(uses.begin(), uses.end(), [](const MediaUse& u) { return !u.picture; }));
+    outcome.videos += std::size_t(std::count_if(
+        uses.begin(), uses.end(), [](const MediaUse& u) { return !u.picture && !u.skipped; }));
   }
   outcome.record = export_record(project, platforms, facts.sales_languages, facts.readiness.score,
                                  archive_file_name(project.name));

@@ -75,8 +75,11 @@ std::string role_label(std::string_view lang, std::string_view role) {
 }
 
 int count_role(const model::Project& project, std::string_view role) {
+  // An item whose data is missing fills no slot.
   return int(std::count_if(project.images.begin(), project.images.end(),
-                           [&](const model::ProjectImage& image) { return holds(image, role); }));
+                           [&](const model::ProjectImage& image) {
+                             return holds(image, role) && !image.data_missing();
+                           }));
 }
 
 std::vector<RoleCounter> role_counters(std::string_view lang, const model::Project& project,

@@ -49,7 +49,8 @@ struct MergedSlot {
 // languages read English); a role without a label reads as its identifier.
 [[nodiscard]] std::string role_label(std::string_view lang, std::string_view role);
 
-// Number of the project's items (images and videos) whose roles hold `role`.
+// Number of the project's items (images and videos) whose roles hold `role`; an item whose
+// data is missing (model::ProjectImage::data_missing) fills no slot and is not counted.
 [[nodiscard]] int count_role(const model::Project& project, std::string_view role);
 
 // The counter of one merged slot on the Images step: "Cover 0/1 • required", and " • max"

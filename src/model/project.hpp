@@ -59,11 +59,21 @@ struct ProjectImage {
   support::SharedText data_url;
   std::vector<std::string> roles;
   std::string media_type;
+  // Set when the store could not read the item's data: it stays in the project by its name
+  // and roles, with an empty data URL, until the user removes it. Stored as `unreadable`
+  // only when set.
+  bool unreadable = false;
 
   support::Json unknown = support::Json::object();
   std::vector<std::string> absent_keys;
 
   [[nodiscard]] bool is_video() const { return media_type.rfind("video", 0) == 0; }
+  // True when the item's data is known to be gone: marked unreadable, or read from the store
+  // when first used and found broken. A picture not read yet counts as there, and is not
+  // read to find out. An empty data URL alone (a reduced save's) does not count.
+  [[nodiscard]] bool data_missing() const {
+    return unreadable || (!data_url.tag().empty() && data_url.ready() && data_url.empty());
+  }
 };
 
 struct Project {

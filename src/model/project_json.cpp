@@ -158,6 +158,8 @@ ProjectImage image_from_json(const Json& value) {
   image.data_url = r.text("dataUrl");
   image.roles = r.texts("roles");
   image.media_type = r.text("mediaType");
+  const Json* unreadable = r.find("unreadable");
+  image.unreadable = unreadable && unreadable->is_boolean() && unreadable->get<bool>();
   image.unknown = unknown_keys(value, k_image_keys);
   return image;
 }
@@ -255,6 +257,7 @@ Json image_json(const ProjectImage& image, const std::string& data_url) {
   w.text("dataUrl", data_url);
   w.texts("roles", image.roles);
   w.text("mediaType", image.media_type);
+  if (image.unreadable) w.put("unreadable", true, false);
   return std::move(w).finish(image.unknown);
 }
 

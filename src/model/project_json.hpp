@@ -61,6 +61,7 @@ inline constexpr std::string_view k_project_keys[] = {"id",
 inline constexpr std::string_view k_product_keys[] = {
     "name",    "title",     "summary",   "target",  "included", "keywords",
     "license", "brandName", "brandTone", "website", "extra"};
-inline constexpr std::string_view k_image_keys[] = {"id", "name", "dataUrl", "roles", "mediaType"};
+inline constexpr std::string_view k_image_keys[] = {"id",    "name",      "dataUrl",
+                                                    "roles", "mediaType", "unreadable"};
 
 }  // namespace korvessa::model

@@ -173,7 +173,9 @@ ReadinessReport review_readiness(const model::Project& project,
     issues.add("files", "warning", "package-content-missing", std::string(text.file_info_missing),
                1);
   }
-  if (project.images.empty()) {
+  // An item whose data is missing (a picture the store could not read) counts as absent.
+  const auto present = [](const model::ProjectImage& image) { return !image.data_missing(); };
+  if (std::none_of(project.images.begin(), project.images.end(), present)) {
     issues.add("images", "error", "images-missing", std::string(text.images_missing), 2);
   }
 
@@ -181,8 +183,8 @@ ReadinessReport review_readiness(const model::Project& project,
     for (const catalogue::ImageSlot& slot : profile->slots) {
       const auto holders = std::count_if(
           project.images.begin(), project.images.end(), [&](const model::ProjectImage& image) {
-            return std::find(image.roles.begin(), image.roles.end(), slot.role) !=
-                   image.roles.end();
+            return present(image) && std::find(image.roles.begin(), image.roles.end(), slot.role) !=
+                                         image.roles.end();
           });
       if (holders >= slot.min) continue;
       const std::string& platform_name = catalogue::profile_name(*profile, lang);

@@ -90,6 +90,11 @@ class CoreApi final : public ApiHandler {
   HttpResponse handle(const HttpRequest& request) override {
     collect_long_work();
     const std::string& path = request.path;
+    const bool read = request.method == "GET" || request.method == "HEAD";
+    if (!read && (path == "/api/view" || path == "/api/progress" || path == "/api/version" ||
+                  path.starts_with("/api/image/") || path.starts_with("/api/document/"))) {
+      return HttpResponse::json(405, error_body("use GET"));
+    }
     if (path == "/api/view") return view_response();
     if (path == "/api/progress") {
       // A count, not a flag that a view fetched meanwhile (by another page, say) would clear:

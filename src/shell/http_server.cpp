@@ -566,7 +566,8 @@ struct HttpServer::Loop {
   bool serve_one(Connection& connection) {
     const Socket fd = connection.fd;
     const std::size_t head_end = connection.buffer.find(k_head_end);
-    if (head_end == std::string::npos) {
+    // A head over the limit is refused even when it arrived whole in one read.
+    if (head_end == std::string::npos || head_end + k_head_end.size() > options.max_head_bytes) {
       answer(fd, plain(431, "The request head is too large."), false, false);
       return false;
     }

@@ -44,11 +44,22 @@ struct DamagedElement {
   std::optional<std::int64_t> row;  // the store's own record of it, when it has one
 };
 
+// A picture of a readable element whose data could not be read back (its stored text is
+// missing or broken). The element is read with an empty data URL in its place, so that the
+// picture costs only itself.
+struct DamagedPicture {
+  std::string hash;    // the store's name for the picture
+  std::string found;   // what was found of it, as text (empty when nothing was)
+  std::string reason;  // why it could not be read, in words
+};
+
 // The array under a key, read element by element.
 struct ArrayRead {
   bool present = false;                 // the key holds a value at all
   std::vector<support::Json> elements;  // the readable elements, in stored order
   std::vector<DamagedElement> damaged;
+  // Pictures of the elements (listed or strays) that were read without their data.
+  std::vector<DamagedPicture> damaged_pictures;
   // Elements of the key that its order no longer lists (left behind by another writer),
   // newest first; only when asked for.
   std::vector<support::Json> strays;
@@ -117,6 +128,15 @@ class KeyValueStore {
   [[nodiscard]] virtual Result<std::string> set_aside(std::string_view key,
                                                       std::span<const DamagedElement> damaged,
                                                       std::string_view stamp) = 0;
+
+  // Keeps what was found of `pictures` (as read_elements reported them for `key`) apart,
+  // never deleted, so that writing the elements again without them loses nothing. Returns
+  // where they were kept, for the user. The default, for stores that never report damaged
+  // pictures, keeps nothing.
+  [[nodiscard]] virtual Result<std::string> set_pictures_aside(
+      std::string_view key, std::span<const DamagedPicture> pictures, std::string_view stamp) {
+    return std::string();
+  }
 
   // The entries of the array under `key` without their snapshots, in stored order, only
   // those of `project_id` when given. A value that is not a JSON array gives none.

@@ -35,6 +35,7 @@ ProjectsRead read_projects(KeyValueStore& store, Strays strays) {
   ArrayRead read = store.read_elements(k_projects_key, strays);
   ProjectsRead out;
   out.damaged = std::move(read.damaged);
+  out.damaged_pictures = std::move(read.damaged_pictures);
   for (auto& element : read.elements) {
     if (element.is_object()) {
       out.projects.push_back(model::project_from_json(std::move(element), read.deferred_text));
@@ -80,13 +81,23 @@ LoadedProjects load_projects(KeyValueStore& store, const support::Clock& clock,
     out.list.push_back(std::make_shared<const model::Project>(std::move(project)));
     ++out.report.recovered;
   }
+  out.report.read = out.list.size();
+  std::string stamp = support::iso_utc_ms(clock.now_ms());
+  std::replace(stamp.begin(), stamp.end(), ':', '-');
+  std::replace(stamp.begin(), stamp.end(), '.', '-');
   if (!read.damaged.empty()) {
-    std::string stamp = support::iso_utc_ms(clock.now_ms());
-    std::replace(stamp.begin(), stamp.end(), ':', '-');
-    std::replace(stamp.begin(), stamp.end(), '.', '-');
     auto kept = store.set_aside(k_projects_key, read.damaged, stamp);
     out.report.unreadable = read.damaged.size();
     if (kept.ok()) out.report.kept_at = *kept;
+  }
+  // What was found of a broken picture goes when its projects are written again: unless it
+  // was kept, nothing is written.
+  bool pictures_kept = true;
+  if (!read.damaged_pictures.empty()) {
+    auto kept = store.set_pictures_aside(k_projects_key, read.damaged_pictures, stamp);
+    out.report.unreadable_pictures = read.damaged_pictures.size();
+    pictures_kept = kept.ok();
+    if (kept.ok()) out.report.pictures_kept_at = *kept;
   }
   if (out.list.empty() && read.damaged.empty()) {
     out.list.push_back(std::make_shared<const model::Project>(model::make_demo_project(clock)));
@@ -94,9 +105,10 @@ LoadedProjects load_projects(KeyValueStore& store, const support::Clock& clock,
     add_history_entry(store, *out.list.front(), k_label_demo_created, clock, ids);
     return out;
   }
-  if (!read.damaged.empty() || !read.strays.empty()) {
-    // The list is written as it now stands, which also drops the rows left outside it.
-    (void)write_projects(store, out.list);
+  if (!read.damaged.empty() || !read.strays.empty() || !read.damaged_pictures.empty()) {
+    // The list is written as it now stands, which also drops the rows left outside it and
+    // the references to pictures that are not there.
+    if (pictures_kept) (void)write_projects(store, out.list);
   } else {
     store.adopt_projects(k_projects_key, out.list);
   }

@@ -67,15 +67,22 @@ struct SessionRecord {
 struct ProjectsRead {
   std::vector<model::Project> projects;  // the readable ones, in stored order
   std::vector<DamagedElement> damaged;   // the ones that could not be read
-  std::vector<model::Project> strays;    // projects outside the list, when collected
+  // Pictures of the readable projects that could not be read: each such item is in its
+  // project with an empty data URL.
+  std::vector<DamagedPicture> damaged_pictures;
+  std::vector<model::Project> strays;  // projects outside the list, when collected
 };
 [[nodiscard]] ProjectsRead read_projects(KeyValueStore& store, Strays strays = Strays::ignore);
 
 // What loading found besides the readable projects.
 struct LoadReport {
+  std::size_t read = 0;        // projects read from the store (the demo project is not one)
   std::size_t unreadable = 0;  // projects that could not be read and were set aside
   std::size_t recovered = 0;   // projects found outside the list and taken back into it
   std::string kept_at;         // where the unreadable ones were kept
+  // Pictures that could not be read: their items stay in their projects, marked missing.
+  std::size_t unreadable_pictures = 0;
+  std::string pictures_kept_at;  // where what was found of them was kept
 };
 
 struct LoadedProjects {
@@ -99,7 +106,9 @@ struct ProjectSummary {
 
 // Reads the project list for a run that writes it. Unreadable entries never take the
 // readable ones with them: they are set aside (kept, never deleted) and counted, and the
-// list is written again without them. Only a store holding no project at all (the list
+// list is written again without them. A picture that cannot be read costs only itself: its
+// item stays in its project with an empty data URL (model::ProjectImage::data_missing), what
+// was found of it is kept, and it is counted. Only a store holding no project at all (the list
 // missing or empty, nothing damaged) gets the demo project: it is written, gets a "Demo
 // project created" history entry, and is the list returned.
 [[nodiscard]] LoadedProjects load_projects(KeyValueStore& store, const support::Clock& clock,

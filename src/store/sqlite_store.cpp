@@ -12,6 +12,7 @@
 #include <limits>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "model/project_json.hpp"
@@ -326,12 +327,34 @@ struct SqliteStore::Impl {
   // Appends the JSON text of item `id` to `out`; false when it cannot be rebuilt.
   bool append_item(std::int64_t id, std::string& out) {
     std::string found;
-    return !rebuild_item(id, out, found);
+    std::vector<DamagedPicture> pictures;
+    return !rebuild_item(id, out, found, pictures, "\"\"");
+  }
+
+  // The text of the picture stored under `hash`, or why there is none: its row is missing,
+  // or what it holds (left in `found`) is not a JSON string.
+  std::variant<std::string, DamagedPicture> picture_text(std::string_view hash) {
+    ResetGuard guard{blob_text};
+    blob_text.bind(1, hash);
+    const int rc = blob_text.step();
+    if (rc != SQLITE_ROW) {
+      return DamagedPicture{std::string(hash),
+                            {},
+                            rc == SQLITE_DONE
+                                ? "its record is missing"
+                                : std::string("its record cannot be read: ") + sqlite3_errstr(rc)};
+    }
+    const std::string_view stored = blob_text.text(0);
+    if (auto text = stored_string(stored)) return std::move(*text);
+    return DamagedPicture{std::string(hash), std::string(stored), "its text is broken"};
   }
 
   // Appends the JSON text of item `id` to `out`. When it cannot be rebuilt, says why and
-  // leaves in `found` what the row holds.
-  std::optional<std::string> rebuild_item(std::int64_t id, std::string& out, std::string& found) {
+  // leaves in `found` what the row holds. A picture that cannot be read is the JSON text
+  // `stand_in` in its place, and is added to `pictures`.
+  std::optional<std::string> rebuild_item(std::int64_t id, std::string& out, std::string& found,
+                                          std::vector<DamagedPicture>& pictures,
+                                          std::string_view stand_in) {
     std::string body, slots;
     {
       ResetGuard guard{get_item};
@@ -349,10 +372,21 @@ struct SqliteStore::Impl {
     for (const Slot& slot : *places) {
       out.append(body, position, slot.offset - position);
       position = slot.offset;
-      ResetGuard guard{blob_text};
-      blob_text.bind(1, slot.hash);
-      if (blob_text.step() != SQLITE_ROW) return "a picture of it is missing";
-      out += blob_text.text(0);
+      {
+        ResetGuard guard{blob_text};
+        blob_text.bind(1, slot.hash);
+        if (blob_text.step() == SQLITE_ROW && stored_string(blob_text.text(0))) {
+          out += blob_text.text(0);
+          continue;
+        }
+      }
+      auto text = picture_text(slot.hash);
+      if (auto* damaged = std::get_if<DamagedPicture>(&text)) {
+        pictures.push_back(std::move(*damaged));
+        out += stand_in;
+      } else {
+        out += support::stringify(support::Json(std::move(std::get<std::string>(text))), 0);
+      }
     }
     out.append(body, position);
     return std::nullopt;
@@ -379,7 +413,7 @@ struct SqliteStore::Impl {
         out.damaged.push_back({std::string(piece), "not a record number", std::nullopt});
       } else {
         listed.push_back(id);
-        read_row(key, id, out.elements, out.damaged);
+        read_row(key, id, out.elements, out.damaged, out.damaged_pictures);
       }
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
@@ -388,7 +422,7 @@ struct SqliteStore::Impl {
       std::vector<DamagedElement> ignored;
       for (std::int64_t id : rows_of(key)) {
         if (std::find(listed.begin(), listed.end(), id) == listed.end()) {
-          read_row(key, id, out.strays, ignored);
+          read_row(key, id, out.strays, ignored, out.damaged_pictures);
         }
       }
     }
@@ -488,7 +522,9 @@ struct SqliteStore::Impl {
   // large string, and each mark then takes its text straight from the store, so that the
   // JSON reader never walks through picture data character by character. Nothing when the
   // item cannot be read so: the careful way then finds out why.
-  std::optional<support::Json> quick_item(std::int64_t id) {
+  // A picture that cannot be read is an empty string in its place, and is added to
+  // `pictures`.
+  std::optional<support::Json> quick_item(std::int64_t id, std::vector<DamagedPicture>& pictures) {
     std::string body, slots;
     {
       ResetGuard guard{get_item};
@@ -517,20 +553,26 @@ struct SqliteStore::Impl {
         blob_reader && !in_transaction && parsed->is_object() && !parsed->contains("snapshot");
     std::size_t filled = 0;
     const std::string prefix = marker(0).substr(0, 4 + nonce.size() + 1);  // "\x01kz:<nonce>:"
-    if (!fill_marks(*parsed, prefix, hashes, filled, deferred) || filled != hashes.size()) {
+    const std::size_t damaged_before = pictures.size();
+    if (!fill_marks(*parsed, prefix, hashes, filled, deferred, pictures) ||
+        filled != hashes.size()) {
+      pictures.resize(damaged_before);
       return std::nullopt;
     }
+    if (pictures.size() > damaged_before) mark_unreadable(*parsed);
     return std::move(*parsed);
   }
 
   // Puts the stored text of every mark in `value` in its place: the text itself, or with
   // `deferred`, a mark naming the picture's hash that `deferred_text` turns into a text read
-  // when first used (the picture must be there).
+  // when first used (the picture must be there). A picture whose text is missing or broken
+  // becomes unreadable_mark(), noted in `pictures`.
   bool fill_marks(support::Json& value, std::string_view prefix,
-                  const std::vector<std::string>& hashes, std::size_t& filled, bool deferred) {
+                  const std::vector<std::string>& hashes, std::size_t& filled, bool deferred,
+                  std::vector<DamagedPicture>& pictures) {
     if (value.is_structured()) {
       for (auto& child : value) {
-        if (!fill_marks(child, prefix, hashes, filled, deferred)) return false;
+        if (!fill_marks(child, prefix, hashes, filled, deferred, pictures)) return false;
       }
       return true;
     }
@@ -541,22 +583,49 @@ struct SqliteStore::Impl {
     const char* digits = text.data() + prefix.size();
     std::from_chars(digits, text.data() + text.size() - 1, index);
     if (index >= hashes.size()) return false;
+    ++filled;
     if (deferred) {
       ResetGuard guard{has_blob};
       has_blob.bind(1, hashes[index]);
-      if (has_blob.step() != SQLITE_ROW) return false;
-      value = deferred_mark(hashes[index]);
-      ++filled;
-      return true;
+      if (has_blob.step() == SQLITE_ROW) {
+        value = deferred_mark(hashes[index]);
+        return true;
+      }
     }
-    ResetGuard guard{blob_text};
-    blob_text.bind(1, hashes[index]);
-    if (blob_text.step() != SQLITE_ROW) return false;
-    auto stored = stored_string(blob_text.text(0));
-    if (!stored) return false;
-    value = std::move(*stored);
-    ++filled;
+    auto stored = picture_text(hashes[index]);
+    if (auto* damaged = std::get_if<DamagedPicture>(&stored)) {
+      pictures.push_back(std::move(*damaged));
+      value = unreadable_mark();
+    } else {
+      value = std::move(std::get<std::string>(stored));
+    }
     return true;
+  }
+
+  // What stands for a picture that cannot be read until mark_unreadable() finds it.
+  [[nodiscard]] std::string unreadable_mark() const {
+    std::string out = "\x01kz:";
+    out += nonce;
+    out += ":unreadable\x01";
+    return out;
+  }
+
+  // Every item of `element` (a project, or a history entry's snapshot) whose data URL is
+  // unreadable_mark() gets an empty one and the mark `unreadable`.
+  void mark_unreadable(support::Json& element) const {
+    const std::string mark = unreadable_mark();
+    support::Json* holder = &element;
+    if (auto it = element.find("snapshot"); it != element.end() && it->is_object()) holder = &*it;
+    if (!holder->is_object()) return;
+    auto images = holder->find("images");
+    if (images == holder->end() || !images->is_array()) return;
+    for (auto& image : *images) {
+      if (!image.is_object()) continue;
+      auto data = image.find("dataUrl");
+      if (data == image.end() || !data->is_string() || *data != mark) continue;
+      *data = std::string();
+      image["unreadable"] = true;
+    }
   }
 
   // The mark that stands for the picture stored under `hash` until it is read.
@@ -594,15 +663,23 @@ struct SqliteStore::Impl {
   }
 
   void read_row(std::string_view key, std::int64_t id, std::vector<support::Json>& elements,
-                std::vector<DamagedElement>& damaged) {
-    if (auto quick = quick_item(id)) {
+                std::vector<DamagedElement>& damaged, std::vector<DamagedPicture>& pictures) {
+    const std::size_t pictures_before = pictures.size();
+    if (auto quick = quick_item(id, pictures)) {
       if (auto owner = row_key(id); !owner || *owner == key) {
         elements.push_back(std::move(*quick));
         return;
       }
     }
+    // Read again the careful way: its pictures are noted again if it is readable.
+    pictures.resize(pictures_before);
     std::string text, found;
-    if (auto reason = rebuild_item(id, text, found)) {
+    std::vector<DamagedPicture> own_pictures;
+    auto done = [&] {
+      for (auto& picture : own_pictures) pictures.push_back(std::move(picture));
+    };
+    const std::string stand_in = support::stringify(support::Json(unreadable_mark()), 0);
+    if (auto reason = rebuild_item(id, text, found, own_pictures, stand_in)) {
       damaged.push_back({std::move(found), *reason, id});
       return;
     }
@@ -615,7 +692,9 @@ struct SqliteStore::Impl {
       damaged.push_back({std::move(text), "not JSON: " + parsed.error().message, id});
       return;
     }
+    if (!own_pictures.empty()) mark_unreadable(*parsed);
     elements.push_back(std::move(*parsed));
+    done();
   }
 
   std::optional<std::string> row_key(std::int64_t id) {
@@ -1193,11 +1272,15 @@ std::optional<std::vector<std::vector<std::optional<std::string>>>> SqliteStore:
   return out;
 }
 
-Result<std::string> SqliteStore::set_aside(std::string_view key,
-                                           std::span<const DamagedElement> damaged,
-                                           std::string_view stamp) {
-  // A copy of what was found goes into a folder beside the store, where the user can see it.
-  const std::filesystem::path folder = damaged_folder(m->file);
+namespace {
+
+// Writes one note per element of `found` (what was found and why it could not be read) into
+// the folder "damaged" beside the store file `file`, where the user can see them; returns
+// the folder.
+Result<std::filesystem::path> write_damage_notes(
+    const std::filesystem::path& file, std::string_view key, std::string_view what,
+    std::string_view stamp, std::span<const std::pair<std::string_view, std::string_view>> found) {
+  const std::filesystem::path folder = damaged_folder(file);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
@@ -1208,12 +1291,13 @@ Result<std::string> SqliteStore::set_aside(std::string_view key,
                                std::filesystem::perm_options::replace, error);
   std::string name(key);
   std::replace(name.begin(), name.end(), '.', '-');
+  name += what;
   std::size_t number = 0;
-  for (const auto& element : damaged) {
+  for (const auto& [reason, text] : found) {
     support::Json note = support::Json::object();
     note["key"] = std::string(key);
-    note["reason"] = element.reason;
-    note["found"] = element.found;
+    note["reason"] = std::string(reason);
+    note["found"] = std::string(text);
     // Numbered on from what an earlier start kept under the same time.
     std::filesystem::path copy;
     do {
@@ -1221,8 +1305,44 @@ Result<std::string> SqliteStore::set_aside(std::string_view key,
     } while (std::filesystem::exists(std::filesystem::symlink_status(copy, error)));
     KORVESSA_TRY(write_private_file(copy, support::stringify(note) + "\n"));
   }
+  return folder;
+}
+
+}  // namespace
+
+Result<std::string> SqliteStore::set_aside(std::string_view key,
+                                           std::span<const DamagedElement> damaged,
+                                           std::string_view stamp) {
+  std::vector<std::pair<std::string_view, std::string_view>> found;
+  for (const auto& element : damaged) found.emplace_back(element.reason, element.found);
+  auto folder = write_damage_notes(m->file, key, "", stamp, found);
+  if (!folder.ok()) return folder.error();
   KORVESSA_TRY(m->atomically([&]() { return m->set_rows_aside(key, damaged); }));
-  return folder.string();
+  return folder->string();
+}
+
+Result<std::string> SqliteStore::set_pictures_aside(std::string_view key,
+                                                    std::span<const DamagedPicture> pictures,
+                                                    std::string_view stamp) {
+  std::vector<std::pair<std::string_view, std::string_view>> found;
+  for (const auto& picture : pictures) found.emplace_back(picture.reason, picture.found);
+  auto folder = write_damage_notes(m->file, key, "-picture", stamp, found);
+  if (!folder.ok()) return folder.error();
+  // A picture row that is there but broken stays in the store under a name no row refers
+  // to, so that writing its projects again does not delete it as unused.
+  KORVESSA_TRY(m->atomically([&]() -> Status {
+    Statement rename(m->db, "UPDATE OR IGNORE blobs SET hash = ?2 WHERE hash = ?1");
+    if (!rename.valid()) return sqlite_error(m->db, SQLITE_ERROR, "store: setting aside");
+    for (const auto& picture : pictures) {
+      if (picture.found.empty()) continue;
+      const std::string kept =
+          picture.hash + std::string(k_set_aside_suffix) + "-" + std::string(stamp);
+      rename.bind(1, picture.hash).bind(2, kept);
+      KORVESSA_TRY(m->step_done(rename, "store: setting aside"));
+    }
+    return Ok{};
+  }));
+  return folder->string();
 }
 
 const std::optional<StoreRecovery>& SqliteStore::recovery() const { return m->recovery; }

@@ -75,6 +75,13 @@ class SqliteStore final : public KeyValueStore {
                                               std::span<const DamagedElement> damaged,
                                               std::string_view stamp) override;
 
+  // Writes a copy of each picture's note and what was found of it into the folder "damaged"
+  // beside the store file, and keeps a broken picture row under a name of its own; returns
+  // that folder.
+  [[nodiscard]] Result<std::string> set_pictures_aside(std::string_view key,
+                                                       std::span<const DamagedPicture> pictures,
+                                                       std::string_view stamp) override;
+
   // Set when open() had to move a damaged file aside.
   [[nodiscard]] const std::optional<StoreRecovery>& recovery() const;
   // Set when the store's folder cannot be written (a read-only disk): the store is read as

@@ -1,6 +1,7 @@
 #include "app/app_core.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/actions.hpp"
 #include "app/html_preview.hpp"
 #include "app/view_model.hpp"
 #include "drafting/drafts.hpp"
@@ -115,15 +117,36 @@ TEST_F(AppCoreTest, StartTellsOfProjectsThatCouldNotBeRead) {
   ASSERT_EQ(core().projects().size(), 1u) << "an emptied list gets the demo at the next start";
 }
 
-TEST_F(AppCoreTest, AStoreRebuiltOnOpeningIsToldOnce) {
-  m_core = std::make_unique<AppCore>(AppCore::Dependencies{
-      m_store, m_clock, m_ids, m_work, store::StoreRecovery{"/data/damaged/x.sqlite3", 12}});
-  core().start("en");
-  EXPECT_EQ(core().message(),
-            "The local store was damaged and could not be opened. The damaged file was moved to "
-            "/data/damaged/x.sqlite3. Everything that could be read was recovered.");
-  core().start("en");
-  EXPECT_EQ(core().message(), "");
+// A store rebuilt on opening is told once, with how many projects came back and how many
+// could not be read.
+TEST_F(AppCoreTest, AStoreRebuiltOnOpeningIsToldOnceWithItsCounts) {
+  struct Case {
+    std::string list;  // the stored project list, as rebuilt
+    std::string lang;
+    std::string message;
+  };
+  const std::string one = support::stringify(model::to_json(project("one", "One")), 0);
+  const std::string two = support::stringify(model::to_json(project("two", "Two")), 0);
+  const Case cases[] = {
+      {"[" + one + "," + two + ",42]", "en",
+       "The local store was damaged and could not be opened. The damaged file was moved to "
+       "/data/damaged/x.sqlite3. Everything that could be read was recovered: 2 project(s) "
+       "recovered, 1 could not be read. What was found of those that could not be read is kept "
+       "in memory"},
+      {"[" + one + "]", "tr",
+       "Yerel depo hasarlıydı ve açılamadı. Hasarlı dosya şuraya taşındı: "
+       "/data/damaged/x.sqlite3. Okunabilen her şey kurtarıldı: 1 proje kurtarıldı, 0 proje "
+       "okunamadı."},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(m_store.set(store::k_projects_key, c.list).ok());
+    m_core = std::make_unique<AppCore>(AppCore::Dependencies{
+        m_store, m_clock, m_ids, m_work, store::StoreRecovery{"/data/damaged/x.sqlite3", 12}});
+    core().start(c.lang);
+    EXPECT_EQ(core().message(), c.message);
+    core().start(c.lang);
+    EXPECT_EQ(core().message(), "");
+  }
 }
 
 // Another start of the program hands its import over: the project joins the list and the
@@ -1029,6 +1052,74 @@ TEST(LongWorkThreads, RunsBesideTheCallerAndWaitsForTheWorkWhenDestroyed) {
     release = true;
   }
   EXPECT_EQ(done.load(), 3);
+}
+
+// A picture the store cannot read costs the picture: start says so, the project opens with
+// the item marked missing in the Images step, and the review counts it as absent.
+TEST(AppCoreOnDisk, ADamagedPictureIsToldAtStartAndMarkedMissing) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("korvessa-app-picture-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  support::FixedClock clock{k_start};
+  support::SequenceIdGenerator ids;
+  {
+    auto writer = store::open_store_in(dir, store::k_host_store_options);
+    ASSERT_TRUE(writer.ok()) << writer.error().message;
+    model::Project p = model::make_new_project("en", ids, clock);
+    p.id = "p";
+    p.active_platform_id = "etsy";
+    p.scope_mode = "single";
+    for (const char fill : {'A', 'B'}) {
+      model::ProjectImage image;
+      image.id = std::string(1, fill);
+      image.name = std::string(1, fill) + ".png";
+      image.media_type = "image/png";
+      image.roles = fill == 'A' ? std::vector<std::string>{"cover", "gallery"}
+                                : std::vector<std::string>{"gallery"};
+      image.data_url = "data:image/png;base64," + std::string(6000, fill);
+      p.images.push_back(image);
+    }
+    ASSERT_TRUE(store::write_projects(**writer,
+                                      store::ProjectList{std::make_shared<const model::Project>(p)})
+                    .ok());
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / store::k_store_file_name).string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM blobs WHERE text LIKE '\"data:image/png;base64,AAAA%'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  for (int run = 0; run < 2; ++run) {
+    auto db = store::open_store_in(dir, store::k_host_store_options);
+    ASSERT_TRUE(db.ok()) << db.error().message;
+    AppCore core({**db, clock, ids, dir / "work"});
+    core.start("en");
+    EXPECT_EQ(core.message(),
+              run == 0 ? "1 picture(s) could not be read; they are marked missing in their "
+                         "projects, add them again. What was found is kept in " +
+                             (dir / "damaged").string()
+                       : "")
+        << "told once";
+    ASSERT_EQ(core.projects().size(), 1u);
+    core.open_project("p");
+    ASSERT_NE(core.open(), nullptr);
+    ASSERT_TRUE(dispatch_action(core, Json{{"type", "setStep"}, {"step", 2}}).ok());
+    const Json images = build_view_model(core)["work"]["images"];
+    ASSERT_EQ(images["items"].size(), 2u);
+    EXPECT_EQ(images["items"][0]["name"], "A.png");
+    EXPECT_EQ(images["items"][0]["missing"], true);
+    EXPECT_EQ(images["items"][0]["missingText"], "This picture could not be read; add it again.");
+    EXPECT_FALSE(images["items"][1].contains("missing"));
+    EXPECT_EQ(images["counters"][0]["role"], "cover");
+    EXPECT_EQ(images["counters"][0]["missing"], true);
+    const auto review = core.readiness();
+    EXPECT_TRUE(std::any_of(review.issues.begin(), review.issues.end(),
+                            [](const auto& issue) { return issue.code == "missing-role-cover"; }));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 // On the program's own store, start-up reads only what the home list shows: the list looks

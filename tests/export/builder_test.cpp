@@ -512,6 +512,56 @@ TEST_F(BuilderTest, VideosAreCopiedByteForByteAndLeftOutOfTheQualityReport) {
   EXPECT_EQ(outcome->videos, 2u);
 }
 
+// An item the store could not read is left out of the archive, named in the image report
+// in the archive's language, and counted as absent by the review; the other pictures are
+// written and numbered as if it were not there.
+TEST_F(BuilderTest, AnUnreadableItemIsSkippedAndNamedInTheImageReport) {
+  struct Case {
+    std::string lang, media_type, report_line;
+  };
+  const Case cases[] = {
+      {"en", "image/jpeg",
+       "lost.jpg | Cover | Skipped: the picture could not be read; add it again."},
+      {"tr", "image/jpeg", "lost.jpg | Kapak | Atlandı: görsel okunamadı; yeniden ekleyin."},
+      {"en", "video/mp4",
+       "lost.jpg | Cover | Skipped: the picture could not be read; add it again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang + " " + c.media_type);
+    model::Project project = cat_care_planner();
+    project.app_language = c.lang;
+    model::ProjectImage lost = item("lost.jpg", {"cover", "gallery"}, "", c.media_type);
+    lost.unreadable = true;
+    project.images = {lost, project.images[1]};
+    auto outcome = run(project, platforms_of({"etsy"}));
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+    EXPECT_EQ(outcome->videos, 0u);
+    const auto entries = read_with_libzip(dir() / "out.zip");
+    std::vector<std::string> pictures;
+    for (const ReadEntry& e : entries) {
+      if (e.name.starts_with("Etsy/") && e.name.find("/", 5) != std::string::npos &&
+          !e.name.ends_with("/") && e.name.find(".json") == std::string::npos) {
+        pictures.push_back(e.name.substr(e.name.rfind('/') + 1));
+      }
+    }
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0], "cat-care-planner-printable-gallery-01.jpg");
+    const std::vector<std::string> report = split_lines(
+        entry(entries, c.lang == "tr" ? "Etsy/Görsel Raporu.txt" : "Etsy/Image Report.txt").data);
+    ASSERT_EQ(report.size(), 3u);  // the written picture, then one line per skipped use
+    EXPECT_TRUE(report[0].starts_with(pictures[0])) << report[0];
+    EXPECT_EQ(report[1], c.report_line);
+    // The review no longer counts the cover: the platform's manifest warns of it.
+    const std::string label = report[1].substr(11, report[1].find(" | ", 11) - 11);
+    const std::string warning = "Etsy: " + label + (c.lang == "tr" ? " eksik." : " is missing.");
+    EXPECT_NE(entry(entries, "Etsy/" + std::string(k_system_folder) + "/manifest.json")
+                  .data.find(warning),
+              std::string::npos)
+        << warning;
+    fs::remove(dir() / "out.zip");
+  }
+}
+
 TEST_F(BuilderTest, SameProjectAndClockGiveByteIdenticalArchives) {
   model::Project project = cat_care_planner();
   auto platforms = platforms_of({"amazon", "etsy", "pinterest"});

@@ -89,6 +89,30 @@ TEST(ProjectJson, ReadsAndWritesBackEveryFieldAndUnknownKeysUnchanged) {
   EXPECT_EQ(support::stringify(to_json(p)), support::stringify(input));
 }
 
+// An item the store could not read carries `unreadable`; every other item is written without
+// it, as before.
+TEST(ProjectJson, AnUnreadableItemKeepsItsMarkAndNoOtherItemGetsOne) {
+  struct Case {
+    std::string_view item;
+    bool unreadable;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {R"({"id":"i","dataUrl":"","unreadable":true})", true,
+       R"({"id":"i","dataUrl":"","unreadable":true})"},
+      {R"({"id":"i","dataUrl":"data:,x"})", false, R"({"id":"i","dataUrl":"data:,x"})"},
+      {R"({"id":"i","unreadable":"yes"})", false, R"({"id":"i"})"},
+  };
+  for (const Case& c : cases) {
+    const Project p =
+        project_from_json(parse(R"({"id":"p","images":[)" + std::string(c.item) + "]}"));
+    ASSERT_EQ(p.images.size(), 1u) << c.item;
+    EXPECT_EQ(p.images[0].unreadable, c.unreadable) << c.item;
+    EXPECT_EQ(p.images[0].data_missing(), c.unreadable) << c.item;
+    EXPECT_EQ(support::stringify(to_json(p).at("images").at(0), 0), c.written) << c.item;
+  }
+}
+
 TEST(ProjectJson, AbsentKeysStayAbsentUntilGivenAValue) {
   const Json input = parse(R"({"id": "p2", "name": "Bare", "product": {"title": "T"},
                                "images": [{"id": "i", "roles": []}]})");

@@ -54,6 +54,19 @@ class CoreApiTest : public ::testing::Test {
   std::unique_ptr<ApiHandler> m_api;
 };
 
+// The routes that read answer GET and HEAD only; methods differ by letter case, so "get" is
+// not GET.
+TEST_F(CoreApiTest, ReadingRoutesRefuseOtherMethods) {
+  for (const char* path :
+       {"/api/view", "/api/progress", "/api/version", "/api/image/x", "/api/document/x"}) {
+    for (const char* method : {"POST", "PUT", "DELETE", "get"}) {
+      HttpResponse response = m_api->handle({.method = method, .path = path});
+      EXPECT_EQ(response.status, 405) << method << " " << path;
+    }
+    EXPECT_NE(m_api->handle({.method = "HEAD", .path = path}).status, 405) << path;
+  }
+}
+
 // A page that holds the last view gets only its changes; applied, they give the view the
 // core shows now. A page that holds another view, or none, gets the whole view.
 TEST_F(CoreApiTest, AnActionAnswersTheChangesToTheViewThePageHolds) {

@@ -338,6 +338,19 @@ TEST_F(ServeHostTest, RefusesAHugeBodyBeforeReadingIt) {
   EXPECT_EQ(core.calls, 0);
 }
 
+// A head over the limit is refused whether it trickles in or arrives whole in one write.
+TEST_F(ServeHostTest, AHeadOverTheLimitIsRefusedEvenWhenItArrivesWhole) {
+  const std::string head =
+      fmt::format("GET /api/version HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n", host->port());
+  const std::string token = "X-Korvessa-Token: " + host->token() + "\r\n";
+  RawClient near(host->port());
+  ASSERT_TRUE(near.send(head + token + "X-Pad: " + std::string(60000, 'a') + "\r\n\r\n"));
+  EXPECT_TRUE(near.receive().starts_with("HTTP/1.1 200 "));
+  RawClient over(host->port());
+  ASSERT_TRUE(over.send(head + token + "X-Pad: " + std::string(70000, 'a') + "\r\n\r\n"));
+  EXPECT_TRUE(over.receive().starts_with("HTTP/1.1 431 "));
+}
+
 // Clients that send their heads a byte at a time hold no worker: a logged-in request goes
 // through at once, and each slow one is cut off when its head's deadline passes.
 TEST_F(ServeHostTest, SlowClientsDelayNobodyAndAreCutOff) {

@@ -20,6 +20,8 @@
 #include "store/data_dir.hpp"
 #include "store/key_value_store.hpp"
 #include "store/local_store.hpp"
+#include "store/private_files.hpp"
+#include "store/sqlite_check.hpp"
 #include "store_kinds.hpp"
 #include "store_test_support.hpp"
 
@@ -87,12 +89,19 @@ TEST_P(StoreTest, ProjectsReadBackAsWrittenWhateverTheirLargeTextsHold) {
       project_ptr("b", "Beta", {svg, "data:image/png;base64,c21hbGw="}),
   };
   ASSERT_TRUE(store().set_projects(std::string(store::k_projects_key), list).ok());
-  reopen();
-  const auto read = store::read_projects(store());
-  ASSERT_EQ(read.projects.size(), 2u);
-  EXPECT_TRUE(read.damaged.empty());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    EXPECT_EQ(model::to_json(read.projects[i]), model::to_json(*list[i])) << i;
+  // Read at once and read when used, the projects are what was written, byte for byte.
+  for (const bool deferred : {false, true}) {
+    reopen({.deferred_pictures = deferred});
+    const auto read = store::read_projects(store());
+    ASSERT_EQ(read.projects.size(), 2u);
+    EXPECT_TRUE(read.damaged.empty());
+    EXPECT_TRUE(read.damaged_pictures.empty());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(support::stringify(model::to_json(read.projects[i])),
+                support::stringify(model::to_json(*list[i])))
+          << i;
+      for (const auto& image : read.projects[i].images) EXPECT_FALSE(image.data_missing());
+    }
   }
 }
 
@@ -314,9 +323,6 @@ TEST_F(SqliteOnly, ADamagedRowCostsItsProjectAloneAndIsKept) {
   const std::string row_of_b =
       "(SELECT id FROM items WHERE key = 'korvessa.publish.s14.state' AND project_id = 'b')";
   const Case cases[] = {
-      {"picture row deleted",
-       "DELETE FROM blobs WHERE hash IN (SELECT hash FROM blob_refs WHERE item = " + row_of_b +
-           ")"},
       {"project row deleted", "DELETE FROM items WHERE id = " + row_of_b},
       {"body cut short", "UPDATE items SET body = substr(body, 1, 40) WHERE id = " + row_of_b},
       // The row itself is whole: it comes back after the others, as left outside the list.
@@ -347,7 +353,7 @@ TEST_F(SqliteOnly, ADamagedRowCostsItsProjectAloneAndIsKept) {
     EXPECT_EQ(loaded.report.unreadable, 1u) << c.name;
     EXPECT_EQ(loaded.report.kept_at, (m_dir.path() / "damaged").string());
     EXPECT_EQ(files_in(m_dir.path() / "damaged"), 1u) << c.name;
-    EXPECT_EQ(store->blob_count(), 3u - (c.name == "picture row deleted")) << c.name;
+    EXPECT_EQ(store->blob_count(), 3u) << c.name;
     if (c.name != "project row deleted" && c.name != "bad id in the order") {
       EXPECT_EQ(count_rows(m_dir.path(), "items WHERE key LIKE '%#set-aside'"), 1) << c.name;
     }
@@ -359,6 +365,126 @@ TEST_F(SqliteOnly, ADamagedRowCostsItsProjectAloneAndIsKept) {
     const auto summaries = read_project_summaries(*store);
     ASSERT_TRUE(summaries) << c.name;
     EXPECT_EQ(summaries->size(), c.kept.size()) << c.name;
+  }
+}
+
+// Overwrites `count` bytes of `file` at `offset` with random ones.
+void scribble(const std::filesystem::path& file, std::size_t offset, std::size_t count) {
+  std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(std::streamoff(offset));
+  std::mt19937 random(11);
+  for (std::size_t i = 0; i < count; ++i) f.put(char(random() & 0xff));
+}
+
+// Where the data of a picture filled with `fill` lies in `file`: a spot well inside it.
+std::size_t inside_picture(const std::filesystem::path& file, char fill) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = bytes.find(std::string(2000, fill));
+  EXPECT_NE(at, std::string::npos);
+  return at + 20000;
+}
+
+// A picture that cannot be read costs the picture, not its project: the project stays in
+// the list with the item (id, name, roles) and an empty data URL, what was found of the
+// picture is kept, the start counts it once, and the other pictures are untouched. Both
+// ways of reading: everything at once, and pictures when used (the hosts).
+TEST_F(SqliteOnly, ADamagedPictureCostsThePictureNotItsProject) {
+  constexpr std::size_t k_page = 4096;
+  struct Case {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> damage;  // damages the picture of "b"
+    bool kept_in_store = false;      // the broken picture's row stays in the store, set aside
+    bool noticed_when_used = false;  // read when used, it is found broken only then
+    bool file_recovered = false;     // SQLite finds the file damaged: it is rebuilt
+  };
+  const std::string cover_of_b = "text LIKE '\"data:image/jpeg;base64,bbbb%'";
+  const auto sql = [&](std::string statement) {
+    return [this, statement](const std::filesystem::path&) { run_sql(m_dir.path(), statement); };
+  };
+  const Case cases[] = {
+      {"picture row deleted", sql("DELETE FROM blobs WHERE " + cover_of_b)},
+      {"picture text not a string",
+       sql("UPDATE blobs SET text = X'22FF00C3283A' WHERE " + cover_of_b), true, true},
+      {"random bytes inside a picture's page",
+       [](const std::filesystem::path& file) { scribble(file, inside_picture(file, 'b'), 64); },
+       true, true},
+      // The page's link to the next one goes too: SQLite finds the file damaged, and the
+      // next start recovers it.
+      {"random bytes over a whole page of a picture",
+       [](const std::filesystem::path& file) {
+         scribble(file, (inside_picture(file, 'b') / k_page + 1) * k_page, k_page);
+       },
+       false, false, true},
+  };
+  support::FixedClock clock{1765000000000};
+  support::SequenceIdGenerator ids;
+  for (const auto& c : cases) {
+    for (const bool deferred : {false, true}) {
+      const std::string name = c.name + (deferred ? ", read when used" : ", read at once");
+      const SqliteOptions options{.on_damage = OnDamage::recover, .deferred_pictures = deferred};
+      std::filesystem::remove_all(m_dir.path());
+      std::filesystem::create_directories(m_dir.path());
+      model::Project b =
+          make_project("b", "B", {big_data_url('b', 150000), big_data_url('x', 9000)});
+      b.images[0].name = "Kapak görseli.jpg";
+      b.images[0].roles = {"cover", "gallery"};
+      const ProjectList list = {project_ptr("a", "A", {big_data_url('a', 9000)}),
+                                std::make_shared<const model::Project>(b),
+                                project_ptr("c", "C", {big_data_url('c', 9000)})};
+      {
+        auto store = open(options);
+        ASSERT_TRUE(write_projects(*store, list).ok());
+      }
+      const auto file = m_dir.path() / k_store_file_name;
+      c.damage(file);
+      // A damage the check beside the work found is noted so; the next start checks in full.
+      (void)write_private_file(check_marker(file), "");
+
+      auto store = open(options);
+      ASSERT_TRUE(store) << name;
+      EXPECT_EQ(store->recovery().has_value(), c.file_recovered) << name;
+      const LoadedProjects loaded = load_projects(*store, clock, ids);
+      ASSERT_EQ(ids_of(loaded.list), (std::vector<std::string>{"a", "b", "c"})) << name;
+      EXPECT_EQ(loaded.report.unreadable, 0u) << name;
+      const bool noticed_at_start = !(deferred && c.noticed_when_used);
+      EXPECT_EQ(loaded.report.unreadable_pictures, noticed_at_start ? 1u : 0u) << name;
+      const model::ProjectImage& damaged = loaded.list[1]->images[0];
+      EXPECT_EQ(damaged.id, b.images[0].id) << name;
+      EXPECT_EQ(damaged.name, b.images[0].name) << name;
+      EXPECT_EQ(damaged.roles, b.images[0].roles) << name;
+      EXPECT_EQ(damaged.media_type, "image/jpeg") << name;
+      // Not read yet, a picture counts as there; once read, it is known to be missing.
+      EXPECT_EQ(damaged.unreadable, noticed_at_start) << name;
+      EXPECT_EQ(damaged.data_missing(), noticed_at_start) << name;
+      EXPECT_EQ(damaged.data_url, "") << name;
+      EXPECT_TRUE(damaged.data_missing()) << name;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::size_t first_whole = i == 1 ? 1 : 0;
+        for (std::size_t k = first_whole; k < list[i]->images.size(); ++k) {
+          EXPECT_TRUE(loaded.list[i]->images[k].data_url == list[i]->images[k].data_url)
+              << name << " " << i << " " << k;
+        }
+      }
+      if (noticed_at_start) {
+        EXPECT_EQ(loaded.report.pictures_kept_at, (m_dir.path() / "damaged").string()) << name;
+        EXPECT_GE(files_in(m_dir.path() / "damaged"), 1u) << name;
+      }
+      if (c.kept_in_store && noticed_at_start) {
+        EXPECT_EQ(count_rows(m_dir.path(), "blobs WHERE hash LIKE '%#set-aside-%'"), 1) << name;
+      }
+      // The next start finds nothing new to report, and the item is still there, missing.
+      const LoadedProjects again = load_projects(*store, clock, ids);
+      EXPECT_EQ(again.report.unreadable_pictures, 0u) << name;
+      ASSERT_EQ(ids_of(again.list), (std::vector<std::string>{"a", "b", "c"})) << name;
+      ASSERT_EQ(again.list[1]->images.size(), 2u) << name;
+      EXPECT_EQ(again.list[1]->images[0].data_url, "") << name;
+      EXPECT_TRUE(again.list[1]->images[0].data_missing()) << name;
+      EXPECT_TRUE(again.list[1]->images[1].data_url == big_data_url('x', 9000)) << name;
+      if (noticed_at_start) {
+        EXPECT_TRUE(read_project_summaries(*store)) << name;
+      }
+    }
   }
 }
 

@@ -67,7 +67,9 @@ export function ImagesStep({ p }: { p: ImagesStepView }) {
       <div class="media-grid">
         {p.items.map((item) => (
           <div class="media-card" key={item.id} data-image-id={item.id}>
-            {item.video ? (
+            {item.missing ? (
+              <div class="missing-box" data-testid="media-missing">{item.missingText}</div>
+            ) : item.video ? (
               <div class="video-box">VIDEO<br />{item.name}</div>
             ) : (
               <MediaImage src={item.url} alt={item.name} lazy />
