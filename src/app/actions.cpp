@@ -11,7 +11,7 @@ namespace {
 using support::Json;
 
 // Why a field of `kind` was refused: "action setStep needs the number step".
-std::string missing_field(std::string_view type, const ArgSpec& arg) {
+std::string missing_field(std::string_view type, const ArgField& arg) {
   std::string what;
   switch (arg.kind) {
     case ArgKind::text:
@@ -128,28 +128,28 @@ Result<Effects> dispatch_action(AppCore& core, const support::Json& action,
     return make_error(ErrorCategory::invalid_input, "an action must be a JSON object");
   }
   const std::string type = support::get_string(action, "type");
-  const ActionSpec* spec = find_action(type);
-  if (!spec) return make_error(ErrorCategory::invalid_input, "unknown action: " + type);
+  const ActionRow* row = find_action(type);
+  if (!row) return make_error(ErrorCategory::invalid_input, "unknown action: " + type);
   std::array<const Json*, ArgList::k_capacity> values{};
-  const auto fields = spec->fields.list();
+  const auto fields = row->fields.list();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     values[i] = support::find(action, fields[i].key);
     if (!holds(values[i], fields[i].kind)) {
       return make_error(ErrorCategory::invalid_input, missing_field(type, fields[i]));
     }
   }
-  return spec->handler(core, ActionArgs(values), host);
+  return row->handler(core, ActionArgs(values), host);
 }
 
 std::string action_typescript() {
   std::string out = "export type Action =\n";
   std::string awaiting;
   std::string awaiting_types;
-  for (const ActionSpec& spec : k_actions) {
-    std::string member = "{ type: \"" + std::string(spec.type) + "\"";
+  for (const ActionRow& row : k_actions) {
+    std::string member = "{ type: \"" + std::string(row.type) + "\"";
     std::string without_text = member;
     bool takes_text = false;
-    for (const ArgSpec& arg : spec.fields.list()) {
+    for (const ArgField& arg : row.fields.list()) {
       const std::string line =
           "; " + std::string(arg.key) + ": " + std::string(typescript_kind(arg.kind));
       member += line;
@@ -162,7 +162,7 @@ std::string action_typescript() {
     out += "  | " + member + " }\n";
     if (takes_text) {
       awaiting += "  | " + without_text + " }\n";
-      awaiting_types += (awaiting_types.empty() ? "\"" : ", \"") + std::string(spec.type) + "\"";
+      awaiting_types += (awaiting_types.empty() ? "\"" : ", \"") + std::string(row.type) + "\"";
     }
   }
   out.back() = ';';

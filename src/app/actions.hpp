@@ -29,29 +29,29 @@ namespace korvessa::app {
 // offset), a boolean, or an effect the core handed out.
 enum class ArgKind { text, number, offset, boolean, effect };
 
-struct ArgSpec {
+struct ArgField {
   std::string_view key;
   ArgKind kind = ArgKind::text;
 };
 
-constexpr ArgSpec text_arg(std::string_view key) { return {key, ArgKind::text}; }
-constexpr ArgSpec number_arg(std::string_view key) { return {key, ArgKind::number}; }
-constexpr ArgSpec offset_arg(std::string_view key) { return {key, ArgKind::offset}; }
-constexpr ArgSpec boolean_arg(std::string_view key) { return {key, ArgKind::boolean}; }
-constexpr ArgSpec effect_arg(std::string_view key) { return {key, ArgKind::effect}; }
+constexpr ArgField text_arg(std::string_view key) { return {key, ArgKind::text}; }
+constexpr ArgField number_arg(std::string_view key) { return {key, ArgKind::number}; }
+constexpr ArgField offset_arg(std::string_view key) { return {key, ArgKind::offset}; }
+constexpr ArgField boolean_arg(std::string_view key) { return {key, ArgKind::boolean}; }
+constexpr ArgField effect_arg(std::string_view key) { return {key, ArgKind::effect}; }
 
 // The fields of one action, in the order the core writes them.
 struct ArgList {
   static constexpr std::size_t k_capacity = 4;
-  std::array<ArgSpec, k_capacity> items{};
+  std::array<ArgField, k_capacity> items{};
   std::size_t size = 0;
-  [[nodiscard]] constexpr std::span<const ArgSpec> list() const { return {items.data(), size}; }
+  [[nodiscard]] constexpr std::span<const ArgField> list() const { return {items.data(), size}; }
 };
 
 template <typename... Args>
-constexpr ArgList args(Args... specs) {
+constexpr ArgList args(Args... fields_given) {
   static_assert(sizeof...(Args) <= ArgList::k_capacity);
-  return ArgList{{specs...}, sizeof...(Args)};
+  return ArgList{{fields_given...}, sizeof...(Args)};
 }
 
 // The fields of an action that the dispatcher has checked, by their position in the table.
@@ -80,7 +80,7 @@ struct ActionHost {
 
 using ActionHandler = Result<Effects> (*)(AppCore&, const ActionArgs&, const ActionHost&);
 
-struct ActionSpec {
+struct ActionRow {
   std::string_view type;
   ArgList fields;
   ActionHandler handler = nullptr;
@@ -124,7 +124,7 @@ Result<Effects> call(AppCore& core, const ActionArgs& a, const ActionHost&) {
 
 // A row whose handler is the core's `Method`, taking the fields in order.
 template <auto Method>
-consteval ActionSpec method(std::string_view type, ArgList fields = {}) {
+consteval ActionRow method(std::string_view type, ArgList fields = {}) {
   if (fields.size != arity(Method)) throw "the fields of an action do not match its method";
   return {type, fields, &call<Method>};
 }
@@ -141,7 +141,7 @@ Result<Effects> effect_failed(AppCore& core, const ActionArgs&, const ActionHost
 }  // namespace actions
 
 // clang-format off
-inline constexpr ActionSpec k_actions[] = {
+inline constexpr ActionRow k_actions[] = {
     // Interface language, home screen and frame.
     actions::method<&AppCore::set_interface_language>("setInterfaceLanguage", args(text_arg("code"))),
     actions::method<&AppCore::new_project>           ("newProject"),
@@ -210,9 +210,9 @@ inline constexpr ActionSpec k_actions[] = {
 // clang-format on
 
 // The row of `type`; null for a type no action has.
-[[nodiscard]] constexpr const ActionSpec* find_action(std::string_view type) {
-  for (const ActionSpec& spec : k_actions) {
-    if (spec.type == type) return &spec;
+[[nodiscard]] constexpr const ActionRow* find_action(std::string_view type) {
+  for (const ActionRow& row : k_actions) {
+    if (row.type == type) return &row;
   }
   return nullptr;
 }
@@ -253,10 +253,10 @@ namespace actions {
 // field when `without_text`.
 consteval bool names_fields(std::string_view type, std::span<const std::string_view> keys,
                             bool without_text) {
-  const ActionSpec* spec = find_action(type);
-  if (!spec) throw "no action has this type";
+  const ActionRow* row = find_action(type);
+  if (!row) throw "no action has this type";
   std::size_t given = 0;
-  for (const ArgSpec& arg : spec->fields.list()) {
+  for (const ArgField& arg : row->fields.list()) {
     if (without_text && arg.key == "text") continue;
     if (given == keys.size() || keys[given] != arg.key) return false;
     ++given;

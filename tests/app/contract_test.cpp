@@ -92,9 +92,9 @@ TEST(ContractTest, ARecordDeclaresItsTypeAndThoseItNames) {
 
 TEST(ContractTest, TheActionUnionHasAMemberPerRowWithItsFields) {
   std::set<std::string_view> types;
-  for (const ActionSpec& spec : k_actions) {
-    EXPECT_TRUE(types.insert(spec.type).second) << "twice: " << spec.type;
-    EXPECT_NE(spec.handler, nullptr) << spec.type;
+  for (const ActionRow& row : k_actions) {
+    EXPECT_TRUE(types.insert(row.type).second) << "twice: " << row.type;
+    EXPECT_NE(row.handler, nullptr) << row.type;
   }
   const std::string union_text = action_typescript();
   for (
