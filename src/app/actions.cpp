@@ -1,8 +1,6 @@
 #include "app/actions.hpp"
 
-#include <functional>
 #include <string_view>
-#include <unordered_map>
 
 #include "catalogue/catalogue.hpp"
 
@@ -12,188 +10,172 @@ namespace {
 
 using support::Json;
 
-// Reads the text field `key` of an action; an error names the action and the field.
-Result<std::string> text_field(const Json& action, std::string_view key) {
-  const Json* value = support::find(action, key);
-  if (!value || !value->is_string()) {
-    return make_error(ErrorCategory::invalid_input,
-                      "action " + support::get_string(action, "type") + " needs the text field " +
-                          std::string(key));
+// Why a field of `kind` was refused: "action setStep needs the number step".
+std::string missing_field(std::string_view type, const ArgField& arg) {
+  std::string what;
+  switch (arg.kind) {
+    case ArgKind::text:
+      what = "the text field ";
+      break;
+    case ArgKind::number:
+      what = "the number ";
+      break;
+    case ArgKind::offset:
+      what = "the non-negative number ";
+      break;
+    case ArgKind::boolean:
+      what = "the boolean ";
+      break;
+    case ArgKind::effect:
+      what = "the effect ";
+      break;
   }
-  return value->get<std::string>();
+  return "action " + std::string(type) + " needs " + what + std::string(arg.key);
 }
 
-using Handler = std::function<Result<Effects>(AppCore&, const Json&)>;
-
-// An action that takes one text field.
-template <typename Method>
-Handler with_text(std::string_view key, Method method) {
-  return [key, method](AppCore& core, const Json& action) -> Result<Effects> {
-    auto value = text_field(action, key);
-    if (!value.ok()) return value.error();
-    return std::invoke(method, core, std::string_view(*value));
-  };
+bool holds(const Json* value, ArgKind kind) {
+  switch (kind) {
+    case ArgKind::text:
+      return value && value->is_string();
+    case ArgKind::number:
+      return value && value->is_number_integer();
+    case ArgKind::offset:
+      return value && value->is_number_integer() &&
+             (value->is_number_unsigned() || value->get<std::int64_t>() >= 0);
+    case ArgKind::boolean:
+      return value && value->is_boolean();
+    case ArgKind::effect:
+      return true;  // its handler tells a known effect from the rest
+  }
+  return false;
 }
 
-template <typename Method>
-Handler plain(Method method) {
-  return
-      [method](AppCore& core, const Json&) -> Result<Effects> { return std::invoke(method, core); };
+// The effect the page could not carry out, as the core handed it; a document by the id
+// the host gave it.
+std::optional<Effect> effect_from_json(const Json& effect, const ActionHost& host) {
+  const std::string kind = support::get_string(effect, "kind");
+  if (kind == "openExternal") return OpenExternal{support::get_string(effect, "address")};
+  if (kind == "copyText") {
+    return CopyText{support::get_string(effect, "text"),
+                    support::get_string(effect, "purpose") == "fileName" ? CopyPurpose::file_name
+                                                                         : CopyPurpose::link};
+  }
+  if (kind == "openDocument" && host.find_document) {
+    if (auto document = host.find_document(support::get_string(effect, "id"))) return *document;
+  }
+  return std::nullopt;
 }
 
-Handler state(std::function<void(AppCore&)> change) {
-  return [change = std::move(change)](AppCore& core, const Json&) -> Result<Effects> {
-    change(core);
-    return Effects{};
-  };
-}
-
-const std::unordered_map<std::string_view, Handler>& handlers() {
-  static const std::unordered_map<std::string_view, Handler> table = {
-      // Interface language, home screen and frame.
-      {"setInterfaceLanguage", with_text("code", &AppCore::set_interface_language)},
-      {"newProject", plain(&AppCore::new_project)},
-      {"openProject", with_text("id", &AppCore::open_project)},
-      {"closeProject", plain(&AppCore::close_project)},
-      {"archiveProject", with_text("id", &AppCore::archive_project)},
-      {"requestDelete", with_text("id", &AppCore::request_delete)},
-      {"cancelDelete", plain(&AppCore::cancel_delete)},
-      {"deleteProject", with_text("id", &AppCore::delete_project)},
-      {"restoreDeleted", with_text("id", &AppCore::restore_deleted)},
-      {"undo", plain(&AppCore::undo)},
-      {"dismissNotice", plain(&AppCore::dismiss_notice)},
-      {"toggleVersionPreview", with_text("id", &AppCore::toggle_version_preview)},
-      {"restoreVersion", with_text("id", &AppCore::restore_version)},
-      {"toggleListOrder", state([](AppCore& c) {
-         c.set_list_order(c.list_order() == ListOrder::date ? ListOrder::name : ListOrder::date);
-       })},
-      {"toggleListExpanded", state([](AppCore& c) { c.set_list_expanded(!c.list_expanded()); })},
-      {"toggleMenu", state([](AppCore& c) { c.set_menu_open(!c.menu_open()); })},
-      {"closeMenu", state([](AppCore& c) { c.set_menu_open(false); })},
-      {"setStep",
-       [](AppCore& core, const Json& action) -> Result<Effects> {
-         const Json* step = support::find(action, "step");
-         if (!step || !step->is_number_integer()) {
-           return make_error(ErrorCategory::invalid_input, "action setStep needs the number step");
-         }
-         return core.set_step(step->get<int>());
-       }},
-      {"save", plain(&AppCore::save)},
-      {"importProject", with_text("text", &AppCore::import_project)},
-      {"backup", plain(&AppCore::make_backup)},
-      {"restoreBackup", plain(&AppCore::restore_backup)},
-      {"dismissRestore", plain(&AppCore::dismiss_restore)},
-      {"openHub", plain(&AppCore::open_hub_page)},
-      {"openMenuHub", plain(&AppCore::open_menu_hub_page)},
-      {"openSupport", plain(&AppCore::open_menu_support_page)},
-      {"openExternal", with_text("address", &AppCore::open_external_link)},
-      // Platform and product steps.
-      {"chooseGroup", with_text("id", &AppCore::choose_group)},
-      {"choosePlatform", with_text("id", &AppCore::choose_platform)},
-      {"chooseScope", with_text("id", &AppCore::choose_scope)},
-      {"tickPlatform", with_text("id", &AppCore::tick_platform)},
-      {"starPlatform", with_text("id", &AppCore::star_platform)},
-      {"chooseSalesLanguage", with_text("value", &AppCore::choose_sales_language)},
-      {"chooseIndustry", with_text("id", &AppCore::choose_industry)},
-      {"chooseSubcategory", with_text("value", &AppCore::choose_subcategory)},
-      {"chooseProvider", with_text("id", &AppCore::choose_provider)},
-      {"dryRun", plain(&AppCore::dry_run)},
-      {"setProductField",
-       [](AppCore& core, const Json& action) -> Result<Effects> {
-         auto field = text_field(action, "field");
-         if (!field.ok()) return field.error();
-         auto value = text_field(action, "text");
-         if (!value.ok()) return value.error();
-         return core.set_product_field(*field, *value);
-       }},
-      {"suggest", with_text("field", &AppCore::suggest)},
-      {"suggestKeywords", plain(&AppCore::suggest_keywords)},
-      {"toggleLock", with_text("field", &AppCore::toggle_lock)},
-      {"setProjectName", with_text("text", &AppCore::set_project_name)},
-      {"suggestName", plain(&AppCore::suggest_name)},
-      {"setCategoryField",
-       [](AppCore& core, const Json& action) -> Result<Effects> {
-         auto key = text_field(action, "key");
-         if (!key.ok()) return key.error();
-         auto value = text_field(action, "text");
-         if (!value.ok()) return value.error();
-         return core.set_category_field(*key, *value);
-       }},
-      // Spelling of the product step, and the export's spelling report switch.
-      {"checkSpelling", plain(&AppCore::check_spelling)},
-      {"useSpelling",
-       [](AppCore& core, const Json& action) -> Result<Effects> {
-         auto field = text_field(action, "field");
-         if (!field.ok()) return field.error();
-         auto word = text_field(action, "word");
-         if (!word.ok()) return word.error();
-         auto replacement = text_field(action, "replacement");
-         if (!replacement.ok()) return replacement.error();
-         const Json* offset = support::find(action, "offset");
-         if (!offset || !offset->is_number_integer() || offset->get<std::int64_t>() < 0) {
-           return make_error(ErrorCategory::invalid_input,
-                             "action useSpelling needs the byte offset of the word");
-         }
-         return core.use_spelling(*field, offset->get<std::size_t>(), *word, *replacement);
-       }},
-      {"addToDictionary", with_text("word", &AppCore::add_to_dictionary)},
-      {"setSpellingReport",
-       [](AppCore& core, const Json& action) -> Result<Effects> {
-         const Json* on = support::find(action, "on");
-         if (!on || !on->is_boolean()) {
-           return make_error(ErrorCategory::invalid_input,
-                             "action setSpellingReport needs the boolean on");
-         }
-         return core.set_spelling_report(on->get<bool>());
-       }},
-      // Images, preview and export steps.
-      {"toggleRole",
-       [](AppCore& core, const Json& action) -> Result<Effects> {
-         auto image = text_field(action, "imageId");
-         if (!image.ok()) return image.error();
-         auto role = text_field(action, "role");
-         if (!role.ok()) return role.error();
-         return core.toggle_role(*image, *role);
-       }},
-      {"removeImage", with_text("imageId", &AppCore::remove_image)},
-      {"selectPreviewImage",
-       [](AppCore& core, const Json& action) -> Result<Effects> {
-         auto image = text_field(action, "imageId");
-         if (!image.ok()) return image.error();
-         core.select_preview_image(*image);
-         return Effects{};
-       }},
-      {"showMoreImages",
-       [](AppCore& core, const Json&) -> Result<Effects> {
-         core.show_more_images();
-         return Effects{};
-       }},
-      {"openPlatformLink",
-       [](AppCore& core, const Json&) -> Result<Effects> {
-         if (!core.open()) return Effects{};
-         return core.open_external_link(
-             catalogue::platform_or_first(core.open()->active_platform_id).url);
-       }},
-      {"export", plain(&AppCore::export_pack)},
-      {"copyFileName", plain(&AppCore::copy_file_name)},
-      {"htmlPreview", plain(&AppCore::html_preview)},
-  };
-  return table;
+std::string_view typescript_kind(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::text:
+      return "string";
+    case ArgKind::number:
+    case ArgKind::offset:
+      return "number";
+    case ArgKind::boolean:
+      return "boolean";
+    case ArgKind::effect:
+      return "Effect";
+  }
+  return "unknown";
 }
 
 }  // namespace
 
-Result<Effects> dispatch_action(AppCore& core, const support::Json& action) {
+namespace actions {
+
+Result<Effects> toggle_list_order(AppCore& core, const ActionArgs&, const ActionHost&) {
+  core.set_list_order(core.list_order() == ListOrder::date ? ListOrder::name : ListOrder::date);
+  return Effects{};
+}
+
+Result<Effects> toggle_list_expanded(AppCore& core, const ActionArgs&, const ActionHost&) {
+  core.set_list_expanded(!core.list_expanded());
+  return Effects{};
+}
+
+Result<Effects> toggle_menu(AppCore& core, const ActionArgs&, const ActionHost&) {
+  core.set_menu_open(!core.menu_open());
+  return Effects{};
+}
+
+Result<Effects> close_menu(AppCore& core, const ActionArgs&, const ActionHost&) {
+  core.set_menu_open(false);
+  return Effects{};
+}
+
+Result<Effects> open_platform_link(AppCore& core, const ActionArgs&, const ActionHost&) {
+  if (!core.open()) return Effects{};
+  return core.open_external_link(catalogue::platform_or_first(core.open()->active_platform_id).url);
+}
+
+// The host collects finished long work before every request: the answer carries it.
+Result<Effects> collect_work(AppCore&, const ActionArgs&, const ActionHost&) { return Effects{}; }
+
+Result<Effects> effect_failed(AppCore& core, const ActionArgs& a, const ActionHost& host) {
+  const Json* effect = a.json(0);
+  auto failed = effect ? effect_from_json(*effect, host) : std::nullopt;
+  if (!failed) return make_error(ErrorCategory::invalid_input, "effectFailed needs a known effect");
+  return core.effect_failed(*failed);
+}
+
+}  // namespace actions
+
+Result<Effects> dispatch_action(AppCore& core, const support::Json& action,
+                                const ActionHost& host) {
   if (!action.is_object()) {
     return make_error(ErrorCategory::invalid_input, "an action must be a JSON object");
   }
   const std::string type = support::get_string(action, "type");
-  const auto& table = handlers();
-  const auto found = table.find(type);
-  if (found == table.end()) {
-    return make_error(ErrorCategory::invalid_input, "unknown action: " + type);
+  const ActionRow* row = find_action(type);
+  if (!row) return make_error(ErrorCategory::invalid_input, "unknown action: " + type);
+  std::array<const Json*, ArgList::k_capacity> values{};
+  const auto fields = row->fields.list();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    values[i] = support::find(action, fields[i].key);
+    if (!holds(values[i], fields[i].kind)) {
+      return make_error(ErrorCategory::invalid_input, missing_field(type, fields[i]));
+    }
   }
-  return found->second(core, action);
+  return row->handler(core, ActionArgs(values), host);
+}
+
+std::string action_typescript() {
+  std::string out = "export type Action =\n";
+  std::string awaiting;
+  std::string awaiting_types;
+  for (const ActionRow& row : k_actions) {
+    std::string member = "{ type: \"" + std::string(row.type) + "\"";
+    std::string without_text = member;
+    bool takes_text = false;
+    for (const ArgField& arg : row.fields.list()) {
+      const std::string line =
+          "; " + std::string(arg.key) + ": " + std::string(typescript_kind(arg.kind));
+      member += line;
+      if (arg.key == "text") {
+        takes_text = true;
+      } else {
+        without_text += line;
+      }
+    }
+    out += "  | " + member + " }\n";
+    if (takes_text) {
+      awaiting += "  | " + without_text + " }\n";
+      awaiting_types += (awaiting_types.empty() ? "\"" : ", \"") + std::string(row.type) + "\"";
+    }
+  }
+  out.back() = ';';
+  out += "\n";
+  awaiting.back() = ';';
+  out += "\n// An action that waits for the text the user typed or picked; the page adds it.\n";
+  out += "export type ActionAwaitingText =\n" + awaiting + "\n";
+  out += "\nconst awaitingTextTypes: ReadonlySet<string> = new Set([" + awaiting_types + "]);\n";
+  out +=
+      "export function awaitsText(action: Action | ActionAwaitingText): action is "
+      "ActionAwaitingText {\n  return awaitingTextTypes.has(action.type) && !(\"text\" in "
+      "action);\n}\n";
+  return out;
 }
 
 }  // namespace korvessa::app

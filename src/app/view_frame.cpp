@@ -28,7 +28,7 @@ constexpr std::string_view k_frame_hub_link = "← Rodirez Iri";
 
 }  // namespace
 
-Json work_view(const AppCore& core, const model::Project& project) {
+WorkView work_view(const AppCore& core, const model::Project& project) {
   const std::string& lang = core.interface_language();
   const auto scope = core.scope();
   const auto review = core.readiness();
@@ -52,65 +52,65 @@ Json work_view(const AppCore& core, const model::Project& project) {
     case SaveStatus::saved:
       break;
   }
-  Json save{{"status", status}, {"text", text(lang, status_key)}, {"colour", colour}};
-  save["lastSavedLabel"] = text(lang, "lastSaved");
-  save["lastSaved"] = core.last_saved() ? Json(*core.last_saved()) : Json(nullptr);
 
-  Json steps = Json::array();
-  Json step_actions = Json::array();
+  std::vector<std::string> steps;
+  std::vector<ActionValue> step_actions;
   constexpr std::array<std::string_view, 4> k_step_keys = {"platform", "product", "images",
                                                            "preview"};
   constexpr int k_last_step = int(k_step_keys.size()) - 1;
   for (std::size_t i = 0; i < k_step_keys.size(); ++i) {
     steps.push_back(std::to_string(i + 1) + ". " + str(text(lang, k_step_keys[i])));
-    step_actions.push_back(action("setStep", "step", i));
+    step_actions.push_back(action<"setStep", "step">(i));
   }
   const int step = project.step;
 
-  Json work{
-      {"projectId", project.id},
-      {"projectName", model::display_name(project, lang)},
-      {"stepsLabel", text(lang, "steps")},
-      {"hubLink", k_frame_hub_link},
-      {"recentLink", "← " + str(text(lang, "recent"))},
-      {"save", std::move(save)},
+  WorkView work{
+      .project_id = project.id,
+      .project_name = model::display_name(project, lang),
+      .steps_label = str(text(lang, "steps")),
+      .hub_link = str(k_frame_hub_link),
+      .recent_link = "← " + str(text(lang, "recent")),
+      .save = {.status = str(status),
+               .text = str(text(lang, status_key)),
+               .colour = str(colour),
+               .last_saved_label = str(text(lang, "lastSaved")),
+               .last_saved = core.last_saved()},
       // The score button opens the last step, where the score is explained.
-      {"scoreButton",
-       {{"label", text(lang, "publishScore")},
-        {"value", std::to_string(review.overall) + "/100"},
-        {"action", action("setStep", "step", k_last_step)}}},
-      {"newProjectLabel", "+ " + str(text(lang, "newProject"))},
-      {"saveLabel", text(lang, "saveButton")},
-      {"menuLabel", text(lang, "menu")},
-      {"menuOpen", core.menu_open()},
-      {"menu",
-       // Import sends its action with the text of the file the user picks.
-       Json::array({entry("import", text(lang, "import"), action("importProject")),
-                    entry("backup", text(lang, "backup"), action("backup")),
-                    entry("hub", text(lang, "publishHubButton"), action("openMenuHub")),
-                    entry("feedback", text(lang, "feedbackButton"), action("openSupport"))})},
-      {"steps", std::move(steps)},
-      {"stepActions", std::move(step_actions)},
-      {"step", step},
-      {"backLabel", text(lang, "back")},
-      {"nextLabel", text(lang, "next")},
+      .score_button = {.label = str(text(lang, "publishScore")),
+                       .value = std::to_string(review.overall) + "/100",
+                       .action = action<"setStep", "step">(k_last_step)},
+      .new_project_label = "+ " + str(text(lang, "newProject")),
+      .save_label = str(text(lang, "saveButton")),
+      .menu_label = str(text(lang, "menu")),
+      .menu_open = core.menu_open(),
+      // Import sends its action with the text of the file the user picks.
+      .menu = {{str("import"), str(text(lang, "import")), action_awaiting_text<"importProject">()},
+               {str("backup"), str(text(lang, "backup")), action<"backup">()},
+               {str("hub"), str(text(lang, "publishHubButton")), action<"openMenuHub">()},
+               {str("feedback"), str(text(lang, "feedbackButton")), action<"openSupport">()}},
+      .steps = std::move(steps),
+      .step_actions = std::move(step_actions),
+      .step = step,
+      .back_label = str(text(lang, "back")),
+      .next_label = str(text(lang, "next")),
       // Back and Next are off (null) at the first and the last step.
-      {"back", step > 0 ? action("setStep", "step", step - 1) : Json(nullptr)},
-      {"next", step < k_last_step ? action("setStep", "step", step + 1) : Json(nullptr)},
-      {"message", core.message()},
+      .back = step > 0 ? std::optional(action<"setStep", "step">(step - 1)) : std::nullopt,
+      .next =
+          step < k_last_step ? std::optional(action<"setStep", "step">(step + 1)) : std::nullopt,
+      .message = core.message(),
   };
   switch (project.step) {
     case 0:
-      work["platform"] = platform_step(core, project, scope, scores);
+      work.platform.value = platform_step(core, project, scope, scores);
       break;
     case 1:
-      work["product"] = product_step(core, project, scope, scores);
+      work.product.value = product_step(core, project, scope, scores);
       break;
     case 2:
-      work["images"] = images_step(core, project, scope, scores);
+      work.images.value = images_step(core, project, scope, scores);
       break;
     default:
-      work["preview"] = preview_step(core, project, scope, review, scores);
+      work.preview.value = preview_step(core, project, scope, review, scores);
       break;
   }
   return work;

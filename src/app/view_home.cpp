@@ -20,55 +20,45 @@
 
 namespace korvessa::app::view {
 
-Json home_view(const AppCore& core) {
+HomeView home_view(const AppCore& core) {
   const std::string& lang = core.interface_language();
-  Json rows = Json::array();
+  HomeView home{
+      .hub_link = str(text(lang, "homeHubLink")),
+      .sort_label = str(text(lang, core.list_order() == ListOrder::date ? "sortName" : "sortDate")),
+  };
   for (const auto& project : core.listed_projects()) {
     const std::string& id = project.id;
-    rows.push_back(
-        {{"id", id},
-         {"name", model::display_name(project.id, project.name, lang)},
-         {"updatedAt", project.updated_at},
-         {"open", action("openProject", "id", id)},
-         {"menu",
-          Json::array(
-              {entry("update", text(lang, "update"), action("openProject", "id", id)),
-               entry("archive", text(lang, "archive"), action("archiveProject", "id", id)),
-               entry("delete", text(lang, "delete"), action("requestDelete", "id", id))})}});
+    home.rows.push_back(ProjectRow{
+        .id = id,
+        .name = model::display_name(project.id, project.name, lang),
+        .updated_at = project.updated_at,
+        .open = action<"openProject", "id">(id),
+        .menu = {entry("update", text(lang, "update"), action<"openProject", "id">(id)),
+                 entry("archive", text(lang, "archive"), action<"archiveProject", "id">(id)),
+                 entry("delete", text(lang, "delete"), action<"requestDelete", "id">(id))}});
   }
-  Json home{
-      {"hubLink", text(lang, "homeHubLink")},
-      {"sortLabel", text(lang, core.list_order() == ListOrder::date ? "sortName" : "sortDate")},
-      {"rows", std::move(rows)}};
   if (core.project_count() > k_collapsed_rows) {
-    home["expandLabel"] = core.list_expanded() ? std::string("×") : str(text(lang, "showAll"));
-  } else {
-    home["expandLabel"] = nullptr;
+    home.expand_label = core.list_expanded() ? std::string("×") : str(text(lang, "showAll"));
   }
   // What start-up has to tell (a damaged store, say) shows on the home screen too.
-  home["message"] = core.message();
+  home.message = core.message();
   if (const auto pending = core.delete_pending()) {
-    home["deleteConfirm"] = {
-        {"id", pending->id},
-        {"question", support::replace_all(str(text(lang, "deleteQuestion")), "{name}",
-                                          model::display_name(*pending, lang))},
-        {"confirm", text(lang, "delete")},
-        {"cancel", text(lang, "cancel")}};
-  } else {
-    home["deleteConfirm"] = nullptr;
+    home.delete_confirm = DeleteConfirmView{
+        .id = pending->id,
+        .question = support::replace_all(str(text(lang, "deleteQuestion")), "{name}",
+                                         model::display_name(*pending, lang)),
+        .confirm = str(text(lang, "delete")),
+        .cancel = str(text(lang, "cancel"))};
   }
-  if (core.recently_deleted().empty()) {
-    home["recentlyDeleted"] = nullptr;
-  } else {
-    Json deleted = Json::array();
+  if (!core.recently_deleted().empty()) {
+    RecentlyDeletedView deleted{.title = str(text(lang, "recentlyDeleted")),
+                                .restore_label = str(text(lang, "restoreDeleted"))};
     for (const auto& project : core.recently_deleted()) {
-      deleted.push_back({{"id", project.id},
-                         {"name", model::display_name(project, lang)},
-                         {"restore", action("restoreDeleted", "id", project.id)}});
+      deleted.rows.push_back(DeletedRow{.id = project.id,
+                                        .name = model::display_name(project, lang),
+                                        .restore = action<"restoreDeleted", "id">(project.id)});
     }
-    home["recentlyDeleted"] = {{"title", text(lang, "recentlyDeleted")},
-                               {"restoreLabel", text(lang, "restoreDeleted")},
-                               {"rows", std::move(deleted)}};
+    home.recently_deleted = std::move(deleted);
   }
   return home;
 }

@@ -28,9 +28,11 @@ std::string image_address(std::string_view image_id) {
   return "/api/image/" + support::percent_encode(image_id);
 }
 
-Json long_work_view(const AppCore& core) {
+namespace {
+
+std::vector<view::LongWorkItem> long_work_items(const AppCore& core) {
   const std::string& lang = core.interface_language();
-  Json out = Json::array();
+  std::vector<view::LongWorkItem> out;
   for (const LongWorkPtr& work : core.long_work()) {
     // Exports and intakes count their pictures; the rest have no measure to show.
     const auto counted = [&](std::string_view label) {
@@ -58,60 +60,59 @@ Json long_work_view(const AppCore& core) {
             },
         },
         work->kind);
-    out.push_back(Json{{"kind", kind},
-                       {"projectId", work->project_id},
-                       {"percent", measured ? Json(work->percent()) : Json(nullptr)},
-                       {"label", label}});
+    out.push_back(
+        view::LongWorkItem{.kind = {kind},
+                           .project_id = work->project_id,
+                           .percent = measured ? std::optional(work->percent()) : std::nullopt,
+                           .label = label});
   }
   return out;
 }
+
+}  // namespace
+
+Json long_work_view(const AppCore& core) { return contract::to_json(long_work_items(core)); }
 
 Json build_view_model(const AppCore& core) {
   const std::string& lang = core.interface_language();
   Json texts = Json::object();
   for (const auto& e : text_catalogue()) texts[std::string(e.key)] = text(lang, e.key);
   for (const auto& e : screen_texts()) texts[std::string(e.key)] = text(lang, e.key);
-  Json languages = Json::array();
+  view::View out{.lang = lang,
+                 .document_lang = core.document_language(),
+                 .document_title = std::string(k_window_title),
+                 .screen = {std::string(core.screen())},
+                 .texts = {std::move(texts)},
+                 .leave_warning = core.leave_guard(),
+                 .long_work = long_work_items(core)};
   for (const auto& e : k_interface_languages) {
-    languages.push_back(
-        view::entry(e.id, e.label, view::action("setInterfaceLanguage", "code", e.id)));
+    out.languages.push_back(
+        view::entry(e.id, e.label, action<"setInterfaceLanguage", "code">(e.id)));
   }
-
-  Json out{{"lang", lang},
-           {"documentLang", core.document_language()},
-           {"documentTitle", k_window_title},
-           {"screen", core.screen()},
-           {"texts", std::move(texts)},
-           {"languages", std::move(languages)}};
-  const auto warning = core.leave_guard();
-  out["leaveWarning"] = warning ? Json(*warning) : Json(nullptr);
-  out["longWork"] = long_work_view(core);
   // A backup opened with the program waits for the user's yes before anything is added.
   if (const std::size_t count = core.restore_offer(); count > 0) {
-    out["restoreOffer"] =
-        Json{{"count", count},
-             {"question", support::replace_all(std::string(text(lang, "restoreQuestion")), "{n}",
-                                               std::to_string(count))},
-             {"confirm", text(lang, "restoreConfirm")},
-             {"cancel", text(lang, "cancel")}};
-  } else {
-    out["restoreOffer"] = nullptr;
+    out.restore_offer = view::RestoreOfferView{
+        .count = count,
+        .question = support::replace_all(std::string(text(lang, "restoreQuestion")), "{n}",
+                                         std::to_string(count)),
+        .confirm = std::string(text(lang, "restoreConfirm")),
+        .cancel = std::string(text(lang, "cancel"))};
   }
   if (const auto& notice = core.notice()) {
-    out["notice"] = {
-        {"text", notice->text},
-        {"undoLabel", notice->undo ? Json(text(lang, "undo")) : Json(nullptr)},
-        {"showFolderLabel", notice->file_saved ? Json(text(lang, "showInFolder")) : Json(nullptr)},
-        {"dismissLabel", text(lang, "dismiss")}};
-  } else {
-    out["notice"] = nullptr;
+    out.notice = view::NoticeView{
+        .text = notice->text,
+        .undo_label = notice->undo ? std::optional(std::string(text(lang, "undo"))) : std::nullopt,
+        .show_folder_label = notice->file_saved
+                                 ? std::optional(std::string(text(lang, "showInFolder")))
+                                 : std::nullopt,
+        .dismiss_label = std::string(text(lang, "dismiss"))};
   }
   if (const auto* project = core.open()) {
-    out["work"] = view::work_view(core, *project);
+    out.work.value = view::work_view(core, *project);
   } else {
-    out["home"] = view::home_view(core);
+    out.home.value = view::home_view(core);
   }
-  return out;
+  return contract::to_json(out);
 }
 
 }  // namespace korvessa::app

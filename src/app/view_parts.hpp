@@ -12,6 +12,7 @@
 #include "app/app_core.hpp"
 #include "app/texts.hpp"
 #include "app/view_model.hpp"
+#include "app/view_types.hpp"
 #include "catalogue/catalogue.hpp"
 #include "model/project_ops.hpp"
 #include "support/json.hpp"
@@ -40,26 +41,20 @@ inline bool contains(const std::vector<std::string>& list, std::string_view valu
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-inline Json menu(std::string_view label, std::string_view value, Json entries) {
-  return Json{{"label", label}, {"value", value}, {"entries", std::move(entries)}};
+inline Menu menu(std::string_view label, std::string_view value, std::vector<MenuEntry> entries) {
+  return Menu{.label = str(label), .value = str(value), .entries = std::move(entries)};
 }
 
-// An entry of a menu: what it shows and the action the page sends, unchanged, when the
-// user chooses it.
-inline Json entry(std::string_view id, std::string_view label, Json action) {
-  return Json{{"id", id}, {"label", label}, {"action", std::move(action)}};
+// An entry of a menu: what it shows and the action the page sends, unchanged, when the user
+// chooses it.
+inline MenuEntry entry(std::string_view id, std::string_view label, ActionValue action) {
+  return MenuEntry{.id = str(id), .label = str(label), .action = std::move(action)};
 }
 
-// An action of `type` with one argument: action("openProject", "id", "p1").
-inline Json action(std::string_view type, std::string_view key, Json value) {
-  return Json{{"type", type}, {key, std::move(value)}};
-}
-inline Json action(std::string_view type) { return Json{{"type", type}}; }
-
-inline Json sales_menu(std::string_view lang, const model::Project& project) {
-  Json entries = Json::array();
+inline Menu sales_menu(std::string_view lang, const model::Project& project) {
+  std::vector<MenuEntry> entries;
   for (const auto& e : k_sales_language_menu) {
-    entries.push_back(entry(e.id, e.label, action("chooseSalesLanguage", "value", e.id)));
+    entries.push_back(entry(e.id, e.label, action<"chooseSalesLanguage", "value">(e.id)));
   }
   return menu(text(lang, "outputLang"), model::effective_sales_selection(project),
               std::move(entries));
@@ -76,21 +71,22 @@ inline std::string platform_names(const std::vector<std::string>& ids, std::stri
 }
 
 // The home screen.
-[[nodiscard]] Json home_view(const AppCore& core);
+[[nodiscard]] HomeView home_view(const AppCore& core);
 // The workspace: the frame (top bar, menu, step bar) and the open step.
-[[nodiscard]] Json work_view(const AppCore& core, const model::Project& project);
+[[nodiscard]] WorkView work_view(const AppCore& core, const model::Project& project);
 // The four steps.
-[[nodiscard]] Json platform_step(const AppCore& core, const model::Project& project,
-                                 const std::vector<const catalogue::PlatformProfile*>& scope,
-                                 const StepScores& scores);
-[[nodiscard]] Json product_step(const AppCore& core, const model::Project& project,
-                                const std::vector<const catalogue::PlatformProfile*>& scope,
-                                const StepScores& scores);
-[[nodiscard]] Json images_step(const AppCore& core, const model::Project& project,
-                               const std::vector<const catalogue::PlatformProfile*>& scope,
-                               const StepScores& scores);
-[[nodiscard]] Json preview_step(const AppCore& core, const model::Project& project,
-                                const std::vector<const catalogue::PlatformProfile*>& scope,
-                                const review::ReadinessView& review, const StepScores& scores);
+[[nodiscard]] PlatformStepView platform_step(
+    const AppCore& core, const model::Project& project,
+    const std::vector<const catalogue::PlatformProfile*>& scope, const StepScores& scores);
+[[nodiscard]] ProductStepView product_step(
+    const AppCore& core, const model::Project& project,
+    const std::vector<const catalogue::PlatformProfile*>& scope, const StepScores& scores);
+[[nodiscard]] ImagesStepView images_step(
+    const AppCore& core, const model::Project& project,
+    const std::vector<const catalogue::PlatformProfile*>& scope, const StepScores& scores);
+[[nodiscard]] PreviewStepView preview_step(
+    const AppCore& core, const model::Project& project,
+    const std::vector<const catalogue::PlatformProfile*>& scope,
+    const review::ReadinessView& review, const StepScores& scores);
 
 }  // namespace korvessa::app::view

@@ -29,49 +29,49 @@ constexpr std::size_t k_rules_per_platform = 2;
 
 }  // namespace
 
-Json platform_step(const AppCore& core, const model::Project& project,
-                   const std::vector<const catalogue::PlatformProfile*>& scope,
-                   const StepScores& scores) {
+PlatformStepView platform_step(const AppCore& core, const model::Project& project,
+                               const std::vector<const catalogue::PlatformProfile*>& scope,
+                               const StepScores& scores) {
   const std::string& lang = core.interface_language();
-  Json groups = Json::array();
+  std::vector<Choice> groups;
   for (std::string_view group : catalogue::k_groups) {
-    groups.push_back({{"id", group},
-                      {"label", catalogue::group_label(group).get(lang)},
-                      {"active", project.group == group},
-                      {"action", action("chooseGroup", "id", group)}});
+    groups.push_back(Choice{.id = str(group),
+                            .label = catalogue::group_label(group).get(lang),
+                            .active = project.group == group,
+                            .action = action<"chooseGroup", "id">(group)});
   }
   const auto platforms = core.group_platforms(project.group, true);
-  Json platform_entries = Json::array();
-  Json tiles = Json::array();
+  std::vector<MenuEntry> platform_entries;
+  std::vector<PlatformTile> tiles;
   const bool all_scope = project.scope_mode == "all";
   for (const auto* profile : platforms) {
     const bool favorite = contains(project.favorite_platform_ids, profile->id);
     const bool ticked = contains(project.selected_platform_ids, profile->id);
     const std::string& name = catalogue::profile_name(*profile, lang);
     platform_entries.push_back(entry(profile->id, favorite ? "★ " + name : name,
-                                     action("choosePlatform", "id", profile->id)));
-    tiles.push_back(
-        {{"id", profile->id},
-         {"name", name},
-         {"favorite", favorite},
-         {"starLabel", support::replace_all(str(text(lang, "favoriteOf")), "{name}", name)},
-         {"highlighted", all_scope || ticked || (project.scope_mode == "favorites" && favorite)},
-         {"disabled", all_scope},
-         {"tick", action("tickPlatform", "id", profile->id)},
-         {"star", action("starPlatform", "id", profile->id)}});
+                                     action<"choosePlatform", "id">(profile->id)));
+    tiles.push_back(PlatformTile{
+        .id = profile->id,
+        .name = name,
+        .favorite = favorite,
+        .star_label = support::replace_all(str(text(lang, "favoriteOf")), "{name}", name),
+        .highlighted = all_scope || ticked || (project.scope_mode == "favorites" && favorite),
+        .disabled = all_scope,
+        .tick = action<"tickPlatform", "id">(profile->id),
+        .star = action<"starPlatform", "id">(profile->id)});
   }
-  Json scopes = Json::array();
+  std::vector<Choice> scopes;
   for (std::string_view mode : {"single", "favorites", "selected", "all"}) {
-    scopes.push_back({{"id", mode},
-                      {"label", text(lang, mode)},
-                      {"active", project.scope_mode == mode},
-                      {"action", action("chooseScope", "id", mode)}});
+    scopes.push_back(Choice{.id = str(mode),
+                            .label = str(text(lang, mode)),
+                            .active = project.scope_mode == mode,
+                            .action = action<"chooseScope", "id">(mode)});
   }
   std::vector<std::string> scope_names;
   for (const auto* profile : scope) scope_names.push_back(catalogue::profile_name(*profile, lang));
   const auto limits = catalogue::combined_limits(scope);
 
-  Json rules = Json::array();
+  std::vector<std::string> rules;
   for (std::size_t i = 0; i < scope.size() && i < k_rule_platforms; ++i) {
     const auto& profile = *scope[i];
     const std::string& name = catalogue::profile_name(profile, lang);
@@ -89,22 +89,22 @@ Json platform_step(const AppCore& core, const model::Project& project,
     }
   }
 
-  return Json{
-      {"title", text(lang, "platform")},
-      {"scoreLabel", score_label(lang, 0, scores)},
-      {"groups", std::move(groups)},
-      {"salesMenu", sales_menu(lang, project)},
-      {"platformMenu",
-       menu(text(lang, "platform"), project.active_platform_id, std::move(platform_entries))},
-      {"scopeLabel", text(lang, "scope")},
-      {"scopes", std::move(scopes)},
-      {"tiles", project.scope_mode == "single" ? Json(nullptr) : Json(std::move(tiles))},
-      {"selectedLine", str(text(lang, "selectedPlatforms")) + ": " +
-                           (scope_names.empty() ? std::string("—") : join(scope_names, " • "))},
-      {"limitLine", str(text(lang, "commonLimit")) + ": " + std::to_string(limits.title_safe) +
-                        "/" + std::to_string(limits.title_max)},
-      {"rulesTitle", text(lang, "criticalRules")},
-      {"rules", std::move(rules)},
+  return PlatformStepView{
+      .title = str(text(lang, "platform")),
+      .score_label = score_label(lang, 0, scores),
+      .groups = std::move(groups),
+      .sales_menu = sales_menu(lang, project),
+      .platform_menu =
+          menu(text(lang, "platform"), project.active_platform_id, std::move(platform_entries)),
+      .scope_label = str(text(lang, "scope")),
+      .scopes = std::move(scopes),
+      .tiles = project.scope_mode == "single" ? std::nullopt : std::optional(std::move(tiles)),
+      .selected_line = str(text(lang, "selectedPlatforms")) + ": " +
+                       (scope_names.empty() ? std::string("—") : join(scope_names, " • ")),
+      .limit_line = str(text(lang, "commonLimit")) + ": " + std::to_string(limits.title_safe) +
+                    "/" + std::to_string(limits.title_max),
+      .rules_title = str(text(lang, "criticalRules")),
+      .rules = std::move(rules),
   };
 }
 

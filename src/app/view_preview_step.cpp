@@ -65,55 +65,55 @@ std::string_view severity_colour(std::string_view severity) {
   return "#fbbf24";
 }
 
-Json export_row(std::string_view lang, const model::ExportRecord& record) {
-  return Json{{"fileName", record.file_name},
-              {"at", record.at},
-              {"platforms", platform_names(record.platforms, lang)},
-              {"score", record.score ? std::to_string(whole(*record.score)) : std::string("-")}};
+ExportRow export_row(std::string_view lang, const model::ExportRecord& record) {
+  return ExportRow{.file_name = record.file_name,
+                   .at = record.at,
+                   .platforms = platform_names(record.platforms, lang),
+                   .score = record.score ? std::to_string(whole(*record.score)) : std::string("-")};
 }
 
 }  // namespace
 
-Json preview_step(const AppCore& core, const model::Project& project,
-                  const std::vector<const catalogue::PlatformProfile*>& scope,
-                  const review::ReadinessView& review, const StepScores& scores) {
+PreviewStepView preview_step(const AppCore& core, const model::Project& project,
+                             const std::vector<const catalogue::PlatformProfile*>& scope,
+                             const review::ReadinessView& review, const StepScores& scores) {
   const std::string& lang = core.interface_language();
   const auto& focus = catalogue::platform_or_first(project.active_platform_id);
 
   const auto score_part = [&](std::string_view key, int value) {
-    return Json{{"label", text(lang, key)}, {"value", std::to_string(value) + "/100"}};
+    return ScorePart{.label = str(text(lang, key)), .value = std::to_string(value) + "/100"};
   };
-  Json issues = Json::array();
+  std::vector<IssueView> issues;
   for (std::size_t i = 0; i < review.issues.size() && i < k_listed_issues; ++i) {
     const auto& issue = review.issues[i];
-    issues.push_back({{"message", issue.message},
-                      {"step", issue.target_step},
-                      {"fix", action("setStep", "step", issue.target_step)},
-                      {"severity", issue.severity.empty() ? "warning" : issue.severity},
-                      {"colour", severity_colour(issue.severity)}});
+    issues.push_back(IssueView{.message = issue.message,
+                               .step = issue.target_step,
+                               .fix = action<"setStep", "step">(issue.target_step),
+                               .severity = issue.severity.empty() ? "warning" : issue.severity,
+                               .colour = str(severity_colour(issue.severity))});
   }
-  Json score_card{
-      {"headline", str(text(lang, "publishScore")) + ": " + std::to_string(review.overall) +
-                       "/100 — " + str(text(lang, review::readiness_level_key(review.overall)))},
-      {"verdict", review::readiness_level_key(review.overall)},
-      {"parts", Json::array({score_part("platformScore", review.platform_score),
-                             score_part("productScore", review.product_score),
-                             score_part("imageScore", review.image_score),
-                             score_part("fileScore", review.file_score)})},
-      {"issuesTitle", text(lang, "itemsToFix")},
-      {"issues", std::move(issues)},
-      {"fixLabel", text(lang, "goFix")},
-      {"readyLine", text(lang, "ready")},
+  ScoreCardView score_card{
+      .headline = str(text(lang, "publishScore")) + ": " + std::to_string(review.overall) +
+                  "/100 — " + str(text(lang, review::readiness_level_key(review.overall))),
+      .verdict = str(review::readiness_level_key(review.overall)),
+      .parts = {score_part("platformScore", review.platform_score),
+                score_part("productScore", review.product_score),
+                score_part("imageScore", review.image_score),
+                score_part("fileScore", review.file_score)},
+      .issues_title = str(text(lang, "itemsToFix")),
+      .issues = std::move(issues),
+      .fix_label = str(text(lang, "goFix")),
+      .ready_line = str(text(lang, "ready")),
   };
 
   // The listing preview.
   const model::ProjectImage* shown = core.preview_image();
-  Json media{{"noImages", text(lang, "noImages")}, {"hint", text(lang, "mainImageHint")}};
-  media["main"] =
-      shown
-          ? Json{{"id", shown->id}, {"video", shown->is_video()}, {"url", image_address(shown->id)}}
-          : Json(nullptr);
-  Json thumbs = Json::array();
+  MediaView media{.no_images = str(text(lang, "noImages")),
+                  .hint = str(text(lang, "mainImageHint"))};
+  if (shown) {
+    media.main =
+        MainMediaView{.id = shown->id, .video = shown->is_video(), .url = image_address(shown->id)};
+  }
   // The first thumbnails, the one shown among them; the rest are counted.
   std::vector<const model::ProjectImage*> listed;
   for (const auto& image : project.images) {
@@ -127,107 +127,103 @@ Json preview_step(const AppCore& core, const model::Project& project,
   }
   for (const model::ProjectImage* item : listed) {
     const model::ProjectImage& image = *item;
-    thumbs.push_back({{"id", image.id},
-                      {"label", support::replace_all(str(text(lang, "thumbnailOf")), "{name}",
-                                                     image.name.empty() ? image.id : image.name)},
-                      {"video", image.is_video()},
-                      {"url", image_address(image.id)},
-                      {"active", shown && shown->id == image.id},
-                      {"select", action("selectPreviewImage", "imageId", image.id)}});
+    media.thumbs.push_back(
+        ThumbnailView{.id = image.id,
+                      .label = support::replace_all(str(text(lang, "thumbnailOf")), "{name}",
+                                                    image.name.empty() ? image.id : image.name),
+                      .video = image.is_video(),
+                      .url = image_address(image.id),
+                      .active = shown && shown->id == image.id,
+                      .select = action<"selectPreviewImage", "imageId">(image.id)});
   }
-  media["thumbs"] = std::move(thumbs);
-  media["moreThumbs"] =
-      project.images.size() > listed.size()
-          ? Json(support::replace_all(str(text(lang, "moreThumbnails")), "{n}",
-                                      std::to_string(project.images.size() - listed.size())))
-          : Json(nullptr);
+  if (project.images.size() > listed.size()) {
+    media.more_thumbs = support::replace_all(str(text(lang, "moreThumbnails")), "{n}",
+                                             std::to_string(project.images.size() - listed.size()));
+  }
   std::string heading = project.product.title;
   if (heading.empty()) heading = project.product.name;
   if (heading.empty()) heading = k_product_title_fallback;
   auto tags = model::keyword_items(project.product.keywords);
   if (tags.size() > k_preview_tags) tags.resize(k_preview_tags);
-  Json listing{{"media", std::move(media)},
-               {"title", heading},
-               {"summary", project.product.summary.empty() ? std::string(k_summary_fallback)
-                                                           : project.product.summary},
-               {"tags", tags}};
+  ListingView listing{.media = std::move(media),
+                      .title = heading,
+                      .summary = project.product.summary.empty() ? std::string(k_summary_fallback)
+                                                                 : project.product.summary,
+                      .tags = std::move(tags)};
 
   // The export area and its result panel.
-  Json result = nullptr;
+  std::optional<ExportResultView> result;
   if (const auto& last = core.last_export()) {
-    result = Json{
-        {"title", text(lang, "exportReady")},
-        {"hint", text(lang, "downloadHint")},
-        {"copyLabel", text(lang, "copyFileName")},
-        {"locationLabel", text(lang, "savedLocation")},
-        {"location", text(lang, "downloadsFolder")},
-        {"fileNameLabel", text(lang, "fileName")},
-        {"fileName", last->file_name},
-        {"createdAtLabel", text(lang, "createdAt")},
-        {"createdAt", last->at},
-        {"scoreLabel", text(lang, "score")},
-        {"score", std::to_string(last->score ? whole(*last->score) : review.overall) + "/100"},
-        {"platformsLabel", text(lang, "platformsLabel")},
-        {"platforms", platform_names(last->platforms, lang)},
-        {"reExportLabel", text(lang, "reExport")},
+    result = ExportResultView{
+        .title = str(text(lang, "exportReady")),
+        .hint = str(text(lang, "downloadHint")),
+        .copy_label = str(text(lang, "copyFileName")),
+        .location_label = str(text(lang, "savedLocation")),
+        .location = str(text(lang, "downloadsFolder")),
+        .file_name_label = str(text(lang, "fileName")),
+        .file_name = last->file_name,
+        .created_at_label = str(text(lang, "createdAt")),
+        .created_at = last->at,
+        .score_label = str(text(lang, "score")),
+        .score = std::to_string(last->score ? whole(*last->score) : review.overall) + "/100",
+        .platforms_label = str(text(lang, "platformsLabel")),
+        .platforms = platform_names(last->platforms, lang),
+        .re_export_label = str(text(lang, "reExport")),
     };
   }
 
   const std::string selection = model::effective_sales_selection(project);
   std::vector<std::string> sales_languages;
   if (selection != model::k_all_sales_languages) sales_languages.push_back(selection);
-  Json tree = export_::export_tree_preview(scope, lang, selection, sales_languages);
 
-  Json versions = Json::array();
+  std::vector<VersionView> versions;
   const auto& shown_version = core.version_preview();
   for (const auto& entry : core.version_history()) {
-    const bool open = shown_version && shown_version->entry_id == entry.id;
-    versions.push_back({{"id", entry.id},
-                        {"at", entry.at},
-                        {"label", history_label(lang, entry.label)},
-                        {"open", open},
-                        {"toggle", action("toggleVersionPreview", "id", entry.id)},
-                        {"restore", action("restoreVersion", "id", entry.id)}});
+    versions.push_back(VersionView{.id = entry.id,
+                                   .at = entry.at,
+                                   .label = history_label(lang, entry.label),
+                                   .open = shown_version && shown_version->entry_id == entry.id,
+                                   .toggle = action<"toggleVersionPreview", "id">(entry.id),
+                                   .restore = action<"restoreVersion", "id">(entry.id)});
   }
-  Json version_texts = nullptr;
+  std::optional<std::vector<LabelledText>> version_texts;
   if (shown_version) {
-    version_texts = Json::array();
     const auto& product = shown_version->snapshot.product;
-    version_texts.push_back(
-        {{"label", text(lang, "projectName")}, {"value", shown_version->snapshot.name}});
+    version_texts.emplace().push_back(
+        {.label = str(text(lang, "projectName")), .value = shown_version->snapshot.name});
     for (const auto& [key, label_key] : k_version_fields) {
-      version_texts.push_back(
-          {{"label", text(lang, label_key)}, {"value", *model::product_text(product, key)}});
+      version_texts->push_back(
+          {.label = str(text(lang, label_key)), .value = *model::product_text(product, key)});
     }
   }
-  Json exports = Json::array();
+  std::vector<ExportRow> exports;
   for (const auto& record : core.export_history()) exports.push_back(export_row(lang, record));
 
-  return Json{
-      {"title", str(text(lang, "preview")) + " — " + catalogue::profile_name(focus, lang)},
-      {"scoreLabel", score_label(lang, 3, scores)},
-      {"previewLabel", text(lang, "openPreview")},
-      {"exportLabel", text(lang, "packageReady")},
-      {"linkLabel", text(lang, "platformLink")},
-      {"scoreCard", std::move(score_card)},
-      {"listing", std::move(listing)},
-      {"outputLine", text(lang, "openOutput")},
-      {"message", core.message()},
-      {"result", std::move(result)},
-      {"treeTitle", text(lang, "exportPreview")},
-      {"tree", std::move(tree)},
-      {"versionTitle", text(lang, "versionHistory")},
-      {"versions", std::move(versions)},
-      {"versionTexts", std::move(version_texts)},
-      {"noVersions", text(lang, "noVersions")},
-      {"restoreLabel", text(lang, "restoreVersion")},
-      {"showVersionLabel", text(lang, "showVersion")},
-      {"hideVersionLabel", text(lang, "hideVersion")},
-      {"exportTitle", text(lang, "exportHistory")},
-      {"exports", std::move(exports)},
-      {"reExportLabel", text(lang, "reExport")},
-      {"spellingReport", Json{{"label", text(lang, "spellingReport")},
-                              {"on", project.spelling_report.value_or(false)}}},
+  return PreviewStepView{
+      .title = str(text(lang, "preview")) + " — " + catalogue::profile_name(focus, lang),
+      .score_label = score_label(lang, 3, scores),
+      .preview_label = str(text(lang, "openPreview")),
+      .export_label = str(text(lang, "packageReady")),
+      .link_label = str(text(lang, "platformLink")),
+      .score_card = std::move(score_card),
+      .listing = std::move(listing),
+      .output_line = str(text(lang, "openOutput")),
+      .message = core.message(),
+      .result = std::move(result),
+      .tree_title = str(text(lang, "exportPreview")),
+      .tree = export_::export_tree_preview(scope, lang, selection, sales_languages),
+      .version_title = str(text(lang, "versionHistory")),
+      .versions = std::move(versions),
+      .version_texts = std::move(version_texts),
+      .no_versions = str(text(lang, "noVersions")),
+      .restore_label = str(text(lang, "restoreVersion")),
+      .show_version_label = str(text(lang, "showVersion")),
+      .hide_version_label = str(text(lang, "hideVersion")),
+      .export_title = str(text(lang, "exportHistory")),
+      .exports = std::move(exports),
+      .re_export_label = str(text(lang, "reExport")),
+      .spelling_report = {.label = str(text(lang, "spellingReport")),
+                          .on = project.spelling_report.value_or(false)},
   };
 }
 

@@ -56,17 +56,18 @@ constexpr FieldSpec k_brand_fields[] = {
 };
 // clang-format on
 
-Json field_editor(std::string_view lang, const model::Project& project, const FieldSpec& spec,
-                  const catalogue::CombinedLimits& limits) {
+FieldView field_editor(std::string_view lang, const model::Project& project, const FieldSpec& spec,
+                       const catalogue::CombinedLimits& limits) {
   const std::string& value = *model::product_text(project.product, spec.key);
   const bool locked = spec.lock && contains(project.locked_fields, spec.key);
-  Json field{{"kind", "product"},
-             {"key", spec.key},
-             {"label", text(lang, spec.label_key)},
-             {"value", value},
-             {"multiline", spec.multiline},
-             {"placeholder", spec.placeholder},
-             {"locked", locked}};
+  FieldView field{.kind = "product",
+                  .key = str(spec.key),
+                  .label = str(text(lang, spec.label_key)),
+                  .value = value,
+                  .multiline = spec.multiline,
+                  .placeholder = str(spec.placeholder),
+                  .locked = locked,
+                  .edit = action_awaiting_text<"setProductField", "field">(spec.key)};
   int limit = 0;
   switch (spec.limit) {
     case FieldSpec::Limit::title:
@@ -86,27 +87,26 @@ Json field_editor(std::string_view lang, const model::Project& project, const Fi
       break;
   }
   if (spec.limit == FieldSpec::Limit::tags) {
-    field["count"] = model::keyword_items(value).size();
-    field["maxLength"] = nullptr;  // the items are counted, the text is not cut
+    // The items are counted, the text is not cut.
+    field.count = static_cast<int>(model::keyword_items(value).size());
   } else {
-    field["count"] = units(value);
-    field["maxLength"] = limit;
+    field.count = units(value);
+    field.max_length = limit;
   }
-  field["limit"] = limit;
-  field["edit"] = action("setProductField", "field", spec.key);
+  field.limit = limit;
   // Keywords always offer their suggestion; the others only while unlocked.
-  if (!spec.suggest || locked)
-    field["suggest"] = nullptr;
-  else if (spec.key == "keywords")
-    field["suggest"] = action("suggestKeywords");
-  else
-    field["suggest"] = action("suggest", "field", spec.key);
-  field["lockLabel"] = spec.lock ? Json(text(lang, locked ? "unlock" : "lock")) : Json(nullptr);
-  field["lock"] = spec.lock ? action("toggleLock", "field", spec.key) : Json(nullptr);
+  if (spec.suggest && !locked) {
+    field.suggest =
+        spec.key == "keywords" ? action<"suggestKeywords">() : action<"suggest", "field">(spec.key);
+  }
+  if (spec.lock) {
+    field.lock_label = str(text(lang, locked ? "unlock" : "lock"));
+    field.lock = action<"toggleLock", "field">(spec.key);
+  }
   return field;
 }
 
-Json provider_card(const AppCore& core, const model::Project& project) {
+ProviderCardView provider_card(const AppCore& core, const model::Project& project) {
   const std::string& lang = core.interface_language();
   const std::string selection = model::effective_sales_selection(project);
   const auto provider = drafting::find_provider(
@@ -115,50 +115,45 @@ Json provider_card(const AppCore& core, const model::Project& project) {
   const std::string mode_label = selection == model::k_all_sales_languages
                                      ? std::string("ALL")
                                      : str(sales_language_label(project.output_language));
-  Json card{
-      {"title", text(lang, "providerCard")},
-      {"summary", mode_label + " · " + provider.label},
-      {"kind",
-       str(provider.requires_network ? text(lang, "onlineProvider") : text(lang, "offlineDraft")) +
-           " · " +
-           (provider.requires_api_key ? std::string("API key") : str(text(lang, "noApiKey")))},
-      {"badges", Json::array({text(lang, "details"),
-                              available ? text(lang, "active") : text(lang, "notConfigured")})},
-      {"available", available},
-      {"alert", text(lang, "fullTranslation")},
-      {"modeRow", str(text(lang, "salesMode")) + ": " + mode_label},
-      {"salesNote", drafting::sales_language_note(selection, lang)},
+  ProviderCardView card{
+      .title = str(text(lang, "providerCard")),
+      .summary = mode_label + " · " + provider.label,
+      .kind = str(provider.requires_network ? text(lang, "onlineProvider")
+                                            : text(lang, "offlineDraft")) +
+              " · " +
+              (provider.requires_api_key ? std::string("API key") : str(text(lang, "noApiKey"))),
+      .badges = {str(text(lang, "details")),
+                 str(available ? text(lang, "active") : text(lang, "notConfigured"))},
+      .available = available,
+      .alert = str(text(lang, "fullTranslation")),
+      .mode_row = str(text(lang, "salesMode")) + ": " + mode_label,
+      .sales_note = drafting::sales_language_note(selection, lang),
   };
   if (selection == model::k_all_sales_languages) {
     std::vector<std::string> labels;
     for (const auto& e : k_sales_language_menu) {
       if (e.id != model::k_all_sales_languages) labels.emplace_back(e.label);
     }
-    card["foldersRow"] = str(text(lang, "exportFolders")) + ": " + join(labels, " / ");
-  } else {
-    card["foldersRow"] = nullptr;
+    card.folders_row = str(text(lang, "exportFolders")) + ": " + join(labels, " / ");
   }
-  card["providerRow"] = str(text(lang, "provider")) + ": " + provider.label;
-  Json entries = Json::array();
+  card.provider_row = str(text(lang, "provider")) + ": " + provider.label;
+  std::vector<MenuEntry> entries;
   for (const auto& p : drafting::provider_registry()) {
     entries.push_back(entry(
         p.id, p.status == "available" ? p.label : p.label + str(text(lang, "notConfiguredTag")),
-        action("chooseProvider", "id", p.id)));
+        action<"chooseProvider", "id">(p.id)));
   }
-  card["providerMenu"] = menu(text(lang, "provider"), provider.id, std::move(entries));
-  Json notes = Json::array(
-      {text(lang, "offlineNote"), drafting::provider_boundary_note(), text(lang, "chargesNote")});
-  if (!available) notes.push_back(text(lang, "roadmapNote"));
-  card["notes"] = std::move(notes);
-  card["dryRunLabel"] = core.dry_run_running() ? text(lang, "running") : text(lang, "dryTest");
-  card["dryRunning"] = core.dry_run_running();
+  card.provider_menu = menu(text(lang, "provider"), provider.id, std::move(entries));
+  card.notes = {str(text(lang, "offlineNote")), str(drafting::provider_boundary_note()),
+                str(text(lang, "chargesNote"))};
+  if (!available) card.notes.push_back(str(text(lang, "roadmapNote")));
+  card.dry_run_label = str(core.dry_run_running() ? text(lang, "running") : text(lang, "dryTest"));
+  card.dry_running = core.dry_run_running();
   if (const auto& result = core.dry_run_result()) {
-    card["dryRunResult"] =
+    card.dry_run_result =
         str(text(lang, "result")) + ": " + result->provider_id + " • " +
         str(result->provider_used ? text(lang, "providerUsed") : text(lang, "noLiveProvider")) +
         " • " + (result->issues.empty() ? std::string("OK") : result->issues.front().code);
-  } else {
-    card["dryRunResult"] = nullptr;
   }
   return card;
 }
@@ -169,52 +164,46 @@ constexpr std::size_t k_spelling_words_listed = 40;
 // The Spelling line of the quality card: the last report of the field language's check, and
 // whether the page should ask for a new one (`pending`, once typing has settled; `stamp`
 // changes with every text the check reads).
-Json spelling_line(const AppCore& core, const model::Project& project) {
+SpellingLineView spelling_line(const AppCore& core, const model::Project& project) {
   const std::string& lang = core.interface_language();
   const AppCore::SpellingView view = core.spelling();
-  Json words = Json::array();
-  Json more_words = nullptr;
+  SpellingLineView line{.title = str(text(lang, "spelling")) + " · " +
+                                 str(sales_language_label(core.field_language())),
+                        .summary = view.report ? spelling_summary(lang, *view.report)
+                                               : std::string(text(lang, "spellingChecking")),
+                        .pending = !view.current,
+                        .stamp = std::to_string(std::hash<std::string>{}(view.key)),
+                        .use_label = str(text(lang, "spellingUse")),
+                        .add_label = str(text(lang, "spellingAdd")),
+                        .no_suggestion = str(text(lang, "spellingNoSuggestion"))};
   if (view.report) {
     const auto& found = view.report->words;
     const std::size_t listed = std::min(found.size(), k_spelling_words_listed);
     if (listed < found.size()) {
-      more_words = support::replace_all(str(text(lang, "spellingMoreWords")), "{n}",
-                                        std::to_string(found.size() - listed));
+      line.more_words = support::replace_all(str(text(lang, "spellingMoreWords")), "{n}",
+                                             std::to_string(found.size() - listed));
     }
     for (const auto& w : std::span(found).first(listed)) {
-      Json suggestions = Json::array();
+      std::vector<SpellingSuggestion> suggestions;
       for (const std::string& suggestion : w.suggestions) {
-        suggestions.push_back(Json{{"label", suggestion},
-                                   {"action", Json{{"type", "useSpelling"},
-                                                   {"field", w.field},
-                                                   {"offset", w.offset},
-                                                   {"word", w.word},
-                                                   {"replacement", suggestion}}}});
+        suggestions.push_back(SpellingSuggestion{
+            .label = suggestion,
+            .action = action<"useSpelling", "field", "offset", "word", "replacement">(
+                w.field, w.offset, w.word, suggestion)});
       }
-      words.push_back(Json{{"field", w.field},
-                           {"fieldLabel", spelling_field_label(lang, w.field)},
-                           {"offset", w.offset},
-                           {"word", w.word},
-                           {"suggestions", std::move(suggestions)},
-                           {"canUse", !contains(project.locked_fields, w.field)},
-                           {"add", action("addToDictionary", "word", w.word)}});
+      line.words.push_back(SpellingWord{.field = w.field,
+                                        .field_label = str(spelling_field_label(lang, w.field)),
+                                        .offset = w.offset,
+                                        .word = w.word,
+                                        .suggestions = std::move(suggestions),
+                                        .can_use = !contains(project.locked_fields, w.field),
+                                        .add = action<"addToDictionary", "word">(w.word)});
     }
   }
-  std::string summary = view.report ? spelling_summary(lang, *view.report)
-                                    : std::string(text(lang, "spellingChecking"));
-  return Json{{"title", str(text(lang, "spelling")) + " · " +
-                            str(sales_language_label(core.field_language()))},
-              {"summary", std::move(summary)},
-              {"pending", !view.current},
-              {"stamp", std::to_string(std::hash<std::string>{}(view.key))},
-              {"words", std::move(words)},
-              {"moreWords", std::move(more_words)},
-              {"useLabel", text(lang, "spellingUse")},
-              {"addLabel", text(lang, "spellingAdd")},
-              {"noSuggestion", text(lang, "spellingNoSuggestion")}};
+  return line;
 }
 
-Json quality_card(const AppCore& core, const model::Project& project) {
+QualityCardView quality_card(const AppCore& core, const model::Project& project) {
   const std::string& lang = core.interface_language();
   const auto& p = project.product;
   const auto report = drafting::translation_quality_check(
@@ -224,68 +213,63 @@ Json quality_card(const AppCore& core, const model::Project& project) {
   for (std::size_t i = 0; i < report.checks.size() && i < 5; ++i) {
     check_labels.push_back(report.checks[i].label);
   }
-  Json issues = Json::array();
+  std::vector<std::string> issues;
   for (std::size_t i = 0; i < report.issues.size() && i < 3; ++i) {
     issues.push_back(report.issues[i].message);
   }
   const std::string_view status_key = report.status == "good"     ? "qualityGood"
                                       : report.status == "review" ? "qualityReview"
                                                                   : "qualityWarning";
-  Json card{{"title", text(lang, "qualityCard")},
-            {"score", std::to_string(report.score) + "/100"},
-            {"reviewNote", text(lang, "humanReview")},
-            {"badges", Json::array({text(lang, status_key), text(lang, "draftCheck")})},
-            {"status", report.status},
-            {"description", report.description},
-            {"checksRow", str(text(lang, "checks")) + ": " + join(check_labels, " / ")},
-            {"issues", std::move(issues)},
-            {"disclaimer", text(lang, "noCertify")}};
-  card["spelling"] = spelling_line(core, project);
-  return card;
+  return QualityCardView{.title = str(text(lang, "qualityCard")),
+                         .score = std::to_string(report.score) + "/100",
+                         .review_note = str(text(lang, "humanReview")),
+                         .badges = {str(text(lang, status_key)), str(text(lang, "draftCheck"))},
+                         .status = report.status,
+                         .description = report.description,
+                         .checks_row = str(text(lang, "checks")) + ": " + join(check_labels, " / "),
+                         .issues = std::move(issues),
+                         .disclaimer = str(text(lang, "noCertify")),
+                         .spelling = spelling_line(core, project)};
 }
 
 }  // namespace
 
-Json product_step(const AppCore& core, const model::Project& project,
-                  const std::vector<const catalogue::PlatformProfile*>& scope,
-                  const StepScores& scores) {
+ProductStepView product_step(const AppCore& core, const model::Project& project,
+                             const std::vector<const catalogue::PlatformProfile*>& scope,
+                             const StepScores& scores) {
   const std::string& lang = core.interface_language();
   const std::string field_lang = core.field_language();
   const auto limits = catalogue::combined_limits(scope);
   const auto& category = catalogue::find_category(project.category_id);
 
-  Json industries = Json::array();
+  std::vector<MenuEntry> industries;
   for (const auto& c : catalogue::categories()) {
     if (c.group == project.group || c.group == "all") {
       industries.push_back(entry(c.id, catalogue::short_category_label(c, lang),
-                                 action("chooseIndustry", "id", c.id)));
+                                 action<"chooseIndustry", "id">(c.id)));
     }
   }
-  Json subcategories = Json::array();
+  std::vector<MenuEntry> subcategories;
   for (const auto& s : catalogue::subcategories_for(category, field_lang)) {
-    subcategories.push_back(entry(s, s, action("chooseSubcategory", "value", s)));
+    subcategories.push_back(entry(s, s, action<"chooseSubcategory", "value">(s)));
   }
 
-  Json fields = Json::array();
+  std::vector<FieldView> fields;
   for (const auto& spec : k_product_fields)
     fields.push_back(field_editor(lang, project, spec, limits));
-  Json name_field{{"kind", "projectName"},
-                  {"key", "projectName"},
-                  {"label", text(lang, "projectName")},
-                  {"value", project.name},
-                  {"multiline", false},
-                  {"placeholder", text(lang, "editProjectName")},
-                  {"locked", false},
-                  {"count", units(project.name)},
-                  {"maxLength", nullptr},
-                  {"limit", k_project_name_limit},
-                  {"edit", action("setProjectName")},
-                  {"suggest", action("suggestName")},
-                  {"lockLabel", nullptr},
-                  {"lock", nullptr}};
-  fields.push_back(std::move(name_field));
+  fields.push_back(FieldView{.kind = "projectName",
+                             .key = "projectName",
+                             .label = str(text(lang, "projectName")),
+                             .value = project.name,
+                             .multiline = false,
+                             .placeholder = str(text(lang, "editProjectName")),
+                             .locked = false,
+                             .count = units(project.name),
+                             .limit = k_project_name_limit,
+                             .edit = action_awaiting_text<"setProjectName">(),
+                             .suggest = action<"suggestName">()});
 
-  Json brand = Json::array();
+  std::vector<FieldView> brand;
   for (const auto& spec : k_brand_fields)
     brand.push_back(field_editor(lang, project, spec, limits));
   auto extra_value = [&](std::string_view key) -> std::string {
@@ -297,42 +281,39 @@ Json product_step(const AppCore& core, const model::Project& project,
   auto add_category_fields = [&](const std::vector<catalogue::CategoryField>& list) {
     for (const auto& f : list) {
       const std::string value = extra_value(f.key);
-      brand.push_back({{"kind", "category"},
-                       {"key", f.key},
-                       {"label", f.label.get(lang)},
-                       {"value", value},
-                       {"multiline", false},
-                       {"placeholder", f.placeholder.get(lang)},
-                       {"locked", false},
-                       {"count", units(value)},
-                       {"maxLength", f.max},
-                       {"limit", f.max},
-                       {"edit", action("setCategoryField", "key", f.key)},
-                       {"suggest", nullptr},
-                       {"lockLabel", nullptr},
-                       {"lock", nullptr}});
+      brand.push_back(FieldView{.kind = "category",
+                                .key = f.key,
+                                .label = f.label.get(lang),
+                                .value = value,
+                                .multiline = false,
+                                .placeholder = f.placeholder.get(lang),
+                                .locked = false,
+                                .count = units(value),
+                                .max_length = f.max,
+                                .limit = f.max,
+                                .edit = action_awaiting_text<"setCategoryField", "key">(f.key)});
     }
   };
   add_category_fields(category.required_fields);
   add_category_fields(category.optional_fields);
 
-  return Json{
-      {"title", text(lang, "product")},
-      {"scoreLabel", score_label(lang, 1, scores)},
-      {"salesMenu", sales_menu(lang, project)},
+  return ProductStepView{
+      .title = str(text(lang, "product")),
+      .score_label = score_label(lang, 1, scores),
+      .sales_menu = sales_menu(lang, project),
       // A category id that no category has (the demo's) shows as the category it behaves as.
-      {"industryMenu", menu(text(lang, "category"), category.id, std::move(industries))},
-      {"subcategoryMenu",
-       menu(text(lang, "subcategory"), project.subcategory, std::move(subcategories))},
-      {"providerCard", provider_card(core, project)},
-      {"qualityCard", quality_card(core, project)},
-      {"fields", std::move(fields)},
-      {"brandTitle", str(text(lang, "brand")) + " / " + str(text(lang, "optional"))},
-      {"brandFields", std::move(brand)},
-      {"suggestLabel", text(lang, "suggest")},
-      {"suggestTooltip", drafting::draft_hint(lang)},
-      {"translateLabel", text(lang, "translate")},
-      {"translateTooltip", text(lang, "translateTooltip")},
+      .industry_menu = menu(text(lang, "category"), category.id, std::move(industries)),
+      .subcategory_menu =
+          menu(text(lang, "subcategory"), project.subcategory, std::move(subcategories)),
+      .provider_card = provider_card(core, project),
+      .quality_card = quality_card(core, project),
+      .fields = std::move(fields),
+      .brand_title = str(text(lang, "brand")) + " / " + str(text(lang, "optional")),
+      .brand_fields = std::move(brand),
+      .suggest_label = str(text(lang, "suggest")),
+      .suggest_tooltip = str(drafting::draft_hint(lang)),
+      .translate_label = str(text(lang, "translate")),
+      .translate_tooltip = str(text(lang, "translateTooltip")),
   };
 }
 

@@ -38,6 +38,7 @@
 #include "app/actions.hpp"
 #include "app/app_core.hpp"
 #include "app/view_model.hpp"
+#include "app/view_types.hpp"
 #include "images/intake.hpp"
 #include "model/project_json.hpp"
 #include "shell/file_shelf.hpp"
@@ -206,16 +207,7 @@ class CoreApi final : public ApiHandler {
   HttpResponse action(const HttpRequest& request) {
     auto parsed = support::parse_json(request.body);
     if (!parsed.ok()) return HttpResponse::json(400, error_body(parsed.error().message));
-    // Nothing to do but answer: the finished long work is collected already.
-    if (support::get_string(*parsed, "type") == "collectWork")
-      return answer({}, held_view(request));
-    if (support::get_string(*parsed, "type") == "effectFailed") {
-      const Json* effect = support::find(*parsed, "effect");
-      auto failed = effect ? effect_from_json(*effect) : std::nullopt;
-      if (!failed) return HttpResponse::json(400, error_body("effectFailed needs a known effect"));
-      return answer(m_core.effect_failed(*failed));
-    }
-    auto effects = app::dispatch_action(m_core, *parsed);
+    auto effects = app::dispatch_action(m_core, *parsed, m_action_host);
     if (!effects.ok()) return HttpResponse::json(400, error_body(effects.error().message));
     return answer(*effects, held_view(request));
   }
@@ -313,6 +305,7 @@ class CoreApi final : public ApiHandler {
   }
 
   Json effect_to_json(const app::Effect& effect) {
+    using namespace app::view;
     if (const auto* save = std::get_if<app::SaveFile>(&effect)) {
       FileOffer offer{save->file_name, save->mime_type, save->bytes, nullptr};
       if (!save->path.empty()) {
@@ -320,43 +313,31 @@ class CoreApi final : public ApiHandler {
         offer.file = std::make_shared<const BodyFile>(save->path, true);
       }
       const std::string url = m_files.offer(std::move(offer));
-      return Json{{"kind", "download"}, {"url", url}, {"fileName", save->file_name}};
+      return app::contract::to_json(DownloadEffect{.url = url, .file_name = save->file_name});
     }
     if (const auto* open = std::get_if<app::OpenExternal>(&effect)) {
-      return Json{{"kind", "openExternal"}, {"address", open->address}};
+      return app::contract::to_json(OpenExternalEffect{.address = open->address});
     }
     if (const auto* copy = std::get_if<app::CopyText>(&effect)) {
-      return Json{{"kind", "copyText"},
-                  {"text", copy->text},
-                  {"purpose", copy->purpose == app::CopyPurpose::file_name ? "fileName" : "link"}};
+      return app::contract::to_json(CopyTextEffect{
+          .text = copy->text,
+          .purpose = {copy->purpose == app::CopyPurpose::file_name ? "fileName" : "link"}});
     }
     if (const auto* alert = std::get_if<app::Alert>(&effect)) {
-      return Json{{"kind", "alert"}, {"message", alert->message}};
+      return app::contract::to_json(AlertEffect{.message = alert->message});
     }
     const auto& document = std::get<app::OpenDocument>(effect);
     const std::string id = support::random_hex(16);
     m_documents.push_back({id, document, false});
     if (m_documents.size() > k_kept_documents) m_documents.pop_front();
-    return Json{{"kind", "openDocument"},
-                {"id", id},
-                {"url", "/api/document/" + id},
-                {"fileName", document.file_name}};
+    return app::contract::to_json(OpenDocumentEffect{
+        .id = id, .url = "/api/document/" + id, .file_name = document.file_name});
   }
 
-  std::optional<app::Effect> effect_from_json(const Json& effect) {
-    const std::string kind = support::get_string(effect, "kind");
-    if (kind == "openExternal") return app::OpenExternal{support::get_string(effect, "address")};
-    if (kind == "copyText") {
-      return app::CopyText{support::get_string(effect, "text"),
-                           support::get_string(effect, "purpose") == "fileName"
-                               ? app::CopyPurpose::file_name
-                               : app::CopyPurpose::link};
-    }
-    if (kind == "openDocument") {
-      const std::string id = support::get_string(effect, "id");
-      for (const auto& kept : m_documents) {
-        if (kept.id == id) return kept.document;
-      }
+  // A document handed out under `id`, for an effect the page could not carry out.
+  std::optional<app::OpenDocument> kept_document(std::string_view id) const {
+    for (const auto& kept : m_documents) {
+      if (kept.id == id) return kept.document;
     }
     return std::nullopt;
   }
@@ -384,6 +365,8 @@ class CoreApi final : public ApiHandler {
     bool served = false;
   };
   std::deque<KeptDocument> m_documents;
+  app::ActionHost m_action_host{
+      .find_document = [this](std::string_view id) { return kept_document(id); }};
 };
 
 }  // namespace

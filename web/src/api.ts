@@ -3,13 +3,13 @@
 // carry out.
 
 import { applyPatch, type PatchOperation } from "./patch";
-import type { Effect, LongWorkItem, View } from "./view";
+import type { Action, ActionAwaitingText, Effect, LongWorkItem, View } from "./view";
 
 // The desktop window's bridge, present only there.
 type BridgeWindow = Window & {
   __KORVESSA_HOST__?: { invoke?: (command: string, args: unknown) => Promise<unknown> };
 };
-export type { Effect, View } from "./view";
+export type { Action, Effect, View } from "./view";
 
 type Listener = (view: View) => void;
 
@@ -206,21 +206,33 @@ export function watchOutsideChanges() {
 // Text edits still waiting for their turn, by the input they come from. A newer keystroke
 // replaces the text of a waiting one: the core then stores the latest text once instead of
 // every intermediate text in turn, and nothing typed is lost, since each carries the whole.
-type Waiting = { action: Record<string, unknown>; done: Promise<void>; sent: boolean };
+type Waiting = { action: Action; done: Promise<void>; sent: boolean };
 const waitingText = new Map<string, Waiting>();
 // Text edits on their way to the core and not answered yet, by input: a page that goes away
 // may cancel them before they leave, so the flush sends them again (setting a text twice is
 // harmless).
-const unansweredText = new Map<string, Record<string, unknown>>();
-const TEXT_ACTIONS = new Set(["setProductField", "setCategoryField", "setProjectName"]);
+const unansweredText = new Map<string, Action>();
 
-export function act(action: Record<string, unknown>): Promise<void> {
-  const textKey = TEXT_ACTIONS.has(action.type as string)
-    ? `${action.type}:${action.field ?? action.key ?? ""}`
-    : null;
-  if (textKey) {
+// The input a text edit comes from; null for the other actions.
+function textInput(action: Action): string | null {
+  switch (action.type) {
+    case "setProductField":
+      return `${action.type}:${action.field}`;
+    case "setCategoryField":
+      return `${action.type}:${action.key}`;
+    case "setProjectName":
+      return `${action.type}:`;
+    default:
+      return null;
+  }
+}
+
+// Sends an action the core handed the page, or one of the `Action` union.
+export function act(action: Action): Promise<void> {
+  const textKey = textInput(action);
+  if (textKey && "text" in action) {
     const waiting = waitingText.get(textKey);
-    if (waiting) {
+    if (waiting && "text" in waiting.action) {
       waiting.action.text = action.text;
       return waiting.done;
     }
@@ -242,6 +254,11 @@ export function act(action: Record<string, unknown>): Promise<void> {
   });
   if (textKey) waitingText.set(textKey, entry);
   return entry.done;
+}
+
+// Sends an action that waited for its text with the text the user typed or picked.
+export function actWithText(action: ActionAwaitingText, text: string): Promise<void> {
+  return act({ ...action, text });
 }
 
 // Sends the text edits still waiting for their turn at once, as requests that outlive the

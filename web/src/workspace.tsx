@@ -2,8 +2,8 @@
 // whose parts live in steps/, one file per step.
 
 import { useLayoutEffect, useRef } from "preact/hooks";
-import { act, View } from "./api";
-import type { MenuEntry, WorkView } from "./view";
+import { act, actWithText, type Action, type View } from "./api";
+import { awaitsText, type WorkMenuEntry, type WorkView } from "./view";
 import { ActionButton, Dropdown, useUid } from "./controls";
 import { timeOnly } from "./util";
 import { ImagesStep } from "./steps/images";
@@ -39,23 +39,23 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
     };
   }, [w.menuOpen]);
   // The import entry's action goes with the text of the file the user picks.
-  const importAction = w.menu.find((item) => item.id === "import")?.action;
+  const importAction = w.menu.map((item) => item.action).find(awaitsText);
   const importFile = async (event: Event) => {
     const input = event.currentTarget as HTMLInputElement;
     const file = input.files && input.files[0];
     input.value = "";
-    if (file && importAction) act({ ...importAction, text: await file.text() });
+    if (file && importAction) actWithText(importAction, await file.text());
   };
   const save = w.save;
   const saveLine = save.text + (save.lastSaved ? ` • ${save.lastSavedLabel}: ${timeOnly(save.lastSaved)}` : "");
   // The top bar's own buttons, reached through the menu in a narrow window, close it first:
   // they act as they do in the top bar.
-  const leaveMenuFor = (action: Record<string, unknown>) => {
+  const leaveMenuFor = (action: Action) => {
     act({ type: "closeMenu" });
     act(action);
   };
-  const menuItem = (item: MenuEntry) => {
-    if (item.id === "import") importInput.current?.click();
+  const menuItem = (item: WorkMenuEntry) => {
+    if (awaitsText(item.action)) importInput.current?.click();
     else act(item.action);
   };
   return (

@@ -1,7 +1,7 @@
 // Step 2: the product fields, the draft helpers, the spelling lines and the quality card.
 
 import { useEffect } from "preact/hooks";
-import { act } from "../api";
+import { act, actWithText } from "../api";
 import type {
   FieldView,
   ProductStepView,
@@ -13,7 +13,7 @@ import { Dropdown, TextInput } from "../controls";
 import { StepTitle } from "./shared";
 
 function FieldEditor({ f, s }: { f: FieldView; s: ProductStepView }) {
-  const send = (text: string) => act({ ...f.edit, text });
+  const send = (text: string) => actWithText(f.edit, text);
   const suggest = f.suggest;
   const lock = f.lock;
   const id = `field-${f.kind}-${f.key}`;
