@@ -4,7 +4,6 @@
 #include "app/spelling.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -14,6 +13,7 @@
 #include "model/project_ops.hpp"
 #include "store/local_store.hpp"
 #include "support/json.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa::app {
 namespace {
@@ -22,10 +22,7 @@ using support::Json;
 
 class SpellingTest : public ::testing::Test {
  protected:
-  SpellingTest()
-      : m_work(std::filesystem::temp_directory_path() /
-               ("korvessa-spelling-test-" + std::to_string(getpid()))),
-        m_core(AppCore::Dependencies{m_store, m_clock, m_ids, m_work}) {
+  SpellingTest() : m_core(AppCore::Dependencies{m_store, m_clock, m_ids, m_work}) {
     m_core.start("en");
     (void)m_core.new_project();
     // An English project with known texts and nothing drafted into the other fields.
@@ -37,11 +34,6 @@ class SpellingTest : public ::testing::Test {
     (void)m_core.set_product_field("summary", "You will recieve teh file");
     (void)m_core.set_step(1);
   }
-  ~SpellingTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_work, ignored);
-  }
-
   Json line() { return build_view_model(m_core)["work"]["product"]["qualityCard"]["spelling"]; }
   std::vector<std::string> words() {
     std::vector<std::string> out;
@@ -58,7 +50,8 @@ class SpellingTest : public ::testing::Test {
   store::MemoryStore m_store;
   support::FixedClock m_clock{1765000000000};
   support::SequenceIdGenerator m_ids;
-  std::filesystem::path m_work;
+  support::testing::ScratchFolder m_scratch;
+  std::filesystem::path m_work = m_scratch / "work";
   AppCore m_core;
 };
 
@@ -228,8 +221,8 @@ TEST(SpellingLoadTest, AFirstCheckLoadsItsDictionaryBesideTheTyping) {
   store::MemoryStore store;
   support::FixedClock clock{1765000000000};
   support::SequenceIdGenerator ids;
-  const auto work_dir = std::filesystem::temp_directory_path() /
-                        ("korvessa-spelling-load-test-" + std::to_string(getpid()));
+  const support::testing::ScratchFolder scratch;
+  const auto work_dir = scratch / "work";
   std::vector<std::function<void()>> held;
   AppCore::Dependencies dependencies{store, clock, ids, work_dir};
   dependencies.run_long_work = [&held](std::function<void()> work) {
@@ -268,8 +261,6 @@ TEST(SpellingLoadTest, AFirstCheckLoadsItsDictionaryBesideTheTyping) {
   std::vector<std::string> words;
   for (const Json& w : line["words"]) words.push_back(w["word"].get<std::string>());
   EXPECT_EQ(words, (std::vector<std::string>{"recieve", "teh", "quickkly"}));
-  std::error_code ignored;
-  std::filesystem::remove_all(work_dir, ignored);
 }
 
 }  // namespace

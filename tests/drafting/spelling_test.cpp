@@ -1,7 +1,6 @@
 #include "drafting/spelling.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "model/project_ops.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa::drafting {
 namespace {
@@ -203,9 +203,8 @@ TEST(Spelling, APastedTextOfUnknownWordsGetsFreshSuggestionsForAFewWordsOnly) {
 }
 
 TEST(Spelling, AMissingDictionaryNamesItsPackage) {
-  const std::filesystem::path empty =
-      std::filesystem::temp_directory_path() / ("korvessa-no-dicts-" + std::to_string(getpid()));
-  std::filesystem::create_directories(empty);
+  const support::testing::ScratchFolder scratch;
+  const std::filesystem::path& empty = scratch.path();
   const std::filesystem::path folders[] = {empty};
   for (const auto& source : dictionary_sources()) {
     auto loaded = Dictionary::load(source, folders);
@@ -218,7 +217,6 @@ TEST(Spelling, AMissingDictionaryNamesItsPackage) {
   // An .aff without its .dic is no dictionary either.
   std::ofstream(empty / "en_US.aff") << "SET UTF-8\n";
   EXPECT_FALSE(Dictionary::load(dictionary_sources()[1], folders).ok());
-  std::filesystem::remove_all(empty);
 }
 
 TEST(Spelling, DictionaryTableCoversTheSalesLanguagesButChinese) {

@@ -25,12 +25,12 @@
 #include "images/codec.hpp"
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
-#include "scratch.hpp"
 #include "store/data_dir.hpp"
 #include "store/local_store.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
 #include "support/sanitizer.hpp"
+#include "support/scratch.hpp"
 #include "support/text.hpp"
 #include "zip_reading.hpp"
 
@@ -44,7 +44,7 @@ struct CommandRun {
   std::string out, err;
 };
 
-class CliExportTest : public test_support::ScratchTest {
+class CliExportTest : public support::testing::ScratchTest {
  protected:
   CommandRun korvessa(const std::string& arguments,
                       const std::string& env = "SOURCE_DATE_EPOCH=1797307409") {
