@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "shell/serve_host.hpp"
+#include "support/wait.hpp"
 
 namespace korvessa::shell {
 namespace {
@@ -129,9 +130,8 @@ class ServeHostTest : public ::testing::Test {
     thread = std::thread([this] { host->run(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", host->port());
     // The server needs a moment to enter its accept loop after bind.
-    for (int i = 0; i < 100 && !client->Get("/"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(support::testing::wait_until([&] { return bool(client->Get("/")); },
+                                             std::chrono::seconds(10)));
   }
   void TearDown() override {
     host->stop();
@@ -352,7 +352,7 @@ TEST_F(ServeHostTest, SlowClientsDelayNobodyAndAreCutOff) {
     const std::string head = "ET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: ";
     for (std::size_t i = 0; !done && i < 200; ++i) {
       for (auto& client : slow) (void)client->send(std::string(1, head[i % head.size()]));
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      support::testing::pace(std::chrono::milliseconds(50));
     }
   });
   expect_view_answered_at_once();
@@ -401,7 +401,7 @@ TEST_F(ServeHostTest, TrickledBodiesWithTheTokenAreCutOffWhenTheRequestsTimeIsUp
   std::thread dribble([&] {
     while (!done) {
       for (auto& client : slow) (void)client->send(" ");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      support::testing::pace(std::chrono::milliseconds(100));
     }
   });
   for (auto& client : slow) (void)client->receive(std::chrono::seconds(30));
