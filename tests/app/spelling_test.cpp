@@ -10,6 +10,7 @@
 #include "app/actions.hpp"
 #include "app/app_core.hpp"
 #include "app/view_model.hpp"
+#include "drafting/spelling.hpp"
 #include "model/project_ops.hpp"
 #include "store/local_store.hpp"
 #include "support/json.hpp"
@@ -216,8 +217,11 @@ TEST(SpellingSummary, ReadsInBothInterfaceLanguages) {
 namespace korvessa::app {
 namespace {
 
-// Each test runs in a process of its own, so no dictionary is loaded when this one starts.
+// A cache of its own, so no dictionary is loaded when this one starts, whatever the cases
+// before it in the same process checked.
 TEST(SpellingLoadTest, AFirstCheckLoadsItsDictionaryBesideTheTyping) {
+  drafting::DictionaryCache fresh;
+  const drafting::DictionaryCache::Scope in_use(fresh);
   store::MemoryStore store;
   support::FixedClock clock{1765000000000};
   support::SequenceIdGenerator ids;
@@ -233,8 +237,7 @@ TEST(SpellingLoadTest, AFirstCheckLoadsItsDictionaryBesideTheTyping) {
   (void)core.new_project();
   (void)core.set_product_field("summary", "You will recieve teh file");
   (void)core.set_step(1);
-  // Where the whole suite runs in one process (the Windows build), an earlier case loaded it.
-  if (drafting::spelling_ready("en")) GTEST_SKIP() << "the dictionary is loaded already";
+  ASSERT_FALSE(drafting::spelling_ready("en"));
 
   // The check does not wait for the dictionary: it becomes long work without a measure, and
   // leaving now would lose nothing.

@@ -229,6 +229,25 @@ TEST(Spelling, DictionaryTableCoversTheSalesLanguagesButChinese) {
   EXPECT_FALSE(dictionary_for("zh").ok());
 }
 
+// A scope's cache starts empty and loads on its own; the run's comes back when it ends.
+TEST(Spelling, AScopedCacheLoadsApartFromTheRunsOwn) {
+  ASSERT_TRUE(dictionary_for("en").ok());
+  const Dictionary* run_dictionary = *dictionary_for("en");
+  {
+    DictionaryCache fresh;
+    const DictionaryCache::Scope in_use(fresh);
+    EXPECT_EQ(&DictionaryCache::current(), &fresh);
+    EXPECT_FALSE(spelling_ready("en"));
+    EXPECT_TRUE(spelling_ready("zh")) << "a language without a dictionary needs no load";
+    auto loaded = dictionary_for("en");
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_NE(*loaded, run_dictionary);
+    EXPECT_TRUE(spelling_ready("en"));
+    EXPECT_FALSE(spelling_ready("tr"));
+  }
+  EXPECT_EQ(*dictionary_for("en"), run_dictionary);
+}
+
 TEST(Spelling, ProjectSuppliesItsTextsAndAcceptedWords) {
   model::Project project;
   project.output_language = "en";
