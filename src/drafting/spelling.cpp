@@ -232,33 +232,58 @@ std::vector<std::string> Dictionary::suggest(const std::string& word) const {
 
 namespace {
 
-struct DictionarySlot {
-  std::once_flag once;
-  std::atomic<bool> loaded{false};  // set once the dictionary or its error is in place
-  std::unique_ptr<Dictionary> dictionary;
-  Error error;
-};
-
-std::array<DictionarySlot, std::size(k_sources)>& dictionary_slots() {
-  static std::array<DictionarySlot, std::size(k_sources)> slots;
-  return slots;
-}
+// The cache a Scope has put in place of the run's own, if any.
+std::atomic<DictionaryCache*> g_scoped_cache{nullptr};
 
 }  // namespace
 
-bool spelling_ready(std::string_view language) {
+struct DictionaryCache::Slots {
+  struct Slot {
+    std::once_flag once;
+    std::atomic<bool> loaded{false};  // set once the dictionary or its error is in place
+    std::unique_ptr<Dictionary> dictionary;
+    Error error;
+  };
+  // One per source, in k_sources order.
+  std::array<Slot, std::size(k_sources)> slots;
+};
+
+DictionaryCache::DictionaryCache() : m_slots(std::make_unique<Slots>()) {}
+DictionaryCache::~DictionaryCache() = default;
+
+DictionaryCache& DictionaryCache::current() {
+  if (DictionaryCache* scoped = g_scoped_cache.load()) return *scoped;
+  static DictionaryCache run_cache;
+  return run_cache;
+}
+
+DictionaryCache::Scope::Scope(DictionaryCache& cache) : m_previous(g_scoped_cache.load()) {
+  g_scoped_cache.store(&cache);
+}
+
+DictionaryCache::Scope::~Scope() { g_scoped_cache.store(m_previous); }
+
+bool DictionaryCache::ready(std::string_view language) const {
   const DictionarySource* source = find_source(resolve_sales_language(language));
   if (!source) return true;
-  return dictionary_slots()[static_cast<std::size_t>(source - k_sources)].loaded.load();
+  return m_slots->slots[static_cast<std::size_t>(source - k_sources)].loaded.load();
+}
+
+bool spelling_ready(std::string_view language) {
+  return DictionaryCache::current().ready(language);
 }
 
 Result<const Dictionary*> dictionary_for(std::string_view language) {
+  return DictionaryCache::current().get(language);
+}
+
+Result<const Dictionary*> DictionaryCache::get(std::string_view language) {
   const DictionarySource* source = find_source(language);
   if (!source) {
     return make_error(ErrorCategory::not_found,
                       "no spelling dictionary for the language " + std::string(language));
   }
-  DictionarySlot& slot = dictionary_slots()[static_cast<std::size_t>(source - k_sources)];
+  Slots::Slot& slot = m_slots->slots[static_cast<std::size_t>(source - k_sources)];
   std::call_once(slot.once, [&] {
     const auto folders = dictionary_folders();
     auto loaded = Dictionary::load(*source, folders);

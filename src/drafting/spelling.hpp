@@ -64,14 +64,50 @@ class Dictionary {
   std::unique_ptr<State> m_state;
 };
 
-// The dictionary of `language` (a sales-language code), loaded on first use and kept for the
-// run; the same error on every call when it cannot be loaded, and an error for a language
-// without a dictionary (`zh`, unknown codes).
+// The dictionaries loaded so far: each language's is loaded once, on first use, and kept
+// with its error when it cannot be loaded. A run keeps one cache for its whole life; a test
+// that must see a first load puts a fresh cache in its place with a `DictionaryCache::Scope`.
+class DictionaryCache {
+ public:
+  DictionaryCache();
+  ~DictionaryCache();
+  DictionaryCache(const DictionaryCache&) = delete;
+  DictionaryCache& operator=(const DictionaryCache&) = delete;
+
+  // See dictionary_for and spelling_ready.
+  [[nodiscard]] Result<const Dictionary*> get(std::string_view language);
+  [[nodiscard]] bool ready(std::string_view language) const;
+
+  // The cache that dictionary_for, spelling_ready and check_spelling use: the run's own, or
+  // the one a Scope has put in its place.
+  [[nodiscard]] static DictionaryCache& current();
+
+  // Makes `cache` the current one until the scope ends. Scopes nest; no check may be running
+  // on another thread when one begins or ends.
+  class Scope {
+   public:
+    explicit Scope(DictionaryCache& cache);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    DictionaryCache* m_previous;
+  };
+
+ private:
+  struct Slots;
+  std::unique_ptr<Slots> m_slots;
+};
+
+// The dictionary of `language` (a sales-language code) from the current cache, loaded on
+// first use and kept; the same error on every call when it cannot be loaded, and an error for
+// a language without a dictionary (`zh`, unknown codes).
 [[nodiscard]] Result<const Dictionary*> dictionary_for(std::string_view language);
 
-// Whether a check in `language` would answer at once: its dictionary has been loaded (or has
-// failed to load), or the language needs none. A check in a language that is not ready
-// first reads the dictionary files, which for Turkish takes about half a second.
+// Whether a check in `language` would answer at once: its dictionary is in the current cache
+// (or has failed to load), or the language needs none. A check in a language that is not
+// ready first reads the dictionary files, which for Turkish takes about half a second.
 [[nodiscard]] bool spelling_ready(std::string_view language);
 
 // A text to read, named by its field's key ("title", "summary", ...).

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +20,7 @@
 #include "store/local_store.hpp"
 #include "store/sqlite_store.hpp"
 #include "support/json.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa::app {
 namespace {
@@ -38,16 +38,6 @@ std::string numbered(std::string_view prefix, long long n) {
 
 class AppCoreTest : public ::testing::Test {
  protected:
-  AppCoreTest() {
-    m_work = std::filesystem::temp_directory_path() /
-             ("korvessa-app-test-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  ~AppCoreTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_work, ignored);
-  }
-
   AppCore& core() {
     if (!m_core)
       m_core = std::make_unique<AppCore>(AppCore::Dependencies{m_store, m_clock, m_ids, m_work});
@@ -82,7 +72,8 @@ class AppCoreTest : public ::testing::Test {
   store::MemoryStore m_store;
   support::FixedClock m_clock{k_start};
   support::SequenceIdGenerator m_ids;
-  std::filesystem::path m_work;
+  support::testing::ScratchFolder m_scratch;
+  std::filesystem::path m_work = m_scratch / "work";
   std::unique_ptr<AppCore> m_core;
 };
 
@@ -1058,9 +1049,8 @@ TEST(LongWorkThreads, RunsBesideTheCallerAndWaitsForTheWorkWhenDestroyed) {
 // A picture the store cannot read costs the picture: start says so, the project opens with
 // the item marked missing in the Images step, and the review counts it as absent.
 TEST(AppCoreOnDisk, ADamagedPictureIsToldAtStartAndMarkedMissing) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("korvessa-app-picture-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
+  const support::testing::ScratchFolder scratch;
+  const std::filesystem::path dir = scratch.path();
   support::FixedClock clock{k_start};
   support::SequenceIdGenerator ids;
   {
@@ -1119,8 +1109,6 @@ TEST(AppCoreOnDisk, ADamagedPictureIsToldAtStartAndMarkedMissing) {
     EXPECT_TRUE(std::any_of(review.issues.begin(), review.issues.end(),
                             [](const auto& issue) { return issue.code == "missing-role-cover"; }));
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 // The same helpers over the hosts' runner, which runs each piece of work on a thread of its own.
@@ -1176,9 +1164,8 @@ TEST_F(ThreadedWorkTest, EveryKindOfLongWorkLandsFromItsOwnThreadWhileTheCoreAns
 // the same as after the projects are read, in either order, and the projects are read when
 // first needed, taking the store as it is then.
 TEST(AppCoreOnDisk, StartReadsTheHomeListAndTheProjectsWhenFirstNeeded) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("korvessa-app-disk-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);  // left by an earlier run that was stopped
+  const support::testing::ScratchFolder scratch;
+  const auto dir = scratch / "data";
   support::FixedClock clock{k_start};
   support::SequenceIdGenerator ids;
   {
@@ -1234,8 +1221,6 @@ TEST(AppCoreOnDisk, StartReadsTheHomeListAndTheProjectsWhenFirstNeeded) {
     EXPECT_EQ(core.projects().size(), 0u);
     EXPECT_NE(core.message().find("could not be read"), std::string::npos) << core.message();
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);  // once the store is closed: Windows insists
 }
 
 }  // namespace

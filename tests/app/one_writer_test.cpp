@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 
 #include "store/data_dir.hpp"
 #include "support/json.hpp"
+#include "support/scratch.hpp"
+#include "support/wait.hpp"
 
 extern char** environ;
 
@@ -48,11 +51,6 @@ std::string read_all(const fs::path& path) {
 class OneWriter : public ::testing::Test {
  protected:
   OneWriter() {
-    m_dir = fs::temp_directory_path() /
-            ("korvessa-one-writer-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
     m_project = m_dir / "p.kpublish";
     std::ofstream(m_project)
         << R"({"app":"Korvessa Zidazir","fileType":"kpublish-project","project":{"id":"old-id",)"
@@ -65,8 +63,6 @@ class OneWriter : public ::testing::Test {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
   }
 
   fs::path data() const { return m_dir / "data"; }
@@ -110,11 +106,15 @@ class OneWriter : public ::testing::Test {
     Child child = start({"serve", "--port", "0"});
     m_servers.push_back(child.pid);
     const std::regex address(R"(http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]+))");
+    std::string printed;
     std::smatch match;
-    for (int i = 0; i < 400; ++i) {
-      const std::string printed = read_all(child.out);
-      if (std::regex_search(printed, match, address)) return {std::stoi(match[1]), match[2]};
-      usleep(25000);
+    if (support::testing::wait_until(
+            [&] {
+              printed = read_all(child.out);
+              return std::regex_search(printed, match, address);
+            },
+            std::chrono::seconds(10))) {
+      return {std::stoi(match[1]), match[2]};
     }
     ADD_FAILURE() << "serve printed no address: " << read_all(child.err);
     return {0, ""};
@@ -134,7 +134,8 @@ class OneWriter : public ::testing::Test {
     return std::count(names.begin(), names.end(), name);
   }
 
-  fs::path m_dir;
+  support::testing::ScratchFolder m_scratch;
+  fs::path m_dir = m_scratch.path();
   fs::path m_project;
   std::vector<pid_t> m_servers;
 };

@@ -4,16 +4,17 @@
 #include "app/spelling.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "app/actions.hpp"
 #include "app/app_core.hpp"
 #include "app/view_model.hpp"
+#include "drafting/spelling.hpp"
 #include "model/project_ops.hpp"
 #include "store/local_store.hpp"
 #include "support/json.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa::app {
 namespace {
@@ -22,10 +23,7 @@ using support::Json;
 
 class SpellingTest : public ::testing::Test {
  protected:
-  SpellingTest()
-      : m_work(std::filesystem::temp_directory_path() /
-               ("korvessa-spelling-test-" + std::to_string(getpid()))),
-        m_core(AppCore::Dependencies{m_store, m_clock, m_ids, m_work}) {
+  SpellingTest() : m_core(AppCore::Dependencies{m_store, m_clock, m_ids, m_work}) {
     m_core.start("en");
     (void)m_core.new_project();
     // An English project with known texts and nothing drafted into the other fields.
@@ -37,11 +35,6 @@ class SpellingTest : public ::testing::Test {
     (void)m_core.set_product_field("summary", "You will recieve teh file");
     (void)m_core.set_step(1);
   }
-  ~SpellingTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_work, ignored);
-  }
-
   Json line() { return build_view_model(m_core)["work"]["product"]["qualityCard"]["spelling"]; }
   std::vector<std::string> words() {
     std::vector<std::string> out;
@@ -58,7 +51,8 @@ class SpellingTest : public ::testing::Test {
   store::MemoryStore m_store;
   support::FixedClock m_clock{1765000000000};
   support::SequenceIdGenerator m_ids;
-  std::filesystem::path m_work;
+  support::testing::ScratchFolder m_scratch;
+  std::filesystem::path m_work = m_scratch / "work";
   AppCore m_core;
 };
 
@@ -223,13 +217,16 @@ TEST(SpellingSummary, ReadsInBothInterfaceLanguages) {
 namespace korvessa::app {
 namespace {
 
-// Each test runs in a process of its own, so no dictionary is loaded when this one starts.
+// A cache of its own, so no dictionary is loaded when this one starts, whatever the cases
+// before it in the same process checked.
 TEST(SpellingLoadTest, AFirstCheckLoadsItsDictionaryBesideTheTyping) {
+  drafting::DictionaryCache fresh;
+  const drafting::DictionaryCache::Scope in_use(fresh);
   store::MemoryStore store;
   support::FixedClock clock{1765000000000};
   support::SequenceIdGenerator ids;
-  const auto work_dir = std::filesystem::temp_directory_path() /
-                        ("korvessa-spelling-load-test-" + std::to_string(getpid()));
+  const support::testing::ScratchFolder scratch;
+  const auto work_dir = scratch / "work";
   std::vector<std::function<void()>> held;
   AppCore::Dependencies dependencies{store, clock, ids, work_dir};
   dependencies.run_long_work = [&held](std::function<void()> work) {
@@ -240,8 +237,7 @@ TEST(SpellingLoadTest, AFirstCheckLoadsItsDictionaryBesideTheTyping) {
   (void)core.new_project();
   (void)core.set_product_field("summary", "You will recieve teh file");
   (void)core.set_step(1);
-  // Where the whole suite runs in one process (the Windows build), an earlier case loaded it.
-  if (drafting::spelling_ready("en")) GTEST_SKIP() << "the dictionary is loaded already";
+  ASSERT_FALSE(drafting::spelling_ready("en"));
 
   // The check does not wait for the dictionary: it becomes long work without a measure, and
   // leaving now would lose nothing.
@@ -268,8 +264,6 @@ TEST(SpellingLoadTest, AFirstCheckLoadsItsDictionaryBesideTheTyping) {
   std::vector<std::string> words;
   for (const Json& w : line["words"]) words.push_back(w["word"].get<std::string>());
   EXPECT_EQ(words, (std::vector<std::string>{"recieve", "teh", "quickkly"}));
-  std::error_code ignored;
-  std::filesystem::remove_all(work_dir, ignored);
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
 // Runs the built program's projects, import and backup subcommands on a scratch store.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,47 +9,20 @@
 #include "store/data_dir.hpp"
 #include "store/local_store.hpp"
 #include "support/json.hpp"
+#include "support/program_run.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa {
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-};
+using support::testing::ProgramRun;
 
 class StoreCli : public ::testing::Test {
  protected:
-  StoreCli() {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("korvessa-store-cli-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir);
-  }
-  ~StoreCli() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
-  }
-
   // Runs the program with `args` (quoted for the shell) on the scratch store.
   ProgramRun run(const std::string& args, const std::string& env = "") {
-    const std::string err_path = (m_dir / "stderr.txt").string();
-    const std::string command = env + "'" + std::string(KORVESSA_BINARY) + "' " + args +
-                                " --data-dir '" + (m_dir / "data").string() + "' 2>'" + err_path +
-                                "'";
-    ProgramRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-      result.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(err_path);
-    result.err.assign(std::istreambuf_iterator<char>(err), {});
-    return result;
+    return support::testing::run_shell(env + "'" + std::string(KORVESSA_BINARY) + "' " + args +
+                                       " --data-dir '" + (m_dir / "data").string() + "'");
   }
 
   std::string write_file(const std::string& name, const std::string& content) {
@@ -62,7 +31,8 @@ class StoreCli : public ::testing::Test {
     return "'" + path.string() + "'";
   }
 
-  std::filesystem::path m_dir;
+  support::testing::ScratchFolder m_scratch;
+  std::filesystem::path m_dir = m_scratch.path();
 };
 
 TEST_F(StoreCli, ImportListAndBackUp) {

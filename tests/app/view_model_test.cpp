@@ -1,7 +1,6 @@
 #include "app/view_model.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "model/project_ops.hpp"
 #include "store/local_store.hpp"
 #include "support/data_url.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa::app {
 namespace {
@@ -23,14 +23,7 @@ constexpr support::EpochMs k_start = 1765000000000;
 class ViewModelTest : public ::testing::Test {
  protected:
   ViewModelTest() {
-    m_work = std::filesystem::temp_directory_path() /
-             ("korvessa-view-test-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_core = std::make_unique<AppCore>(AppCore::Dependencies{m_store, m_clock, m_ids, m_work});
-  }
-  ~ViewModelTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_work, ignored);
   }
 
   Json act(Json action) {
@@ -51,7 +44,8 @@ class ViewModelTest : public ::testing::Test {
   store::MemoryStore m_store;
   support::FixedClock m_clock{k_start};
   support::SequenceIdGenerator m_ids;
-  std::filesystem::path m_work;
+  support::testing::ScratchFolder m_scratch;
+  std::filesystem::path m_work = m_scratch / "work";
   std::unique_ptr<AppCore> m_core;
 };
 

@@ -1,54 +1,22 @@
 // Runs the built program's platforms and categories subcommands.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "support/json.hpp"
+#include "support/lines.hpp"
+#include "support/program_run.hpp"
 
 namespace korvessa {
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-};
+using support::testing::lines_of;
+using support::testing::ProgramRun;
 
-// Runs the program with `args` (already quoted for the shell); stderr goes to a file.
+// Runs the program with `args` (already quoted for the shell).
 ProgramRun run(const std::string& args) {
-  // One file per process: ctest runs every case as a process of its own, in parallel.
-  const std::string err_path =
-      ::testing::TempDir() + "catalogue_cli_stderr_" + std::to_string(::getpid()) + ".txt";
-  const std::string command =
-      std::string("'") + KORVESSA_BINARY + "' " + args + " 2>'" + err_path + "'";
-  ProgramRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (FILE* err = fopen(err_path.c_str(), "rb")) {
-    while ((n = fread(buffer.data(), 1, buffer.size(), err)) > 0)
-      result.err.append(buffer.data(), n);
-    fclose(err);
-  }
-  std::remove(err_path.c_str());
-  return result;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return support::testing::run_shell("'" + std::string(KORVESSA_BINARY) + "' " + args);
 }
 
 TEST(CatalogueCli, PlatformsOneLinePerProfile) {

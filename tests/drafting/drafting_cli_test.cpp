@@ -1,8 +1,6 @@
 // The draft and quality commands, run as a user runs them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,16 +9,15 @@
 #include <string>
 
 #include "support/json.hpp"
+#include "support/program_run.hpp"
+#include "support/scratch.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using korvessa::support::Json;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = korvessa::support::testing::ProgramRun;
 
 // An English project for Etsy in the digital category: the budget planner of the examples.
 constexpr std::string_view k_planner_project = R"({
@@ -44,15 +41,7 @@ constexpr std::string_view k_planner_project = R"({
 
 class DraftingCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("korvessa-drafting-cli-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
-    write("planner.json", k_planner_project);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
+  void SetUp() override { write("planner.json", k_planner_project); }
   std::string path(std::string_view name) const { return (m_dir / name).string(); }
 
   void write(std::string_view name, std::string_view text) const {
@@ -67,15 +56,9 @@ class DraftingCli : public ::testing::Test {
   }
 
   Outcome run(const std::string& args, const std::string& environment = {}) const {
-    const std::string command = environment + " SOURCE_DATE_EPOCH=1800000000 '" +
-                                std::string(KORVESSA_BINARY) + "' " + args + " </dev/null >'" +
-                                path("out") + "' 2>'" + path("err") + "'";
-    Outcome r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read(path("out"));
-    r.err = read(path("err"));
-    return r;
+    return korvessa::support::testing::run_shell(environment + " SOURCE_DATE_EPOCH=1800000000 '" +
+                                                 std::string(KORVESSA_BINARY) + "' " + args +
+                                                 " </dev/null");
   }
 
   Json json_of(const Outcome& r) const {
@@ -90,7 +73,8 @@ class DraftingCli : public ::testing::Test {
     return out;
   }
 
-  fs::path m_dir;
+  korvessa::support::testing::ScratchFolder m_scratch;
+  fs::path m_dir = m_scratch.path();
 };
 
 TEST_F(DraftingCli, CategoryDraftOfTheProjectScope) {

@@ -1,7 +1,6 @@
 #include "drafting/spelling.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "model/project_ops.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa::drafting {
 namespace {
@@ -203,9 +203,8 @@ TEST(Spelling, APastedTextOfUnknownWordsGetsFreshSuggestionsForAFewWordsOnly) {
 }
 
 TEST(Spelling, AMissingDictionaryNamesItsPackage) {
-  const std::filesystem::path empty =
-      std::filesystem::temp_directory_path() / ("korvessa-no-dicts-" + std::to_string(getpid()));
-  std::filesystem::create_directories(empty);
+  const support::testing::ScratchFolder scratch;
+  const std::filesystem::path& empty = scratch.path();
   const std::filesystem::path folders[] = {empty};
   for (const auto& source : dictionary_sources()) {
     auto loaded = Dictionary::load(source, folders);
@@ -218,7 +217,6 @@ TEST(Spelling, AMissingDictionaryNamesItsPackage) {
   // An .aff without its .dic is no dictionary either.
   std::ofstream(empty / "en_US.aff") << "SET UTF-8\n";
   EXPECT_FALSE(Dictionary::load(dictionary_sources()[1], folders).ok());
-  std::filesystem::remove_all(empty);
 }
 
 TEST(Spelling, DictionaryTableCoversTheSalesLanguagesButChinese) {
@@ -229,6 +227,25 @@ TEST(Spelling, DictionaryTableCoversTheSalesLanguagesButChinese) {
     EXPECT_TRUE(dictionary_for(source.language).ok()) << source.package << " is not installed";
   }
   EXPECT_FALSE(dictionary_for("zh").ok());
+}
+
+// A scope's cache starts empty and loads on its own; the run's comes back when it ends.
+TEST(Spelling, AScopedCacheLoadsApartFromTheRunsOwn) {
+  ASSERT_TRUE(dictionary_for("en").ok());
+  const Dictionary* run_dictionary = *dictionary_for("en");
+  {
+    DictionaryCache fresh;
+    const DictionaryCache::Scope in_use(fresh);
+    EXPECT_EQ(&DictionaryCache::current(), &fresh);
+    EXPECT_FALSE(spelling_ready("en"));
+    EXPECT_TRUE(spelling_ready("zh")) << "a language without a dictionary needs no load";
+    auto loaded = dictionary_for("en");
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_NE(*loaded, run_dictionary);
+    EXPECT_TRUE(spelling_ready("en"));
+    EXPECT_FALSE(spelling_ready("tr"));
+  }
+  EXPECT_EQ(*dictionary_for("en"), run_dictionary);
 }
 
 TEST(Spelling, ProjectSuppliesItsTextsAndAcceptedWords) {

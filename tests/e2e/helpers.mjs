@@ -1,8 +1,69 @@
-// What the browser tests share: a served core on a data folder of its own, the core's view
-// model as the page sees it, a wait for a condition, and small pictures to add.
+// What the browser tests share: one headless chromium per file, and for every test a served
+// core on a data folder of its own with a new browser context and page on it, so that a test
+// that fails leaves nothing behind for the next; the core's view model as the page sees it;
+// waits for a condition; and small pictures to add.
 
 import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
+
+export const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const require = createRequire(join(root, "web", "package.json"));
+const { chromium } = require("playwright-core");
+
+export const binary = process.env.KORVESSA_BINARY || join(root, "build", "korvessa");
+const chromiumPath = process.env.KORVESSA_CHROMIUM || "/usr/bin/chromium";
+
+// Headless chromium for one test file; each test opens a context of its own in it.
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+    ],
+  });
+}
+
+// A test's own world: `korvessa serve` on a fresh data folder, and a new context of `browser`
+// (no cookies, storage or open pages from another test) with one page, of `viewport`.
+// Resolves with { scratch, server, address, context, page }; closeSession ends it.
+export async function openSession(browser, viewport) {
+  const scratch = mkdtempSync(join(tmpdir(), "korvessa-e2e-"));
+  const session = { scratch };
+  try {
+    ({ child: session.server, address: session.address } = await startServer(binary, join(scratch, "data")));
+    session.context = await browser.newContext({ acceptDownloads: true, viewport });
+    session.page = await session.context.newPage();
+    return session;
+  } catch (error) {
+    await closeSession(session);
+    throw error;
+  }
+}
+
+// Ends what openSession started: the context, then the server (waited for, so that it
+// writes nothing more), then the data folder.
+export async function closeSession(session) {
+  if (!session) return;
+  await session.context?.close().catch(() => {});
+  const server = session.server;
+  if (server && server.exitCode === null && server.signalCode === null) {
+    const ended = new Promise((resolve) => server.once("exit", resolve));
+    server.kill("SIGTERM");
+    await ended;
+  }
+  rmSync(session.scratch, { recursive: true, force: true });
+}
 
 function crc32(bytes) {
   let crc = ~0;
@@ -45,7 +106,10 @@ export function startServer(binary, dataDir) {
       stdio: ["ignore", "pipe", "pipe"],
     });
     let out = "";
-    const timer = setTimeout(() => reject(new Error(`no address printed: ${out}`)), 20000);
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      reject(new Error(`no address printed: ${out}`));
+    }, 20000);
     child.stdout.on("data", (data) => {
       out += data;
       const found = out.match(/http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]+/);
@@ -55,7 +119,10 @@ export function startServer(binary, dataDir) {
       }
     });
     child.stderr.on("data", (data) => (out += data));
-    child.on("exit", (code) => reject(new Error(`serve exited with ${code}: ${out}`)));
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`serve exited with ${code}: ${out}`));
+    });
   });
 }
 
@@ -77,6 +144,12 @@ export async function until(check, timeoutMs = 30000) {
   }
 }
 
+// Lets `ms` pass on purpose: a core that answers late by design, a user who pauses. Not a
+// wait for something to happen (that is `until` or one of playwright's waits).
+export function pace(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
 // Opens workflow step `index` with the step bar and waits until it is the open one.
 export async function openStepOf(page, index) {
   await page.locator(".step-bar .step").nth(index).click();
@@ -84,4 +157,23 @@ export async function openStepOf(page, index) {
     const active = document.querySelector(".step-bar .step.active");
     return active && [...document.querySelectorAll(".step-bar .step")].indexOf(active) === i;
   }, index);
+}
+
+// Waits until the page's layout has settled: two animation frames in a row with the same
+// document size and scroll position, and no animation running that ends (an indeterminate
+// progress bar runs for ever and moves nothing else).
+export async function layoutSettled(page) {
+  await page.evaluate(() => delete window.__korvessaLayout);
+  await page.waitForFunction(
+    () => {
+      const root = document.documentElement;
+      const now = [root.scrollWidth, root.scrollHeight, window.scrollX, window.scrollY].join();
+      const same = window.__korvessaLayout === now;
+      window.__korvessaLayout = now;
+      const ending = (a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity;
+      return same && !document.getAnimations().some(ending);
+    },
+    null,
+    { polling: "raf" },
+  );
 }

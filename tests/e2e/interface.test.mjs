@@ -1,25 +1,26 @@
 // The interface as a new user meets it: `korvessa serve` on an empty data folder, driven in
-// headless chromium. The steps share one server and one browser and run in order.
+// headless chromium. Each test has a server, a data folder and a browser context of its own,
+// and brings the page where it starts itself.
 
-import { after, before, test } from "node:test";
+import { after, afterEach, before, beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { coreView, openStepOf, png, startServer, until } from "./helpers.mjs";
+import { mkdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import {
+  closeSession,
+  coreView,
+  launchBrowser,
+  openSession,
+  openStepOf,
+  png,
+  root,
+  until,
+} from "./helpers.mjs";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const require = createRequire(join(root, "web", "package.json"));
-const { chromium } = require("playwright-core");
-
-const binary = process.env.KORVESSA_BINARY || join(root, "build", "korvessa");
-const chromiumPath = process.env.KORVESSA_CHROMIUM || "/usr/bin/chromium";
 const outDir = process.env.KORVESSA_E2E_OUT || join(root, "build", "e2e");
 
-let scratch, server, address, context, page;
+let browser, session, scratch, address, context, page;
 
 // --- Helpers ---
 
@@ -31,33 +32,64 @@ async function openMenu() {
   await page.locator(".menu").waitFor();
 }
 
+// The home screen, in `lang` when given, else as a first start shows it.
+async function openHome(lang) {
+  const url = new URL(address);
+  if (lang) url.search = `?lang=${lang}`;
+  await page.goto(url.href);
+  await page.locator(".hero .primary").waitFor();
+}
+
+// A new project open in the workspace, the interface in English.
+async function openNewProject() {
+  await openHome("en");
+  await page.getByRole("button", { name: "New Project" }).click();
+  await page.locator(".step-bar").waitFor();
+}
+
+const pictures = [
+  { name: "front.png", mimeType: "image/png", buffer: png(80, 60, [200, 40, 40]) },
+  { name: "side.png", mimeType: "image/png", buffer: png(60, 80, [40, 160, 60]) },
+];
+
+// The two small pictures, added on the images step.
+async function addPictures() {
+  await openStep(2);
+  await page.locator('[data-testid="media-input"]').setInputFiles(pictures);
+  await page.locator(".media-card").nth(1).waitFor();
+}
+
+// Exports the open project from the last step; resolves with the download, saved in the
+// test's folder as `path`.
+async function exportPack() {
+  await openStep(3);
+  const download = page.waitForEvent("download", { timeout: 120000 });
+  await page.locator(".export-area button.primary").click();
+  const file = await download;
+  const path = join(scratch, file.suggestedFilename());
+  await file.saveAs(path);
+  return { file, path };
+}
+
 // --- Set-up ---
 
 before(async () => {
-  scratch = mkdtempSync(join(tmpdir(), "korvessa-e2e-"));
   mkdirSync(outDir, { recursive: true });
-  ({ child: server, address } = await startServer(binary, join(scratch, "data")));
-  context = await chromium.launchPersistentContext(join(scratch, "profile"), {
-    executablePath: chromiumPath,
-    headless: true,
-    acceptDownloads: true,
-    viewport: { width: 1280, height: 900 },
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-    ],
-  });
-  page = context.pages()[0] || (await context.newPage());
+  browser = await launchBrowser();
 });
 
 after(async () => {
-  await context?.close();
-  server?.kill("SIGTERM");
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
+  await browser?.close();
+});
+
+beforeEach(async () => {
+  session = await openSession(browser, { width: 1280, height: 900 });
+  ({ scratch, address, context, page } = session);
+});
+
+afterEach(async () => {
+  await closeSession(session);
+  session = undefined;
 });
 
 // --- The walk through ---
@@ -77,6 +109,7 @@ test("first start is Turkish and lists the demo project", async () => {
 });
 
 test("an API call with the browser's credentials but without the token is refused", async () => {
+  await openHome();
   const port = new URL(address).port;
   const answer = await page.evaluate(async (p) => {
     const response = await fetch(`http://127.0.0.1:${p}/api/view`, { credentials: "include" });
@@ -86,6 +119,7 @@ test("an API call with the browser's credentials but without the token is refuse
 });
 
 test("switching to English changes every text and is remembered", async () => {
+  await openHome();
   await page.locator('[data-testid="language"] .dropdown-button').click();
   await page.getByRole("option", { name: "EN English" }).click();
   await page.getByRole("button", { name: "New Project" }).waitFor();
@@ -100,6 +134,7 @@ test("switching to English changes every text and is remembered", async () => {
 });
 
 test("the row-actions menu stays on screen", async () => {
+  await openHome("en");
   await page.setViewportSize({ width: 420, height: 700 });
   await page.locator(".row-actions-button").first().click();
   const box = await page.locator(".row-menu").boundingBox();
@@ -111,6 +146,7 @@ test("the row-actions menu stays on screen", async () => {
 });
 
 test("a double tap on New Project makes one project", async () => {
+  await openHome("en");
   await page.getByRole("button", { name: "New Project" }).dblclick();
   await page.locator(".step-bar").waitFor();
   await page.getByRole("button", { name: "← Recent Projects" }).click();
@@ -121,6 +157,7 @@ test("a double tap on New Project makes one project", async () => {
 });
 
 test("fast typing into the title loses no character and keeps the caret", async () => {
+  await openNewProject();
   await openStep(1);
   const title = page.locator('[data-testid="field-title"]');
   await title.fill("");
@@ -146,6 +183,8 @@ test("fast typing into the title loses no character and keeps the caret", async 
 });
 
 test("a locked field shows its value read-only and hides Suggest", async () => {
+  await openNewProject();
+  await openStep(1);
   const field = page.locator('[data-field="title"]');
   await field.getByRole("button", { name: "Lock" }).click();
   await field.getByRole("button", { name: "Unlock" }).waitFor();
@@ -156,6 +195,7 @@ test("a locked field shows its value read-only and hides Suggest", async () => {
 });
 
 test("group, scope and platforms", async () => {
+  await openNewProject();
   await openStep(0);
   const groups = page.locator(".group-buttons .choice");
   await groups.nth(1).click();
@@ -181,13 +221,8 @@ test("group, scope and platforms", async () => {
 });
 
 test("adding images and toggling roles", async () => {
-  await openStep(2);
-  const files = [
-    { name: "front.png", mimeType: "image/png", buffer: png(80, 60, [200, 40, 40]) },
-    { name: "side.png", mimeType: "image/png", buffer: png(60, 80, [40, 160, 60]) },
-  ];
-  await page.locator('[data-testid="media-input"]').setInputFiles(files);
-  await page.locator(".media-card").nth(1).waitFor();
+  await openNewProject();
+  await addPictures();
   assert.match(await page.locator('[data-testid="media-count"]').innerText(), /^2 files selected$/);
   // The pictures come from the host (fetched with the token), not from inlined data.
   await page.locator(".media-card img").first().waitFor();
@@ -211,6 +246,7 @@ test("adding images and toggling roles", async () => {
 });
 
 test("Fix opens the step of the issue", async () => {
+  await openNewProject();
   await openStep(3);
   await page.locator('[data-testid="score-card"]').waitFor();
   const model = await view();
@@ -222,15 +258,10 @@ test("Fix opens the step of the issue", async () => {
   assert.ok(active.startsWith(`${issues[0].step + 1}. `), active);
 });
 
-let exportedArchive;
-
 test("export gives the archive as a download and shows the result panel", async () => {
-  await openStep(3);
-  const download = page.waitForEvent("download", { timeout: 120000 });
-  await page.locator(".export-area button.primary").click();
-  const file = await download;
-  exportedArchive = join(scratch, file.suggestedFilename());
-  await file.saveAs(exportedArchive);
+  await openNewProject();
+  await addPictures();
+  const { file, path: exportedArchive } = await exportPack();
   assert.match(file.suggestedFilename(), /\.zip$/);
   await page.locator('[data-testid="result-panel"]').waitFor();
   assert.equal(await page.locator('[data-testid="result-file"]').innerText(), file.suggestedFilename());
@@ -243,6 +274,8 @@ test("export gives the archive as a download and shows the result panel", async 
 });
 
 test("edits land while an intake and an export run, and the export's bar rises", async () => {
+  await openNewProject();
+  await addPictures();
   // Every percentage the long-work bars show, in order, by kind of work.
   await page.evaluate(() => {
     window.seenProgress = { export: [], intake: [] };
@@ -299,6 +332,9 @@ test("edits land while an intake and an export run, and the export's bar rises",
 });
 
 test("import of a project file opens it; a broken file gives the alert", async () => {
+  await openNewProject();
+  await addPictures();
+  const { path: exportedArchive } = await exportPack();
   const entries = execFileSync("unzip", ["-Z1", exportedArchive], { encoding: "utf8" }).split("\n");
   const projectEntry = entries.find((name) => name.endsWith(".kpublish"));
   const projectFile = execFileSync("unzip", ["-p", exportedArchive, projectEntry]);
@@ -327,6 +363,7 @@ test("import of a project file opens it; a broken file gives the alert", async (
 });
 
 test("backup downloads every project, and the menu stays open", async () => {
+  await openNewProject();
   await openMenu();
   const download = page.waitForEvent("download");
   await page.locator('[data-menu="backup"]').click();
@@ -343,6 +380,7 @@ test("backup downloads every project, and the menu stays open", async () => {
 });
 
 test("the HTML preview opens in a new window", async () => {
+  await openNewProject();
   await openStep(3);
   const popup = context.waitForEvent("page");
   await page.getByRole("button", { name: "Prepare HTML preview" }).first().click();
@@ -356,6 +394,7 @@ test("the HTML preview opens in a new window", async () => {
 });
 
 test("the workspace fits a 390-pixel-wide window", async () => {
+  await openNewProject();
   await page.setViewportSize({ width: 390, height: 844 });
   for (const step of [0, 1, 2, 3]) {
     await openStep(step);

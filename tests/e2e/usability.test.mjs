@@ -2,27 +2,33 @@
 // reader: layout at 390, 768 and 1180 pixels, the main flow by keyboard alone, axe-core on
 // every screen in both languages, the ways back (undo, version restore, deleted projects),
 // the notice of a saved file, the automatic project name and edits that outlive the page.
-// `korvessa serve` on an empty data folder, one browser; the tests run in order.
+// Each test has `korvessa serve` on an empty data folder and a browser context of its own,
+// and starts on the home screen.
 
-import { after, before, test } from "node:test";
+import { after, afterEach, before, beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { coreView, openStepOf, png, startServer, until } from "./helpers.mjs";
+import { join } from "node:path";
+import {
+  closeSession,
+  coreView,
+  launchBrowser,
+  layoutSettled,
+  openSession,
+  openStepOf,
+  pace,
+  png,
+  root,
+  until,
+} from "./helpers.mjs";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const require = createRequire(join(root, "web", "package.json"));
-const { chromium } = require("playwright-core");
 const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
-const binary = process.env.KORVESSA_BINARY || join(root, "build", "korvessa");
-const chromiumPath = process.env.KORVESSA_CHROMIUM || "/usr/bin/chromium";
 const outDir = process.env.KORVESSA_E2E_OUT || join(root, "build", "e2e");
 
-let scratch, server, address, context, page;
+let browser, session, address, page;
 
 // --- Helpers ---
 
@@ -49,6 +55,13 @@ async function setLanguage(code) {
   await page.locator(`[role="option"]`, { hasText: code === "tr" ? "TR Türkçe" : "EN English" }).click();
   await until(async () => (await view()).lang === code);
   await page.waitForFunction((c) => document.querySelector(".hero .primary")?.textContent === (c === "tr" ? "Yeni Proje" : "New Project"), code);
+}
+
+// A new project open in the workspace, the interface in English.
+async function openNewProject() {
+  await setLanguage("en");
+  await page.locator(".hero .primary").click();
+  await page.locator(".step-bar").waitFor();
 }
 
 // Presses Tab until the focused element matches `selector`; the way a keyboard user gets
@@ -97,26 +110,25 @@ async function contentShare() {
 // --- Set-up ---
 
 before(async () => {
-  scratch = mkdtempSync(join(tmpdir(), "korvessa-e2e-use-"));
   mkdirSync(outDir, { recursive: true });
-  ({ child: server, address } = await startServer(binary, join(scratch, "data")));
-  context = await chromium.launchPersistentContext(join(scratch, "profile"), {
-    executablePath: chromiumPath,
-    headless: true,
-    acceptDownloads: true,
-    viewport: { width: 1180, height: 820 },
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
-  page = context.pages()[0] || (await context.newPage());
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+beforeEach(async () => {
+  session = await openSession(browser, { width: 1180, height: 820 });
+  ({ address, page } = session);
   page.on("dialog", (dialog) => void dialog.accept());
   await page.goto(address);
   await page.locator(".hero .primary").waitFor();
 });
 
-after(async () => {
-  await context?.close();
-  server?.kill("SIGTERM");
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
+afterEach(async () => {
+  await closeSession(session);
+  session = undefined;
 });
 
 // --- Tests ---
@@ -208,6 +220,7 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
 });
 
 test("the project name follows the product name as it is typed", async () => {
+  await openNewProject();
   await openStep(1);
   const name = page.locator('[data-testid="field-name"]');
   await name.fill("");
@@ -222,6 +235,7 @@ test("the project name follows the product name as it is typed", async () => {
 });
 
 test("the workspace menu and dropdowns close with Escape and give the focus back", async () => {
+  await openNewProject();
   await page.locator(".menu-button").click();
   await page.locator(".menu").waitFor();
   await page.keyboard.press("Escape");
@@ -239,6 +253,7 @@ test("the workspace menu and dropdowns close with Escape and give the focus back
 });
 
 test("Undo after a sales-language change brings back the typed text", async () => {
+  await openNewProject();
   await openStep(1);
   const title = page.locator('[data-testid="field-title"]');
   await title.fill("Close trial 2 lic");
@@ -264,6 +279,8 @@ test("Undo after a sales-language change brings back the typed text", async () =
 });
 
 test("a version from the history is shown and restored", async () => {
+  await openNewProject();
+  await openStep(1);
   const title = page.locator('[data-testid="field-title"]');
   await title.fill("Version one");
   await page.locator(".top-bar .action-area button", { hasText: "Save" }).click();
@@ -283,6 +300,7 @@ test("a version from the history is shown and restored", async () => {
 });
 
 test("delete asks first, and a deleted project comes back from Recently deleted", async () => {
+  await openNewProject();
   await goHome();
   const rows = page.locator(".project-row");
   const count = await rows.count();
@@ -312,6 +330,7 @@ test("delete asks first, and a deleted project comes back from Recently deleted"
 });
 
 test("what is typed reaches the store when the page is reloaded at once", async () => {
+  await setLanguage("en");
   await page.locator(".project-open").first().click();
   await openStep(1);
   for (let trial = 1; trial <= 3; trial++) {
@@ -321,7 +340,7 @@ test("what is typed reaches the store when the page is reloaded at once", async 
     // wait behind it when the page goes.
     let calls = 0;
     await page.route("**/api/action", async (route) => {
-      if (calls++ === 0) await new Promise((resolve) => setTimeout(resolve, 1500));
+      if (calls++ === 0) await pace(1500);
       await route.continue().catch(() => {});
     });
     // Keystrokes faster than the core answers, and the reload in the same moment: most of
@@ -366,11 +385,12 @@ async function openWork(step) {
 }
 
 test("layout: no sideways scrolling at 390, 768 and 1180; at 390 x 640 the step keeps 60 %", async () => {
+  await setLanguage("en");
   for (const [width, height] of [[390, 640], [768, 900], [1180, 820]]) {
     await page.setViewportSize({ width, height });
     for (const screen of screens) {
       await screen.open();
-      await page.waitForTimeout(50);
+      await layoutSettled(page);
       const overflow = await horizontalOverflow();
       assert.ok(overflow <= 0, `${screen.name} at ${width}: ${overflow} px sideways`);
       if (width === 390 && screen.name !== "home") {

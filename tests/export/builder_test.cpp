@@ -11,11 +11,11 @@
 #include "catalogue/catalogue.hpp"
 #include "export/names.hpp"
 #include "images/codec.hpp"
-#include "lines.hpp"
 #include "model/project_ops.hpp"
-#include "scratch.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
+#include "support/lines.hpp"
+#include "support/scratch.hpp"
 #include "zip_reading.hpp"
 
 namespace korvessa::export_ {
@@ -92,7 +92,7 @@ std::vector<const catalogue::PlatformProfile*> platforms_of(
   return list;
 }
 
-class BuilderTest : public test_support::ScratchTest {
+class BuilderTest : public support::testing::ScratchTest {
  protected:
   Result<ExportOutcome> run(const model::Project& project,
                             const std::vector<const catalogue::PlatformProfile*>& platforms,
@@ -131,7 +131,7 @@ std::vector<std::string> names_of(const std::vector<ReadEntry>& entries) {
   return names;
 }
 
-using test_support::split_lines;
+using support::testing::split_lines;
 
 std::vector<std::string> keys_of(const Json& object) {
   std::vector<std::string> keys;

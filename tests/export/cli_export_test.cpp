@@ -25,12 +25,13 @@
 #include "images/codec.hpp"
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
-#include "scratch.hpp"
 #include "store/data_dir.hpp"
 #include "store/local_store.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
+#include "support/program_run.hpp"
 #include "support/sanitizer.hpp"
+#include "support/scratch.hpp"
 #include "support/text.hpp"
 #include "zip_reading.hpp"
 
@@ -39,27 +40,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-  int status = -1;
-  std::string out, err;
-};
+using CommandRun = support::testing::ProgramRun;
 
-class CliExportTest : public test_support::ScratchTest {
+class CliExportTest : public support::testing::ScratchTest {
  protected:
   CommandRun korvessa(const std::string& arguments,
                       const std::string& env = "SOURCE_DATE_EPOCH=1797307409") {
-    fs::path out = dir() / "stdout.txt";
-    fs::path err = dir() / "stderr.txt";
-    std::string command = "cd '" + dir().string() + "' && " + env + " '" KORVESSA_BINARY "' " +
-                          arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    CommandRun run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = test_support::read_file(out);
-    run.err = test_support::read_file(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+    return support::testing::run_shell(env + " '" KORVESSA_BINARY "' " + arguments,
+                                       {.folder = dir()});
   }
 
   // A project file for Etsy and Amazon with one picture, or one that does not decode.

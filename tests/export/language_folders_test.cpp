@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "drafting/sales_languages.hpp"
-#include "lines.hpp"
 #include "support/json.hpp"
+#include "support/lines.hpp"
 
 namespace korvessa::export_ {
 namespace {
@@ -48,7 +48,7 @@ model::Project project(std::string app_language, std::string selection) {
   return p;
 }
 
-using test_support::split_lines;
+using support::testing::split_lines;
 
 TEST(HtmlEscape, FiveCharacters) {
   EXPECT_EQ(html_escape("A & B <test>"), "A &amp; B &lt;test&gt;");

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "scratch.hpp"
+#include "support/scratch.hpp"
 #include "zip_reading.hpp"
 
 namespace korvessa::export_ {
@@ -69,7 +69,7 @@ TEST(Crc32, MatchesTheZipPolynomial) {
   EXPECT_EQ(crc32("56789", crc32("1234")), 0xCBF43926u);
 }
 
-class ZipWriterTest : public test_support::ScratchTest {};
+class ZipWriterTest : public support::testing::ScratchTest {};
 
 TEST_F(ZipWriterTest, WritesStoredEntriesInOrderWithUnicodeNamesMarked) {
   fs::path spool = dir() / "spool.bin";

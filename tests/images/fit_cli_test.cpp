@@ -20,7 +20,9 @@
 #include "images/codec.hpp"
 #include "images/render.hpp"
 #include "support/json.hpp"
+#include "support/program_run.hpp"
 #include "support/sanitizer.hpp"
+#include "support/scratch.hpp"
 #include "test_pictures.hpp"
 
 namespace korvessa::images {
@@ -28,46 +30,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-};
+using support::testing::ProgramRun;
 
 // Runs `korvessa fit` with `args` (already quoted for the shell) in `folder`.
 ProgramRun run(const fs::path& folder, const std::string& args) {
-  const std::string err_path = (folder / "stderr.txt").string();
-  const std::string command = "cd '" + folder.string() + "' && '" + KORVESSA_BINARY + "' fit " +
-                              args + " 2>'" + err_path + "'";
-  ProgramRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (FILE* err = fopen(err_path.c_str(), "rb")) {
-    while ((n = fread(buffer.data(), 1, buffer.size(), err)) > 0)
-      result.err.append(buffer.data(), n);
-    fclose(err);
-  }
-  return result;
+  return support::testing::run_shell("'" + std::string(KORVESSA_BINARY) + "' fit " + args,
+                                     {.folder = folder});
 }
 
 class FitCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::path(::testing::TempDir()) /
-            ("fit_cli_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
     fs::copy_file(fs::path(KORVESSA_FIXTURES) / "images" / "orientation-6.jpg",
                   m_dir / "Phone Photo.jpg");
   }
-  void TearDown() override { fs::remove_all(m_dir); }
-  fs::path m_dir;
+  support::testing::ScratchFolder m_scratch;
+  fs::path m_dir = m_scratch.path();
 };
 
 TEST_F(FitCli, WritesThePictureNamedLikeAnExportAndPrintsTheRecord) {
@@ -149,7 +127,7 @@ TEST_F(FitCli, NeverOverwritesAndLeavesNothingBehind) {
   EXPECT_EQ(names, (std::set<std::string>{
                        "Phone Photo.jpg", "keep.jpg", "keep.jpg.part", "phone-photo-cover-01.jpg",
                        "phone-photo-cover-01 (1).jpg", "phone-photo-cover-01 (2).jpg",
-                       "phone-photo-cover-01 (3).jpg", "stderr.txt"}));
+                       "phone-photo-cover-01 (3).jpg"}));
   EXPECT_EQ(testing::fixture_at((m_dir / "keep.jpg.part").string()), mine);
   EXPECT_EQ(testing::fixture_at((m_dir / "phone-photo-cover-01.jpg").string()), mine);
 }

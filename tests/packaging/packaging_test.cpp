@@ -19,6 +19,8 @@
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
 #include "support/ids.hpp"
+#include "support/lines.hpp"
+#include "support/program_run.hpp"
 #include "support/time.hpp"
 
 namespace korvessa {
@@ -32,24 +34,14 @@ std::string slurp(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// What `korvessa arguments` writes, its errors among its output.
 std::string output_of(const std::string& arguments) {
-  std::string command = std::string("'") + KORVESSA_BINARY + "' " + arguments + " 2>&1";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
+  return support::testing::run_shell("'" + std::string(KORVESSA_BINARY) + "' " + arguments +
+                                     " 2>&1")
+      .out;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using support::testing::lines_of;
 
 // The subcommands that `korvessa --help` lists.
 std::set<std::string> subcommands() {

@@ -1,7 +1,6 @@
 // The demo and review commands, run as a user runs them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,26 +9,17 @@
 #include <string>
 
 #include "support/json.hpp"
+#include "support/program_run.hpp"
+#include "support/scratch.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = korvessa::support::testing::ProgramRun;
 
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("korvessa-review-cli-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
   std::string path(std::string_view name) const { return (m_dir / name).string(); }
 
   void write(std::string_view name, std::string_view text) const {
@@ -45,15 +35,9 @@ class Cli : public ::testing::Test {
 
   // Runs the tool with `args` (shell words), standard input from `stdin_file` when given.
   Outcome run(const std::string& args, const std::string& stdin_file = "/dev/null") const {
-    const std::string command = "SOURCE_DATE_EPOCH=1800000000 '" + std::string(KORVESSA_BINARY) +
-                                "' " + args + " <'" + stdin_file + "' >'" + path("out") + "' 2>'" +
-                                path("err") + "'";
-    Outcome r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read(path("out"));
-    r.err = read(path("err"));
-    return r;
+    return korvessa::support::testing::run_shell("SOURCE_DATE_EPOCH=1800000000 '" +
+                                                 std::string(KORVESSA_BINARY) + "' " + args +
+                                                 " <'" + stdin_file + "'");
   }
 
   korvessa::support::Json json(const std::string& text) const {
@@ -69,7 +53,8 @@ class Cli : public ::testing::Test {
     return path("demo.kpublish");
   }
 
-  fs::path m_dir;
+  korvessa::support::testing::ScratchFolder m_scratch;
+  fs::path m_dir = m_scratch.path();
 };
 
 TEST_F(Cli, DemoWritesAProjectFileAtTheSourceDateEpoch) {

@@ -17,11 +17,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/scratch.hpp"
+#include "support/wait.hpp"
 
 extern char** environ;
 
@@ -66,13 +69,8 @@ std::string read_file(const fs::path& path) {
 }
 
 // Waits up to ten seconds for `ready`.
-template <typename Ready>
-bool eventually(Ready ready) {
-  for (int i = 0; i < 400; ++i) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
+bool eventually(const std::function<bool()>& ready) {
+  return korvessa::support::testing::wait_until(ready, std::chrono::seconds(10));
 }
 
 struct Program {
@@ -94,9 +92,6 @@ struct Program {
 class AppWindowServe : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("app-window-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     // The browser: writes its arguments and its process id, then stays open until the test
     // makes the file "close".
     browser = dir / "browser";
@@ -108,7 +103,6 @@ class AppWindowServe : public ::testing::Test {
                            << "while [ ! -e \"$dir/close\" ]; do sleep 0.05; done\n";
     fs::permissions(browser, fs::perms::owner_all);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   void start(const std::string& browser_setting) {
     std::vector<std::string> env_text{"KORVESSA_BROWSER=" + browser_setting};
@@ -133,7 +127,8 @@ class AppWindowServe : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
   }
 
-  fs::path dir, browser;
+  korvessa::support::testing::ScratchFolder scratch;
+  fs::path dir = scratch.path(), browser;
   Program program;
 };
 

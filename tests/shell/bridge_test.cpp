@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "shell/downloads.hpp"
+#include "support/program_run.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa::shell {
 namespace {
@@ -140,9 +142,8 @@ TEST(Bridge, OpenHandsCheckedAddressesToTheSystemAndNothingElse) {
 // Runs the page script in node against a stand-in for the web view's message channel and
 // DOM, and checks which link clicks it turns into open calls.
 TEST(Bridge, PageScriptSendsNewWindowLinksToTheShell) {
-  const std::filesystem::path folder =
-      std::filesystem::path(::testing::TempDir()) / ("bridge-js-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const support::testing::ScratchFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   std::ofstream(folder / "bridge.js") << bridge_script("korvessa");
   std::ofstream(folder / "harness.js") << R"js(
 const fs = require("fs");
@@ -183,14 +184,10 @@ let replaced = true;
 try { window.__KORVESSA_HOST__ = null; replaced = window.__KORVESSA_HOST__ === null; } catch (e) { replaced = false; }
 setTimeout(() => console.log(JSON.stringify({ results, posted, replaced })), 10);
 )js";
-  std::string command =
-      "node " + (folder / "harness.js").string() + " " + (folder / "bridge.js").string() + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  ASSERT_EQ(pclose(pipe), 0) << output;
+  const support::testing::ProgramRun node = support::testing::run_shell(
+      "node " + (folder / "harness.js").string() + " " + (folder / "bridge.js").string() + " 2>&1");
+  const std::string& output = node.out;
+  ASSERT_EQ(node.status, 0) << output;
   // The script logs refused opens to the console; the verdict is the last line.
   std::size_t last = output.find_last_of('\n', output.size() - 2);
   Result<support::Json> got =

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "shell/file_shelf.hpp"
 #include "shell/hosts.hpp"
 #include "support/json.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa::shell {
 namespace {
@@ -18,11 +18,7 @@ using support::Json;
 
 class CoreApiTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    m_dir = fs::temp_directory_path() / ("korvessa-core-api-" + std::to_string(random()));
-    start();
-  }
+  void SetUp() override { start(); }
   // A core over the test's data folder, started as the page starts it.
   void start(LongWorkRunner runner = {}) {
     m_api.reset();
@@ -32,11 +28,7 @@ class CoreApiTest : public ::testing::Test {
     m_api = std::move(*made);
     ASSERT_EQ(m_api->handle({.method = "POST", .path = "/api/start", .body = "{}"}).status, 200);
   }
-  void TearDown() override {
-    m_api.reset();
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
-  }
+  void TearDown() override { m_api.reset(); }
 
   Json act(const Json& action, const std::string& query = "") {
     HttpResponse response = m_api->handle({.method = "POST",
@@ -49,7 +41,8 @@ class CoreApiTest : public ::testing::Test {
   Json view() { return *support::parse_json(m_api->handle({.path = "/api/view"}).body); }
   Json progress() { return *support::parse_json(m_api->handle({.path = "/api/progress"}).body); }
 
-  fs::path m_dir;
+  support::testing::ScratchFolder m_scratch;
+  fs::path m_dir = m_scratch / "data";
   FileShelf m_files;
   std::unique_ptr<ApiHandler> m_api;
 };

@@ -15,12 +15,17 @@
 #include <vector>
 
 #include "support/json.hpp"
+#include "support/program_run.hpp"
 #include "support/sanitizer.hpp"
+#include "support/scratch.hpp"
+#include "support/wait.hpp"
 
 namespace korvessa {
 namespace {
 
 namespace fs = std::filesystem;
+using support::testing::run_program;
+using support::testing::wait_until;
 
 struct Outcome {
   int status = -1;
@@ -54,10 +59,11 @@ Outcome run_as_user(const fs::path& home, const std::string& unset, const std::s
   return run;
 }
 
-// The home folder of the window run `name`, apart from every other test run's.
+// The home folder of the window run `name`, apart from every other test run's; the homes
+// of a process go when it ends.
 fs::path desktop_home(const std::string& name) {
-  return fs::path(::testing::TempDir()) /
-         ("korvessa-desktop-" + std::to_string(getpid()) + "-" + name);
+  static const support::testing::ScratchFolder homes("desktop");
+  return homes / name;
 }
 
 fs::path fresh_home(const std::string& name) {
@@ -238,24 +244,15 @@ TEST(DesktopWindow, AProjectFileOpenedByASecondStartShowsInTheRunningWindow) {
   });
   // The window holds the data folder once its door is open.
   const fs::path door = home / ".local/share/korvessa-zidazir/korvessa.sock";
-  for (int i = 0; i < 1200 && !fs::exists(door); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(fs::exists(door)) << "the window did not open its door";
+  EXPECT_TRUE(wait_until([&] { return fs::exists(door); }, std::chrono::seconds(60)))
+      << "the window did not open its door";
   // And its page has started the core once the store lists the demo that a first start adds:
   // from then on the file reaches a page that is already drawn.
-  const std::string list = std::string("'") + KORVESSA_BINARY + "' projects --data-dir '" +
-                           door.parent_path().string() + "' 2>/dev/null";
-  bool started = false;
-  for (int i = 0; i < 600 && !started; ++i) {
-    if (FILE* pipe = ::popen(list.c_str(), "r")) {
-      char buffer[256];
-      started = std::fread(buffer, 1, sizeof buffer, pipe) > 0;
-      ::pclose(pipe);
-    }
-    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(started) << "the page never started the core";
+  const std::vector<std::string> list = {KORVESSA_BINARY, "projects", "--data-dir",
+                                         door.parent_path().string()};
+  EXPECT_TRUE(wait_until([&] { return !run_program({.argv = list}).out.empty(); },
+                         std::chrono::seconds(60)))
+      << "the page never started the core";
   Outcome second = run_as_user(home, "-u DISPLAY -u WAYLAND_DISPLAY", "",
                                std::string("'") + KORVESSA_BINARY + "' 'kedi ürün.kpublish'",
                                "second-stderr.txt");

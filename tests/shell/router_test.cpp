@@ -1,7 +1,6 @@
 #include "shell/router.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -9,7 +8,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/scratch.hpp"
 #include "support/strings.hpp"
+#include "support/wait.hpp"
 
 namespace korvessa::shell {
 namespace {
@@ -162,9 +163,8 @@ TEST(FileShelf, KeepsOnlyTheLatestOffers) {
 // An archive on disk is offered as its file, never read into memory; the program's own
 // temporary file goes when the offer does: after its download, or pushed off the shelf.
 TEST(FileShelf, FilesOnDiskLeaveWithTheirOffer) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("korvessa-shelf-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const support::testing::ScratchFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   auto make = [&](const std::string& name) {
     const auto path = folder / name;
     std::ofstream(path) << "PK";
@@ -186,7 +186,6 @@ TEST(FileShelf, FilesOnDiskLeaveWithTheirOffer) {
   (void)shelf.offer({.name = "c.zip", .mime = "application/zip", .file = make("c")});
   EXPECT_FALSE(std::filesystem::exists(folder / "b"));
   EXPECT_TRUE(std::filesystem::exists(folder / "c"));
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(RouterTest, PassesTheLeaveWarningThrough) {
@@ -204,7 +203,7 @@ TEST(Router, RunsOneApiCallAtATime) {
     HttpResponse handle(const HttpRequest&) override {
       if (inside.fetch_add(1) != 0) ++overlaps;
       std::this_thread::yield();
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      support::testing::pace(std::chrono::microseconds(50));  // long enough for another to come in
       inside.fetch_sub(1);
       ++calls;
       return HttpResponse::json(200, "{}");

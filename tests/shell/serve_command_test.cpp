@@ -11,6 +11,8 @@
 #include <regex>
 #include <string>
 
+#include "support/scratch.hpp"
+
 extern char** environ;
 
 namespace {
@@ -22,7 +24,8 @@ TEST(ServeCommand, PrintsAWorkingAddressAndStopsOnSigterm) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::string data_dir = ::testing::TempDir() + "serve-command-" + std::to_string(getpid());
+  const korvessa::support::testing::ScratchFolder scratch;
+  const std::string data_dir = (scratch / "data").string();
   const char* argv[] = {KORVESSA_BINARY, "serve",          "--port", "0",
                         "--data-dir",    data_dir.c_str(), nullptr};
   pid_t pid = 0;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "shell/serve_host.hpp"
+#include "support/wait.hpp"
 
 namespace korvessa::shell {
 namespace {
@@ -131,9 +132,8 @@ class ServeHostTest : public ::testing::Test {
     thread = std::thread([this] { host->run(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", host->port());
     // The server needs a moment to enter its accept loop after bind.
-    for (int i = 0; i < 100 && !client->Get("/"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(support::testing::wait_until([&] { return bool(client->Get("/")); },
+                                             std::chrono::seconds(10)));
   }
   void TearDown() override {
     host->stop();
@@ -367,7 +367,7 @@ TEST_F(ServeHostTest, SlowClientsDelayNobodyAndAreCutOff) {
     const std::string head = "ET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: ";
     for (std::size_t i = 0; !done && i < 200; ++i) {
       for (auto& client : slow) (void)client->send(std::string(1, head[i % head.size()]));
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      support::testing::pace(std::chrono::milliseconds(50));
     }
   });
   expect_view_answered_at_once();
@@ -416,7 +416,7 @@ TEST_F(ServeHostTest, TrickledBodiesWithTheTokenHoldNoWorkerAndAreCutOffInTime) 
   std::thread dribble([&] {
     while (!done) {
       for (auto& client : slow) (void)client->send(" ");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      support::testing::pace(std::chrono::milliseconds(100));
     }
   });
   expect_view_answered_at_once();
@@ -519,11 +519,9 @@ TEST(ServeHostFewDescriptors, AFloodAtTheDescriptorLimitLeavesTheLoggedInRequest
       return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                            std::filesystem::directory_iterator());
     };
-    const auto filled_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (open_descriptors() < 180 && std::chrono::steady_clock::now() < filled_by) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_GE(open_descriptors(), 180) << "the flood did not fill the host";
+    EXPECT_TRUE(support::testing::wait_until([&] { return open_descriptors() >= 180; },
+                                             std::chrono::seconds(5)))
+        << "the flood did not fill the host";
     for (int i = 0; i < 5; ++i) {
       httplib::Client client("127.0.0.1", port);
       const auto before = std::chrono::steady_clock::now();

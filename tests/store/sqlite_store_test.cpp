@@ -24,6 +24,7 @@
 #include "store/sqlite_check.hpp"
 #include "store_kinds.hpp"
 #include "store_test_support.hpp"
+#include "support/wait.hpp"
 
 namespace korvessa::store {
 namespace {
@@ -748,10 +749,8 @@ TEST_F(SqliteOnly, DamagedPicturesAreFoundBesideTheWorkAndRepairedAtTheNextStart
     support::SequenceIdGenerator ids;
     EXPECT_EQ(ids_of(load_projects(*store, clock, ids).list),
               (std::vector<std::string>{"p0", "p1", "p2"}));
-    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(support::testing::wait_until([&] { return std::filesystem::exists(marker); },
+                                             std::chrono::seconds(10)));
   }
   auto store = open(host);
   ASSERT_TRUE(store);

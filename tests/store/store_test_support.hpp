@@ -1,9 +1,6 @@
 #pragma once
 // Shared helpers of the store tests: a scratch folder and small projects.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,28 +10,12 @@
 #include "model/project_json.hpp"
 #include "store/local_store.hpp"
 #include "support/json.hpp"
+#include "support/scratch.hpp"
 
 namespace korvessa::store {
 
 // A fresh folder under the system's temporary folder, removed at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    static std::atomic<int> counter{0};
-    m_path = std::filesystem::temp_directory_path() /
-             ("korvessa-store-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
+using ScratchDir = support::testing::ScratchFolder;
 
 // "p7" from "p" and 7, built by appending (GCC 12 warns falsely about "p" + std::to_string(7)).
 inline std::string numbered(std::string_view prefix, long long n) {

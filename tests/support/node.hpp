@@ -21,6 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#ifndef _WIN32
+#include "support/program_run.hpp"
+#endif
+#include "support/scratch.hpp"
+
 namespace korvessa::support::testing {
 
 inline constexpr const char* k_node = "/usr/bin/node";
@@ -105,18 +110,10 @@ inline std::vector<std::string> node_eval(const std::vector<std::string>& expres
   }
   return decode_node_output(std::string(std::istreambuf_iterator<char>(answer), {}));
 #else
-  const std::string path =
-      ::testing::TempDir() + "korvessa_node_" + std::to_string(::getpid()) + ".js";
+  const ScratchFolder scratch("node");
+  const std::string path = (scratch / "script.js").string();
   std::ofstream(path) << script;
-  FILE* pipe = ::popen(("TZ=UTC " + std::string(k_node) + " " + path).c_str(), "r");
-  if (pipe == nullptr) return {};
-  char buf[4096];
-  std::string all;
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) all.append(buf, n);
-  ::pclose(pipe);
-  std::remove(path.c_str());
-  return decode_node_output(all);
+  return decode_node_output(run_program({.argv = {k_node, path}, .set = {"TZ=UTC"}}).out);
 #endif
 }
 

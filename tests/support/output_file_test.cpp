@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
 #include <string>
+
+#include "support/scratch.hpp"
 
 namespace korvessa::support {
 namespace {
@@ -35,17 +36,10 @@ std::set<std::string> names_in(const fs::path& folder) {
 // without O_TMPFILE get.
 class OutputFileTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    force_named_temporaries(GetParam());
-    std::random_device random;
-    m_dir = fs::temp_directory_path() / ("korvessa-output-" + std::to_string(random()));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    force_named_temporaries(false);
-    fs::remove_all(m_dir);
-  }
-  fs::path m_dir;
+  void SetUp() override { force_named_temporaries(GetParam()); }
+  void TearDown() override { force_named_temporaries(false); }
+  testing::ScratchFolder m_scratch;
+  fs::path m_dir = m_scratch.path();
 };
 
 TEST_P(OutputFileTest, ExistingNamesAreRefusedNumberedOrReplaced) {
