@@ -32,6 +32,23 @@ class ViewModelTest : public ::testing::Test {
     return build_view_model(*m_core);
   }
 
+  // A new English project holding `count` pictures "img1"... "imgN" and no roles.
+  void new_project_with_pictures(int count) {
+    (void)m_core->start("en");
+    act({{"type", "newProject"}});
+    Json images = Json::array();
+    const std::string data =
+        support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
+    for (int i = 1; i <= count; ++i) {
+      images.push_back({{"id", "img" + std::to_string(i)},
+                        {"name", "photo-" + std::to_string(i) + ".svg"},
+                        {"dataUrl", data},
+                        {"roles", Json::array()},
+                        {"mediaType", "image/svg+xml"}});
+    }
+    (void)m_core->change_project(Json{{"images", std::move(images)}});
+  }
+
   static const Json& field(const Json& fields, std::string_view key) {
     for (const auto& f : fields) {
       if (f["key"] == key) return f;
@@ -244,18 +261,7 @@ TEST_F(ViewModelTest, ImagesAreAddressedNeverInlined) {
 // A project at its bound of 500 items: the Images step sends a page of them at a time and
 // the preview twelve thumbnails, the one on show among them; the rest are counted.
 TEST_F(ViewModelTest, ManyItemsAreSentAPageAtATime) {
-  (void)m_core->start("en");
-  act({{"type", "newProject"}});
-  Json images = Json::array();
-  const std::string data = support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
-  for (int i = 1; i <= 500; ++i) {
-    images.push_back({{"id", "img" + std::to_string(i)},
-                      {"name", "photo-" + std::to_string(i) + ".svg"},
-                      {"dataUrl", data},
-                      {"roles", Json::array()},
-                      {"mediaType", "image/svg+xml"}});
-  }
-  (void)m_core->change_project(Json{{"images", std::move(images)}});
+  new_project_with_pictures(500);
 
   struct Page {
     std::size_t items;
@@ -288,18 +294,7 @@ TEST_F(ViewModelTest, ManyItemsAreSentAPageAtATime) {
 }
 
 TEST_F(ViewModelTest, ThePreviewShowsTwelveThumbnailsWithTheOneOnShow) {
-  (void)m_core->start("en");
-  act({{"type", "newProject"}});
-  Json images = Json::array();
-  const std::string data = support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
-  for (int i = 1; i <= 30; ++i) {
-    images.push_back({{"id", "img" + std::to_string(i)},
-                      {"name", "photo-" + std::to_string(i) + ".svg"},
-                      {"dataUrl", data},
-                      {"roles", Json::array()},
-                      {"mediaType", "image/svg+xml"}});
-  }
-  (void)m_core->change_project(Json{{"images", std::move(images)}});
+  new_project_with_pictures(30);
   act({{"type", "setStep"}, {"step", 3}});
   const auto thumbs = [&](const Json& view) {
     std::vector<std::string> ids;
