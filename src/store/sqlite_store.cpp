@@ -142,7 +142,7 @@ std::vector<support::Json*> large_image_strings(support::Json& element) {
 }  // namespace
 
 struct SqliteStore::Impl {
-  sqlite3* db = nullptr;
+  Connection connection;  // first: it outlives the statements
   std::filesystem::path file;
   bool read_only = false;  // the folder cannot be written: opened for reading alone
   std::optional<StoreRecovery> recovery;
@@ -179,38 +179,15 @@ struct SqliteStore::Impl {
   ~Impl() {
     blob_check.reset();
     if (blob_reader) blob_reader->close();
-    get_kv = {};  // statements go before the connection
-    set_kv = {};
-    delete_kv = {};
-    get_array = {};
-    set_array = {};
-    delete_array = {};
-    get_item = {};
-    insert_item = {};
-    delete_item = {};
-    item_refs = {};
-    delete_refs = {};
-    insert_ref = {};
-    blob_text = {};
-    has_blob = {};
-    insert_blob = {};
-    delete_orphan = {};
-    find_entry = {};
-    item_summary = {};
-    key_items = {};
-    blob_hashes = {};
-    key_rows = {};
-    rekey_item = {};
-    item_key = {};
-    blob_referenced = {};
-    if (db) sqlite3_close_v2(db);
   }
+
+  [[nodiscard]] sqlite3* db() const { return connection.get(); }
 
   Status exec(std::string_view sql) {
     char* message = nullptr;
-    const int rc = sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, &message);
+    const int rc = sqlite3_exec(db(), std::string(sql).c_str(), nullptr, nullptr, &message);
     sqlite3_free(message);
-    if (rc != SQLITE_OK) return sqlite_error(db, rc, "store");
+    if (rc != SQLITE_OK) return sqlite_error(db(), rc, "store");
     return Ok{};
   }
 
@@ -248,8 +225,8 @@ struct SqliteStore::Impl {
     };
     // clang-format on
     for (const auto& def : defs) {
-      *def.statement = Statement(db, def.sql);
-      if (!def.statement->valid()) return sqlite_error(db, SQLITE_ERROR, "store: preparing");
+      *def.statement = Statement(db(), def.sql);
+      if (!def.statement->valid()) return sqlite_error(db(), SQLITE_ERROR, "store: preparing");
     }
     return Ok{};
   }
@@ -272,7 +249,7 @@ struct SqliteStore::Impl {
       result = done;
     }
     cache = saved_cache;
-    if (sqlite3_get_autocommit(db)) {
+    if (sqlite3_get_autocommit(db())) {
       // SQLite gave up the whole transaction (it may do so when the disk is full).
       if (!own) cache.valid = false;
       return result;
@@ -283,7 +260,7 @@ struct SqliteStore::Impl {
   }
 
   std::int64_t current_data_version() {
-    Statement version(db, "PRAGMA data_version");
+    Statement version(db(), "PRAGMA data_version");
     return version.valid() && version.step() == SQLITE_ROW ? version.integer(0) : -1;
   }
 
@@ -306,7 +283,7 @@ struct SqliteStore::Impl {
   Status step_done(Statement& statement, std::string_view what) {
     ResetGuard guard{statement};
     const int rc = statement.step();
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return sqlite_error(db, rc, what);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return sqlite_error(db(), rc, what);
     return Ok{};
   }
 
@@ -854,7 +831,7 @@ struct SqliteStore::Impl {
         .bind(6, element.body)
         .bind(7, element.slots);
     KORVESSA_TRY(step_done(insert_item, "store: writing"));
-    const std::int64_t id = sqlite3_last_insert_rowid(db);
+    const std::int64_t id = sqlite3_last_insert_rowid(db());
     for (const auto& hash : element.hashes) {
       insert_ref.bind(1, id).bind(2, hash);
       KORVESSA_TRY(step_done(insert_ref, "store: writing"));
@@ -1085,23 +1062,24 @@ Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& 
   // stands: no journal can be kept beside the file there.
   const int rc =
       impl->read_only
-          ? sqlite3_open_v2(sqlite_uri(file, true).c_str(), &impl->db,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
-          : sqlite3_open_v2(sqlite_path(file).c_str(), &impl->db,
+          ? open_connection(sqlite_uri(file, true),
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            impl->connection)
+          : open_connection(sqlite_path(file),
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr);
+                            impl->connection);
   if (rc != SQLITE_OK) {
     damaged = is_damage(rc);
-    return sqlite_error(impl->db, rc, "cannot open the store " + file.string());
+    return sqlite_error(impl->db(), rc, "cannot open the store " + file.string());
   }
-  sqlite3_busy_timeout(impl->db, 5000);
-  sqlite3_extended_result_codes(impl->db, 1);
+  sqlite3_busy_timeout(impl->db(), 5000);
+  sqlite3_extended_result_codes(impl->db(), 1);
   auto check = [&](Status status) -> Status {
-    if (!status.ok()) damaged = is_damage(sqlite3_errcode(impl->db));
+    if (!status.ok()) damaged = is_damage(sqlite3_errcode(impl->db()));
     return status;
   };
   if (impl->read_only) {
-    if (!quick_check(impl->db, k_all_tables)) {
+    if (!quick_check(impl->db(), k_all_tables)) {
       return make_error(ErrorCategory::io,
                         "the store " + file.string() + " is damaged, and its folder is read-only");
     }
@@ -1118,7 +1096,7 @@ Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& 
   const std::filesystem::path marker = check_marker(file);
   std::error_code no_marker;
   const bool whole = !options.deferred_pictures || std::filesystem::exists(marker, no_marker);
-  if (!quick_check(impl->db, whole ? k_all_tables : k_tables_but_pictures)) {
+  if (!quick_check(impl->db(), whole ? k_all_tables : k_tables_but_pictures)) {
     damaged = true;
     return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged");
   }
@@ -1177,7 +1155,7 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::pa
   auto fresh = connect(file, options, damaged);
   if (!fresh.ok()) return fresh.error();
   const std::size_t rows =
-      copy_readable_rows(kept, (*fresh)->db, {"kv", "arrays", "items", "blobs", "blob_refs"});
+      copy_readable_rows(kept, (*fresh)->db(), {"kv", "arrays", "items", "blobs", "blob_refs"});
   (*fresh)->recovery = StoreRecovery{kept, rows};
   (*fresh)->data_version = (*fresh)->current_data_version();
   return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(*fresh)));
@@ -1209,7 +1187,7 @@ Status SqliteStore::begin() {
 
 Status SqliteStore::commit() {
   if (!m->in_transaction) return make_error(ErrorCategory::internal, "store: no transaction");
-  if (sqlite3_get_autocommit(m->db)) {
+  if (sqlite3_get_autocommit(m->db())) {
     rollback();
     return make_error(ErrorCategory::full, "the store gave up the transaction");
   }
@@ -1225,7 +1203,7 @@ Status SqliteStore::commit() {
 
 void SqliteStore::rollback() {
   if (!m->in_transaction) return;
-  if (!sqlite3_get_autocommit(m->db)) (void)m->exec("ROLLBACK");
+  if (!sqlite3_get_autocommit(m->db())) (void)m->exec("ROLLBACK");
   m->in_transaction = false;
   if (m->cache_at_begin) m->cache = std::move(*m->cache_at_begin);
   m->cache_at_begin.reset();
@@ -1331,8 +1309,8 @@ Result<std::string> SqliteStore::set_pictures_aside(std::string_view key,
   // A picture row that is there but broken stays in the store under a name no row refers
   // to, so that writing its projects again does not delete it as unused.
   KORVESSA_TRY(m->atomically([&]() -> Status {
-    Statement rename(m->db, "UPDATE OR IGNORE blobs SET hash = ?2 WHERE hash = ?1");
-    if (!rename.valid()) return sqlite_error(m->db, SQLITE_ERROR, "store: setting aside");
+    Statement rename(m->db(), "UPDATE OR IGNORE blobs SET hash = ?2 WHERE hash = ?1");
+    if (!rename.valid()) return sqlite_error(m->db(), SQLITE_ERROR, "store: setting aside");
     for (const auto& picture : pictures) {
       if (picture.found.empty()) continue;
       const std::string kept =
@@ -1369,7 +1347,7 @@ std::vector<HistorySummary> SqliteStore::entry_summaries(
 }
 
 std::size_t SqliteStore::blob_count() {
-  Statement count(m->db, "SELECT count(*) FROM blobs");
+  Statement count(m->db(), "SELECT count(*) FROM blobs");
   if (count.step() != SQLITE_ROW) return 0;
   return static_cast<std::size_t>(count.integer(0));
 }
