@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -21,7 +22,6 @@
 #include "store/sqlite_check.hpp"
 #include "store/sqlite_db.hpp"
 #include "support/digest.hpp"
-#include "support/json_fields.hpp"
 #include "support/strings.hpp"
 
 namespace korvessa::store {
@@ -42,13 +42,19 @@ CREATE TABLE IF NOT EXISTS items(
   key TEXT NOT NULL,
   entry_id TEXT, project_id TEXT, at TEXT, label TEXT,
   body TEXT NOT NULL,
-  slots TEXT NOT NULL);
+  slots TEXT NOT NULL,
+  name TEXT, updated_at TEXT, body_bytes INTEGER);
 CREATE INDEX IF NOT EXISTS items_entry ON items(key, project_id, at);
 CREATE TABLE IF NOT EXISTS blobs(hash TEXT PRIMARY KEY, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS blob_refs(item INTEGER NOT NULL, hash TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS blob_refs_item ON blob_refs(item);
 CREATE INDEX IF NOT EXISTS blob_refs_hash ON blob_refs(hash);
 )sql";
+
+// The columns a project's row keeps beside its body, for the home list: a store made before
+// them gets them once, on opening (see Impl::add_list_columns).
+constexpr std::string_view k_list_columns[] = {"name TEXT", "updated_at TEXT",
+                                               "body_bytes INTEGER"};
 
 std::string join_ids(const std::vector<std::int64_t>& ids) {
   std::string out;
@@ -152,6 +158,9 @@ struct SqliteStore::Impl {
   std::string nonce = support::random_hex(8);
   bool in_transaction = false;
   int savepoint_depth = 0;
+  // Whether the file's rows have the list columns: not so for a file made before them that
+  // could not be given them (a read-only folder, a full disk), which is used as it is.
+  bool list_columns = true;
   // Set when projects are read without their pictures.
   std::shared_ptr<BlobReader> blob_reader;
   std::unique_ptr<BlobCheck> blob_check;
@@ -173,7 +182,7 @@ struct SqliteStore::Impl {
 
   Statement get_kv, set_kv, delete_kv, get_array, set_array, delete_array, get_item, insert_item,
       delete_item, item_refs, delete_refs, insert_ref, blob_text, has_blob, insert_blob,
-      delete_orphan, find_entry, item_summary, key_rows, key_items, blob_hashes, rekey_item,
+      delete_orphan, find_entry, item_summary, key_rows, key_summaries, blob_hashes, rekey_item,
       item_key, blob_referenced;
 
   ~Impl() {
@@ -196,6 +205,16 @@ struct SqliteStore::Impl {
       Statement* statement;
       std::string_view sql;
     };
+    const std::string_view insert =
+        list_columns ? "INSERT INTO items(key, entry_id, project_id, at, label, body, slots, name, "
+                       "updated_at, body_bytes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"
+                     : "INSERT INTO items(key, entry_id, project_id, at, label, body, slots) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    // Without the list columns, every row reads as one the list cannot vouch for.
+    const std::string_view summaries =
+        list_columns ? "SELECT id, project_id, name, updated_at, body_bytes, length(CAST(body AS "
+                       "BLOB)), slots FROM items WHERE key = ?1"
+                     : "SELECT id, NULL, NULL, NULL, NULL, NULL, slots FROM items WHERE key = ?1";
     // clang-format off
     const Def defs[] = {
         {&get_kv,        "SELECT value FROM kv WHERE key = ?1"},
@@ -205,7 +224,7 @@ struct SqliteStore::Impl {
         {&set_array,     "INSERT INTO arrays(key, items) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET items = excluded.items"},
         {&delete_array,  "DELETE FROM arrays WHERE key = ?1"},
         {&get_item,      "SELECT body, slots FROM items WHERE id = ?1"},
-        {&insert_item,   "INSERT INTO items(key, entry_id, project_id, at, label, body, slots) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"},
+        {&insert_item,   insert},
         {&delete_item,   "DELETE FROM items WHERE id = ?1"},
         {&item_refs,     "SELECT hash FROM blob_refs WHERE item = ?1"},
         {&delete_refs,   "DELETE FROM blob_refs WHERE item = ?1"},
@@ -217,7 +236,7 @@ struct SqliteStore::Impl {
         {&find_entry,    "SELECT id FROM items WHERE key = ?1 AND project_id = ?2 AND at = ?3"},
         {&item_summary,  "SELECT entry_id, project_id, at, label FROM items WHERE id = ?1"},
         {&key_rows,      "SELECT id FROM items WHERE key = ?1 ORDER BY id DESC"},
-        {&key_items,     "SELECT id, body, slots FROM items WHERE key = ?1"},
+        {&key_summaries, summaries},
         {&blob_hashes,   "SELECT hash FROM blobs ORDER BY hash"},
         {&rekey_item,    "UPDATE items SET key = ?2 WHERE id = ?1"},
         {&item_key,      "SELECT key FROM items WHERE id = ?1"},
@@ -406,12 +425,10 @@ struct SqliteStore::Impl {
     return out;
   }
 
-  // The fields `keys` of every element of `key`, each from its body with a mark in place of
-  // each large string; nothing when an element cannot be read so, a wanted field is a large
-  // string, or the key holds rows its order does not list.
-  std::optional<std::vector<std::vector<std::optional<std::string>>>> element_fields(
-      std::string_view key, std::span<const std::string_view> keys) {
-    using Fields = std::vector<std::optional<std::string>>;
+  // What the list columns say of every row of `key`, in the order of the key; nothing when a
+  // row lacks them or no longer has the body they were written with, one of its pictures is
+  // missing, or the key holds rows its order does not list.
+  std::optional<std::vector<ProjectSummary>> project_summaries(std::string_view key) {
     std::vector<std::int64_t> listed;
     {
       ResetGuard guard{get_array};
@@ -422,36 +439,25 @@ struct SqliteStore::Impl {
       listed = split_ids(order);
       if (join_ids(listed) != order) return std::nullopt;  // a piece that is no row number
     }
-    // A large string is none of the fields a list shows: a wanted field that reads as this
-    // stand-in is one, and the list is then read the careful way.
-    constexpr std::string_view stand_in = "\"\\u0001\"";
-    std::vector<std::pair<std::int64_t, Fields>> rows;
+    std::vector<std::pair<std::int64_t, ProjectSummary>> rows;
     rows.reserve(listed.size());
     std::vector<std::string> pictures;  // the hashes of the large strings the rows hold
-    std::string marked;
     {
-      ResetGuard guard{key_items};
-      key_items.bind(1, key);
+      Statement& row = key_summaries;
+      ResetGuard guard{row};
+      row.bind(1, key);
       int rc;
-      while ((rc = key_items.step()) == SQLITE_ROW) {
-        const std::string_view body = key_items.text(1);
-        const auto places = parse_slots(key_items.text(2), body.size());
+      while ((rc = row.step()) == SQLITE_ROW) {
+        for (int column = 1; column <= 5; ++column) {
+          if (row.is_null(column)) return std::nullopt;
+        }
+        if (row.integer(4) != row.integer(5)) return std::nullopt;  // the body was cut
+        const auto places = parse_slots(row.text(6), static_cast<std::size_t>(row.integer(5)));
         if (!places) return std::nullopt;
-        marked.clear();
-        std::size_t position = 0;
-        for (const Slot& slot : *places) {
-          marked.append(body, position, slot.offset - position);
-          marked += stand_in;
-          position = slot.offset;
-          pictures.emplace_back(slot.hash);
-        }
-        marked.append(body, position);
-        auto fields = support::top_level_strings(marked, keys);
-        if (!fields) return std::nullopt;
-        for (const auto& field : *fields) {
-          if (field == "\x01") return std::nullopt;
-        }
-        rows.emplace_back(key_items.integer(0), std::move(*fields));
+        for (const Slot& slot : *places) pictures.emplace_back(slot.hash);
+        rows.emplace_back(row.integer(0),
+                          ProjectSummary{std::string(row.text(1)), std::string(row.text(2)),
+                                         std::string(row.text(3))});
       }
       if (rc != SQLITE_DONE) return std::nullopt;
     }
@@ -465,7 +471,7 @@ struct SqliteStore::Impl {
       if (rows[i].first != sorted[i]) return std::nullopt;
     }
     if (!all_stored(std::move(pictures))) return std::nullopt;
-    std::vector<Fields> out;
+    std::vector<ProjectSummary> out;
     out.reserve(listed.size());
     for (std::int64_t id : listed) {
       auto row = std::lower_bound(rows.begin(), rows.end(), id,
@@ -473,6 +479,81 @@ struct SqliteStore::Impl {
       out.push_back(std::move(row->second));
     }
     return out;
+  }
+
+  // Whether the file's rows have the list columns.
+  bool has_list_columns() {
+    Statement column(db(), "SELECT 1 FROM pragma_table_info('items') WHERE name = 'body_bytes'");
+    return column.valid() && column.step() == SQLITE_ROW;
+  }
+
+  // Fills the list columns of every row that lacks them from its body, read once as JSON;
+  // a row whose body cannot be read so keeps them empty (it is a damaged one, which the
+  // list then leaves to the careful read). Inside a transaction.
+  Status fill_list_columns() {
+    Statement rows(db(), "SELECT id, body, slots FROM items WHERE body_bytes IS NULL");
+    Statement fill(db(),
+                   "UPDATE items SET name = ?2, updated_at = ?3, body_bytes = ?4 WHERE id = ?1");
+    if (!rows.valid() || !fill.valid()) return sqlite_error(db(), SQLITE_ERROR, "store: upgrading");
+    struct Filled {
+      std::int64_t id;
+      std::optional<std::string> name, updated_at;
+      std::int64_t bytes;
+    };
+    std::vector<Filled> filled;
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+      const std::string_view body = rows.text(1);
+      const auto places = parse_slots(rows.text(2), body.size());
+      if (!places) continue;
+      std::string text;
+      std::size_t position = 0;
+      for (const Slot& slot : *places) {
+        text.append(body, position, slot.offset - position);
+        text += "\"\"";
+        position = slot.offset;
+      }
+      text.append(body, position);
+      auto parsed = support::parse_json(text);
+      if (!parsed.ok() || !parsed->is_object()) continue;
+      Filled row{rows.integer(0), std::nullopt, std::nullopt,
+                 static_cast<std::int64_t>(body.size())};
+      // A project reads a field that is no string as empty; other rows have neither.
+      if (!parsed->contains("snapshot")) {
+        row.name = support::get_string(*parsed, "name", "");
+        row.updated_at = support::get_string(*parsed, "updatedAt", "");
+      }
+      filled.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) return sqlite_error(db(), rc, "store: upgrading");
+    for (const Filled& row : filled) {
+      fill.bind(1, row.id)
+          .bind_optional(2, row.name)
+          .bind_optional(3, row.updated_at)
+          .bind(4, row.bytes);
+      KORVESSA_TRY(step_done(fill, "store: upgrading"));
+    }
+    return Ok{};
+  }
+
+  // Gives a file made before the list columns its columns, filled from the rows, in one
+  // transaction: a failure (or a crash) leaves the file as it was, and it is used so.
+  Status add_list_columns() {
+    KORVESSA_TRY(exec("BEGIN IMMEDIATE"));
+    Status done = [&]() -> Status {
+      // Another program may have done it while this one waited for the file.
+      if (has_list_columns()) return Ok{};
+      for (const std::string_view column : k_list_columns) {
+        KORVESSA_TRY(exec("ALTER TABLE items ADD COLUMN " + std::string(column)));
+      }
+      return fill_list_columns();
+    }();
+    if (done.ok()) done = exec("COMMIT");
+    if (!done.ok()) {
+      if (!sqlite3_get_autocommit(db())) (void)exec("ROLLBACK");
+      return done;
+    }
+    return Ok{};
   }
 
   // Whether every one of `hashes` names a stored large string, found by one walk through the
@@ -830,6 +911,11 @@ struct SqliteStore::Impl {
         .bind_optional(5, string_member(columns, "label"))
         .bind(6, element.body)
         .bind(7, element.slots);
+    if (list_columns) {
+      insert_item.bind_optional(8, string_member(columns, "name"))
+          .bind_optional(9, string_member(columns, "updatedAt"))
+          .bind(10, static_cast<std::int64_t>(element.body.size()));
+    }
     KORVESSA_TRY(step_done(insert_item, "store: writing"));
     const std::int64_t id = sqlite3_last_insert_rowid(db());
     for (const auto& hash : element.hashes) {
@@ -952,6 +1038,8 @@ struct SqliteStore::Impl {
           });
       support::Json columns = support::Json::object();
       columns["projectId"] = p.id;
+      columns["name"] = p.name;
+      columns["updatedAt"] = p.updated_at;
       auto id = insert_element(key, columns, element);
       if (!id.ok()) return id.error();
       CachedProject entry{project, *id, {}};
@@ -1083,6 +1171,7 @@ Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& 
       return make_error(ErrorCategory::io,
                         "the store " + file.string() + " is damaged, and its folder is read-only");
     }
+    impl->list_columns = impl->has_list_columns();
     KORVESSA_TRY(impl->prepare());
     impl->data_version = impl->current_data_version();
     return impl;
@@ -1105,6 +1194,16 @@ Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& 
   if (options.quota_bytes) {
     const std::size_t pages = std::max<std::size_t>(*options.quota_bytes / 4096, 1);
     KORVESSA_TRY(impl->exec("PRAGMA max_page_count=" + std::to_string(pages)));
+  }
+  impl->list_columns = impl->has_list_columns();
+  if (!impl->list_columns) {
+    Status added = impl->add_list_columns();
+    if (added.ok()) {
+      impl->list_columns = true;
+    } else {
+      std::fprintf(stderr, "korvessa: the store %s is used as it is: %s\n", file.string().c_str(),
+                   added.error().message.c_str());
+    }
   }
   KORVESSA_TRY(impl->prepare());
   if (options.deferred_pictures) {
@@ -1156,6 +1255,12 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::pa
   if (!fresh.ok()) return fresh.error();
   const std::size_t rows =
       copy_readable_rows(kept, (*fresh)->db(), {"kv", "arrays", "items", "blobs", "blob_refs"});
+  // Rows of a file made before the list columns come without them.
+  if ((*fresh)->exec("BEGIN IMMEDIATE").ok()) {
+    if (!(*fresh)->fill_list_columns().ok() || !(*fresh)->exec("COMMIT").ok()) {
+      (void)(*fresh)->exec("ROLLBACK");
+    }
+  }
   (*fresh)->recovery = StoreRecovery{kept, rows};
   (*fresh)->data_version = (*fresh)->current_data_version();
   return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(*fresh)));
@@ -1242,10 +1347,9 @@ ArrayRead SqliteStore::read_elements(std::string_view key, Strays strays) {
   return out;
 }
 
-std::optional<std::vector<std::vector<std::optional<std::string>>>> SqliteStore::element_fields(
-    std::string_view key, std::span<const std::string_view> keys) {
+std::optional<std::vector<ProjectSummary>> SqliteStore::project_summaries(std::string_view key) {
   const bool own = !m->in_transaction && m->exec("BEGIN").ok();
-  auto out = m->element_fields(key, keys);
+  auto out = m->project_summaries(key);
   if (own) (void)m->exec("COMMIT");
   return out;
 }
