@@ -1,16 +1,9 @@
 #include "store/sqlite_store.hpp"
 
 #include <sqlite3.h>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <limits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -21,6 +14,8 @@
 #include "store/sqlite_blob_reader.hpp"
 #include "store/sqlite_check.hpp"
 #include "store/sqlite_db.hpp"
+#include "store/sqlite_rows.hpp"
+#include "store/sqlite_store_file.hpp"
 #include "support/digest.hpp"
 #include "support/strings.hpp"
 
@@ -30,80 +25,6 @@ namespace {
 
 // Rows of a key that could not be read move to the key with this suffix.
 constexpr std::string_view k_set_aside_suffix = "#set-aside";
-
-// Strings at least this long are stored once, by content, and shared between rows.
-constexpr std::size_t k_blob_min_bytes = 4096;
-
-constexpr std::string_view k_schema = R"sql(
-CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS arrays(key TEXT PRIMARY KEY, items TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS items(
-  id INTEGER PRIMARY KEY,
-  key TEXT NOT NULL,
-  entry_id TEXT, project_id TEXT, at TEXT, label TEXT,
-  body TEXT NOT NULL,
-  slots TEXT NOT NULL,
-  name TEXT, updated_at TEXT, body_bytes INTEGER);
-CREATE INDEX IF NOT EXISTS items_entry ON items(key, project_id, at);
-CREATE TABLE IF NOT EXISTS blobs(hash TEXT PRIMARY KEY, text TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS blob_refs(item INTEGER NOT NULL, hash TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS blob_refs_item ON blob_refs(item);
-CREATE INDEX IF NOT EXISTS blob_refs_hash ON blob_refs(hash);
-)sql";
-
-// The columns a project's row keeps beside its body, for the home list: a store made before
-// them gets them once, on opening (see Impl::add_list_columns).
-constexpr std::string_view k_list_columns[] = {"name TEXT", "updated_at TEXT",
-                                               "body_bytes INTEGER"};
-
-std::string join_ids(const std::vector<std::int64_t>& ids) {
-  std::string out;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (i > 0) out += ',';
-    out += std::to_string(ids[i]);
-  }
-  return out;
-}
-
-std::vector<std::int64_t> split_ids(std::string_view text) {
-  std::vector<std::int64_t> out;
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    const std::string_view piece = text.substr(0, comma);
-    std::int64_t value = 0;
-    std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    out.push_back(value);
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  return out;
-}
-
-// Where each large string goes back into an element's body: "offset:hash,offset:hash", the
-// offsets in order and within the body. Nothing when the list is broken.
-struct Slot {
-  std::size_t offset = 0;
-  std::string_view hash;
-};
-std::optional<std::vector<Slot>> parse_slots(std::string_view slots, std::size_t body_size) {
-  std::vector<Slot> out;
-  std::size_t position = 0;
-  while (!slots.empty()) {
-    const std::size_t comma = slots.find(',');
-    const std::string_view slot = slots.substr(0, comma);
-    const std::size_t colon = slot.find(':');
-    std::size_t offset = 0;
-    std::from_chars(slot.data(), slot.data() + colon, offset);
-    if (colon == std::string_view::npos || offset < position || offset > body_size) {
-      return std::nullopt;
-    }
-    out.push_back({offset, slot.substr(colon + 1)});
-    position = offset;
-    if (comma == std::string_view::npos) break;
-    slots.remove_prefix(comma + 1);
-  }
-  return out;
-}
 
 std::optional<std::string> string_member(const support::Json& object, std::string_view key) {
   const support::Json* value = support::find(object, key);
@@ -124,26 +45,6 @@ struct SplitElement {
   // is then empty); read only if its picture must be stored again.
   std::vector<const support::SharedText*> unread;
 };
-
-// Finds the large image data URLs of an element: `images[i].dataUrl` of a project, or of the
-// `snapshot` of a history entry.
-std::vector<support::Json*> large_image_strings(support::Json& element) {
-  std::vector<support::Json*> out;
-  support::Json* holder = &element;
-  if (auto it = element.find("snapshot"); it != element.end() && it->is_object()) holder = &*it;
-  if (!holder->is_object()) return out;
-  auto images = holder->find("images");
-  if (images == holder->end() || !images->is_array()) return out;
-  for (auto& image : *images) {
-    if (!image.is_object()) continue;
-    auto data = image.find("dataUrl");
-    if (data != image.end() && data->is_string() &&
-        data->get_ref<const std::string&>().size() >= k_blob_min_bytes) {
-      out.push_back(&*data);
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -479,81 +380,6 @@ struct SqliteStore::Impl {
       out.push_back(std::move(row->second));
     }
     return out;
-  }
-
-  // Whether the file's rows have the list columns.
-  bool has_list_columns() {
-    Statement column(db(), "SELECT 1 FROM pragma_table_info('items') WHERE name = 'body_bytes'");
-    return column.valid() && column.step() == SQLITE_ROW;
-  }
-
-  // Fills the list columns of every row that lacks them from its body, read once as JSON;
-  // a row whose body cannot be read so keeps them empty (it is a damaged one, which the
-  // list then leaves to the careful read). Inside a transaction.
-  Status fill_list_columns() {
-    Statement rows(db(), "SELECT id, body, slots FROM items WHERE body_bytes IS NULL");
-    Statement fill(db(),
-                   "UPDATE items SET name = ?2, updated_at = ?3, body_bytes = ?4 WHERE id = ?1");
-    if (!rows.valid() || !fill.valid()) return sqlite_error(db(), SQLITE_ERROR, "store: upgrading");
-    struct Filled {
-      std::int64_t id;
-      std::optional<std::string> name, updated_at;
-      std::int64_t bytes;
-    };
-    std::vector<Filled> filled;
-    int rc;
-    while ((rc = rows.step()) == SQLITE_ROW) {
-      const std::string_view body = rows.text(1);
-      const auto places = parse_slots(rows.text(2), body.size());
-      if (!places) continue;
-      std::string text;
-      std::size_t position = 0;
-      for (const Slot& slot : *places) {
-        text.append(body, position, slot.offset - position);
-        text += "\"\"";
-        position = slot.offset;
-      }
-      text.append(body, position);
-      auto parsed = support::parse_json(text);
-      if (!parsed.ok() || !parsed->is_object()) continue;
-      Filled row{rows.integer(0), std::nullopt, std::nullopt,
-                 static_cast<std::int64_t>(body.size())};
-      // A project reads a field that is no string as empty; other rows have neither.
-      if (!parsed->contains("snapshot")) {
-        row.name = support::get_string(*parsed, "name", "");
-        row.updated_at = support::get_string(*parsed, "updatedAt", "");
-      }
-      filled.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) return sqlite_error(db(), rc, "store: upgrading");
-    for (const Filled& row : filled) {
-      fill.bind(1, row.id)
-          .bind_optional(2, row.name)
-          .bind_optional(3, row.updated_at)
-          .bind(4, row.bytes);
-      KORVESSA_TRY(step_done(fill, "store: upgrading"));
-    }
-    return Ok{};
-  }
-
-  // Gives a file made before the list columns its columns, filled from the rows, in one
-  // transaction: a failure (or a crash) leaves the file as it was, and it is used so.
-  Status add_list_columns() {
-    KORVESSA_TRY(exec("BEGIN IMMEDIATE"));
-    Status done = [&]() -> Status {
-      // Another program may have done it while this one waited for the file.
-      if (has_list_columns()) return Ok{};
-      for (const std::string_view column : k_list_columns) {
-        KORVESSA_TRY(exec("ALTER TABLE items ADD COLUMN " + std::string(column)));
-      }
-      return fill_list_columns();
-    }();
-    if (done.ok()) done = exec("COMMIT");
-    if (!done.ok()) {
-      if (!sqlite3_get_autocommit(db())) (void)exec("ROLLBACK");
-      return done;
-    }
-    return Ok{};
   }
 
   // Whether every one of `hashes` names a stored large string, found by one walk through the
@@ -1118,152 +944,21 @@ struct SqliteStore::Impl {
 SqliteStore::SqliteStore(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 SqliteStore::~SqliteStore() = default;
 
-namespace {
-
-// Whether files can be made in `folder` (not so on a read-only disk).
-bool folder_is_writable(const std::filesystem::path& folder) {
-#ifdef _WIN32
-  (void)folder;
-  return true;
-#else
-  return ::access(folder.c_str(), W_OK) == 0;
-#endif
-}
-
-// Opens the store file; `damaged` tells a file SQLite cannot use from other failures.
-Result<std::unique_ptr<SqliteStore::Impl>> connect(const std::filesystem::path& file,
-                                                   const SqliteOptions& options, bool& damaged) {
-  damaged = false;
-  auto impl = std::make_unique<SqliteStore::Impl>();
-  impl->file = file;
-  std::error_code error;
-  impl->read_only = !folder_is_writable(file.parent_path()) && std::filesystem::exists(file, error);
-#ifndef _WIN32
-  // Created owner-only before SQLite sees it; its journal files take the same mode.
-  if (!impl->read_only) {
-    if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
-      ::close(fd);
-    }
-  }
-#endif
-  // A folder that cannot be written (a read-only disk, a backup medium) is read as it
-  // stands: no journal can be kept beside the file there.
-  const int rc =
-      impl->read_only
-          ? open_connection(sqlite_uri(file, true),
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                            impl->connection)
-          : open_connection(sqlite_path(file),
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            impl->connection);
-  if (rc != SQLITE_OK) {
-    damaged = is_damage(rc);
-    return sqlite_error(impl->db(), rc, "cannot open the store " + file.string());
-  }
-  sqlite3_busy_timeout(impl->db(), 5000);
-  sqlite3_extended_result_codes(impl->db(), 1);
-  auto check = [&](Status status) -> Status {
-    if (!status.ok()) damaged = is_damage(sqlite3_errcode(impl->db()));
-    return status;
-  };
-  if (impl->read_only) {
-    if (!quick_check(impl->db(), k_all_tables)) {
-      return make_error(ErrorCategory::io,
-                        "the store " + file.string() + " is damaged, and its folder is read-only");
-    }
-    impl->list_columns = impl->has_list_columns();
-    KORVESSA_TRY(impl->prepare());
-    impl->data_version = impl->current_data_version();
-    return impl;
-  }
-  // WAL keeps every commit atomic across a crash; NORMAL syncs at checkpoints only, which
-  // may lose the last saves on power loss but never leaves a damaged file.
-  KORVESSA_TRY(check(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")));
-  // A damaged file is found now, before anything is written into it. A store whose pictures
-  // are read when used checks them beside the work instead (see BlobCheck): start-up then
-  // never reads picture bytes. A damage found there is checked in full at the next opening.
-  const std::filesystem::path marker = check_marker(file);
-  std::error_code no_marker;
-  const bool whole = !options.deferred_pictures || std::filesystem::exists(marker, no_marker);
-  if (!quick_check(impl->db(), whole ? k_all_tables : k_tables_but_pictures)) {
-    damaged = true;
-    return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged");
-  }
-  if (whole) std::filesystem::remove(marker, no_marker);
-  KORVESSA_TRY(check(impl->exec(k_schema)));
-  if (options.quota_bytes) {
-    const std::size_t pages = std::max<std::size_t>(*options.quota_bytes / 4096, 1);
-    KORVESSA_TRY(impl->exec("PRAGMA max_page_count=" + std::to_string(pages)));
-  }
-  impl->list_columns = impl->has_list_columns();
-  if (!impl->list_columns) {
-    Status added = impl->add_list_columns();
-    if (added.ok()) {
-      impl->list_columns = true;
-    } else {
-      std::fprintf(stderr, "korvessa: the store %s is used as it is: %s\n", file.string().c_str(),
-                   added.error().message.c_str());
-    }
-  }
-  KORVESSA_TRY(impl->prepare());
-  if (options.deferred_pictures) {
-    impl->blob_reader = std::make_shared<BlobReader>(file);
-    if (!whole) impl->blob_check = std::make_unique<BlobCheck>(file, marker);
-  }
-  impl->data_version = impl->current_data_version();
-  return impl;
-}
-
-}  // namespace
-
 Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::path& file,
                                                        SqliteOptions options) {
-  bool damaged = false;
-  auto connected = connect(file, options, damaged);
-  if (connected.ok()) return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(*connected)));
-  if (!damaged) return connected.error();
-  if (options.on_damage == OnDamage::refuse) {
-    return make_error(ErrorCategory::io,
-                      "the store " + file.string() +
-                          " is damaged; start Korvessa Zidazir to set it aside and recover it");
-  }
-
-  // The file cannot be used as it is. It is moved aside, never deleted, with its journal
-  // files; a fresh store takes what can still be read from it.
-  const std::filesystem::path folder = damaged_folder(file);
-  KORVESSA_TRY(make_private_folder(folder));
-  const std::filesystem::path kept = folder / (file_stamp() + "-" + file.filename().string());
-  std::error_code error;
-  if (std::filesystem::exists(kept, error)) {
-    return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged, and " +
-                                             kept.string() + " exists");
-  }
-  for (const std::string_view suffix : {"", "-wal", "-shm"}) {
-    std::filesystem::path source = file;
-    source += suffix;
-    std::filesystem::path target = kept;
-    target += suffix;
-    if (!std::filesystem::exists(source, error)) continue;
-    std::filesystem::rename(source, target, error);
-    if (error) {
-      return make_error(ErrorCategory::io,
-                        "the store " + file.string() +
-                            " is damaged and cannot be moved aside: " + error.message());
-    }
-  }
-  auto fresh = connect(file, options, damaged);
-  if (!fresh.ok()) return fresh.error();
-  const std::size_t rows =
-      copy_readable_rows(kept, (*fresh)->db(), {"kv", "arrays", "items", "blobs", "blob_refs"});
-  // Rows of a file made before the list columns come without them.
-  if ((*fresh)->exec("BEGIN IMMEDIATE").ok()) {
-    if (!(*fresh)->fill_list_columns().ok() || !(*fresh)->exec("COMMIT").ok()) {
-      (void)(*fresh)->exec("ROLLBACK");
-    }
-  }
-  (*fresh)->recovery = StoreRecovery{kept, rows};
-  (*fresh)->data_version = (*fresh)->current_data_version();
-  return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(*fresh)));
+  auto opened = open_store_file(file, options);
+  if (!opened.ok()) return opened.error();
+  auto impl = std::make_unique<Impl>();
+  impl->connection = std::move(opened->connection);
+  impl->file = file;
+  impl->read_only = opened->read_only;
+  impl->list_columns = opened->list_columns;
+  impl->recovery = std::move(opened->recovery);
+  impl->blob_reader = std::move(opened->blob_reader);
+  impl->blob_check = std::move(opened->blob_check);
+  KORVESSA_TRY(impl->prepare());
+  impl->data_version = impl->current_data_version();
+  return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(impl)));
 }
 
 std::optional<std::string> SqliteStore::get(std::string_view key) { return m->read(key); }
