@@ -1,6 +1,11 @@
 #include "store/sqlite_rows.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <utility>
+
+#include "support/digest.hpp"
+#include "support/strings.hpp"
 
 namespace korvessa::store {
 
@@ -63,6 +68,97 @@ std::vector<support::Json*> large_image_strings(support::Json& element) {
     }
   }
   return out;
+}
+
+std::string RowMarks::prefix() const {
+  std::string out = "\x01kz:";
+  out += m_nonce;
+  out += ':';
+  return out;
+}
+
+std::string RowMarks::marker(std::size_t i) const {
+  std::string out = prefix();
+  out += std::to_string(i);
+  out += '\x01';
+  return out;
+}
+
+std::string RowMarks::unreadable_mark() const { return prefix() + "unreadable\x01"; }
+
+void RowMarks::mark_unreadable(support::Json& element) const {
+  const std::string mark = unreadable_mark();
+  support::Json* holder = &element;
+  if (auto it = element.find("snapshot"); it != element.end() && it->is_object()) holder = &*it;
+  if (!holder->is_object()) return;
+  auto images = holder->find("images");
+  if (images == holder->end() || !images->is_array()) return;
+  for (auto& image : *images) {
+    if (!image.is_object()) continue;
+    auto data = image.find("dataUrl");
+    if (data == image.end() || !data->is_string() || *data != mark) continue;
+    *data = std::string();
+    image["unreadable"] = true;
+  }
+}
+
+std::string RowMarks::deferred_mark(std::string_view hash) const {
+  std::string out = prefix();
+  out += '#';
+  out += hash;
+  out += '\x01';
+  return out;
+}
+
+std::optional<std::string> RowMarks::deferred_hash(const std::string& text) const {
+  const std::string start = prefix() + "#";
+  if (!text.starts_with(start) || text.back() != '\x01') return std::nullopt;
+  return text.substr(start.size(), text.size() - start.size() - 1);
+}
+
+std::string RowMarks::picture_tag(std::string_view hash) const {
+  std::string out = m_nonce;
+  out += ':';
+  out += hash;
+  return out;
+}
+
+std::optional<std::string> RowMarks::own_hash(const support::SharedText& text) const {
+  const std::string& tag = text.tag();
+  if (tag.size() <= m_nonce.size() + 1 || !tag.starts_with(m_nonce) || tag[m_nonce.size()] != ':') {
+    return std::nullopt;
+  }
+  return tag.substr(m_nonce.size() + 1);
+}
+
+bool RowMarks::cut_out_marks(const std::string& text, SplitElement& out,
+                             const KnownHash& known_hash) const {
+  std::vector<std::string> sentinels;
+  std::vector<std::pair<std::size_t, std::size_t>> found;  // position, index
+  for (std::size_t i = 0; i < out.contents.size(); ++i) {
+    sentinels.push_back(support::stringify(support::Json(marker(i)), 0));
+    const std::size_t at = text.find(sentinels[i]);
+    if (at == std::string::npos || text.find(sentinels[i], at + 1) != std::string::npos) {
+      return false;
+    }
+    found.emplace_back(at, i);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> hashes(out.contents.size());
+  std::size_t position = 0;
+  for (const auto& [at, index] : found) {
+    out.body.append(text, position, at - position);
+    std::optional<std::string> hash = known_hash(index, out.contents[index]);
+    hashes[index] = hash ? std::move(*hash) : support::sha256_hex(out.contents[index]);
+    if (!out.slots.empty()) out.slots += ',';
+    out.slots += std::to_string(out.body.size());
+    out.slots += ':';
+    out.slots += hashes[index];
+    position = at + sentinels[index].size();
+  }
+  out.body.append(text, position);
+  out.hashes = std::move(hashes);
+  return true;
 }
 
 }  // namespace korvessa::store
