@@ -1048,6 +1048,55 @@ TEST_F(SqliteOnly, AWriterKilledMidSaveLeavesTheOldOrTheNewState) {
   }
 }
 
+// A program killed while it gives a store its list columns leaves the store as it was or
+// with them, never between: the next opening reads every project.
+TEST_F(SqliteOnly, AnOpeningKilledWhileAddingTheListColumnsLeavesTheStoreWhole) {
+  ProjectList list;
+  for (int i = 0; i < 60; ++i) {
+    list.push_back(project_ptr(numbered("p", i), std::string(3000, static_cast<char>('a' + i % 26)),
+                               {big_data_url('a' + i % 26, 9000)}));
+  }
+  {
+    auto store = open();
+    ASSERT_TRUE(write_projects(*store, list).ok());
+  }
+  drop_list_columns(m_dir.path());
+  const std::filesystem::path before = m_dir.path() / "before";
+  std::filesystem::copy_file(m_dir.path() / k_store_file_name, before);
+  for (int round = 0; round < 8; ++round) {
+    std::filesystem::copy_file(before, m_dir.path() / k_store_file_name,
+                               std::filesystem::copy_options::overwrite_existing);
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(started[0]);
+      const char go = 1;
+      if (write(started[1], &go, 1) != 1) _exit(8);
+      auto opened = open_store_in(m_dir.path());
+      _exit(opened.ok() ? 0 : 3);
+    }
+    close(started[1]);
+    char go = 0;
+    ASSERT_EQ(read(started[0], &go, 1), 1);
+    close(started[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(list_column_count(m_dir.path()), 3) << "round " << round;
+    const ProjectsRead read = read_projects(*store);
+    EXPECT_TRUE(read.damaged.empty()) << "round " << round;
+    ASSERT_EQ(read.projects.size(), list.size()) << "round " << round;
+    EXPECT_EQ(read.projects[59].name, list[59]->name);
+    const auto summaries = read_project_summaries(*store);
+    ASSERT_TRUE(summaries) << "round " << round;
+    EXPECT_EQ((*summaries)[59].name, list[59]->name);
+  }
+}
+
 #endif
 
 }  // namespace
