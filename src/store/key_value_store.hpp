@@ -37,6 +37,13 @@ struct HistorySummary {
   std::string label;
 };
 
+// What the home list shows of a project.
+struct ProjectSummary {
+  std::string id;
+  std::string name;
+  std::string updated_at;
+};
+
 // One element of a stored array that could not be read back.
 struct DamagedElement {
   std::string found;                // what was found of it, as text (may be empty)
@@ -112,14 +119,14 @@ class KeyValueStore {
   // value that is not a JSON array is one damaged element.
   [[nodiscard]] virtual ArrayRead read_elements(std::string_view key, Strays strays);
 
-  // The top-level string fields `keys` of every element of the array under `key`, in stored
-  // order and in the order of `keys` (nullopt for a field that is absent or no string), read
-  // without building the elements: what a list of them shows, cheaply. Nothing unless each
-  // element is plainly readable this way and the array is all there is under `key` (nothing
-  // damaged, no element outside its order): read_elements then finds out. The default, for
-  // stores that keep the array as one value, gives nothing.
-  [[nodiscard]] virtual std::optional<std::vector<std::vector<std::optional<std::string>>>>
-  element_fields(std::string_view key, std::span<const std::string_view> keys) {
+  // What the home list shows of every project under `key`, in stored order, read from what
+  // the store keeps beside each project rather than from the projects. Nothing unless the
+  // store can vouch for each of them this way and the list is all there is under `key`
+  // (missing or empty, a project damaged, one outside its order): read_elements then finds
+  // out. The
+  // default, for stores that keep the list as one value, gives nothing.
+  [[nodiscard]] virtual std::optional<std::vector<ProjectSummary>> project_summaries(
+      std::string_view key) {
     return std::nullopt;
   }
 

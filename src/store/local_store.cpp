@@ -52,17 +52,7 @@ ProjectsRead read_projects(KeyValueStore& store, Strays strays) {
 }
 
 std::optional<std::vector<ProjectSummary>> read_project_summaries(KeyValueStore& store) {
-  static constexpr std::string_view k_fields[] = {"id", "name", "updatedAt"};
-  auto read = store.element_fields(k_projects_key, k_fields);
-  if (!read) return std::nullopt;
-  std::vector<ProjectSummary> out;
-  out.reserve(read->size());
-  // A field that is no string reads as empty, as it does in a loaded project.
-  for (auto& fields : *read) {
-    out.push_back({std::move(fields[0]).value_or(""), std::move(fields[1]).value_or(""),
-                   std::move(fields[2]).value_or("")});
-  }
-  return out;
+  return store.project_summaries(k_projects_key);
 }
 
 LoadedProjects load_projects(KeyValueStore& store, const support::Clock& clock,

@@ -90,16 +90,9 @@ struct LoadedProjects {
   LoadReport report;
 };
 
-// What the home list shows of a project.
-struct ProjectSummary {
-  std::string id;
-  std::string name;
-  std::string updated_at;
-};
-
 // The project list as the home list shows it, read without reading the projects, so that
 // start-up does not grow with what they hold. Nothing when the list is not plainly readable
-// so (missing or empty, an element damaged, rows outside it, a store that keeps it as one
+// so (missing or empty, a project damaged, rows outside it, a store that keeps it as one
 // value): load_projects finds out what is wrong and mends it.
 [[nodiscard]] std::optional<std::vector<ProjectSummary>> read_project_summaries(
     KeyValueStore& store);

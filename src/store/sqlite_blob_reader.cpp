@@ -51,8 +51,7 @@ void BlobReader::keep(const std::string& hash) {
 void BlobReader::close() {
   std::lock_guard lock(m_mutex);
   m_text = {};
-  if (m_db) sqlite3_close_v2(m_db);
-  m_db = nullptr;
+  m_db.reset();
   m_closed = true;
 }
 
@@ -66,14 +65,13 @@ std::optional<std::string> BlobReader::read(Pending& pending) {
 std::optional<std::string> BlobReader::fetch(const std::string& hash) {
   if (m_closed) return std::nullopt;
   if (!m_db) {
-    if (sqlite3_open_v2(sqlite_path(m_file).c_str(), &m_db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-      sqlite3_close_v2(m_db);
-      m_db = nullptr;
+    if (open_connection(sqlite_path(m_file), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, m_db) !=
+        SQLITE_OK) {
+      m_db.reset();
       return std::nullopt;
     }
-    sqlite3_busy_timeout(m_db, 5000);
-    m_text = Statement(m_db, "SELECT text FROM blobs WHERE hash = ?1");
+    sqlite3_busy_timeout(m_db.get(), 5000);
+    m_text = Statement(m_db.get(), "SELECT text FROM blobs WHERE hash = ?1");
   }
   if (!m_text.valid()) return std::nullopt;
   ResetGuard guard{m_text};

@@ -57,7 +57,7 @@ class BlobReader {
 
   std::mutex m_mutex;
   std::filesystem::path m_file;
-  sqlite3* m_db = nullptr;
+  Connection m_db;  // before its statement, which goes first
   Statement m_text;
   bool m_closed = false;
   std::unordered_map<std::string, std::vector<std::weak_ptr<Pending>>> m_pending;

@@ -73,9 +73,10 @@ void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::pa
     std::unique_lock lock(m_mutex);
     if (m_wake.wait_for(lock, k_check_delay, [this] { return m_stopping.load(); })) return;
   }
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(sqlite_path(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                      nullptr) == SQLITE_OK) {
+  Connection connection;
+  if (open_connection(sqlite_path(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, connection) ==
+      SQLITE_OK) {
+    sqlite3* db = connection.get();
     sqlite3_busy_timeout(db, 5000);
     {
       std::lock_guard lock(m_mutex);
@@ -94,7 +95,6 @@ void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::pa
       (void)write_private_file(marker, "");  // already there: noted before
     }
   }
-  sqlite3_close_v2(db);
 }
 
 }  // namespace korvessa::store

@@ -105,6 +105,13 @@ std::optional<std::string> repaired_header(std::string_view start, std::uint64_t
   return header;
 }
 
+int open_connection(const std::string& name, int flags, Connection& out) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  out.reset(db);
+  return rc;
+}
+
 std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
                                std::initializer_list<std::string_view> tables) {
   // The kept file stays as it was found. Without a journal it is read as immutable; with
@@ -158,11 +165,9 @@ std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
       }
     }
   } cleanup{scratch};
-  sqlite3* old = nullptr;
-  if (error || sqlite3_open_v2(uri.c_str(), &old, flags, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(old);
-    return 0;
-  }
+  Connection connection;
+  if (error || open_connection(uri, flags, connection) != SQLITE_OK) return 0;
+  sqlite3* old = connection.get();
   // Lets SQLite read a file shorter than its header says, as far as it goes.
   sqlite3_exec(old, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
   std::size_t copied = 0;
@@ -183,7 +188,14 @@ std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
         skip = 1;
         const int columns = read.column_count() - 1;
         if (!write) {
-          std::string sql = "INSERT OR IGNORE INTO " + name + " VALUES(";
+          std::string sql = "INSERT OR IGNORE INTO " + name + "(";
+          for (int i = 0; i < columns; ++i) {
+            if (i) sql += ',';
+            sql += '"';
+            sql += sqlite3_column_name(read.handle(), i + 1);
+            sql += '"';
+          }
+          sql += ") VALUES(";
           for (int i = 0; i < columns; ++i) sql += i ? ",?" : "?";
           write.emplace(to, sql + ")");
           if (!write->valid()) break;
@@ -200,7 +212,6 @@ std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
     }
   }
   sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close_v2(old);
   return copied;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,70 +38,80 @@ namespace korvessa::store {
 // True for the result codes of a file SQLite cannot use (damaged, or not a database).
 [[nodiscard]] bool is_damage(int rc);
 
-// A prepared statement, reset after each use.
+// An open connection, closed when it goes. A class's connection is declared before its
+// statements, so that they are finalised first.
+struct CloseConnection {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
+// Opens `name` with `flags` (as sqlite3_open_v2 takes them) into `out`; SQLite's result
+// code. A failed opening leaves `out` holding the handle, for its error message.
+int open_connection(const std::string& name, int flags, Connection& out);
+
+// A prepared statement, reset after each use and finalised when it goes.
 class Statement {
  public:
   Statement() = default;
-  Statement(sqlite3* db, std::string_view sql) : m_db(db) {
+  Statement(sqlite3* db, std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                       &m_stmt, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(m_stmt); }
-  Statement(Statement&& other) noexcept
-      : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
-  Statement& operator=(Statement&& other) noexcept {
-    std::swap(m_db, other.m_db);
-    std::swap(m_stmt, other.m_stmt);
-    return *this;
+                       &stmt, nullptr);
+    m_stmt.reset(stmt);
   }
 
   [[nodiscard]] bool valid() const { return m_stmt != nullptr; }
+  [[nodiscard]] sqlite3_stmt* handle() const { return m_stmt.get(); }
   Statement& bind(int index, std::string_view text) {
-    sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    sqlite3_bind_text(m_stmt.get(), index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_STATIC);
     return *this;
   }
   Statement& bind(int index, std::int64_t value) {
-    sqlite3_bind_int64(m_stmt, index, value);
+    sqlite3_bind_int64(m_stmt.get(), index, value);
     return *this;
   }
   Statement& bind_optional(int index, const std::optional<std::string>& text) {
     if (text) {
-      sqlite3_bind_text(m_stmt, index, text->data(), static_cast<int>(text->size()),
+      sqlite3_bind_text(m_stmt.get(), index, text->data(), static_cast<int>(text->size()),
                         SQLITE_TRANSIENT);
       return *this;
     }
-    sqlite3_bind_null(m_stmt, index);
+    sqlite3_bind_null(m_stmt.get(), index);
     return *this;
   }
   // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() { return sqlite3_step(m_stmt); }
+  int step() { return sqlite3_step(m_stmt.get()); }
   void reset() {
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
+    sqlite3_reset(m_stmt.get());
+    sqlite3_clear_bindings(m_stmt.get());
   }
   [[nodiscard]] std::string_view text(int column) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.get(), column));
+    return p ? std::string_view(
+                   p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt.get(), column)))
              : std::string_view();
   }
   [[nodiscard]] bool is_null(int column) const {
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    return sqlite3_column_type(m_stmt.get(), column) == SQLITE_NULL;
   }
   [[nodiscard]] std::int64_t integer(int column) const {
-    return sqlite3_column_int64(m_stmt, column);
+    return sqlite3_column_int64(m_stmt.get(), column);
   }
-  [[nodiscard]] int column_count() const { return sqlite3_column_count(m_stmt); }
+  [[nodiscard]] int column_count() const { return sqlite3_column_count(m_stmt.get()); }
   [[nodiscard]] sqlite3_value* value(int column) const {
-    return sqlite3_column_value(m_stmt, column);
+    return sqlite3_column_value(m_stmt.get(), column);
   }
   Statement& bind_value(int index, const sqlite3_value* value) {
-    sqlite3_bind_value(m_stmt, index, value);
+    sqlite3_bind_value(m_stmt.get(), index, value);
     return *this;
   }
 
  private:
-  sqlite3* m_db = nullptr;
-  sqlite3_stmt* m_stmt = nullptr;
+  struct Finalize {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+  };
+  std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
 };
 
 // Resets a statement when leaving a scope.
@@ -115,6 +126,7 @@ struct ResetGuard {
 // Copies every row that can still be read from the tables `tables` of the database file
 // `from` into the same tables of `to`, table by table, stepping over what cannot be read.
 // The file at `from` is left as it was found. Returns the rows copied.
+// Columns are matched by name: a column the file does not have is left empty.
 [[nodiscard]] std::size_t copy_readable_rows(const std::filesystem::path& from, sqlite3* to,
                                              std::initializer_list<std::string_view> tables);
 

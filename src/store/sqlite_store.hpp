@@ -3,7 +3,10 @@
 // list and the version history are kept one row per element, with every large image data
 // URL stored once by its SHA-256 and shared by all rows that hold it, so that a save writes
 // the one project it changed and not the whole list. Reading a key always yields the same
-// compact JSON text that a plain write of the whole array would have stored.
+// compact JSON text that a plain write of the whole array would have stored. A project's
+// row keeps its id, name and time of change in columns of their own, with the size of its
+// body, so that the home list is read with SQL and no JSON; a store made before those
+// columns gets them once, on opening, in one transaction.
 //
 // The file is in WAL mode; every write (or group of writes between begin() and commit())
 // is one transaction, so a crash at any moment leaves the old or the new state. A full disk,
@@ -67,8 +70,8 @@ class SqliteStore final : public KeyValueStore {
   [[nodiscard]] std::vector<HistorySummary> entry_summaries(
       std::string_view key, std::optional<std::string_view> project_id) override;
   [[nodiscard]] ArrayRead read_elements(std::string_view key, Strays strays) override;
-  [[nodiscard]] std::optional<std::vector<std::vector<std::optional<std::string>>>> element_fields(
-      std::string_view key, std::span<const std::string_view> keys) override;
+  [[nodiscard]] std::optional<std::vector<ProjectSummary>> project_summaries(
+      std::string_view key) override;
   // Moves the damaged rows to a key of their own (kept, never deleted) and writes a copy of
   // each into the folder "damaged" beside the store file; returns that folder.
   [[nodiscard]] Result<std::string> set_aside(std::string_view key,

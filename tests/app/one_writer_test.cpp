@@ -67,6 +67,10 @@ class OneWriter : public ::testing::Test {
 
   fs::path data() const { return m_dir / "data"; }
 
+  // Reads and backs up a folder made read-only, its store in the current layout or in the
+  // one before the list columns.
+  void check_read_only_folder(bool earlier_layout);
+
   // Starts the program with `args` and the scratch data folder; its output goes to files of
   // its own, so that many can run at once.
   Child start(std::vector<std::string> args) {
@@ -331,12 +335,32 @@ TEST_F(OneWriter, AnEarlierVersionsFolderKeepsItsProjectsAndTheUsersFiles) {
 }
 
 // On a read-only disk (a mount of its own, made read-only: root only) the commands that read
-// work and say that the folder is read-only; nothing is written there.
+// work and say that the folder is read-only; nothing is written there, not even the list
+// columns a store made before them would get.
 TEST_F(OneWriter, AReadOnlyFolderIsStillReadAndBackedUp) {
   if (geteuid() != 0 || std::system("command -v unshare >/dev/null") != 0) {
     GTEST_SKIP() << "needs root and unshare to mount the folder read-only";
   }
+  for (const bool earlier_layout : {false, true}) {
+    SCOPED_TRACE(earlier_layout ? "a store made before the list columns" : "a current store");
+    fs::remove_all(data());
+    check_read_only_folder(earlier_layout);
+  }
+}
+
+void OneWriter::check_read_only_folder(bool earlier_layout) {
+  fs::remove(m_dir / "all.ppb");
   ASSERT_EQ(run({"import", m_project.string()}).status, 0);
+  if (earlier_layout) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / store::k_store_file_name).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE items DROP COLUMN name; ALTER TABLE items DROP COLUMN "
+                           "updated_at; ALTER TABLE items DROP COLUMN body_bytes;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
   const auto before = snapshot(data());
   const std::string d = data().string();
   const std::string script =

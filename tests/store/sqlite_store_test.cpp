@@ -527,6 +527,140 @@ TEST_F(SqliteOnly, ProjectSummariesAreTheLoadedProjectsFields) {
   EXPECT_EQ(read_project_summaries(memory), std::nullopt);
 }
 
+// Takes the list columns out of the store file of `dir` again: the file is then as a store
+// made before them left it.
+void drop_list_columns(const std::filesystem::path& dir) {
+  run_sql(dir,
+          "ALTER TABLE items DROP COLUMN name; ALTER TABLE items DROP COLUMN updated_at; "
+          "ALTER TABLE items DROP COLUMN body_bytes;");
+}
+
+std::int64_t list_column_count(const std::filesystem::path& dir) {
+  return count_rows(dir,
+                    "pragma_table_info('items') WHERE name IN ('name', 'updated_at', "
+                    "'body_bytes')");
+}
+
+// Everything a store made before the list columns holds is there after they are added:
+// every project with its pictures (read deferred as well), the damaged row and the row set
+// aside earlier, the history with its snapshots, the export log, the session and the
+// language. The home list then reads from the columns.
+TEST_F(SqliteOnly, AStoreMadeBeforeTheListColumnsGetsThemAndLosesNothing) {
+  support::FixedClock clock{1765000000000};
+  support::SequenceIdGenerator ids;
+  const std::string cover = big_data_url('c', 150000);
+  {
+    auto store = open();
+    ASSERT_TRUE(
+        write_projects(*store, ProjectList{project_ptr("a", "A", {cover}),
+                                           project_ptr("x", "X", {big_data_url('x', 9000)})})
+            .ok());
+    run_sql(m_dir.path(),
+            "UPDATE items SET body = substr(body, 1, 30) WHERE project_id = 'x' AND key = "
+            "'korvessa.publish.s14.state'");
+    ASSERT_EQ(load_projects(*store, clock, ids).report.unreadable, 1u);  // "x" set aside
+    const ProjectList list = {project_ptr("a", "A", {cover}),
+                              project_ptr("b", "Ördek \"B\"", {cover, big_data_url('b', 9000)}),
+                              project_ptr("d", "D", {big_data_url('d', 9000)})};
+    ASSERT_TRUE(write_projects(*store, list).ok());
+    add_history_entry(*store, *list[0], k_label_manual_save, clock, ids);
+    add_history_entry(*store, *list[1], k_label_autosave, clock, ids);
+    model::ExportRecord record;
+    record.id = "e1";
+    record.project_id = "b";
+    record.file_name = "b.zip";
+    ASSERT_TRUE(add_export_record(*store, record).ok());
+    write_session(*store, "b", "work", clock);
+    write_interface_language(*store, "en");
+    run_sql(m_dir.path(),
+            "UPDATE items SET body = substr(body, 1, 30) WHERE project_id = 'd' AND key = "
+            "'korvessa.publish.s14.state'");
+  }
+  std::vector<std::string> texts_before;
+  std::vector<model::Project> projects_before;
+  {
+    auto store = open();
+    for (std::string_view key : {k_history_key, k_exports_key, k_session_key, k_language_key}) {
+      texts_before.push_back(store->get(key).value_or("(missing)"));
+    }
+    const ProjectsRead read = read_projects(*store);
+    ASSERT_EQ(read.damaged.size(), 1u);
+    projects_before = read.projects;
+  }
+  const std::int64_t rows_before = count_rows(m_dir.path(), "items");
+  const std::int64_t pictures_before = count_rows(m_dir.path(), "blobs");
+  drop_list_columns(m_dir.path());
+  ASSERT_EQ(list_column_count(m_dir.path()), 0);
+
+  auto store = open({.on_damage = OnDamage::recover, .deferred_pictures = true});
+  EXPECT_EQ(list_column_count(m_dir.path()), 3);
+  EXPECT_EQ(count_rows(m_dir.path(), "items"), rows_before);
+  EXPECT_EQ(count_rows(m_dir.path(), "blobs"), pictures_before);
+  EXPECT_EQ(count_rows(m_dir.path(), "items WHERE key LIKE '%#set-aside'"), 1);
+  std::vector<std::string> texts_after;
+  for (std::string_view key : {k_history_key, k_exports_key, k_session_key, k_language_key}) {
+    texts_after.push_back(store->get(key).value_or("(missing)"));
+  }
+  EXPECT_EQ(texts_after, texts_before);
+  ASSERT_EQ(read_history(*store).size(), 2u);
+  const auto snapshot = read_history_snapshot(*store, "b", read_history(*store, "b")[0].id);
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->images.size(), 2u);
+
+  // The damaged row is still there for the careful read to find and keep.
+  EXPECT_EQ(read_project_summaries(*store), std::nullopt);
+  const LoadedProjects loaded = load_projects(*store, clock, ids);
+  EXPECT_EQ(loaded.report.unreadable, 1u);
+  ASSERT_EQ(loaded.list.size(), projects_before.size());
+  for (std::size_t i = 0; i < projects_before.size(); ++i) {
+    EXPECT_EQ(model::to_json(*loaded.list[i]), model::to_json(projects_before[i]))
+        << projects_before[i].id;
+  }
+  const auto summaries = read_project_summaries(*store);
+  ASSERT_TRUE(summaries);
+  ASSERT_EQ(summaries->size(), 2u);
+  EXPECT_EQ((*summaries)[1].id, "b");
+  EXPECT_EQ((*summaries)[1].name, "Ördek \"B\"");
+  EXPECT_EQ((*summaries)[1].updated_at, projects_before[1].updated_at);
+}
+
+// When the columns cannot be added (here the store is full), the file is left as it was and
+// used as it is; the next opening that can, adds them.
+TEST_F(SqliteOnly, AStoreThatCannotGetTheListColumnsIsUsedAsItIs) {
+  ProjectList list;
+  for (int i = 0; i < 40; ++i) {
+    list.push_back(
+        project_ptr(numbered("p", i), std::string(2000, static_cast<char>('a' + i % 26))));
+  }
+  {
+    auto store = open();
+    ASSERT_TRUE(write_projects(*store, list).ok());
+  }
+  drop_list_columns(m_dir.path());
+  run_sql(m_dir.path(), "VACUUM");
+  // Room for a few pages more: not for the names of all the projects once more.
+  const auto full_at = std::filesystem::file_size(m_dir.path() / k_store_file_name) + 3 * 4096;
+  {
+    auto store = open({.quota_bytes = full_at, .on_damage = OnDamage::recover});
+    ASSERT_TRUE(store);
+    EXPECT_EQ(list_column_count(m_dir.path()), 0);
+    EXPECT_EQ(read_project_summaries(*store), std::nullopt);
+    const ProjectsRead read = read_projects(*store);
+    EXPECT_TRUE(read.damaged.empty());
+    EXPECT_EQ(read.projects.size(), list.size());
+    // It writes rows as it reads them.
+    ASSERT_TRUE(store->prepend_entry(k_history_key, entry("h1", "p0", "t"), 10).ok());
+    EXPECT_EQ(read_history(*store).size(), 1u);
+  }
+  auto store = open();
+  EXPECT_EQ(list_column_count(m_dir.path()), 3);
+  const auto summaries = read_project_summaries(*store);
+  ASSERT_TRUE(summaries);
+  ASSERT_EQ(summaries->size(), list.size());
+  EXPECT_EQ((*summaries)[1].name, list[1]->name);
+  EXPECT_EQ(read_history(*store).size(), 1u);
+}
+
 // Two connections that write the same list in turn (as two programs would if one slipped
 // past the lock) never leave the list pointing at rows that are gone, nor rows outside it.
 TEST_F(SqliteOnly, TwoWritersInTurnLeaveAReadableListAndNoStrays) {
@@ -910,6 +1044,55 @@ TEST_F(SqliteOnly, AWriterKilledMidSaveLeavesTheOldOrTheNewState) {
     ASSERT_TRUE(version);
     EXPECT_GT(*version, last_version) << "round " << round;
     last_version = *version;
+  }
+}
+
+// A program killed while it gives a store its list columns leaves the store as it was or
+// with them, never between: the next opening reads every project.
+TEST_F(SqliteOnly, AnOpeningKilledWhileAddingTheListColumnsLeavesTheStoreWhole) {
+  ProjectList list;
+  for (int i = 0; i < 60; ++i) {
+    list.push_back(project_ptr(numbered("p", i), std::string(3000, static_cast<char>('a' + i % 26)),
+                               {big_data_url('a' + i % 26, 9000)}));
+  }
+  {
+    auto store = open();
+    ASSERT_TRUE(write_projects(*store, list).ok());
+  }
+  drop_list_columns(m_dir.path());
+  const std::filesystem::path before = m_dir.path() / "before";
+  std::filesystem::copy_file(m_dir.path() / k_store_file_name, before);
+  for (int round = 0; round < 8; ++round) {
+    std::filesystem::copy_file(before, m_dir.path() / k_store_file_name,
+                               std::filesystem::copy_options::overwrite_existing);
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(started[0]);
+      const char go = 1;
+      if (write(started[1], &go, 1) != 1) _exit(8);
+      auto opened = open_store_in(m_dir.path());
+      _exit(opened.ok() ? 0 : 3);
+    }
+    close(started[1]);
+    char go = 0;
+    ASSERT_EQ(read(started[0], &go, 1), 1);
+    close(started[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(list_column_count(m_dir.path()), 3) << "round " << round;
+    const ProjectsRead read = read_projects(*store);
+    EXPECT_TRUE(read.damaged.empty()) << "round " << round;
+    ASSERT_EQ(read.projects.size(), list.size()) << "round " << round;
+    EXPECT_EQ(read.projects[59].name, list[59]->name);
+    const auto summaries = read_project_summaries(*store);
+    ASSERT_TRUE(summaries) << "round " << round;
+    EXPECT_EQ((*summaries)[59].name, list[59]->name);
   }
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "node.hpp"
-#include "support/json_fields.hpp"
 
 namespace korvessa::support {
 namespace {
@@ -229,65 +228,6 @@ TEST(JsonReads, MissingOrMistypedValuesAreAbsent) {
   const Json array = Json::array({"name"});
   EXPECT_EQ(find(array, "name"), nullptr);
   EXPECT_EQ(get_string(Json("text"), "name", "f"), "f");
-}
-
-// The quick look at a record agrees with the parser: whatever it accepts, the parser accepts
-// and reads the same values from; what the parser refuses, it refuses too.
-TEST(TopLevelStrings, AgreesWithTheParser) {
-  static constexpr std::string_view keys[] = {"id", "name", "updatedAt"};
-  const std::string long_plain(5000, 'x');
-  const std::string texts[] = {
-      R"({"id":"a","name":"Poster","updatedAt":"2025-12-06T05:46:40.000Z"})",
-      R"(  {"name" : "Çiçek \"ve\" 😀\n", "id":"b", "x":{"id":"nested"}, "y":[1,-2.5e+3,true,null]} )",
-      R"({"na\u006de":"escaped key","id":"\ud800 lone"})",
-      R"({"id":5,"name":null,"updatedAt":["x"]})",  // no strings: absent
-      R"({})",
-      R"({"a":{"b":{"c":[[[{}]]]}},"name":")" + long_plain + R"("})",
-      R"({"name":"short\u0041bc1234567890abcdef"})",
-      R"({"n":[1e300,-0,2.5E-3,1e-400,123456789012345678901234567890],"id":"x"})",
-      // Refused by both.
-      R"({"id":"a",})",
-      R"({"id":"a"} x)",
-      R"({"id":"a")",
-      R"(["id","a"])",
-      R"("id")",
-      "{\"id\":\"tab\there\"}",
-      "{\"id\":\"\xC3\"}",
-      "{\"id\":\"\xED\xA0\x80\"}",  // an encoded surrogate
-      R"({"id":"\x"})",
-      R"({"id":01})",
-      R"({"id":1.})",
-      R"({"id":-})",
-      R"({"id":tru})",
-      R"({"id":"a","n":1e600})",  // out of range
-      R"({"n":-1)" + std::string(400, '0') + "}",
-      R"({"id":"a" "name":"b"})",
-      "",
-  };
-  for (const std::string& text : texts) {
-    const auto quick = top_level_strings(text, keys);
-    const auto parsed = parse_json(text);
-    ASSERT_EQ(quick.has_value(), parsed.ok() && parsed->is_object()) << text;
-    if (!quick) continue;
-    for (std::size_t k = 0; k < std::size(keys); ++k) {
-      const Json* value = find(*parsed, keys[k]);
-      const std::optional<std::string> expected =
-          value && value->is_string() ? std::optional(value->get<std::string>()) : std::nullopt;
-      EXPECT_EQ((*quick)[k], expected) << text << " key " << keys[k];
-    }
-  }
-}
-
-// A key named twice is left to the parser; nesting is held to the limit.
-TEST(TopLevelStrings, GivesUpWhereTheParserMustDecide) {
-  static constexpr std::string_view keys[] = {"name"};
-  EXPECT_FALSE(top_level_strings(R"({"name":"a","name":"b"})", keys));
-  EXPECT_TRUE(top_level_strings(R"({"other":1,"other":2})", keys));
-  const std::string deep = "{\"a\":" + std::string(300, '[') + std::string(300, ']') + "}";
-  EXPECT_FALSE(top_level_strings(deep, keys));
-  EXPECT_FALSE(parse_json(deep).ok());
-  const std::string fits = "{\"a\":" + std::string(100, '[') + std::string(100, ']') + "}";
-  EXPECT_TRUE(top_level_strings(fits, keys));
 }
 
 // ---- Against node's JSON.stringify ----
