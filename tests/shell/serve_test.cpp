@@ -288,6 +288,7 @@ class RawClient {
     return out;
   }
   [[nodiscard]] bool closed() const { return m_closed; }
+  [[nodiscard]] int fd() const { return m_fd; }
 
  private:
   int m_fd = -1;
@@ -487,16 +488,20 @@ TEST(ServeHostFewDescriptors, AFloodAtTheDescriptorLimitLeavesTheLoggedInRequest
     (void)::setrlimit(RLIMIT_NOFILE, &more);
     int port = 0;
     if (::read(port_pipe[0], &port, sizeof port) != sizeof port) ::_exit(1);
-    std::vector<std::unique_ptr<RawClient>> held(1000);
+    const auto open_one = [port] {
+      auto client = std::make_unique<RawClient>(port);
+      (void)client->send("GET / HTTP/1.1\r\nHost: 1");
+      return client;
+    };
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 1000; ++i) held.push_back(open_one());
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < until) {
-      for (auto& client : held) {
-        if (client && !client->closed() && client->receive(std::chrono::milliseconds(0)).empty() &&
-            !client->closed()) {
-          continue;
-        }
-        client = std::make_unique<RawClient>(port);
-        (void)client->send("GET / HTTP/1.1\r\nHost: 1");
+      std::vector<pollfd> entries;
+      for (const auto& client : held) entries.push_back({client->fd(), POLLIN, 0});
+      if (::poll(entries.data(), entries.size(), 50) <= 0) continue;
+      for (std::size_t i = 0; i < held.size(); ++i) {
+        if (entries[i].revents) held[i] = open_one();  // answered or closed by the host
       }
     }
     ::_exit(0);
