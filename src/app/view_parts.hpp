@@ -54,10 +54,23 @@ inline MenuEntry entry(std::string_view id, std::string_view label, ActionValue 
 inline Menu sales_menu(std::string_view lang, const model::Project& project) {
   std::vector<MenuEntry> entries;
   for (const auto& e : k_sales_language_menu) {
-    entries.push_back(entry(e.id, e.label, action<"chooseSalesLanguage", "value">(e.id)));
+    entries.push_back(
+        entry(e.id, sales_language_name(lang, e.id), action<"chooseSalesLanguage", "value">(e.id)));
   }
   return menu(text(lang, "outputLang"), model::effective_sales_selection(project),
               std::move(entries));
+}
+
+// A project's name as the interface shows it: the archived marker, which the stored name
+// keeps in Turkish, in the interface language `lang`.
+inline std::string shown_name(std::string name, std::string_view lang) {
+  const std::string_view stored = k_archive_prefix;
+  std::size_t marks = 0;
+  while (std::string_view(name).substr(marks * stored.size()).starts_with(stored)) ++marks;
+  if (marks == 0) return name;
+  std::string shown;
+  for (std::size_t i = 0; i < marks; ++i) shown += text(lang, "archivedMarker");
+  return shown + name.substr(marks * stored.size());
 }
 
 inline std::string platform_names(const std::vector<std::string>& ids, std::string_view lang) {

@@ -265,7 +265,7 @@ test("Undo after a sales-language change brings back the typed text", async () =
   await list.waitFor();
   const entries = await list.locator('[role="option"]').allInnerTexts();
   const current = await list.locator('[aria-selected="true"]').innerText();
-  const steps = entries.indexOf("ES") - entries.indexOf(current);
+  const steps = entries.indexOf("Spanish") - entries.indexOf(current);
   for (let i = 0; i < Math.abs(steps); i++) await page.keyboard.press(steps > 0 ? "ArrowDown" : "ArrowUp");
   await page.keyboard.press("Enter");
   await until(async () => (await view()).work.product.salesMenu.value === "es");

@@ -77,7 +77,7 @@ function ProviderCard({ c }: { c: ProviderCardView }) {
           onChoose={(entry) => act(entry.action)} />
         {c.notes.map((n: string) => <p class="note">{n}</p>)}
         <button type="button" disabled={c.dryRunning} onClick={() => act({ type: "dryRun" })}>{c.dryRunLabel}</button>
-        {c.dryRunResult && <p class="result-line">{c.dryRunResult}</p>}
+        {c.dryRunResult && <p class="result-line" title={c.dryRunCodes ?? undefined}>{c.dryRunResult}</p>}
       </div>
     </details>
   );
