@@ -81,17 +81,23 @@ function focused() {
   });
 }
 
-// axe-core's critical and serious findings on the page as it stands.
+// axe-core's findings of any impact on the page as it stands, with what the page's own
+// checks add: its language is the interface's, and it has one level-one heading.
 async function axeFindings() {
   if (!(await page.evaluate(() => typeof window.axe !== "undefined"))) {
     await page.addScriptTag({ content: axeSource });
   }
-  return page.evaluate(async () => {
+  const { lang } = await view();
+  return page.evaluate(async (lang) => {
     const result = await window.axe.run(document, { resultTypes: ["violations"] });
-    return result.violations
-      .filter((v) => v.impact === "critical" || v.impact === "serious")
-      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
-  });
+    const found = result.violations.map(
+      (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`,
+    );
+    if (document.documentElement.lang !== lang) found.push(`page lang "${document.documentElement.lang}", interface ${lang}`);
+    const headings = document.querySelectorAll("h1").length;
+    if (headings !== 1) found.push(`${headings} level-one headings`);
+    return found;
+  }, lang);
 }
 
 async function horizontalOverflow() {
@@ -155,12 +161,21 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   await tabTo('.scope-buttons button:nth-child(3)');
   await page.keyboard.press("Enter");
   await page.locator(".platform-grid .tile").nth(1).waitFor();
-  await tabTo(".platform-grid .tile:nth-child(1) .tile-name");
+  // The grid is one Tab stop, on its first tile; the arrow keys go through its cells.
+  await tabTo(".platform-grid .tile-name");
+  assert.equal(await page.evaluate(() => document.activeElement.closest(".tile").matches(":first-child")), true);
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.querySelector(".platform-grid .tile").classList.contains("active"));
-  await tabTo(".platform-grid .tile:nth-child(2) .tile-name");
+  await page.keyboard.press("ArrowRight");
+  assert.equal(await focused(), "button.star");
+  await page.keyboard.press("ArrowRight");
   await page.keyboard.press("Space");
   await page.waitForFunction(() => document.querySelectorAll(".platform-grid .tile")[1].classList.contains("active"));
+  // Tab leaves the grid at once; Shift+Tab comes back to the cell last used.
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.closest(".platform-grid") === null), true);
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.closest(".tile")?.matches(":nth-child(2)")), true);
   assert.equal((await view()).work.platform.tiles.filter((t) => t.highlighted).length, 2);
 
   await tabTo(".footer .primary");
@@ -409,7 +424,7 @@ test("layout: no sideways scrolling at 390, 768 and 1180; at 390 x 640 the step 
   await page.keyboard.press("Escape");
 });
 
-test("axe-core finds nothing critical or serious on any screen, in both languages, at 1180 and 390", async () => {
+test("axe-core finds nothing on any screen, in both languages, at 1180 and 390, menus and lists open", async () => {
   const findings = [];
   for (const lang of ["tr", "en"]) {
     await page.setViewportSize({ width: 1180, height: 820 });
@@ -428,10 +443,24 @@ test("axe-core finds nothing critical or serious on any screen, in both language
       await page.locator('[data-testid="industry"] .dropdown-button').click();
       for (const found of await axeFindings()) findings.push(`${lang} ${width} industry list: ${found}`);
       await page.keyboard.press("Escape");
+      await page.locator('[data-testid="sales-language"] .dropdown-button').click();
+      await page.locator('[data-testid="sales-language"] [role="listbox"]').waitFor();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} sales-language list: ${found}`);
+      await page.keyboard.press("Escape");
       await page.locator(".menu-button").click();
       await page.locator(".menu").waitFor();
       for (const found of await axeFindings()) findings.push(`${lang} ${width} menu: ${found}`);
       await page.screenshot({ path: join(outDir, `use-${lang}-${width}x${height}-menu.png`) });
+      await page.keyboard.press("Escape");
+      // The home screen's row menu and language list.
+      await goHome();
+      await page.locator(".row-actions-button").first().click();
+      await page.locator('.row-actions [role="menuitem"]').first().waitFor();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} row menu: ${found}`);
+      await page.keyboard.press("Escape");
+      await page.locator('[data-testid="language"] .dropdown-button').click();
+      await page.locator('[data-testid="language"] [role="listbox"]').waitFor();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} language list: ${found}`);
       await page.keyboard.press("Escape");
     }
   }
