@@ -399,7 +399,7 @@ async function openWork(step) {
   await page.locator(".step-panel .panel").waitFor();
 }
 
-test("layout: no sideways scrolling at 390, 768 and 1180; at 390 x 640 the step keeps 60 %", async () => {
+test("layout: no sideways scrolling or overlaps at 390, 768 and 1180; at 390 x 640 the step keeps 60 %", async () => {
   await setLanguage("en");
   for (const [width, height] of [[390, 640], [768, 900], [1180, 820]]) {
     await page.setViewportSize({ width, height });
@@ -413,6 +413,32 @@ test("layout: no sideways scrolling at 390, 768 and 1180; at 390 x 640 the step 
         assert.ok(share >= 0.6, `${screen.name} at 390 x 640 leaves ${Math.round(share * 100)} % for the step`);
       }
     }
+  }
+  // Nothing lies over what it sits beside: a closed card keeps its height beside an open
+  // one, a field button brought into view by the keyboard is not under the fixed footer, and
+  // the spelling switch ends above the export button.
+  for (const width of [390, 768, 1180]) {
+    await page.setViewportSize({ width, height: 900 });
+    await openWork(1);
+    await page.evaluate(() => (document.querySelector(".provider-card").open = true));
+    const [open, closed] = await page.evaluate(() =>
+      [".provider-card", ".quality-card"].map((c) => document.querySelector(c).getBoundingClientRect().height));
+    assert.ok(closed < open / 2, `closed card ${closed} px beside an open one of ${open} px at ${width}`);
+    const covered = await page.evaluate(() =>
+      [...document.querySelectorAll('[data-step="product"] > .form .field-tools button:not([disabled])')]
+        .filter((button) => {
+          button.focus();
+          const r = button.getBoundingClientRect();
+          return !button.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+        })
+        .map((button) => button.getAttribute("aria-label")));
+    assert.deepEqual(covered, [], `covered at ${width}`);
+    await openWork(3);
+    const [switchBottom, buttonTop] = await page.evaluate(() => [
+      document.querySelector(".export-area .switch").getBoundingClientRect().bottom,
+      document.querySelector(".export-area > button.primary").getBoundingClientRect().top,
+    ]);
+    assert.ok(switchBottom <= buttonTop, `switch ends at ${switchBottom}, export button starts at ${buttonTop} (${width})`);
   }
   // The language list of the home screen opens inside the window.
   await page.setViewportSize({ width: 390, height: 640 });
