@@ -252,6 +252,8 @@ constexpr TextEntry k_screen_texts[] = {
     {"severityError", "Hata", "Error"},
     {"severityWarning", "Uyarı", "Warning"},
     {"severityInfo", "Bilgi", "Info"},
+    // The name of the strip that shows long work.
+    {"longWorkTitle", "Süren işler", "Work in progress"},
     // The HTML listing preview.
     {"addToCart", "Sepete ekle", "Add to cart"},
     {"buyNow", "Şimdi al", "Buy it now"},

@@ -272,7 +272,7 @@ function App() {
   return (
     <>
       {screen}
-      <LongWorkBars items={view.longWork} />
+      <LongWorkBars items={view.longWork} title={view.texts.longWorkTitle} />
       {view.notice && <Notice notice={view.notice} />}
       {view.restoreOffer && <RestoreOffer offer={view.restoreOffer} />}
     </>
