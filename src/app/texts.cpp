@@ -252,6 +252,9 @@ constexpr TextEntry k_screen_texts[] = {
     {"severityError", "Hata", "Error"},
     {"severityWarning", "Uyarı", "Warning"},
     {"severityInfo", "Bilgi", "Info"},
+    // The provider card's note on the sales selection, the language by its name.
+    {"salesNoteOne", "Satış taslağı dili: {language}. Bu seçim düzenlenebilir pazar yeri taslak alanları hazırlar. Online sağlayıcı yapılandırılıp sonuç kontrol edilmeden sertifikalı tam çeviri sayılmaz.", "Sales draft language: {language}. This prepares editable marketplace draft fields. It is not certified full translation unless an online provider is configured and the result is reviewed."},
+    {"salesNoteAll", "Tüm satış taslağı dilleri seçili. Offline mod altı dilin her biri için taslak ve kontrol dosyaları üretir (klasörler TR / EN / ES / AR / CN / IN). Tam online çeviri için yapılandırılmış sağlayıcı gerekir.", "All sales draft languages are selected. Offline mode creates draft and review files for each of the six languages (folders TR / EN / ES / AR / CN / IN). Full online translation requires a configured provider."},
     // The name of the strip that shows long work.
     {"longWorkTitle", "Süren işler", "Work in progress"},
     // The HTML listing preview.

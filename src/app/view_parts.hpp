@@ -61,16 +61,15 @@ inline Menu sales_menu(std::string_view lang, const model::Project& project) {
               std::move(entries));
 }
 
-// A project's name as the interface shows it: the archived marker, which the stored name
-// keeps in Turkish, in the interface language `lang`.
-inline std::string shown_name(std::string name, std::string_view lang) {
-  const std::string_view stored = k_archive_prefix;
-  std::size_t marks = 0;
-  while (std::string_view(name).substr(marks * stored.size()).starts_with(stored)) ++marks;
-  if (marks == 0) return name;
+// A project's name as the interface shows it (`model::display_name`), with the archived
+// markers, which the stored name keeps in Turkish, in the interface language `lang`.
+inline std::string shown_name(std::string_view id, std::string_view name, std::string_view lang) {
   std::string shown;
-  for (std::size_t i = 0; i < marks; ++i) shown += text(lang, "archivedMarker");
-  return shown + name.substr(marks * stored.size());
+  while (name.starts_with(k_archive_prefix)) {
+    shown += text(lang, "archivedMarker");
+    name.remove_prefix(k_archive_prefix.size());
+  }
+  return shown + model::display_name(id, name, lang);
 }
 
 inline std::string platform_names(const std::vector<std::string>& ids, std::string_view lang) {

@@ -127,7 +127,10 @@ ProviderCardView provider_card(const AppCore& core, const model::Project& projec
       .available = available,
       .alert = str(text(lang, "fullTranslation")),
       .mode_row = str(text(lang, "salesMode")) + ": " + mode_label,
-      .sales_note = drafting::sales_language_note(selection, lang),
+      .sales_note = selection == model::k_all_sales_languages
+                        ? str(text(lang, "salesNoteAll"))
+                        : support::replace_all(str(text(lang, "salesNoteOne")), "{language}",
+                                               str(sales_language_name(lang, selection))),
   };
   if (selection == model::k_all_sales_languages) {
     std::vector<std::string> labels;

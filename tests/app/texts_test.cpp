@@ -142,11 +142,11 @@ TEST(Texts, SalesLanguagesAndTheArchivedMarkerAreShownInTheInterfaceLanguage) {
       {"en", "[Arşiv] Beta", "[Archived] Beta"},
       {"en", "[Arşiv] [Arşiv] Beta", "[Archived] [Archived] Beta"},  // archived twice
       {"tr", "[Arşiv] Beta", "[Arşiv] Beta"},
-      {"en", "Beta [Arşiv] ", "Beta [Arşiv] "},  // only the leading marker is the program's
-      {"en", "", ""},
+      {"en", "Beta [Arşiv] ", "Beta [Arşiv] "},      // only the leading marker is the program's
+      {"en", "[Arşiv] ", "[Archived] New Project"},  // an unnamed project, archived
   };
   for (const auto& n : names) {
-    EXPECT_EQ(view::shown_name(std::string(n.stored), n.lang), n.shown) << n.stored;
+    EXPECT_EQ(view::shown_name("p1", n.stored, n.lang), n.shown) << n.stored;
   }
 }
 
