@@ -355,7 +355,7 @@ TEST_F(ViewModelTest, ThePreviewShowsTwelveThumbnailsWithTheOneOnShow) {
   EXPECT_EQ(view["work"]["preview"]["listing"]["media"]["main"]["id"], "img25");
 }
 
-TEST_F(ViewModelTest, ScoreCardListsAtMostEightIssuesWithTheirStepAndColour) {
+TEST_F(ViewModelTest, ScoreCardListsAtMostEightIssuesWithTheirStepColourAndSeverity) {
   (void)m_core->start("en");
   act({{"type", "newProject"}});
   const Json view = act({{"type", "setStep"}, {"step", 3}});
@@ -371,6 +371,11 @@ TEST_F(ViewModelTest, ScoreCardListsAtMostEightIssuesWithTheirStepAndColour) {
                                : issue.severity == "info" ? "#38bdf8"
                                                           : "#fbbf24";
     EXPECT_EQ(card["issues"][i]["colour"], colour);
+    // The colour never speaks alone: the severity is written beside it.
+    const std::string label = issue.severity == "error"  ? "Error"
+                              : issue.severity == "info" ? "Info"
+                                                         : "Warning";
+    EXPECT_EQ(card["issues"][i]["severityLabel"], label);
   }
   const std::string headline = card["headline"];
   EXPECT_EQ(headline.rfind("Zidazir Score: " + std::to_string(review.overall) + "/100 — ", 0), 0u);

@@ -187,6 +187,12 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   await page.keyboard.type("Ceramic Mug");
   await tabTo('[data-testid="field-title"]');
   await page.keyboard.type("Handmade ceramic mug, glazed blue, 350 ml");
+  // A screen reader hears the field's counter with it.
+  const counter = await page.evaluate(() => {
+    const ids = document.activeElement.getAttribute("aria-describedby") ?? "";
+    return ids.split(" ").map((id) => document.getElementById(id)?.textContent).join(" ");
+  });
+  assert.match(counter, /^\d+\/\d+$/);
   await tabTo(".footer .primary", 200);
   await page.keyboard.press("Enter");
   await page.locator('[data-step="images"]').waitFor();
