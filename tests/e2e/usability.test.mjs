@@ -489,7 +489,12 @@ test("axe-core finds nothing on any screen, in both languages, at 1180 and 390, 
       await page.locator(".row-actions-button").first().click();
       await page.locator('.row-actions [role="menuitem"]').first().waitFor();
       for (const found of await axeFindings()) findings.push(`${lang} ${width} row menu: ${found}`);
+      // The delete question, answered No.
+      await page.getByRole("menuitem", { name: lang === "tr" ? "Sil" : "Delete" }).click();
+      await page.getByRole("alertdialog").waitFor();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} delete question: ${found}`);
       await page.keyboard.press("Escape");
+      await page.getByRole("alertdialog").waitFor({ state: "detached" });
       await page.locator('[data-testid="language"] .dropdown-button').click();
       await page.locator('[data-testid="language"] [role="listbox"]').waitFor();
       for (const found of await axeFindings()) findings.push(`${lang} ${width} language list: ${found}`);
