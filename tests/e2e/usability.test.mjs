@@ -171,6 +171,17 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   await page.keyboard.press("ArrowRight");
   await page.keyboard.press("Space");
   await page.waitForFunction(() => document.querySelectorAll(".platform-grid .tile")[1].classList.contains("active"));
+  // Down goes to the name of the tile drawn below, Up back.
+  const place = () => page.evaluate(() => {
+    const r = document.activeElement.getBoundingClientRect();
+    return { cls: document.activeElement.className, top: r.top, left: r.left };
+  });
+  const second = await place();
+  await page.keyboard.press("ArrowDown");
+  const below = await place();
+  assert.ok(below.top > second.top && Math.abs(below.left - second.left) < 2 && below.cls === "tile-name", JSON.stringify(below));
+  await page.keyboard.press("ArrowUp");
+  assert.deepEqual(await place(), second);
   // Tab leaves the grid at once; Shift+Tab comes back to the cell last used.
   await page.keyboard.press("Tab");
   assert.equal(await page.evaluate(() => document.activeElement.closest(".platform-grid") === null), true);
