@@ -239,8 +239,8 @@ constexpr TextEntry k_screen_texts[] = {
     {"providerMissing", " henüz hazır değil. Canlı istek gönderilmeyecek.", " is not configured yet. No live request will be sent."},
     {"dryRunDone", ": sağlayıcı denemesi tamamlandı. Canlı istek gönderilmedi.", ": provider test completed. No live request was sent."},
     {"dryRunFailed", "Çeviri sağlayıcısının denemesi başarısız oldu.", "The translation provider test failed."},
-    // Names the interface shows in place of codes: the archived marker of a project's name,
-    // the sales languages, and the reason the Translate buttons wait.
+    // Words the interface shows in place of codes: the archived marker of a project's name,
+    // the sales languages, and the severities written beside their colours.
     {"archivedMarker", "[Arşiv] ", "[Archived] "},
     {"languageTr", "Türkçe", "Turkish"},
     {"languageEn", "İngilizce", "English"},
