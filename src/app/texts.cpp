@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 namespace korvessa::app {
 
@@ -178,7 +179,7 @@ constexpr TextEntry k_screen_texts[] = {
     {"workStarting",        "Paket hazırlanıyor", "Preparing the pack"},
     {"workWriting",         "Paket yazılıyor", "Writing the pack"},
     {"workIntake",          "Resimler ekleniyor: {done}/{total}", "Adding pictures: {done}/{total}"},
-    {"workDryRun",          "Kuru test sürüyor", "Dry run running"},
+    {"workDryRun",          "Sağlayıcı deneniyor", "Testing the provider"},
     {"workSpelling",        "Yazım denetimi için sözlük yükleniyor", "Loading the dictionary for the spelling check"},
     // The export step's saved file.
     {"copyFileName",        "Dosya adını kopyala", "Copy file name"},
@@ -200,12 +201,12 @@ constexpr TextEntry k_screen_texts[] = {
     {"notConfiguredTag",    " (hazır değil)", " (not configured)"},
     {"offlineNote",         "Offline mod düzenlenebilir satış taslakları ve AI kontrol promptları üretir. Nihai çeviri için taslağı dış sağlayıcıya kopyala/yapıştır yapın veya online sağlayıcı yapılandırın.", "Offline mode creates editable sales drafts and AI review prompts. For final translation, copy/paste the draft into your external reviewer or configure an online provider."},
     {"chargesNote",         "Sağlayıcı kullanım ücretleri seçilen servis hesabınıza yansıyabilir.", "Provider usage may create charges on the selected service account."},
-    {"roadmapNote",         "Bu sağlayıcı şimdilik yol haritası için görünür. Service adapter yapılandırılmadan istek göndermez.", "This provider is visible for roadmap planning only. It will not send requests until configured in a service adapter."},
-    {"dryTest",             "Kuru test", "Dry test"},
+    {"roadmapNote",         "Bu sağlayıcı şimdilik yalnızca plan olarak görünür. Programda kurulana kadar hiçbir istek göndermez.", "This provider is shown as a plan only. It will not send any request until it is set up in the program."},
+    {"dryTest",             "Sağlayıcıyı dene", "Test the provider"},
     {"running",             "Çalışıyor...", "Running..."},
     {"result",              "Sonuç", "Result"},
-    {"providerUsed",        "provider kullanıldı", "provider used"},
-    {"noLiveProvider",      "canlı provider yok", "no live provider"},
+    {"providerUsed",        "sağlayıcı kullanıldı", "provider used"},
+    {"noLiveProvider",      "canlı sağlayıcı yok", "no live provider"},
     {"qualityCard",         "Çeviri kalite kontrolü", "Translation quality check"},
     {"humanReview",         "Offline taslak için insan kontrolü gerekir.", "Offline draft needs human review."},
     {"draftCheck",          "Taslak kontrol", "Draft check"},
@@ -217,7 +218,7 @@ constexpr TextEntry k_screen_texts[] = {
     {"linkInvalid", "Platform bağlantısı geçersiz.", "Platform link is invalid."},
     {"linkNotOpened", "Bağlantı otomatik açılamadı. Pano izni varsa bağlantı kopyalandı: ", "Could not open the link automatically. The link was copied if clipboard access is available: "},
     {"fileNameIs", "Dosya adı: ", "File name: "},
-    {"workRunning", "Bir iş hâlâ sürüyor (paket, resim ekleme veya kuru test); şimdi çıkarsan sonucu kaybolur.", "Work is still running (a pack, pictures being added or a dry run); leaving now loses its result."},
+    {"workRunning", "Bir iş hâlâ sürüyor (paket, resim ekleme veya sağlayıcı denemesi); şimdi çıkarsan sonucu kaybolur.", "Work is still running (a pack, pictures being added or a provider test); leaving now loses its result."},
     {"previewSaved", "Önizleme HTML dosyası hazırlandı. Masaüstü uygulamada yeni sekme yerine HTML dosyası indirilebilir; İndirilenler klasöründen açın.", "Preview HTML file was prepared. In the desktop app, the preview may be saved as an HTML file instead of opening a browser tab. Open it from Downloads."},
     {"restoreDone", "{n} proje yedekten geri yüklendi.", "{n} project(s) restored from the backup."},
     {"restoreFull", "Proje listesi dolu (en çok 100 proje); yedekten proje eklenemez.", "The project list is full (at most 100 projects); no project can be added from the backup."},
@@ -229,15 +230,33 @@ constexpr TextEntry k_screen_texts[] = {
     {"storeStrays", "Liste dışında kalmış {n} proje bulundu ve listeye geri alındı.", "{n} project(s) found outside the list were taken back into it."},
     // Messages of the export.
     {"packagePrepared", "Paket hazırlandı: ", "Package prepared: "},
-    {"allFoundation", " (tum diller temeli)", " (all languages foundation)"},
+    {"allFoundation", " (tüm diller temeli)", " (all languages foundation)"},
     {"fileNameCopied", "Dosya adı kopyalandı.", "File name copied."},
     {"exportRunning", "Bu projenin paketi zaten hazırlanıyor; bitince hazır olacak.", "This project's pack is already being prepared; it will be ready when that finishes."},
     // Messages of the sales languages and the translation providers.
-    {"allLanguages", "Tum satış dilleri secildi. Editör UI dilinde kalır.", "All sales languages selected. Editor stays in the UI language."},
-    {"offlineProvider", "Offline/manual ceviri kontrol sağlayıcısi secildi.", "Offline/manual translation review provider selected."},
-    {"providerMissing", " henuz hazır değil. Canlı istek gonderilmeyecek.", " is not configured yet. No live request will be sent."},
-    {"dryRunDone", " kuru test tamamlandi. Canlı istek gonderilmedi.", " dry run completed. No live request was sent."},
-    {"dryRunFailed", "Çeviri sağlayıcı kuru testi basarisiz oldu.", "Translation provider dry run failed."},
+    {"allLanguages", "Tüm satış dilleri seçildi. Düzenleyici arayüz dilinde kalır.", "All sales languages selected. The editor stays in the interface language."},
+    {"offlineProvider", "Çevrimdışı/elle çeviri kontrol sağlayıcısı seçildi.", "Offline/manual translation review provider selected."},
+    {"providerMissing", " henüz hazır değil. Canlı istek gönderilmeyecek.", " is not configured yet. No live request will be sent."},
+    {"dryRunDone", ": sağlayıcı denemesi tamamlandı. Canlı istek gönderilmedi.", ": provider test completed. No live request was sent."},
+    {"dryRunFailed", "Çeviri sağlayıcısının denemesi başarısız oldu.", "The translation provider test failed."},
+    // Words the interface shows in place of codes: the archived marker of a project's name,
+    // the sales languages, and the severities written beside their colours.
+    {"archivedMarker", "[Arşiv] ", "[Archived] "},
+    {"languageTr", "Türkçe", "Turkish"},
+    {"languageEn", "İngilizce", "English"},
+    {"languageEs", "İspanyolca", "Spanish"},
+    {"languageAr", "Arapça", "Arabic"},
+    {"languageZh", "Çince", "Chinese"},
+    {"languageHi", "Hintçe", "Hindi"},
+    {"languageAll", "Tüm diller", "All languages"},
+    {"severityError", "Hata", "Error"},
+    {"severityWarning", "Uyarı", "Warning"},
+    {"severityInfo", "Bilgi", "Info"},
+    // The provider card's note on the sales selection, the language by its name.
+    {"salesNoteOne", "Satış taslağı dili: {language}. Bu seçim düzenlenebilir pazar yeri taslak alanları hazırlar. Online sağlayıcı yapılandırılıp sonuç kontrol edilmeden sertifikalı tam çeviri sayılmaz.", "Sales draft language: {language}. This prepares editable marketplace draft fields. It is not certified full translation unless an online provider is configured and the result is reviewed."},
+    {"salesNoteAll", "Tüm satış taslağı dilleri seçili. Offline mod altı dilin her biri için taslak ve kontrol dosyaları üretir (klasörler TR / EN / ES / AR / CN / IN). Tam online çeviri için yapılandırılmış sağlayıcı gerekir.", "All sales draft languages are selected. Offline mode creates draft and review files for each of the six languages (folders TR / EN / ES / AR / CN / IN). Full online translation requires a configured provider."},
+    // The name of the strip that shows long work.
+    {"longWorkTitle", "Süren işler", "Work in progress"},
     // The HTML listing preview.
     {"addToCart", "Sepete ekle", "Add to cart"},
     {"buyNow", "Şimdi al", "Buy it now"},
@@ -280,6 +299,19 @@ std::string_view sales_language_label(std::string_view id) {
     if (entry.id == id) return entry.label;
   }
   return id;
+}
+
+std::string_view sales_language_name(std::string_view lang, std::string_view id) {
+  // clang-format off
+  static constexpr std::pair<std::string_view, std::string_view> k_names[] = {
+      {"tr", "languageTr"}, {"en", "languageEn"}, {"es", "languageEs"}, {"ar", "languageAr"},
+      {"zh", "languageZh"}, {"hi", "languageHi"}, {"all", "languageAll"},
+  };
+  // clang-format on
+  for (const auto& [menu_id, key] : k_names) {
+    if (menu_id == id) return text(lang, key);
+  }
+  return sales_language_label(id);
 }
 
 std::string score_label(std::string_view lang, int step, const StepScores& scores) {

@@ -45,6 +45,11 @@ inline constexpr MenuEntry k_sales_language_menu[] = {
 // The short label of a sales-language menu id ("zh" gives "CN"); the id itself when unknown.
 [[nodiscard]] std::string_view sales_language_label(std::string_view id);
 
+// The name of a sales-language menu id in the interface language `lang`, as the interface
+// shows it ("zh" gives "Chinese" in English, "Çince" in Turkish); the short label when the id
+// has no name.
+[[nodiscard]] std::string_view sales_language_name(std::string_view lang, std::string_view id);
+
 // Section scores of the readiness review, for the score labels.
 struct StepScores {
   int platform = 0;

@@ -66,7 +66,7 @@ WorkView work_view(const AppCore& core, const model::Project& project) {
 
   WorkView work{
       .project_id = project.id,
-      .project_name = model::display_name(project, lang),
+      .project_name = shown_name(project.id, project.name, lang),
       .steps_label = str(text(lang, "steps")),
       .hub_link = str(k_frame_hub_link),
       .recent_link = "← " + str(text(lang, "recent")),

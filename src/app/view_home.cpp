@@ -30,7 +30,7 @@ HomeView home_view(const AppCore& core) {
     const std::string& id = project.id;
     home.rows.push_back(ProjectRow{
         .id = id,
-        .name = model::display_name(project.id, project.name, lang),
+        .name = shown_name(project.id, project.name, lang),
         .updated_at = project.updated_at,
         .open = action<"openProject", "id">(id),
         .menu = {entry("update", text(lang, "update"), action<"openProject", "id">(id)),
@@ -46,7 +46,7 @@ HomeView home_view(const AppCore& core) {
     home.delete_confirm = DeleteConfirmView{
         .id = pending->id,
         .question = support::replace_all(str(text(lang, "deleteQuestion")), "{name}",
-                                         model::display_name(*pending, lang)),
+                                         shown_name(pending->id, pending->name, lang)),
         .confirm = str(text(lang, "delete")),
         .cancel = str(text(lang, "cancel"))};
   }
@@ -55,7 +55,7 @@ HomeView home_view(const AppCore& core) {
                                 .restore_label = str(text(lang, "restoreDeleted"))};
     for (const auto& project : core.recently_deleted()) {
       deleted.rows.push_back(DeletedRow{.id = project.id,
-                                        .name = model::display_name(project, lang),
+                                        .name = shown_name(project.id, project.name, lang),
                                         .restore = action<"restoreDeleted", "id">(project.id)});
     }
     home.recently_deleted = std::move(deleted);

@@ -54,10 +54,22 @@ inline MenuEntry entry(std::string_view id, std::string_view label, ActionValue 
 inline Menu sales_menu(std::string_view lang, const model::Project& project) {
   std::vector<MenuEntry> entries;
   for (const auto& e : k_sales_language_menu) {
-    entries.push_back(entry(e.id, e.label, action<"chooseSalesLanguage", "value">(e.id)));
+    entries.push_back(
+        entry(e.id, sales_language_name(lang, e.id), action<"chooseSalesLanguage", "value">(e.id)));
   }
   return menu(text(lang, "outputLang"), model::effective_sales_selection(project),
               std::move(entries));
+}
+
+// A project's name as the interface shows it (`model::display_name`), with the archived
+// markers, which the stored name keeps in Turkish, in the interface language `lang`.
+inline std::string shown_name(std::string_view id, std::string_view name, std::string_view lang) {
+  std::string shown;
+  while (name.starts_with(k_archive_prefix)) {
+    shown += text(lang, "archivedMarker");
+    name.remove_prefix(k_archive_prefix.size());
+  }
+  return shown + model::display_name(id, name, lang);
 }
 
 inline std::string platform_names(const std::vector<std::string>& ids, std::string_view lang) {

@@ -59,6 +59,12 @@ std::string history_label(std::string_view lang, std::string_view label) {
   return str(label);
 }
 
+std::string_view severity_key(std::string_view severity) {
+  if (severity == "error") return "severityError";
+  if (severity == "info") return "severityInfo";
+  return "severityWarning";
+}
+
 std::string_view severity_colour(std::string_view severity) {
   if (severity == "error") return "#f87171";
   if (severity == "info") return "#38bdf8";
@@ -90,6 +96,7 @@ PreviewStepView preview_step(const AppCore& core, const model::Project& project,
                                .step = issue.target_step,
                                .fix = action<"setStep", "step">(issue.target_step),
                                .severity = issue.severity.empty() ? "warning" : issue.severity,
+                               .severity_label = str(text(lang, severity_key(issue.severity))),
                                .colour = str(severity_colour(issue.severity))});
   }
   ScoreCardView score_card{

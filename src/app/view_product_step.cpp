@@ -113,8 +113,8 @@ ProviderCardView provider_card(const AppCore& core, const model::Project& projec
       project.translation_provider_id.value_or(std::string(drafting::k_offline_provider_id)));
   const bool available = provider.status == "available";
   const std::string mode_label = selection == model::k_all_sales_languages
-                                     ? std::string("ALL")
-                                     : str(sales_language_label(project.output_language));
+                                     ? str(sales_language_name(lang, selection))
+                                     : str(sales_language_name(lang, project.output_language));
   ProviderCardView card{
       .title = str(text(lang, "providerCard")),
       .summary = mode_label + " · " + provider.label,
@@ -127,7 +127,10 @@ ProviderCardView provider_card(const AppCore& core, const model::Project& projec
       .available = available,
       .alert = str(text(lang, "fullTranslation")),
       .mode_row = str(text(lang, "salesMode")) + ": " + mode_label,
-      .sales_note = drafting::sales_language_note(selection, lang),
+      .sales_note = selection == model::k_all_sales_languages
+                        ? str(text(lang, "salesNoteAll"))
+                        : support::replace_all(str(text(lang, "salesNoteOne")), "{language}",
+                                               str(sales_language_name(lang, selection))),
   };
   if (selection == model::k_all_sales_languages) {
     std::vector<std::string> labels;
@@ -144,16 +147,19 @@ ProviderCardView provider_card(const AppCore& core, const model::Project& projec
         action<"chooseProvider", "id">(p.id)));
   }
   card.provider_menu = menu(text(lang, "provider"), provider.id, std::move(entries));
-  card.notes = {str(text(lang, "offlineNote")), str(drafting::provider_boundary_note()),
-                str(text(lang, "chargesNote"))};
+  // How the providers are built in (`drafting::provider_boundary_note`) is a developer's
+  // note: the card keeps to what the seller can act on.
+  card.notes = {str(text(lang, "offlineNote")), str(text(lang, "chargesNote"))};
   if (!available) card.notes.push_back(str(text(lang, "roadmapNote")));
   card.dry_run_label = str(core.dry_run_running() ? text(lang, "running") : text(lang, "dryTest"));
   card.dry_running = core.dry_run_running();
   if (const auto& result = core.dry_run_result()) {
     card.dry_run_result =
-        str(text(lang, "result")) + ": " + result->provider_id + " • " +
-        str(result->provider_used ? text(lang, "providerUsed") : text(lang, "noLiveProvider")) +
-        " • " + (result->issues.empty() ? std::string("OK") : result->issues.front().code);
+        str(text(lang, "result")) + ": " + drafting::find_provider(result->provider_id).label +
+        " • " +
+        str(result->provider_used ? text(lang, "providerUsed") : text(lang, "noLiveProvider"));
+    card.dry_run_codes = result->provider_id + " • " +
+                         (result->issues.empty() ? std::string("OK") : result->issues.front().code);
   }
   return card;
 }
@@ -168,7 +174,7 @@ SpellingLineView spelling_line(const AppCore& core, const model::Project& projec
   const std::string& lang = core.interface_language();
   const AppCore::SpellingView view = core.spelling();
   SpellingLineView line{.title = str(text(lang, "spelling")) + " · " +
-                                 str(sales_language_label(core.field_language())),
+                                 str(sales_language_name(lang, core.field_language())),
                         .summary = view.report ? spelling_summary(lang, *view.report)
                                                : std::string(text(lang, "spellingChecking")),
                         .pending = !view.current,

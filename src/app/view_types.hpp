@@ -304,6 +304,8 @@ struct ProviderCardView {
   std::string dry_run_label;
   bool dry_running{};
   std::optional<std::string> dry_run_result;
+  // The result's provider id and issue code, for the line's tooltip.
+  std::optional<std::string> dry_run_codes;
 
   static constexpr std::string_view k_type_name = "ProviderCardView";
   static constexpr auto describe() {
@@ -321,7 +323,8 @@ struct ProviderCardView {
                       contract::field("notes", &ProviderCardView::notes),
                       contract::field("dryRunLabel", &ProviderCardView::dry_run_label),
                       contract::field("dryRunning", &ProviderCardView::dry_running),
-                      contract::field("dryRunResult", &ProviderCardView::dry_run_result)};
+                      contract::field("dryRunResult", &ProviderCardView::dry_run_result),
+                      contract::field("dryRunCodes", &ProviderCardView::dry_run_codes)};
   }
 };
 
@@ -562,14 +565,18 @@ struct IssueView {
   int step{};
   ActionValue fix;
   std::string severity;
+  // The severity in words, shown beside its colour.
+  std::string severity_label;
   std::string colour;
 
   static constexpr std::string_view k_type_name = "IssueView";
   static constexpr auto describe() {
-    return std::tuple{
-        contract::field("message", &IssueView::message), contract::field("step", &IssueView::step),
-        contract::field("fix", &IssueView::fix), contract::field("severity", &IssueView::severity),
-        contract::field("colour", &IssueView::colour)};
+    return std::tuple{contract::field("message", &IssueView::message),
+                      contract::field("step", &IssueView::step),
+                      contract::field("fix", &IssueView::fix),
+                      contract::field("severity", &IssueView::severity),
+                      contract::field("severityLabel", &IssueView::severity_label),
+                      contract::field("colour", &IssueView::colour)};
   }
 };
 

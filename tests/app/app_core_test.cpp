@@ -520,7 +520,8 @@ TEST_F(AppCoreTest, SalesLanguageSwitchKeepsLockedTitleAndReplacesTheOtherTexts)
   EXPECT_EQ(core().open()->sales_language_selection, "all");
   EXPECT_EQ(core().open()->output_language, "es");
   EXPECT_EQ(core().open()->product.summary, before.product.summary);
-  EXPECT_EQ(core().message(), "All sales languages selected. Editor stays in the UI language.");
+  EXPECT_EQ(core().message(),
+            "All sales languages selected. The editor stays in the interface language.");
 }
 
 TEST_F(AppCoreTest, TextsReplacedByASalesLanguageChangeComeBackWithUndo) {
@@ -651,7 +652,7 @@ TEST_F(AppCoreTest, ProviderChoiceAndDryRun) {
   ASSERT_TRUE(core().dry_run_result());
   EXPECT_EQ(core().dry_run_result()->provider_id, "offline-manual-review");
   EXPECT_EQ(*core().last_saved(), saved_at);  // a dry run does not save
-  EXPECT_NE(core().message().find(" dry run completed. No live request was sent."),
+  EXPECT_NE(core().message().find(": provider test completed. No live request was sent."),
             std::string::npos);
 }
 
@@ -935,7 +936,8 @@ TEST_F(HeldWorkTest, EditsLandWhileAnExportRunsAndItsResultArrivesWhenCollected)
   EXPECT_TRUE(held_core().export_pack().empty());
   ASSERT_EQ(held_core().long_work().size(), 1u);
   EXPECT_EQ(held_core().leave_guard(),
-            "Work is still running (a pack, pictures being added or a dry run); leaving now "
+            "Work is still running (a pack, pictures being added or a provider test); leaving "
+            "now "
             "loses its result.");
 
   // The user goes on: a text, a step; a second export of the same project is refused.

@@ -65,7 +65,7 @@ TEST_F(SpellingTest, KeystrokesMarkTheReportPendingUntilTheCheckIsAskedFor) {
   ASSERT_TRUE(act({{"type", "checkSpelling"}}).ok());
   Json checked = line();
   EXPECT_FALSE(checked["pending"]);
-  EXPECT_EQ(checked["title"], "Spelling · EN");
+  EXPECT_EQ(checked["title"], "Spelling · English");
   EXPECT_EQ(checked["summary"], "2 words to check");
   ASSERT_EQ(checked["words"].size(), 2u);
   const Json& first = checked["words"][0];

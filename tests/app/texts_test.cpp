@@ -5,6 +5,8 @@
 #include <cctype>
 #include <set>
 
+#include "app/view_parts.hpp"
+
 namespace korvessa::app {
 namespace {
 
@@ -106,6 +108,46 @@ TEST(Texts, SalesLanguageMenuInOrder) {
   EXPECT_EQ(labels, "TR EN ES AR CN IN ALL ");
   EXPECT_EQ(sales_language_label("hi"), "IN");
   EXPECT_EQ(sales_language_label("xx"), "xx");
+}
+
+// Turkish written without its letters reads as a typing slip; these are the forms that once
+// reached the screen.
+TEST(Texts, TurkishInterfaceTextsKeepTheirLetters) {
+  const std::string_view stripped[] = {"tum ",      "Tum ",       "secil",  "henuz",      "gonder",
+                                       "basarisiz", "tamamlandi", "ceviri", "sağlayıcısi"};
+  for (std::span<const TextEntry> table : {text_catalogue(), screen_texts()}) {
+    for (const TextEntry& entry : table) {
+      for (std::string_view word : stripped) {
+        EXPECT_EQ(entry.tr.find(word), std::string_view::npos) << entry.key << ": " << entry.tr;
+      }
+    }
+  }
+}
+
+TEST(Texts, SalesLanguagesAndTheArchivedMarkerAreShownInTheInterfaceLanguage) {
+  struct Case {
+    std::string_view lang, id, name;
+  };
+  const Case cases[] = {
+      {"en", "zh", "Chinese"}, {"en", "hi", "Hindi"},          {"tr", "zh", "Çince"},
+      {"tr", "hi", "Hintçe"},  {"en", "all", "All languages"}, {"tr", "tr", "Türkçe"},
+      {"en", "xx", "xx"},  // unknown: the id, as the label gives
+  };
+  for (const auto& c : cases) EXPECT_EQ(sales_language_name(c.lang, c.id), c.name) << c.id;
+
+  struct Name {
+    std::string_view lang, stored, shown;
+  };
+  const Name names[] = {
+      {"en", "[Arşiv] Beta", "[Archived] Beta"},
+      {"en", "[Arşiv] [Arşiv] Beta", "[Archived] [Archived] Beta"},  // archived twice
+      {"tr", "[Arşiv] Beta", "[Arşiv] Beta"},
+      {"en", "Beta [Arşiv] ", "Beta [Arşiv] "},      // only the leading marker is the program's
+      {"en", "[Arşiv] ", "[Archived] New Project"},  // an unnamed project, archived
+  };
+  for (const auto& n : names) {
+    EXPECT_EQ(view::shown_name("p1", n.stored, n.lang), n.shown) << n.stored;
+  }
 }
 
 }  // namespace

@@ -163,6 +163,38 @@ TEST_F(ViewModelTest, TheDemoStepSpeaksTheInterfaceLanguage) {
   }
 }
 
+// Codes stay in the data: the screen names the sales languages, and the archived marker that
+// a stored name keeps in Turkish reads in the interface language.
+TEST_F(ViewModelTest, SalesLanguagesAndTheArchivedMarkerAreWordsOfTheInterfaceLanguage) {
+  struct Case {
+    std::string lang, chinese, note_start, archived;
+  };
+  const Case cases[] = {
+      {"tr", "Çince", "Satış taslağı dili: İngilizce.", "[Arşiv] "},
+      {"en", "Chinese", "Sales draft language: English.", "[Archived] "},
+  };
+  for (const auto& c : cases) {
+    m_core = std::make_unique<AppCore>(AppCore::Dependencies{m_store, m_clock, m_ids, m_work});
+    (void)m_core->start(c.lang);
+    act({{"type", "openProject"}, {"id", model::k_demo_project_id}});
+    const Json view = act({{"type", "setStep"}, {"step", 1}});
+    const Json& product = view["work"]["product"];
+    std::string chinese;
+    for (const auto& entry : product["salesMenu"]["entries"]) {
+      if (entry["id"] == "zh") chinese = entry["label"];
+    }
+    EXPECT_EQ(chinese, c.chinese);
+    const std::string note = product["providerCard"]["salesNote"];
+    EXPECT_EQ(note.rfind(c.note_start, 0), 0u) << note;
+
+    act({{"type", "closeProject"}});
+    const Json home = act({{"type", "archiveProject"}, {"id", model::k_demo_project_id}});
+    const std::string row = home["home"]["rows"][0]["name"];
+    EXPECT_EQ(row.rfind(c.archived, 0), 0u) << row;
+    EXPECT_EQ(m_core->projects()[0]->name.rfind("[Arşiv] ", 0), 0u);  // the stored name
+  }
+}
+
 // Menus and rows carry the action the core made; sent back unchanged, it does what choosing
 // the entry means.
 TEST_F(ViewModelTest, MenusAndRowsCarryActionsTheCoreCarriesOut) {
@@ -318,7 +350,7 @@ TEST_F(ViewModelTest, ThePreviewShowsTwelveThumbnailsWithTheOneOnShow) {
   EXPECT_EQ(view["work"]["preview"]["listing"]["media"]["main"]["id"], "img25");
 }
 
-TEST_F(ViewModelTest, ScoreCardListsAtMostEightIssuesWithTheirStepAndColour) {
+TEST_F(ViewModelTest, ScoreCardListsAtMostEightIssuesWithTheirStepColourAndSeverity) {
   (void)m_core->start("en");
   act({{"type", "newProject"}});
   const Json view = act({{"type", "setStep"}, {"step", 3}});
@@ -334,6 +366,11 @@ TEST_F(ViewModelTest, ScoreCardListsAtMostEightIssuesWithTheirStepAndColour) {
                                : issue.severity == "info" ? "#38bdf8"
                                                           : "#fbbf24";
     EXPECT_EQ(card["issues"][i]["colour"], colour);
+    // The colour never speaks alone: the severity is written beside it.
+    const std::string label = issue.severity == "error"  ? "Error"
+                              : issue.severity == "info" ? "Info"
+                                                         : "Warning";
+    EXPECT_EQ(card["issues"][i]["severityLabel"], label);
   }
   const std::string headline = card["headline"];
   EXPECT_EQ(headline.rfind("Zidazir Score: " + std::to_string(review.overall) + "/100 — ", 0), 0u);

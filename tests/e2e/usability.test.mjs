@@ -81,17 +81,23 @@ function focused() {
   });
 }
 
-// axe-core's critical and serious findings on the page as it stands.
+// axe-core's findings of any impact on the page as it stands, with what the page's own
+// checks add: its language is the interface's, and it has one level-one heading.
 async function axeFindings() {
   if (!(await page.evaluate(() => typeof window.axe !== "undefined"))) {
     await page.addScriptTag({ content: axeSource });
   }
-  return page.evaluate(async () => {
+  const { lang } = await view();
+  return page.evaluate(async (lang) => {
     const result = await window.axe.run(document, { resultTypes: ["violations"] });
-    return result.violations
-      .filter((v) => v.impact === "critical" || v.impact === "serious")
-      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
-  });
+    const found = result.violations.map(
+      (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`,
+    );
+    if (document.documentElement.lang !== lang) found.push(`page lang "${document.documentElement.lang}", interface ${lang}`);
+    const headings = document.querySelectorAll("h1").length;
+    if (headings !== 1) found.push(`${headings} level-one headings`);
+    return found;
+  }, lang);
 }
 
 async function horizontalOverflow() {
@@ -155,12 +161,32 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   await tabTo('.scope-buttons button:nth-child(3)');
   await page.keyboard.press("Enter");
   await page.locator(".platform-grid .tile").nth(1).waitFor();
-  await tabTo(".platform-grid .tile:nth-child(1) .tile-name");
+  // The grid is one Tab stop, on its first tile; the arrow keys go through its cells.
+  await tabTo(".platform-grid .tile-name");
+  assert.equal(await page.evaluate(() => document.activeElement.closest(".tile").matches(":first-child")), true);
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.querySelector(".platform-grid .tile").classList.contains("active"));
-  await tabTo(".platform-grid .tile:nth-child(2) .tile-name");
+  await page.keyboard.press("ArrowRight");
+  assert.equal(await focused(), "button.star");
+  await page.keyboard.press("ArrowRight");
   await page.keyboard.press("Space");
   await page.waitForFunction(() => document.querySelectorAll(".platform-grid .tile")[1].classList.contains("active"));
+  // Down goes to the name of the tile drawn below, Up back.
+  const place = () => page.evaluate(() => {
+    const r = document.activeElement.getBoundingClientRect();
+    return { cls: document.activeElement.className, top: r.top, left: r.left };
+  });
+  const second = await place();
+  await page.keyboard.press("ArrowDown");
+  const below = await place();
+  assert.ok(below.top > second.top && Math.abs(below.left - second.left) < 2 && below.cls === "tile-name", JSON.stringify(below));
+  await page.keyboard.press("ArrowUp");
+  assert.deepEqual(await place(), second);
+  // Tab leaves the grid at once; Shift+Tab comes back to the cell last used.
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.closest(".platform-grid") === null), true);
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.closest(".tile")?.matches(":nth-child(2)")), true);
   assert.equal((await view()).work.platform.tiles.filter((t) => t.highlighted).length, 2);
 
   await tabTo(".footer .primary");
@@ -172,6 +198,12 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   await page.keyboard.type("Ceramic Mug");
   await tabTo('[data-testid="field-title"]');
   await page.keyboard.type("Handmade ceramic mug, glazed blue, 350 ml");
+  // A screen reader hears the field's counter with it.
+  const counter = await page.evaluate(() => {
+    const ids = document.activeElement.getAttribute("aria-describedby") ?? "";
+    return ids.split(" ").map((id) => document.getElementById(id)?.textContent).join(" ");
+  });
+  assert.match(counter, /^\d+\/\d+$/);
   await tabTo(".footer .primary", 200);
   await page.keyboard.press("Enter");
   await page.locator('[data-step="images"]').waitFor();
@@ -265,7 +297,7 @@ test("Undo after a sales-language change brings back the typed text", async () =
   await list.waitFor();
   const entries = await list.locator('[role="option"]').allInnerTexts();
   const current = await list.locator('[aria-selected="true"]').innerText();
-  const steps = entries.indexOf("ES") - entries.indexOf(current);
+  const steps = entries.indexOf("Spanish") - entries.indexOf(current);
   for (let i = 0; i < Math.abs(steps); i++) await page.keyboard.press(steps > 0 ? "ArrowDown" : "ArrowUp");
   await page.keyboard.press("Enter");
   await until(async () => (await view()).work.product.salesMenu.value === "es");
@@ -384,7 +416,7 @@ async function openWork(step) {
   await page.locator(".step-panel .panel").waitFor();
 }
 
-test("layout: no sideways scrolling at 390, 768 and 1180; at 390 x 640 the step keeps 60 %", async () => {
+test("layout: no sideways scrolling or overlaps at 390, 768 and 1180; at 390 x 640 the step keeps 60 %", async () => {
   await setLanguage("en");
   for (const [width, height] of [[390, 640], [768, 900], [1180, 820]]) {
     await page.setViewportSize({ width, height });
@@ -399,6 +431,32 @@ test("layout: no sideways scrolling at 390, 768 and 1180; at 390 x 640 the step 
       }
     }
   }
+  // Nothing lies over what it sits beside: a closed card keeps its height beside an open
+  // one, a field button brought into view by the keyboard is not under the fixed footer, and
+  // the spelling switch ends above the export button.
+  for (const width of [390, 768, 1180]) {
+    await page.setViewportSize({ width, height: 900 });
+    await openWork(1);
+    await page.evaluate(() => (document.querySelector(".provider-card").open = true));
+    const [open, closed] = await page.evaluate(() =>
+      [".provider-card", ".quality-card"].map((c) => document.querySelector(c).getBoundingClientRect().height));
+    assert.ok(closed < open / 2, `closed card ${closed} px beside an open one of ${open} px at ${width}`);
+    const covered = await page.evaluate(() =>
+      [...document.querySelectorAll('[data-step="product"] > .form .field-tools button:not([disabled])')]
+        .filter((button) => {
+          button.focus();
+          const r = button.getBoundingClientRect();
+          return !button.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+        })
+        .map((button) => button.getAttribute("aria-label")));
+    assert.deepEqual(covered, [], `covered at ${width}`);
+    await openWork(3);
+    const [switchBottom, buttonTop] = await page.evaluate(() => [
+      document.querySelector(".export-area .switch").getBoundingClientRect().bottom,
+      document.querySelector(".export-area > button.primary").getBoundingClientRect().top,
+    ]);
+    assert.ok(switchBottom <= buttonTop, `switch ends at ${switchBottom}, export button starts at ${buttonTop} (${width})`);
+  }
   // The language list of the home screen opens inside the window.
   await page.setViewportSize({ width: 390, height: 640 });
   await goHome();
@@ -409,7 +467,7 @@ test("layout: no sideways scrolling at 390, 768 and 1180; at 390 x 640 the step 
   await page.keyboard.press("Escape");
 });
 
-test("axe-core finds nothing critical or serious on any screen, in both languages, at 1180 and 390", async () => {
+test("axe-core finds nothing on any screen, in both languages, at 1180 and 390, menus and lists open", async () => {
   const findings = [];
   for (const lang of ["tr", "en"]) {
     await page.setViewportSize({ width: 1180, height: 820 });
@@ -428,10 +486,29 @@ test("axe-core finds nothing critical or serious on any screen, in both language
       await page.locator('[data-testid="industry"] .dropdown-button').click();
       for (const found of await axeFindings()) findings.push(`${lang} ${width} industry list: ${found}`);
       await page.keyboard.press("Escape");
+      await page.locator('[data-testid="sales-language"] .dropdown-button').click();
+      await page.locator('[data-testid="sales-language"] [role="listbox"]').waitFor();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} sales-language list: ${found}`);
+      await page.keyboard.press("Escape");
       await page.locator(".menu-button").click();
       await page.locator(".menu").waitFor();
       for (const found of await axeFindings()) findings.push(`${lang} ${width} menu: ${found}`);
       await page.screenshot({ path: join(outDir, `use-${lang}-${width}x${height}-menu.png`) });
+      await page.keyboard.press("Escape");
+      // The home screen's row menu and language list.
+      await goHome();
+      await page.locator(".row-actions-button").first().click();
+      await page.locator('.row-actions [role="menuitem"]').first().waitFor();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} row menu: ${found}`);
+      // The delete question, answered No.
+      await page.getByRole("menuitem", { name: lang === "tr" ? "Sil" : "Delete" }).click();
+      await page.getByRole("alertdialog").waitFor();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} delete question: ${found}`);
+      await page.keyboard.press("Escape");
+      await page.getByRole("alertdialog").waitFor({ state: "detached" });
+      await page.locator('[data-testid="language"] .dropdown-button').click();
+      await page.locator('[data-testid="language"] [role="listbox"]').waitFor();
+      for (const found of await axeFindings()) findings.push(`${lang} ${width} language list: ${found}`);
       await page.keyboard.press("Escape");
     }
   }

@@ -312,6 +312,8 @@ export function TextInput(props: {
   placeholder?: string;
   testId?: string;
   id?: string;
+  // The ids of what describes the field (its counter).
+  describedBy?: string;
 }) {
   const [local, setLocal] = useState(props.value);
   const focused = useRef(false);
@@ -323,6 +325,7 @@ export function TextInput(props: {
     ref,
     value: local,
     id: props.id,
+    "aria-describedby": props.describedBy,
     placeholder: props.placeholder || undefined,
     maxLength: props.maxLength ?? undefined,
     "data-testid": props.testId,

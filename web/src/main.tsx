@@ -256,6 +256,11 @@ function App() {
     window.scrollTo(0, 0);
     document.querySelector<HTMLElement>("[data-screen-heading]")?.focus({ preventScroll: true });
   }, [screenKey]);
+  // The page's language is the interface's, so that a screen reader reads it in its voice.
+  const lang = view?.lang;
+  useEffect(() => {
+    if (lang) document.documentElement.lang = lang;
+  }, [lang]);
   if (!view) return <Splash reason={failure} />;
   const screen = view.work ? (
     <Workspace view={view} work={view.work} />
@@ -267,7 +272,7 @@ function App() {
   return (
     <>
       {screen}
-      <LongWorkBars items={view.longWork} />
+      <LongWorkBars items={view.longWork} title={view.texts.longWorkTitle} />
       {view.notice && <Notice notice={view.notice} />}
       {view.restoreOffer && <RestoreOffer offer={view.restoreOffer} />}
     </>

@@ -3,10 +3,10 @@
 
 import type { LongWorkItem } from "./view";
 
-export function LongWorkBars({ items }: { items: LongWorkItem[] }) {
+export function LongWorkBars({ items, title }: { items: LongWorkItem[]; title: string }) {
   if (items.length === 0) return null;
   return (
-    <div class="long-work" data-testid="long-work">
+    <section class="long-work" data-testid="long-work" aria-label={title}>
       {items.map((item) => {
         const measured = item.percent !== null;
         return (
@@ -27,6 +27,6 @@ export function LongWorkBars({ items }: { items: LongWorkItem[] }) {
           </div>
         );
       })}
-    </div>
+    </section>
   );
 }

@@ -1,7 +1,8 @@
 // Step 1: the platform, its group and scope, and the sales language.
 
+import { useRef, useState } from "preact/hooks";
 import { act } from "../api";
-import type { PlatformStepView } from "../view";
+import type { PlatformStepView, PlatformTile } from "../view";
 import { Dropdown } from "../controls";
 import { StepTitle } from "./shared";
 
@@ -34,22 +35,7 @@ export function PlatformStep({ p }: { p: PlatformStepView }) {
           </div>
         </div>
       </div>
-      {p.tiles && (
-        <div class="platform-grid">
-          {p.tiles.map((tile) => (
-            <div class={tile.highlighted ? "tile active" : "tile"} data-platform={tile.id}>
-              <button type="button" class="tile-name" disabled={tile.disabled} aria-pressed={tile.highlighted}
-                onClick={() => act(tile.tick)}>
-                {tile.name}
-              </button>
-              <button type="button" class={tile.favorite ? "star active" : "star"} aria-label={tile.starLabel}
-                aria-pressed={tile.favorite} onClick={() => act(tile.star)}>
-                ★
-              </button>
-            </div>
-          ))}
-        </div>
-      )}
+      {p.tiles && <PlatformGrid p={p} tiles={p.tiles} />}
       <p class="info-line" data-testid="selected-platforms">{p.selectedLine}</p>
       <p class="info-line" data-testid="common-limit">{p.limitLine}</p>
       <div class="rules-box">
@@ -57,5 +43,76 @@ export function PlatformStep({ p }: { p: PlatformStepView }) {
         {p.rules.map((rule: string) => <div class="rule">{rule}</div>)}
       </div>
     </section>
+  );
+}
+
+// The tiles are one Tab stop (a grid: each tile a row of its name and its star): the arrow
+// keys move inside, Left and Right through the cells in reading order, Up and Down to the
+// tile above or below, Home and End to the first and last; Tab leaves the grid.
+function PlatformGrid({ p, tiles }: { p: PlatformStepView; tiles: PlatformTile[] }) {
+  const grid = useRef<HTMLDivElement>(null);
+  const [current, setCurrent] = useState<string | null>(null);
+  const cellKey = (tile: PlatformTile, cell: "name" | "star") => `${tile.id}:${cell}`;
+  // The cell that takes the Tab stop: the last one focused, while it can still take focus.
+  const reachable = (key: string) => {
+    const [id, cell] = key.split(":");
+    const tile = tiles.find((t) => t.id === id);
+    return tile !== undefined && (cell === "star" || !tile.disabled);
+  };
+  const first = tiles.length > 0 ? cellKey(tiles[0], tiles[0].disabled ? "star" : "name") : null;
+  const stop = current !== null && reachable(current) ? current : first;
+  const onKey = (event: KeyboardEvent) => {
+    const cells = Array.from(grid.current?.querySelectorAll<HTMLButtonElement>("button:not([disabled])") ?? []);
+    const at = cells.indexOf(document.activeElement as HTMLButtonElement);
+    if (at < 0) return;
+    let next = -1;
+    if (event.key === "ArrowRight") next = Math.min(at + 1, cells.length - 1);
+    else if (event.key === "ArrowLeft") next = Math.max(at - 1, 0);
+    else if (event.key === "Home") next = 0;
+    else if (event.key === "End") next = cells.length - 1;
+    else if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+      // The nearest cell of the row of tiles below (above), by where it is drawn.
+      const here = cells[at].getBoundingClientRect();
+      const down = event.key === "ArrowDown";
+      let best = Infinity;
+      cells.forEach((cell, i) => {
+        const box = cell.getBoundingClientRect();
+        const rowGap = down ? box.top - here.bottom : here.top - box.bottom;
+        if (rowGap < -1) return;
+        const score = rowGap * 1000 + Math.abs(box.left - here.left);
+        if (score < best) {
+          best = score;
+          next = i;
+        }
+      });
+    } else return;
+    event.preventDefault();
+    if (next >= 0) cells[next].focus();
+  };
+  return (
+    <div class="platform-grid" role="grid" aria-label={p.platformMenu.label} ref={grid} onKeyDown={onKey}
+      onFocusIn={(event: FocusEvent) => {
+        const key = (event.target as HTMLElement).dataset.cell;
+        if (key) setCurrent(key);
+      }}>
+      {tiles.map((tile) => (
+        <div class={tile.highlighted ? "tile active" : "tile"} data-platform={tile.id} role="row">
+          <span role="gridcell" class="cell cell-name">
+            <button type="button" class="tile-name" disabled={tile.disabled} aria-pressed={tile.highlighted}
+              data-cell={cellKey(tile, "name")} tabIndex={stop === cellKey(tile, "name") ? 0 : -1}
+              onClick={() => act(tile.tick)}>
+              {tile.name}
+            </button>
+          </span>
+          <span role="gridcell" class="cell">
+            <button type="button" class={tile.favorite ? "star active" : "star"} aria-label={tile.starLabel}
+              aria-pressed={tile.favorite} data-cell={cellKey(tile, "star")}
+              tabIndex={stop === cellKey(tile, "star") ? 0 : -1} onClick={() => act(tile.star)}>
+              ★
+            </button>
+          </span>
+        </div>
+      ))}
+    </div>
   );
 }

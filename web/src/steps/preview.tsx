@@ -53,6 +53,10 @@ export function PreviewStep({ p }: { p: PreviewStepView }) {
                 <button type="button" class="small fix" onClick={() => act(issue.fix)}>
                   {card.fixLabel}
                 </button>
+                <span class={`severity severity-${issue.severity}`}>
+                  <span aria-hidden="true">{issue.severity === "error" ? "✖" : issue.severity === "info" ? "ℹ" : "▲"}</span>
+                  {` ${issue.severityLabel}:`}
+                </span>
                 <span>{issue.message}</span>
               </div>
             ))}

@@ -12,6 +12,9 @@ import type {
 import { Dropdown, TextInput } from "../controls";
 import { StepTitle } from "./shared";
 
+// The one visible line that says why the Translate buttons wait; each button points to it.
+const TRANSLATE_REASON_ID = "translate-reason";
+
 function FieldEditor({ f, s }: { f: FieldView; s: ProductStepView }) {
   const send = (text: string) => actWithText(f.edit, text);
   const suggest = f.suggest;
@@ -30,7 +33,8 @@ function FieldEditor({ f, s }: { f: FieldView; s: ProductStepView }) {
                 {s.suggestLabel}
               </button>
               {f.kind === "product" && (
-                <button type="button" class="small" disabled title={s.translateTooltip} aria-label={`${s.translateLabel}: ${f.label}`}>
+                <button type="button" class="small" disabled title={s.translateTooltip} aria-label={`${s.translateLabel}: ${f.label}`}
+                  aria-describedby={TRANSLATE_REASON_ID}>
                   {s.translateLabel}
                 </button>
               )}
@@ -45,12 +49,13 @@ function FieldEditor({ f, s }: { f: FieldView; s: ProductStepView }) {
         </span>
       </div>
       {f.locked ? (
-        <div class="readonly" role="textbox" aria-readonly="true" aria-labelledby={`${id}-label`}>
+        <div class="readonly" role="textbox" aria-readonly="true" aria-labelledby={`${id}-label`}
+          aria-describedby={`${id}-count`}>
           {f.value === "" ? "-" : f.value}
         </div>
       ) : (
         <TextInput id={id} value={f.value} multiline={f.multiline} maxLength={f.maxLength} placeholder={f.placeholder}
-          testId={`field-${f.key}`} onText={send} />
+          testId={`field-${f.key}`} describedBy={`${id}-count`} onText={send} />
       )}
     </div>
   );
@@ -77,7 +82,7 @@ function ProviderCard({ c }: { c: ProviderCardView }) {
           onChoose={(entry) => act(entry.action)} />
         {c.notes.map((n: string) => <p class="note">{n}</p>)}
         <button type="button" disabled={c.dryRunning} onClick={() => act({ type: "dryRun" })}>{c.dryRunLabel}</button>
-        {c.dryRunResult && <p class="result-line">{c.dryRunResult}</p>}
+        {c.dryRunResult && <p class="result-line" title={c.dryRunCodes ?? undefined}>{c.dryRunResult}</p>}
       </div>
     </details>
   );
@@ -156,6 +161,7 @@ export function ProductStep({ p }: { p: ProductStepView }) {
         <ProviderCard c={p.providerCard} />
         <QualityCard c={p.qualityCard} />
       </div>
+      <p class="note translate-reason" id={TRANSLATE_REASON_ID}>{p.translateTooltip}</p>
       <div class="form">
         {p.fields.map((f) => <FieldEditor key={f.key} f={f} s={p} />)}
       </div>
