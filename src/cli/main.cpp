@@ -45,69 +45,77 @@ std::wstring widen(const std::string& text) {
   return wide;
 }
 
-// With no console to show it, the standard error stream goes to a temporary file, and a run
-// that fails shows what it wrote there in a message box: the same text a console would show
-// (no Edge or Chrome, a data folder that cannot be made or is refused). The variable
-// KORVESSA_NO_MESSAGE_BOX leaves the box out, for a program started by scripts.
-class ErrorBox {
- public:
-  ErrorBox() {
-    if (const wchar_t* off = _wgetenv(L"KORVESSA_NO_MESSAGE_BOX"); off && *off) return;
-    wchar_t folder[MAX_PATH + 1];
-    wchar_t file[MAX_PATH + 1];
-    if (GetTempPathW(MAX_PATH + 1, folder) == 0) return;
-    if (GetTempFileNameW(folder, L"kvz", 0, file) == 0) return;
-    if (_wfreopen(file, L"w+b", stderr) == nullptr) {
-      DeleteFileW(file);
-      return;
-    }
-    m_file = file;
+// With no console to show them, the errors of a failing run go to a message box: the program
+// runs itself again with standard error sent to a temporary file (the C runtime of a program
+// started without standard handles cannot redirect its own), waits for it, and shows what it
+// wrote there when it fails. That is the text a console shows: no Edge or Chrome, a data folder
+// that cannot be made or is refused. The variable KORVESSA_NO_MESSAGE_BOX leaves the box out,
+// for a program started by scripts. Returns the exit status of the run, or nothing when it
+// could not be started so (the program then runs in this process).
+std::optional<int> run_showing_errors() {
+  if (const wchar_t* off = _wgetenv(L"KORVESSA_NO_MESSAGE_BOX"); off && *off) return {};
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  wchar_t program[32768];
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"kvz", 0, name) == 0) {
+    return {};
   }
-  ErrorBox(const ErrorBox&) = delete;
-  ErrorBox& operator=(const ErrorBox&) = delete;
+  const DWORD length = GetModuleFileNameW(nullptr, program, 32768);
+  if (length == 0 || length == 32768) return {};
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE errors = CreateFileW(
+      name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (errors == INVALID_HANDLE_VALUE) return {};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = errors;
+  PROCESS_INFORMATION process{};
+  std::wstring command_line = GetCommandLineW();
+  if (!CreateProcessW(program, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    CloseHandle(errors);
+    return {};
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
 
-  // Shows the captured text when `status` is a failure and something was written.
-  void finish(int status) {
-    if (m_file.empty()) return;
-    std::string text;
-    std::fflush(stderr);
-    if (status != 0 && std::fseek(stderr, 0, SEEK_SET) == 0) {
-      char buffer[4096];
-      std::size_t read = 0;
-      while ((read = std::fread(buffer, 1, sizeof buffer, stderr)) > 0) text.append(buffer, read);
+  std::string text;
+  if (status != 0 && SetFilePointer(errors, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) {
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(errors, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+      text.append(buffer, read);
     }
-    std::fclose(stderr);
-    DeleteFileW(m_file.c_str());
-    m_file.clear();
-    // A box holds a few lines; the last ones say what ended the run.
-    constexpr std::size_t k_shown = 2000;
-    if (text.size() > k_shown) text = "..." + text.substr(text.size() - k_shown);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (text.empty()) return;
+  }
+  CloseHandle(errors);
+  // A box holds a few lines; the last ones say what ended the run.
+  constexpr std::size_t k_shown = 2000;
+  if (text.size() > k_shown) text = "..." + text.substr(text.size() - k_shown);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!text.empty()) {
     MessageBoxW(nullptr, widen(text).c_str(), L"Korvessa Zidazir",
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   }
-
- private:
-  std::wstring m_file;
-};
+  return static_cast<int>(status);
+}
 
 }  // namespace
 #endif
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  const bool errors_seen = attach_parent_console();
-  std::optional<ErrorBox> box;
-  if (!errors_seen) box.emplace();
+  if (!attach_parent_console()) {
+    if (std::optional<int> status = run_showing_errors()) return *status;
+  }
   // The same bytes as on Linux: JSON and text go out with line feeds, as files hold them.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
-  const int status = korvessa::cli::run(argc, argv);
-  if (box) box->finish(status);
-  return status;
-#else
-  return korvessa::cli::run(argc, argv);
 #endif
+  return korvessa::cli::run(argc, argv);
 }
