@@ -6,6 +6,9 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -18,16 +21,87 @@ bool goes_somewhere(DWORD which) {
 
 // The program is built for the graphical subsystem, so that the window opens without a
 // console. A command started from a console writes to it and reads from it, unless its
-// input or output was sent elsewhere (a file, a pipe).
-void attach_parent_console() {
+// input or output was sent elsewhere (a file, a pipe). Returns whether what goes to the
+// standard error stream can be seen: false when the program was started by a double-click
+// or from the Start menu, with no console and no file to take it.
+bool attach_parent_console() {
   const bool in = goes_somewhere(STD_INPUT_HANDLE);
   const bool out = goes_somewhere(STD_OUTPUT_HANDLE);
   const bool err = goes_somewhere(STD_ERROR_HANDLE);
-  if ((in && out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (in && out && err) return true;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return err;
   if (!in) (void)std::freopen("CONIN$", "r", stdin);
   if (!out) (void)std::freopen("CONOUT$", "w", stdout);
   if (!err) (void)std::freopen("CONOUT$", "w", stderr);
   SetConsoleOutputCP(CP_UTF8);
+  return true;
+}
+
+std::wstring widen(const std::string& text) {
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+// With no console to show them, the errors of a failing run go to a message box: the program
+// runs itself again with standard error sent to a temporary file (the C runtime of a program
+// started without standard handles cannot redirect its own), waits for it, and shows what it
+// wrote there when it fails. That is the text a console shows: no Edge or Chrome, a data folder
+// that cannot be made or is refused. The variable KORVESSA_NO_MESSAGE_BOX leaves the box out,
+// for a program started by scripts. Returns the exit status of the run, or nothing when it
+// could not be started so (the program then runs in this process).
+std::optional<int> run_showing_errors() {
+  if (const wchar_t* off = _wgetenv(L"KORVESSA_NO_MESSAGE_BOX"); off && *off) return {};
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  wchar_t program[32768];
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"kvz", 0, name) == 0) {
+    return {};
+  }
+  const DWORD length = GetModuleFileNameW(nullptr, program, 32768);
+  if (length == 0 || length == 32768) return {};
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE errors = CreateFileW(
+      name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (errors == INVALID_HANDLE_VALUE) return {};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = errors;
+  PROCESS_INFORMATION process{};
+  std::wstring command_line = GetCommandLineW();
+  if (!CreateProcessW(program, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    CloseHandle(errors);
+    return {};
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+
+  std::string text;
+  if (status != 0 && SetFilePointer(errors, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) {
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(errors, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+      text.append(buffer, read);
+    }
+  }
+  CloseHandle(errors);
+  // A box holds a few lines; the last ones say what ended the run.
+  constexpr std::size_t k_shown = 2000;
+  if (text.size() > k_shown) text = "..." + text.substr(text.size() - k_shown);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!text.empty()) {
+    MessageBoxW(nullptr, widen(text).c_str(), L"Korvessa Zidazir",
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  }
+  return static_cast<int>(status);
 }
 
 }  // namespace
@@ -35,7 +109,9 @@ void attach_parent_console() {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  attach_parent_console();
+  if (!attach_parent_console()) {
+    if (std::optional<int> status = run_showing_errors()) return *status;
+  }
   // The same bytes as on Linux: JSON and text go out with line feeds, as files hold them.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);

@@ -156,6 +156,18 @@ std::string_view before_apostrophe(std::string_view word) {
   return {};
 }
 
+// What the user does about a missing dictionary: on Linux the distribution's package brings
+// it; on Windows the program's own folder carries it.
+std::string where_it_belongs(const DictionarySource& source) {
+#ifdef _WIN32
+  const std::filesystem::path folder = support::executable_folder() / "dictionaries";
+  return "it belongs in " + (folder / (std::string(source.file) + ".dic")).string() + ", with " +
+         std::string(source.file) + ".aff beside it";
+#else
+  return "install the package " + std::string(source.package);
+#endif
+}
+
 }  // namespace
 
 std::span<const DictionarySource> dictionary_sources() { return k_sources; }
@@ -199,10 +211,10 @@ Result<std::unique_ptr<Dictionary>> Dictionary::load(
     if (!looked.empty()) looked += ", ";
     looked += folder.string();
   }
-  return make_error(ErrorCategory::not_found,
-                    "no " + std::string(source.language) + " spelling dictionary (" +
-                        std::string(source.file) + ".dic in " + looked + "): install the package " +
-                        std::string(source.package));
+  return make_error(ErrorCategory::not_found, "no " + std::string(source.language) +
+                                                  " spelling dictionary (" +
+                                                  std::string(source.file) + ".dic in " + looked +
+                                                  "): " + where_it_belongs(source));
 }
 
 bool Dictionary::knows(const std::string& word) const {

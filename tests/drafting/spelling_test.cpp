@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/project_ops.hpp"
+#include "support/file_io.hpp"
 #include "support/scratch.hpp"
 
 namespace korvessa::drafting {
@@ -202,16 +203,22 @@ TEST(Spelling, APastedTextOfUnknownWordsGetsFreshSuggestionsForAFewWordsOnly) {
   EXPECT_EQ(with_suggestions, 2 * k_fresh_suggestions);
 }
 
-TEST(Spelling, AMissingDictionaryNamesItsPackage) {
+// On Linux the distribution's package; on Windows the folder beside the program.
+TEST(Spelling, AMissingDictionarySaysWhereItBelongs) {
   const support::testing::ScratchFolder scratch;
   const std::filesystem::path& empty = scratch.path();
   const std::filesystem::path folders[] = {empty};
   for (const auto& source : dictionary_sources()) {
     auto loaded = Dictionary::load(source, folders);
     ASSERT_FALSE(loaded.ok()) << source.language;
-    EXPECT_NE(loaded.error().message.find("install the package " + std::string(source.package)),
-              std::string::npos)
-        << loaded.error().message;
+#ifdef _WIN32
+    const std::string belongs = "it belongs in " + (support::executable_folder() / "dictionaries" /
+                                                    (std::string(source.file) + ".dic"))
+                                                       .string();
+#else
+    const std::string belongs = "install the package " + std::string(source.package);
+#endif
+    EXPECT_NE(loaded.error().message.find(belongs), std::string::npos) << loaded.error().message;
     EXPECT_NE(loaded.error().message.find(empty.string()), std::string::npos);
   }
   // An .aff without its .dic is no dictionary either.
