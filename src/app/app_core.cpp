@@ -125,7 +125,9 @@ AppCore::AppCore(Dependencies dependencies)
       m_render_cache(std::move(dependencies.render_cache)),
       m_recovery(std::move(dependencies.recovery)),
       m_autosave(m_store, m_clock, m_ids),
-      m_run_long_work(std::move(dependencies.run_long_work)) {}
+      m_run_long_work(std::move(dependencies.run_long_work)) {
+  m_delivery = dependencies.delivery;
+}
 
 // --- Start-up and interface language ---
 
@@ -219,9 +221,21 @@ void AppCore::save_replacing(model::Project after, std::string_view label,
 }
 
 void AppCore::notice_file_saved(std::string_view file_name) {
-  m_notice = Notice{
-      support::replace_all(std::string(text(m_lang, "savedToDownloads")), "{file}", file_name),
-      std::nullopt, true};
+  const bool saved_here = m_delivery == FileDelivery::downloads_folder;
+  m_notice =
+      Notice{support::replace_all(
+                 std::string(text(m_lang, saved_here ? "savedToDownloads" : "browserDownloading")),
+                 "{file}", file_name),
+             std::nullopt, saved_here};
+}
+
+void AppCore::file_written(std::string_view offered, std::string_view written) {
+  if (offered == written || !m_last_export || m_last_export->file_name != offered) return;
+  m_last_export->file_name = std::string(written);
+  if (const auto at = m_message.rfind(offered); at != std::string::npos) {
+    m_message.replace(at, offered.size(), written);
+  }
+  if (m_notice && m_notice->file_saved) notice_file_saved(written);
 }
 
 Effects AppCore::undo() {

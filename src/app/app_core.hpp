@@ -57,6 +57,16 @@ struct Notice {
   bool file_saved = false;
 };
 
+// Where a file handed to the user ends up: saved by the program itself into the Downloads
+// folder (the desktop window), or downloaded by the browser the page runs in.
+enum class FileDelivery { downloads_folder, browser };
+
+// A finished pack that waits on the host for a page to download it, at `url`.
+struct WaitingPack {
+  std::string file_name;
+  std::string url;
+};
+
 // A history entry whose texts the user asked to see before restoring it.
 struct VersionPreview {
   std::string entry_id;
@@ -79,6 +89,7 @@ class AppCore {
     RunLongWork run_long_work = {};
     // Pictures rendered by earlier exports (none: every export renders all its pictures).
     std::shared_ptr<export_::RenderCache> render_cache = nullptr;
+    FileDelivery delivery = FileDelivery::downloads_folder;
   };
 
   explicit AppCore(Dependencies dependencies);
@@ -258,6 +269,16 @@ class AppCore {
     return m_dry_run_result;
   }
   [[nodiscard]] const std::optional<Notice>& notice() const { return m_notice; }
+
+  // --- Files handed to the user (told by the host) ---
+
+  [[nodiscard]] FileDelivery delivery() const { return m_delivery; }
+  // The pack a page has not downloaded yet; nullopt once one has.
+  void set_waiting_pack(std::optional<WaitingPack> pack) { m_waiting_pack = std::move(pack); }
+  [[nodiscard]] const std::optional<WaitingPack>& waiting_pack() const { return m_waiting_pack; }
+  // The host saved the file offered as `offered` under `written` (" (1)" added when the name
+  // was taken): the last export, its notice and message name the file that exists.
+  void file_written(std::string_view offered, std::string_view written);
   [[nodiscard]] const std::optional<VersionPreview>& version_preview() const {
     return m_version_preview;
   }
@@ -338,6 +359,8 @@ class AppCore {
   std::vector<LongWorkPtr> m_long_work;
   std::optional<drafting::TranslationResult> m_dry_run_result;
   std::optional<Notice> m_notice;
+  FileDelivery m_delivery = FileDelivery::downloads_folder;
+  std::optional<WaitingPack> m_waiting_pack;
   std::optional<VersionPreview> m_version_preview;
   std::optional<std::string> m_delete_pending;
   std::vector<model::Project> m_recently_deleted;

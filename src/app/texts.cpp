@@ -238,6 +238,12 @@ constexpr TextEntry k_screen_texts[] = {
     {"providerMissing", " henuz hazır değil. Canlı istek gonderilmeyecek.", " is not configured yet. No live request will be sent."},
     {"dryRunDone", " kuru test tamamlandi. Canlı istek gonderilmedi.", " dry run completed. No live request was sent."},
     {"dryRunFailed", "Çeviri sağlayıcı kuru testi basarisiz oldu.", "Translation provider dry run failed."},
+    // A pack the browser downloads, and one that waits for a page to download it.
+    {"browserDownloading", "{file} tarayıcın tarafından indiriliyor.", "Your browser is downloading {file}."},
+    {"browserDownloadHint", "Tarayıcın paketi indiriyor; tarayıcının indirilenlerinde bulursun. Dosya adını aşağıda görebilirsin.", "Your browser is downloading the pack; you will find it in your browser's downloads. You can see the file name below."},
+    {"browserDownloads", "Tarayıcının indirilenleri", "Your browser's downloads"},
+    {"packWaiting", "Paketin {file} hazır —", "Your pack {file} is ready —"},
+    {"packDownload", "İndir", "Download"},
     // The HTML listing preview.
     {"addToCart", "Sepete ekle", "Add to cart"},
     {"buyNow", "Şimdi al", "Buy it now"},

@@ -154,12 +154,13 @@ PreviewStepView preview_step(const AppCore& core, const model::Project& project,
   // The export area and its result panel.
   std::optional<ExportResultView> result;
   if (const auto& last = core.last_export()) {
+    const bool saved_here = core.delivery() == FileDelivery::downloads_folder;
     result = ExportResultView{
         .title = str(text(lang, "exportReady")),
-        .hint = str(text(lang, "downloadHint")),
+        .hint = str(text(lang, saved_here ? "downloadHint" : "browserDownloadHint")),
         .copy_label = str(text(lang, "copyFileName")),
         .location_label = str(text(lang, "savedLocation")),
-        .location = str(text(lang, "downloadsFolder")),
+        .location = str(text(lang, saved_here ? "downloadsFolder" : "browserDownloads")),
         .file_name_label = str(text(lang, "fileName")),
         .file_name = last->file_name,
         .created_at_label = str(text(lang, "createdAt")),

@@ -204,7 +204,7 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   // The notice names the file and where it went, in view.
   const notice = page.locator('[data-testid="notice"]');
   await notice.waitFor();
-  assert.match(await notice.innerText(), new RegExp(`${file.suggestedFilename().replace(/\./g, "\\.")} was saved to the Downloads folder`));
+  assert.match(await notice.innerText(), new RegExp(`Your browser is downloading ${file.suggestedFilename().replace(/\./g, "\\.")}`));
   assert.ok(await notice.isVisible());
   const box = await notice.boundingBox();
   assert.ok(box.y >= 0 && box.y + box.height <= 820, `notice at ${box.y}`);

@@ -335,6 +335,19 @@ async function handle(answer: Answer) {
   for (const effect of answer.effects) await perform(effect);
 }
 
+// The files this page has started downloading: the offer of a waiting pack it has taken is
+// not shown again while the core has not yet seen it go.
+const downloaded = new Set<string>();
+
+export function startedDownload(url: string): boolean {
+  return downloaded.has(url);
+}
+
+export function markDownloaded(url: string) {
+  downloaded.add(url);
+  if (current) listener(current);
+}
+
 function failed(effect: Effect) {
   return act({ type: "effectFailed", effect });
 }
@@ -363,6 +376,7 @@ async function perform(effect: Effect): Promise<void> {
       document.body.appendChild(link);
       link.click();
       link.remove();
+      markDownloaded(effect.url);
       return;
     }
     case "alert":
