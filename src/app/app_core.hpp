@@ -47,6 +47,11 @@ inline constexpr std::size_t k_collapsed_rows = 5;
 
 enum class SaveStatus { saved, saving, error };
 
+// History labels of the snapshots taken before a suggestion or another group replaced what
+// the user had.
+inline constexpr std::string_view k_label_before_suggestion = "before suggestion";
+inline constexpr std::string_view k_label_before_group = "before group change";
+
 // What the screen shows in view after an action: a file handed to the user (with the way to
 // its folder), or texts the user typed that an action replaced (with the way back).
 struct Notice {
@@ -315,10 +320,12 @@ class AppCore {
   // Change project: fill from the category draft when `fill`, then save.
   void change(model::Project project, bool fill);
   void sync_language(std::string_view label);
-  // Saves `after`, a choice that may replace product texts: when it replaces a text the user
-  // had, the project as it was goes into the history under `label` and the notice
+  // Saves `after`, a choice that may replace what the user had (texts, ticks, industry): when
+  // it does, the project as it was goes into the history under `label` and the notice
   // `notice_key` offers the way back.
   void save_replacing(model::Project after, std::string_view label, std::string_view notice_key);
+  // Puts the draft's `value` into the product text `field`, with Undo when it replaced text.
+  Effects take_suggestion(std::string_view field, std::string_view value);
   // A notice that `file_name` went to the Downloads folder.
   void notice_file_saved(std::string_view file_name);
   // Adds `project` first to the list and the store, in the interface language, without

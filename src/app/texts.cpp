@@ -238,6 +238,11 @@ constexpr TextEntry k_screen_texts[] = {
     {"providerMissing", " henuz hazır değil. Canlı istek gonderilmeyecek.", " is not configured yet. No live request will be sent."},
     {"dryRunDone", " kuru test tamamlandi. Canlı istek gonderilmedi.", " dry run completed. No live request was sent."},
     {"dryRunFailed", "Çeviri sağlayıcı kuru testi basarisiz oldu.", "Translation provider dry run failed."},
+    // What a suggestion or another group replaced, with the way back.
+    {"suggestionReplaced", "Öneri yazdığın metnin yerine geçti.", "The suggestion replaced the text you had."},
+    {"groupChoicesReplaced", "Grup değişti; seçtiğin platformlar ve sektör bu grubunkilerle değişti.", "The group changed; your ticked platforms and industry were replaced by this group's."},
+    {"labelBeforeSuggestion", "Öneriden önce", "Before suggestion"},
+    {"labelBeforeGroup", "Grup değişmeden önce", "Before group change"},
     // A pack the browser downloads, and one that waits for a page to download it.
     {"browserDownloading", "{file} tarayıcın tarafından indiriliyor.", "Your browser is downloading {file}."},
     {"browserDownloadHint", "Tarayıcın paketi indiriyor; tarayıcının indirilenlerinde bulursun. Dosya adını aşağıda görebilirsin.", "Your browser is downloading the pack; you will find it in your browser's downloads. You can see the file name below."},

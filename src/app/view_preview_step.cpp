@@ -51,6 +51,8 @@ std::string history_label(std::string_view lang, std::string_view label) {
       {store::k_label_before_subcategory, "labelBeforeSubcategory"},
       {store::k_label_before_restore,     "labelBeforeRestore"},
       {store::k_label_before_undo,        "labelBeforeUndo"},
+      {k_label_before_suggestion,         "labelBeforeSuggestion"},
+      {k_label_before_group,              "labelBeforeGroup"},
   };
   // clang-format on
   for (const auto& [stored, key] : k_labels) {
