@@ -368,6 +368,11 @@ void GtkHost::on_download_started(WebKitWebContext*, WebKitDownload* download, g
       --self->m_self_test->active_downloads;
     };
     g_signal_connect(download, "finished", G_CALLBACK(done), self);
+    auto failed = +[](WebKitDownload*, GError* error, gpointer data) {
+      auto* self = static_cast<GtkHost*>(data);
+      self->m_self_test->download_errors.push_back(error ? error->message : "?");
+    };
+    g_signal_connect(download, "failed", G_CALLBACK(failed), self);
   }
 }
 

@@ -335,17 +335,21 @@ async function handle(answer: Answer) {
   for (const effect of answer.effects) await perform(effect);
 }
 
-// The files this page has started downloading: the offer of a waiting pack it has taken is
-// not shown again while the core has not yet seen it go.
-const downloaded = new Set<string>();
+// The files this page has just started downloading: the offer of a waiting pack is not shown
+// while the core has had no time to see it go. A download that never reached the host (the
+// view or the tab dropped it) is offered again after that.
+const DOWNLOAD_GRACE_MS = 5000;
+const downloaded = new Map<string, number>();
 
 export function startedDownload(url: string): boolean {
-  return downloaded.has(url);
+  const at = downloaded.get(url);
+  return at !== undefined && Date.now() - at < DOWNLOAD_GRACE_MS;
 }
 
 export function markDownloaded(url: string) {
-  downloaded.add(url);
+  downloaded.set(url, Date.now());
   if (current) listener(current);
+  window.setTimeout(() => current && listener(current), DOWNLOAD_GRACE_MS + 50);
 }
 
 function failed(effect: Effect) {
