@@ -220,9 +220,11 @@ class CoreApi final : public ApiHandler {
     m_pending.clear();
     // A pack whose page went away is offered by the page that opens now, not downloaded
     // unasked.
-    std::erase_if(m_waiting_effects, [](const Json& effect) {
+    const auto dropped = std::erase_if(m_waiting_effects, [](const Json& effect) {
       return support::get_string(effect, "kind") == "download";
     });
+    // Nothing is downloading it yet: the notice that says so goes, the offer stays.
+    if (dropped > 0) (void)m_core.dismiss_notice();
     (void)m_core.start(lang ? std::optional<std::string_view>(*lang) : std::nullopt);
     m_started = true;
     std::vector<PendingOpen> waiting;

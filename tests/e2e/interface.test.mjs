@@ -371,6 +371,7 @@ test("a pack whose tab closed during its export waits for the next tab, and arri
   const offer = page.locator('[data-testid="waiting-pack"]');
   await offer.waitFor();
   assert.match(await offer.innerText(), /^Your pack \S+\.zip is ready —\s*Download$/);
+  assert.equal(await page.locator('[data-testid="notice"]').count(), 0, "nothing is downloading it yet");
   const download = page.waitForEvent("download");
   await offer.getByRole("link", { name: "Download" }).click();
   const file = await download;
