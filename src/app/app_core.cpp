@@ -65,16 +65,21 @@ std::string store_damage_message(const store::LoadReport& report,
   return out;
 }
 
-// True when `after` no longer holds a product text that `before` had: a text the user typed
-// (or accepted) is gone.
-bool replaces_typed_text(const model::ProductInfo& before, const model::ProductInfo& after) {
+// True when `after` no longer holds what the user had in `before`: a product text or project
+// name they typed (or accepted), the platforms they ticked, the industry they chose.
+bool replaces_user_choice(const model::Project& before, const model::Project& after) {
   for (std::string_view field :
        {"name", "title", "summary", "target", "included", "keywords", "license"}) {
-    const std::string& old_text = *model::product_text(before, field);
-    const std::string& new_text = *model::product_text(after, field);
+    const std::string& old_text = *model::product_text(before.product, field);
+    const std::string& new_text = *model::product_text(after.product, field);
     if (!support::trim(old_text).empty() && old_text != new_text) return true;
   }
-  return false;
+  if (!support::trim(before.name).empty() && before.name != after.name) return true;
+  if (!before.selected_platform_ids.empty() &&
+      before.selected_platform_ids != after.selected_platform_ids) {
+    return true;
+  }
+  return before.category_id != after.category_id || before.subcategory != after.subcategory;
 }
 
 // `snapshot` as the project `current` again: same id and creation time, the step the user is
@@ -125,7 +130,9 @@ AppCore::AppCore(Dependencies dependencies)
       m_render_cache(std::move(dependencies.render_cache)),
       m_recovery(std::move(dependencies.recovery)),
       m_autosave(m_store, m_clock, m_ids),
-      m_run_long_work(std::move(dependencies.run_long_work)) {}
+      m_run_long_work(std::move(dependencies.run_long_work)) {
+  m_delivery = dependencies.delivery;
+}
 
 // --- Start-up and interface language ---
 
@@ -209,7 +216,7 @@ void AppCore::change(model::Project project, bool fill) {
 void AppCore::save_replacing(model::Project after, std::string_view label,
                              std::string_view notice_key) {
   const model::Project before = *m_open;
-  const bool replaced = replaces_typed_text(before.product, after.product);
+  const bool replaced = replaces_user_choice(before, after);
   save_project(std::move(after));
   if (!replaced) return;
   // After the save: a snapshot the save took in the same millisecond gives way to this one,
@@ -219,9 +226,21 @@ void AppCore::save_replacing(model::Project after, std::string_view label,
 }
 
 void AppCore::notice_file_saved(std::string_view file_name) {
-  m_notice = Notice{
-      support::replace_all(std::string(text(m_lang, "savedToDownloads")), "{file}", file_name),
-      std::nullopt, true};
+  const bool saved_here = m_delivery == FileDelivery::downloads_folder;
+  m_notice =
+      Notice{support::replace_all(
+                 std::string(text(m_lang, saved_here ? "savedToDownloads" : "browserDownloading")),
+                 "{file}", file_name),
+             std::nullopt, saved_here};
+}
+
+void AppCore::file_written(std::string_view offered, std::string_view written) {
+  if (offered == written || !m_last_export || m_last_export->file_name != offered) return;
+  m_last_export->file_name = std::string(written);
+  if (const auto at = m_message.rfind(offered); at != std::string::npos) {
+    m_message.replace(at, offered.size(), written);
+  }
+  if (m_notice && m_notice->file_saved) notice_file_saved(written);
 }
 
 Effects AppCore::undo() {

@@ -47,6 +47,11 @@ inline constexpr std::size_t k_collapsed_rows = 5;
 
 enum class SaveStatus { saved, saving, error };
 
+// History labels of the snapshots taken before a suggestion or another group replaced what
+// the user had.
+inline constexpr std::string_view k_label_before_suggestion = "before suggestion";
+inline constexpr std::string_view k_label_before_group = "before group change";
+
 // What the screen shows in view after an action: a file handed to the user (with the way to
 // its folder), or texts the user typed that an action replaced (with the way back).
 struct Notice {
@@ -55,6 +60,16 @@ struct Notice {
   std::optional<model::Project> undo;
   // A file went to the Downloads folder: the desktop window offers to show it.
   bool file_saved = false;
+};
+
+// Where a file handed to the user ends up: saved by the program itself into the Downloads
+// folder (the desktop window), or downloaded by the browser the page runs in.
+enum class FileDelivery { downloads_folder, browser };
+
+// A finished pack that waits on the host for a page to download it, at `url`.
+struct WaitingPack {
+  std::string file_name;
+  std::string url;
 };
 
 // A history entry whose texts the user asked to see before restoring it.
@@ -79,6 +94,7 @@ class AppCore {
     RunLongWork run_long_work = {};
     // Pictures rendered by earlier exports (none: every export renders all its pictures).
     std::shared_ptr<export_::RenderCache> render_cache = nullptr;
+    FileDelivery delivery = FileDelivery::downloads_folder;
   };
 
   explicit AppCore(Dependencies dependencies);
@@ -258,6 +274,16 @@ class AppCore {
     return m_dry_run_result;
   }
   [[nodiscard]] const std::optional<Notice>& notice() const { return m_notice; }
+
+  // --- Files handed to the user (told by the host) ---
+
+  [[nodiscard]] FileDelivery delivery() const { return m_delivery; }
+  // The pack a page has not downloaded yet; nullopt once one has.
+  void set_waiting_pack(std::optional<WaitingPack> pack) { m_waiting_pack = std::move(pack); }
+  [[nodiscard]] const std::optional<WaitingPack>& waiting_pack() const { return m_waiting_pack; }
+  // The host saved the file offered as `offered` under `written` (" (1)" added when the name
+  // was taken): the last export, its notice and message name the file that exists.
+  void file_written(std::string_view offered, std::string_view written);
   [[nodiscard]] const std::optional<VersionPreview>& version_preview() const {
     return m_version_preview;
   }
@@ -294,10 +320,12 @@ class AppCore {
   // Change project: fill from the category draft when `fill`, then save.
   void change(model::Project project, bool fill);
   void sync_language(std::string_view label);
-  // Saves `after`, a choice that may replace product texts: when it replaces a text the user
-  // had, the project as it was goes into the history under `label` and the notice
+  // Saves `after`, a choice that may replace what the user had (texts, ticks, industry): when
+  // it does, the project as it was goes into the history under `label` and the notice
   // `notice_key` offers the way back.
   void save_replacing(model::Project after, std::string_view label, std::string_view notice_key);
+  // Puts the draft's `value` into the product text `field`, with Undo when it replaced text.
+  Effects take_suggestion(std::string_view field, std::string_view value);
   // A notice that `file_name` went to the Downloads folder.
   void notice_file_saved(std::string_view file_name);
   // Adds `project` first to the list and the store, in the interface language, without
@@ -338,6 +366,8 @@ class AppCore {
   std::vector<LongWorkPtr> m_long_work;
   std::optional<drafting::TranslationResult> m_dry_run_result;
   std::optional<Notice> m_notice;
+  FileDelivery m_delivery = FileDelivery::downloads_folder;
+  std::optional<WaitingPack> m_waiting_pack;
   std::optional<VersionPreview> m_version_preview;
   std::optional<std::string> m_delete_pending;
   std::vector<model::Project> m_recently_deleted;

@@ -77,20 +77,45 @@ std::vector<const catalogue::PlatformProfile*> AppCore::group_platforms(
 }
 
 Effects AppCore::choose_group(std::string_view group) {
-  if (!m_open) return {};
+  if (!m_open || m_open->group == group) return {};
   const auto platforms = group_platforms(group, false);
   if (platforms.empty()) return {};
   model::Project project = *m_open;
+  // The group left keeps its choices in the project, for the way back.
+  auto& kept = project.group_choices;
+  auto choice_of = [&](std::string_view g) {
+    return std::find_if(kept.begin(), kept.end(),
+                        [&](const model::GroupChoice& c) { return c.group == g; });
+  };
+  model::GroupChoice leaving{project.group,
+                             project.scope_mode,
+                             project.active_platform_id,
+                             project.selected_platform_ids,
+                             project.category_id,
+                             project.subcategory};
+  if (auto left = choice_of(project.group); left != kept.end()) {
+    *left = std::move(leaving);
+  } else if (!project.group.empty()) {
+    kept.push_back(std::move(leaving));
+  }
   project.group = std::string(group);
-  project.active_platform_id = platforms.front()->id;
-  project.selected_platform_ids.clear();
-  const auto in_group = catalogue::categories_of_group(group);
-  const catalogue::ProductCategory& category =
-      in_group.empty() ? catalogue::categories().front() : *in_group.front();
-  project.category_id = category.id;
-  const auto& subcategories = catalogue::subcategories_for(category, m_lang);
-  project.subcategory = subcategories.empty() ? std::string() : subcategories.front();
-  save_project(std::move(project));
+  if (auto back = choice_of(group); back != kept.end()) {
+    project.scope_mode = back->scope_mode;
+    project.active_platform_id = back->active_platform_id;
+    project.selected_platform_ids = back->selected_platform_ids;
+    project.category_id = back->category_id;
+    project.subcategory = back->subcategory;
+  } else {
+    project.active_platform_id = platforms.front()->id;
+    project.selected_platform_ids.clear();
+    const auto in_group = catalogue::categories_of_group(group);
+    const catalogue::ProductCategory& category =
+        in_group.empty() ? catalogue::categories().front() : *in_group.front();
+    project.category_id = category.id;
+    const auto& subcategories = catalogue::subcategories_for(category, m_lang);
+    project.subcategory = subcategories.empty() ? std::string() : subcategories.front();
+  }
+  save_replacing(std::move(project), k_label_before_group, "groupChoicesReplaced");
   return {};
 }
 
@@ -239,12 +264,21 @@ Effects AppCore::suggest(std::string_view field) {
   const drafting::ListingDraft draft = category_draft_of(*m_open);
   const std::string* value = draft_field(draft, field);
   if (!value || support::trim(*value).empty()) return {};
-  return set_product_field(field, *value);
+  return take_suggestion(field, *value);
 }
 
 Effects AppCore::suggest_keywords() {
   if (!m_open) return {};
-  return set_product_field("keywords", category_draft_of(*m_open).keywords);
+  return take_suggestion("keywords", category_draft_of(*m_open).keywords);
+}
+
+Effects AppCore::take_suggestion(std::string_view field, std::string_view value) {
+  model::Project project = *m_open;
+  std::string* target = model::product_text(project.product, field);
+  if (!target || *target == value) return {};
+  *target = std::string(value);
+  save_replacing(std::move(project), k_label_before_suggestion, "suggestionReplaced");
+  return {};
 }
 
 Effects AppCore::toggle_lock(std::string_view field) {
@@ -264,7 +298,10 @@ Effects AppCore::set_project_name(std::string_view name) {
 Effects AppCore::suggest_name() {
   if (!m_open) return {};
   const std::string name = m_open->product.name.empty() ? m_open->name : m_open->product.name;
-  return set_project_name(name);
+  if (name == m_open->name) return {};
+  save_replacing(model::set_project_name(*m_open, name), k_label_before_suggestion,
+                 "suggestionReplaced");
+  return {};
 }
 
 Effects AppCore::set_category_field(std::string_view key, std::string_view value) {

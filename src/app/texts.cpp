@@ -257,6 +257,17 @@ constexpr TextEntry k_screen_texts[] = {
     {"salesNoteAll", "Tüm satış taslağı dilleri seçili. Offline mod altı dilin her biri için taslak ve kontrol dosyaları üretir (klasörler TR / EN / ES / AR / CN / IN). Tam online çeviri için yapılandırılmış sağlayıcı gerekir.", "All sales draft languages are selected. Offline mode creates draft and review files for each of the six languages (folders TR / EN / ES / AR / CN / IN). Full online translation requires a configured provider."},
     // The name of the strip that shows long work.
     {"longWorkTitle", "Süren işler", "Work in progress"},
+    // What a suggestion or another group replaced, with the way back.
+    {"suggestionReplaced", "Öneri yazdığın metnin yerine geçti.", "The suggestion replaced the text you had."},
+    {"groupChoicesReplaced", "Grup değişti; seçtiğin platformlar ve sektör bu grubunkilerle değişti.", "The group changed; your ticked platforms and industry were replaced by this group's."},
+    {"labelBeforeSuggestion", "Öneriden önce", "Before suggestion"},
+    {"labelBeforeGroup", "Grup değişmeden önce", "Before group change"},
+    // A pack the browser downloads, and one that waits for a page to download it.
+    {"browserDownloading", "{file} tarayıcın tarafından indiriliyor.", "Your browser is downloading {file}."},
+    {"browserDownloadHint", "Tarayıcın paketi indiriyor; tarayıcının indirilenlerinde bulursun. Dosya adını aşağıda görebilirsin.", "Your browser is downloading the pack; you will find it in your browser's downloads. You can see the file name below."},
+    {"browserDownloads", "Tarayıcının indirilenleri", "Your browser's downloads"},
+    {"packWaiting", "Paketin {file} hazır —", "Your pack {file} is ready —"},
+    {"packDownload", "İndir", "Download"},
     // The HTML listing preview.
     {"addToCart", "Sepete ekle", "Add to cart"},
     {"buyNow", "Şimdi al", "Buy it now"},

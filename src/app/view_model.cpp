@@ -107,6 +107,14 @@ Json build_view_model(const AppCore& core) {
                                  : std::nullopt,
         .dismiss_label = std::string(text(lang, "dismiss"))};
   }
+  if (const auto& pack = core.waiting_pack()) {
+    out.waiting_pack =
+        view::WaitingPackView{.text = support::replace_all(std::string(text(lang, "packWaiting")),
+                                                           "{file}", pack->file_name),
+                              .download_label = std::string(text(lang, "packDownload")),
+                              .url = pack->url,
+                              .file_name = pack->file_name};
+  }
   if (const auto* project = core.open()) {
     out.work.value = view::work_view(core, *project);
   } else {

@@ -51,6 +51,8 @@ std::string history_label(std::string_view lang, std::string_view label) {
       {store::k_label_before_subcategory, "labelBeforeSubcategory"},
       {store::k_label_before_restore,     "labelBeforeRestore"},
       {store::k_label_before_undo,        "labelBeforeUndo"},
+      {k_label_before_suggestion,         "labelBeforeSuggestion"},
+      {k_label_before_group,              "labelBeforeGroup"},
   };
   // clang-format on
   for (const auto& [stored, key] : k_labels) {
@@ -161,12 +163,13 @@ PreviewStepView preview_step(const AppCore& core, const model::Project& project,
   // The export area and its result panel.
   std::optional<ExportResultView> result;
   if (const auto& last = core.last_export()) {
+    const bool saved_here = core.delivery() == FileDelivery::downloads_folder;
     result = ExportResultView{
         .title = str(text(lang, "exportReady")),
-        .hint = str(text(lang, "downloadHint")),
+        .hint = str(text(lang, saved_here ? "downloadHint" : "browserDownloadHint")),
         .copy_label = str(text(lang, "copyFileName")),
         .location_label = str(text(lang, "savedLocation")),
-        .location = str(text(lang, "downloadsFolder")),
+        .location = str(text(lang, saved_here ? "downloadsFolder" : "browserDownloads")),
         .file_name_label = str(text(lang, "fileName")),
         .file_name = last->file_name,
         .created_at_label = str(text(lang, "createdAt")),

@@ -113,6 +113,22 @@ struct NoticeView {
   }
 };
 
+// A finished pack no page has downloaded yet: "Your pack … is ready — Download".
+struct WaitingPackView {
+  std::string text;
+  std::string download_label;
+  std::string url;
+  std::string file_name;
+
+  static constexpr std::string_view k_type_name = "WaitingPackView";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("text", &WaitingPackView::text),
+                      contract::field("downloadLabel", &WaitingPackView::download_label),
+                      contract::field("url", &WaitingPackView::url),
+                      contract::field("fileName", &WaitingPackView::file_name)};
+  }
+};
+
 // A row of the project list.
 struct ProjectRow {
   std::string id;
@@ -928,6 +944,7 @@ struct View {
   std::vector<LongWorkItem> long_work;
   std::optional<RestoreOfferView> restore_offer;
   std::optional<NoticeView> notice;
+  std::optional<WaitingPackView> waiting_pack;
   contract::Omittable<HomeView> home;
   contract::Omittable<WorkView> work;
 
@@ -943,6 +960,7 @@ struct View {
                       contract::field("longWork", &View::long_work),
                       contract::field("restoreOffer", &View::restore_offer),
                       contract::field("notice", &View::notice),
+                      contract::field("waitingPack", &View::waiting_pack),
                       contract::field("home", &View::home),
                       contract::field("work", &View::work)};
   }

@@ -76,6 +76,16 @@ struct ProjectImage {
   }
 };
 
+// What the user chose in a group of platforms they left, brought back when they return to it.
+struct GroupChoice {
+  std::string group;
+  std::string scope_mode;
+  std::string active_platform_id;
+  std::vector<std::string> selected_platform_ids;
+  std::string category_id;
+  std::string subcategory;
+};
+
 struct Project {
   std::string id;
   std::string name;
@@ -102,6 +112,9 @@ struct Project {
   std::optional<std::vector<std::string>> spelling_ignore;
   // The export's spelling report switch, remembered per project; absent until first set.
   std::optional<bool> spelling_report;
+  // The choices of the groups the user left, one per group ("groupChoices", keyed by group);
+  // written only when there is one, so that other projects keep their bytes.
+  std::vector<GroupChoice> group_choices;
 
   // Keys this record does not name, kept and written back unchanged; and which named keys
   // were absent (or of the wrong type) when read, so that absent stays absent on writing:

@@ -235,6 +235,19 @@ Project project_from_json(const Json& value) {
   if (const Json* report = r.find("spellingReport"); report && report->is_boolean()) {
     p.spelling_report = report->get<bool>();
   }
+  if (const Json* groups = r.find("groupChoices"); groups && groups->is_object()) {
+    for (auto it = groups->begin(); it != groups->end(); ++it) {
+      if (!it.value().is_object()) continue;
+      std::vector<std::string> ignored;
+      Reader g(it.value(), ignored);
+      p.group_choices.push_back(GroupChoice{.group = it.key(),
+                                            .scope_mode = g.text("scopeMode"),
+                                            .active_platform_id = g.text("activePlatformId"),
+                                            .selected_platform_ids = g.texts("selectedPlatformIds"),
+                                            .category_id = g.text("categoryId"),
+                                            .subcategory = g.text("subcategory")});
+    }
+  }
   p.unknown = unknown_keys(value, k_project_keys);
   return p;
 }
@@ -298,6 +311,17 @@ Json to_json(const Project& p, const DataUrlStandIn& stand_in) {
   if (p.project_name_edited) w.put("projectNameEdited", *p.project_name_edited, false);
   if (p.spelling_ignore) w.put("spellingIgnore", Json(*p.spelling_ignore), false);
   if (p.spelling_report) w.put("spellingReport", *p.spelling_report, false);
+  if (!p.group_choices.empty()) {
+    Json groups = Json::object();
+    for (const GroupChoice& choice : p.group_choices) {
+      groups[choice.group] = Json{{"scopeMode", choice.scope_mode},
+                                  {"activePlatformId", choice.active_platform_id},
+                                  {"selectedPlatformIds", choice.selected_platform_ids},
+                                  {"categoryId", choice.category_id},
+                                  {"subcategory", choice.subcategory}};
+    }
+    w.put("groupChoices", std::move(groups), false);
+  }
   return std::move(w).finish(p.unknown);
 }
 

@@ -57,7 +57,8 @@ inline constexpr std::string_view k_project_keys[] = {"id",
                                                       "step",
                                                       "projectNameEdited",
                                                       "spellingIgnore",
-                                                      "spellingReport"};
+                                                      "spellingReport",
+                                                      "groupChoices"};
 inline constexpr std::string_view k_product_keys[] = {
     "name",    "title",     "summary",   "target",  "included", "keywords",
     "license", "brandName", "brandTone", "website", "extra"};

@@ -79,16 +79,20 @@ bool is_media_type(std::string_view mime) {
 class CoreApi final : public ApiHandler {
  public:
   CoreApi(std::unique_ptr<store::KeyValueStore> store, std::optional<store::StoreRecovery> recovery,
-          const std::filesystem::path& data_dir, FileShelf& files, LongWorkRunner run_long_work)
+          const std::filesystem::path& data_dir, FileShelf& files, SavedBy saved_by,
+          LongWorkRunner run_long_work)
       : m_store(std::move(store)),
         m_ids(m_clock),
         m_core({*m_store, m_clock, m_ids, data_dir / store::k_work_folder_name, std::move(recovery),
                 run_long_work ? std::move(run_long_work) : m_long_work.runner(),
-                std::make_shared<export_::RenderCache>(data_dir / "render-cache")}),
+                std::make_shared<export_::RenderCache>(data_dir / "render-cache"),
+                saved_by == SavedBy::window ? app::FileDelivery::downloads_folder
+                                            : app::FileDelivery::browser}),
         m_files(files) {}
 
   HttpResponse handle(const HttpRequest& request) override {
     collect_long_work();
+    notice_pack_taken();
     const std::string& path = request.path;
     const bool read = request.method == "GET" || request.method == "HEAD";
     if (!read && (path == "/api/view" || path == "/api/progress" || path == "/api/version" ||
@@ -148,6 +152,13 @@ class CoreApi final : public ApiHandler {
       }
       return Json{{"error", "no stored project has the id " + id}};
     }
+    if (op == "fileWritten") {
+      // The window saved a download under a name of its own (" (1)" added, say).
+      m_core.file_written(support::get_string(request, "offered"),
+                          support::get_string(request, "written"));
+      ++m_version;
+      return Json{{"ok", true}};
+    }
     if (op == "exportRecord") {
       const Json* record = support::find(request, "record");
       if (!record || !record->is_object()) return Json{{"error", "exportRecord needs a record"}};
@@ -182,8 +193,19 @@ class CoreApi final : public ApiHandler {
   // next answer that carries effects.
   void collect_long_work() {
     if (!m_core.long_work_finished()) return;
-    for (auto& effect : m_core.collect_long_work()) m_waiting_effects.push_back(std::move(effect));
+    // At once, not when a page asks: a pack goes on the shelf even when no page is open.
+    for (const auto& effect : m_core.collect_long_work()) {
+      m_waiting_effects.push_back(effect_to_json(effect));
+    }
     ++m_work_finished;
+  }
+
+  // Once a page has downloaded the waiting pack, no page offers it any more.
+  void notice_pack_taken() {
+    if (m_pack_address.empty() || m_files.holds(m_pack_address)) return;
+    m_pack_address.clear();
+    m_core.set_waiting_pack(std::nullopt);
+    ++m_version;
   }
 
   HttpResponse view_response() {
@@ -196,6 +218,13 @@ class CoreApi final : public ApiHandler {
       if (support::has_string(*body, "lang")) lang = support::get_string(*body, "lang");
     }
     m_pending.clear();
+    // A pack whose page went away is offered by the page that opens now, not downloaded
+    // unasked.
+    const auto dropped = std::erase_if(m_waiting_effects, [](const Json& effect) {
+      return support::get_string(effect, "kind") == "download";
+    });
+    // Nothing is downloading it yet: the notice that says so goes, the offer stays.
+    if (dropped > 0) (void)m_core.dismiss_notice();
     (void)m_core.start(lang ? std::optional<std::string_view>(*lang) : std::nullopt);
     m_started = true;
     std::vector<PendingOpen> waiting;
@@ -281,7 +310,7 @@ class CoreApi final : public ApiHandler {
   // unless they are so many that the whole view is as cheap.
   HttpResponse answer(const app::Effects& effects, std::optional<std::uint64_t> held = {}) {
     Json out = Json::array();
-    for (const auto& effect : m_waiting_effects) out.push_back(effect_to_json(effect));
+    for (auto& effect : m_waiting_effects) out.push_back(std::move(effect));
     m_waiting_effects.clear();
     for (const auto& effect : effects) out.push_back(effect_to_json(effect));
     Json view = app::build_view_model(m_core);
@@ -308,11 +337,17 @@ class CoreApi final : public ApiHandler {
     using namespace app::view;
     if (const auto* save = std::get_if<app::SaveFile>(&effect)) {
       FileOffer offer{save->file_name, save->mime_type, save->bytes, nullptr};
-      if (!save->path.empty()) {
-        // The archive stays on disk until it is downloaded; the offer removes it after.
-        offer.file = std::make_shared<const BodyFile>(save->path, true);
+      if (save->path.empty()) {
+        const std::string url = m_files.offer(std::move(offer));
+        return app::contract::to_json(DownloadEffect{.url = url, .file_name = save->file_name});
       }
-      const std::string url = m_files.offer(std::move(offer));
+      // A pack: the archive stays on disk, and on offer to every page, until a page has
+      // downloaded it; the offer removes the file after. A newer pack replaces it.
+      offer.file = std::make_shared<const BodyFile>(save->path, true);
+      const std::string url = m_files.offer(std::move(offer), Keep::until_taken);
+      if (!m_pack_address.empty()) m_files.withdraw(m_pack_address);
+      m_pack_address = url;
+      m_core.set_waiting_pack(app::WaitingPack{save->file_name, url});
       return app::contract::to_json(DownloadEffect{.url = url, .file_name = save->file_name});
     }
     if (const auto* open = std::get_if<app::OpenExternal>(&effect)) {
@@ -349,8 +384,9 @@ class CoreApi final : public ApiHandler {
   // clock it reads still stands.
   app::LongWorkThreads m_long_work;
   app::AppCore m_core;
-  app::Effects m_waiting_effects;
-  std::uint64_t m_work_finished = 0;  // collections of finished long work
+  std::vector<Json> m_waiting_effects;  // effects that wait for an answer to carry them
+  std::string m_pack_address;           // the pack on offer until a page downloads it
+  std::uint64_t m_work_finished = 0;    // collections of finished long work
   FileShelf& m_files;
   std::vector<images::PickedFile> m_pending;
   bool m_started = false;
@@ -377,8 +413,9 @@ ApiFactory core_api_factory(LongWorkRunner run_long_work) {
     auto opened = store::open_store_in(context.data_dir, store::k_host_store_options);
     if (!opened.ok()) return opened.error();
     std::optional<store::StoreRecovery> recovery = (*opened)->recovery();
-    std::unique_ptr<ApiHandler> handler = std::make_unique<CoreApi>(
-        std::move(*opened), std::move(recovery), context.data_dir, context.files, run_long_work);
+    std::unique_ptr<ApiHandler> handler =
+        std::make_unique<CoreApi>(std::move(*opened), std::move(recovery), context.data_dir,
+                                  context.files, context.saved_by, run_long_work);
     return handler;
   };
 }
@@ -386,7 +423,7 @@ ApiFactory core_api_factory(LongWorkRunner run_long_work) {
 std::unique_ptr<ApiHandler> core_api_over(std::unique_ptr<store::KeyValueStore> store,
                                           ApiContext& context, LongWorkRunner run_long_work) {
   return std::make_unique<CoreApi>(std::move(store), std::nullopt, context.data_dir, context.files,
-                                   std::move(run_long_work));
+                                   context.saved_by, std::move(run_long_work));
 }
 
 }  // namespace korvessa::shell

@@ -55,7 +55,7 @@ Status build_context(Context& context, const HostOptions& host) {
 
   ApiFactory factory = host.api ? host.api : core_api_factory();
   if (factory) {
-    ApiContext api_context{data_dir, context.files};
+    ApiContext api_context{data_dir, context.files, SavedBy::window};
     Result<std::unique_ptr<ApiHandler>> core = factory(api_context);
     if (!core) return core.error();
     context.core = std::move(core).value();
@@ -116,6 +116,12 @@ class Services : public DesktopServices {
           std::error_code ec;
           return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
         });
+  }
+
+  void saved_as(std::string_view suggested_name, const std::filesystem::path& written) override {
+    (void)m_router.peer(support::Json{{"op", "fileWritten"},
+                                      {"offered", std::string(suggested_name)},
+                                      {"written", written.filename().string()}});
   }
 
  private:

@@ -10,13 +10,29 @@ namespace korvessa::shell {
 
 FileShelf::FileShelf(std::size_t capacity) : m_capacity(std::max<std::size_t>(capacity, 1)) {}
 
-std::string FileShelf::offer(FileOffer file) {
+std::string FileShelf::offer(FileOffer file, Keep keep) {
   std::string id = support::random_hex(16);
   std::string path = "/files/" + id + "/" + support::percent_encode(file.name);
   std::lock_guard lock(m_mutex);
-  m_entries.push_back({id, std::make_shared<const FileOffer>(std::move(file))});
-  while (m_entries.size() > m_capacity) m_entries.pop_front();
+  m_entries.push_back({id, path, keep, std::make_shared<const FileOffer>(std::move(file))});
+  // The oldest of the offers kept among the latest goes first.
+  auto latest = [](const Entry& entry) { return entry.keep == Keep::latest; };
+  while (static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), latest)) >
+         m_capacity) {
+    m_entries.erase(std::find_if(m_entries.begin(), m_entries.end(), latest));
+  }
   return path;
+}
+
+bool FileShelf::holds(std::string_view address) const {
+  std::lock_guard lock(m_mutex);
+  return std::any_of(m_entries.begin(), m_entries.end(),
+                     [&](const Entry& entry) { return entry.address == address; });
+}
+
+void FileShelf::withdraw(std::string_view address) {
+  std::lock_guard lock(m_mutex);
+  std::erase_if(m_entries, [&](const Entry& entry) { return entry.address == address; });
 }
 
 std::shared_ptr<const FileOffer> FileShelf::find(std::string_view id) const {

@@ -25,13 +25,23 @@ struct FileOffer {
   std::shared_ptr<const BodyFile> file;
 };
 
+// How long an offer stays: among the latest few, or until it is downloaded (a pack, which
+// newer offers never push out).
+enum class Keep { latest, until_taken };
+
 class FileShelf {
  public:
   // Keeps the latest `capacity` offers; older ones are dropped.
   explicit FileShelf(std::size_t capacity = 4);
 
   // Keeps `file` and returns the address path that serves it, "/files/<id>/<name>".
-  [[nodiscard]] std::string offer(FileOffer file);
+  [[nodiscard]] std::string offer(FileOffer file, Keep keep = Keep::latest);
+
+  // True while the offer at `address` (as `offer` returned it) is on the shelf.
+  [[nodiscard]] bool holds(std::string_view address) const;
+
+  // Drops the offer at `address`, if it is still there.
+  void withdraw(std::string_view address);
 
   // The offer with `id`, or nullptr when it is unknown or was dropped.
   [[nodiscard]] std::shared_ptr<const FileOffer> find(std::string_view id) const;
@@ -42,6 +52,8 @@ class FileShelf {
  private:
   struct Entry {
     std::string id;
+    std::string address;
+    Keep keep = Keep::latest;
     std::shared_ptr<const FileOffer> file;
   };
   std::size_t m_capacity;

@@ -356,6 +356,7 @@ void GtkHost::on_download_started(WebKitWebContext*, WebKitDownload* download, g
             self->m_services->save_path(downloads_folder(), suggested ? suggested : "");
         GCharPtr uri(g_filename_to_uri(target.c_str(), nullptr, nullptr));
         if (uri) webkit_download_set_destination(download, uri.get());
+        if (suggested) self->m_services->saved_as(suggested, target);
         if (self->m_self_test) self->m_self_test->saved.push_back(target.string());
         return TRUE;
       }),
@@ -367,6 +368,11 @@ void GtkHost::on_download_started(WebKitWebContext*, WebKitDownload* download, g
       --self->m_self_test->active_downloads;
     };
     g_signal_connect(download, "finished", G_CALLBACK(done), self);
+    auto failed = +[](WebKitDownload*, GError* error, gpointer data) {
+      auto* self = static_cast<GtkHost*>(data);
+      self->m_self_test->download_errors.push_back(error ? error->message : "?");
+    };
+    g_signal_connect(download, "failed", G_CALLBACK(failed), self);
   }
 }
 
@@ -412,6 +418,7 @@ void GtkHost::save_offered_file(std::string_view uri) {
     std::filesystem::remove(target);  // no partial file left as if it were complete
     return;
   }
+  m_services->saved_as(response.download_name, target);
   if (m_self_test) m_self_test->saved.push_back(target.string());
 }
 

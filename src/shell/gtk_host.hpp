@@ -61,6 +61,8 @@ struct SelfTest {
   int ticks = 0;
   int screenshot_tries = 0;
   std::size_t expected_files = 0;  // downloads the page started
+  std::vector<std::string> download_errors;
+  std::size_t exports = 0;  // packs the page exports (KORVESSA_SELFTEST_EXPORTS)
 };
 
 class GtkHost : public NativeHost {

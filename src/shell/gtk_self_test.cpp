@@ -2,7 +2,9 @@
 // script that exercises the bridge and a download, shrinks the window to its minimum, takes
 // a screenshot and writes report.json. With KORVESSA_SELFTEST_EXPECT it first waits (up to a
 // minute) until the page shows that text, in its words or in a field, and reports whether it
-// did and what the core's view was.
+// did and what the core's view was. With KORVESSA_SELFTEST_EXPORTS=n it instead opens the
+// first project of the list, exports it n times as the user does, and reports after each
+// export what the notice, the result panel and "Copy file name" say.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -92,15 +94,69 @@ return { drawn: !!root && root.childElementCount > 0, title: document.title, exp
          storage, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
 )js";
 
+constexpr const char* k_exports_script = R"js(
+const until = async (check, tries = 600) => {
+  for (let i = 0; i < tries; i++) {
+    const value = check();
+    if (value) return value;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return null;
+};
+const text = (selector) => document.querySelector(selector)?.innerText ?? null;
+(await until(() => document.querySelector(".project-open")))?.click();
+(await until(() => document.querySelectorAll(".step-bar .step")[3]))?.click();
+const button = () => document.querySelector(".export-area button.primary");
+const packs = [];
+for (let i = 0; i < exports; i++) {
+  await until(() => button() && !document.querySelector('[data-testid="long-work"]'));
+  const before = text('[data-testid="notice"]');
+  // A click while the page still settles the last answer may find the button redrawn: the
+  // export has started once its bar shows or the history has one more row.
+  const rows = document.querySelectorAll(".export-row").length;
+  for (let tries = 0; tries < 10; tries++) {
+    button().click();
+    const started = () => document.querySelector('[data-testid="long-work"]') ||
+      document.querySelectorAll(".export-row").length > rows;
+    if (await until(started, 20)) break;
+  }
+  // The notice of this export; after the first, until it names the numbered file (the
+  // window tells the core the name it wrote), or a minute has passed. A pack offered as
+  // waiting is downloaded from the offer, as the user would.
+  let fromOffer = false;
+  await until(() => {
+    const offer = document.querySelector('[data-testid="waiting-pack"] a');
+    if (offer) {
+      fromOffer = true;
+      offer.click();
+    }
+    const notice = text('[data-testid="notice"]');
+    return notice && notice !== before && (i === 0 || notice.includes(`(${i}).zip`));
+  });
+  const answer = await fetch("/api/action", { method: "POST", body: JSON.stringify({ type: "copyFileName" }),
+                                              headers: { "Content-Type": "application/json" } })
+    .then((r) => r.json()).catch(() => null);
+  const copied = answer?.effects?.find((e) => e.kind === "copyText")?.text ?? null;
+  packs.push({ notice: text('[data-testid="notice"]'), resultFile: text('[data-testid="result-file"]'),
+               copied, fromOffer });
+}
+return { drawn: true, title: document.title, packs, offered: false };
+)js";
+
 }  // namespace
 
 void GtkHost::start_self_test() {
   const char* expect = std::getenv("KORVESSA_SELFTEST_EXPECT");
+  const char* exports_value = std::getenv("KORVESSA_SELFTEST_EXPORTS");
+  const int exports = exports_value ? std::atoi(exports_value) : 0;
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "expect", g_variant_new_string(expect ? expect : ""));
+  g_variant_builder_add(&arguments, "{sv}", "exports", g_variant_new_int32(exports));
+  m_self_test->exports = static_cast<std::size_t>(std::max(exports, 0));
   webkit_web_view_call_async_javascript_function(
-      m_view, k_self_test_script, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+      m_view, exports > 0 ? k_exports_script : k_self_test_script, -1,
+      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer data) {
         auto* self = static_cast<GtkHost*>(data);
         GError* error = nullptr;
@@ -111,7 +167,10 @@ void GtkHost::start_self_test() {
           if (json) self->m_self_test->page_report = json.get();
           Result<support::Json> page = support::parse_json(self->m_self_test->page_report);
           bool offered = page && page->is_object() && page->value("offered", false);
-          self->m_self_test->expected_files = offered ? 2 : 1;
+          self->m_self_test->expected_files = self->m_self_test->exports > 0
+                                                  ? self->m_self_test->exports
+                                              : offered ? 2
+                                                        : 1;
         } else {
           self->m_self_test->page_report =
               support::stringify(support::Json{{"error", error ? error->message : "?"}}, 0);
@@ -190,6 +249,7 @@ void GtkHost::finish_self_test() {
   report["opened"] = m_self_test->opened;
   report["saved"] = m_self_test->saved;
   report["downloadsPending"] = m_self_test->active_downloads;
+  report["downloadErrors"] = m_self_test->download_errors;
   report["closeAllowed"] = may_close();
   report["closeWarning"] =
       m_self_test->close_warning ? support::Json(*m_self_test->close_warning) : support::Json();

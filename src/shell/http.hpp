@@ -82,10 +82,15 @@ class ApiHandler {
 
 class FileShelf;
 
+// Who saves the files the page downloads: the browser the page runs in, or the desktop
+// window itself (into the Downloads folder, under the name it tells the core).
+enum class SavedBy { browser, window };
+
 // What a host gives the application core when it builds it.
 struct ApiContext {
   std::filesystem::path data_dir;  // where the core keeps its store
   FileShelf& files;                // hands generated files to the user
+  SavedBy saved_by = SavedBy::browser;
 };
 
 // Builds the core's handler for a host; an Error stops the host's start-up.

@@ -45,6 +45,9 @@ class DesktopServices {
   // Where a download the page starts with the suggested name is saved, in `downloads`.
   [[nodiscard]] virtual std::filesystem::path save_path(const std::filesystem::path& downloads,
                                                         std::string_view suggested_name) = 0;
+  // The download the page offered as `suggested_name` goes to `written`, whose name may
+  // differ (" (1)" added when the name was taken): the screen names the file that exists.
+  virtual void saved_as(std::string_view suggested_name, const std::filesystem::path& written) = 0;
 };
 
 class NativeHost {

@@ -560,6 +560,102 @@ TEST_F(AppCoreTest, TextsReplacedByASalesLanguageChangeComeBackWithUndo) {
   EXPECT_FALSE(core().notice().has_value());
 }
 
+// A suggestion over a text the user had offers the way back; over an empty field it replaces
+// nothing of theirs and offers none.
+TEST_F(AppCoreTest, ASuggestionOverTypedTextComesBackWithUndo) {
+  struct Case {
+    std::string_view field;  // "" suggests the project name
+    std::string_view typed;  // "" leaves the field as the draft left it empty
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"title",    "My hand-made title"},
+      {"summary",  "Summary typed by hand"},
+      {"keywords", "mug, my own words"},
+      {"",         "A name of my own"},
+      {"title",    ""},
+  };
+  // clang-format on
+  core().start("en");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " / " + std::string(c.typed));
+    core().new_project();
+    core().set_product_field("name", "Ceramic Mug");
+    core().set_product_field("title", "");
+    if (c.field.empty()) {
+      core().set_project_name(c.typed);
+    } else {
+      core().set_product_field(c.field, c.typed);
+    }
+    core().dismiss_notice();
+    const model::Project typed = *core().open();
+    m_clock.advance(1000);
+    if (c.field.empty()) {
+      core().suggest_name();
+    } else if (c.field == "keywords") {
+      core().suggest_keywords();
+    } else {
+      core().suggest(c.field);
+    }
+    const model::Project& suggested = *core().open();
+    const std::string now =
+        c.field.empty() ? suggested.name : *model::product_text(suggested.product, c.field);
+    ASSERT_NE(now, c.typed);
+    if (c.typed.empty()) {
+      EXPECT_FALSE(core().notice().has_value());
+      continue;
+    }
+    ASSERT_TRUE(core().notice().has_value());
+    EXPECT_EQ(core().notice()->text, "The suggestion replaced the text you had.");
+    EXPECT_EQ(history_labels(typed.id).front(), "before suggestion");
+    m_clock.advance(1000);
+    core().undo();
+    const model::Project& back = *core().open();
+    EXPECT_EQ(c.field.empty() ? back.name : *model::product_text(back.product, c.field), c.typed);
+  }
+}
+
+// Each group keeps its ticks, scope and industry while another is looked at; the change that
+// replaced them offers Undo.
+TEST_F(AppCoreTest, AGroupLookedAtAndLeftGivesBackTheChoicesOfTheFirst) {
+  core().start("en");
+  core().new_project();
+  for (std::string_view id : {"etsy", "amazon", "shopify"}) core().tick_platform(id);
+  core().choose_platform("amazon");
+  core().choose_scope("selected");
+  const model::Project marketplace = *core().open();
+
+  m_clock.advance(1000);
+  core().choose_group("social");
+  EXPECT_TRUE(core().open()->selected_platform_ids.empty());
+  EXPECT_EQ(core().open()->category_id, "socialContent");
+  ASSERT_TRUE(core().notice().has_value());
+  EXPECT_TRUE(core().notice()->undo.has_value());
+  EXPECT_EQ(history_labels(marketplace.id).front(), "before group change");
+  core().tick_platform("instagram");
+
+  m_clock.advance(1000);
+  core().choose_group("marketplace");
+  const model::Project back = *core().open();
+  EXPECT_EQ(back.selected_platform_ids, marketplace.selected_platform_ids);
+  EXPECT_EQ(back.active_platform_id, "amazon");
+  EXPECT_EQ(back.scope_mode, marketplace.scope_mode);
+  EXPECT_EQ(back.category_id, marketplace.category_id);
+  EXPECT_EQ(back.subcategory, marketplace.subcategory);
+
+  // The way back to social media keeps its tick too, through the project file.
+  const auto reread = model::project_from_json(model::to_json(back));
+  ASSERT_EQ(reread.group_choices.size(), 2u);
+  EXPECT_EQ(model::to_json(reread), model::to_json(back));
+  core().choose_group("social");
+  EXPECT_EQ(core().open()->selected_platform_ids, std::vector<std::string>{"instagram"});
+
+  // Undo of a group change brings back the group and its ticks.
+  core().undo();
+  EXPECT_EQ(core().open()->group, "marketplace");
+  EXPECT_EQ(core().open()->selected_platform_ids, marketplace.selected_platform_ids);
+}
+
 TEST_F(AppCoreTest, AVersionFromTheHistoryIsRestoredAndTheRestoreCanBeUndone) {
   core().start("en");
   core().new_project();

@@ -5,7 +5,7 @@
 import { after, afterEach, before, beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import {
   closeSession,
@@ -329,6 +329,63 @@ test("edits land while an intake and an export run, and the export's bar rises",
   // machine) may show one value only; one that lasts shows its bar rising.
   if (exportTook > 1500) assert.ok(seen.length >= 2, `export progress seen in ${exportTook} ms: ${seen}`);
   assert.ok(seen.every((value, i) => i === 0 || value >= seen[i - 1]), `export progress seen: ${seen}`);
+});
+
+test("a pack whose tab closed during its export waits for the next tab, and arrives whole", async () => {
+  await openNewProject();
+  await addPictures();
+  // The browser downloads it: the notice says so, not that the program saved it.
+  const { file: first } = await exportPack();
+  const notice = page.locator('[data-testid="notice"]');
+  assert.match(await notice.innerText(), new RegExp(`Your browser is downloading ${first.suggestedFilename().replace(/\./g, "\\.")}`));
+  assert.doesNotMatch(await page.locator('[data-testid="result-panel"]').innerText(), /Downloads folder/);
+
+  // A longer export (every platform of the group, large pictures), its tab closed at once.
+  await openStep(0);
+  await page.getByRole("button", { name: "All", exact: true }).click();
+  await page.waitForFunction(() => [...document.querySelectorAll(".platform-grid .tile")].every((t) => t.classList.contains("active")));
+  await openStep(2);
+  await page.locator('[data-testid="media-input"]').setInputFiles([0, 1, 2].map((i) => ({
+    name: `large-${i}.png`, mimeType: "image/png", buffer: png(2400, 1800, [40 + 70 * i, 120, 200 - 60 * i]),
+  })));
+  await until(async () => (await page.locator(".media-card").count()) === 5);
+  await openStep(3);
+  const token = /token=([0-9a-f]+)/.exec(address)[1];
+  const origin = new URL(address).origin;
+  await page.locator(".export-area button.primary").click();
+  await page.close({ runBeforeUnload: false });
+
+  // No page is open while it finishes; the pack waits in the host's work folder.
+  await until(async () => {
+    const progress = await fetch(`${origin}/api/progress`, { headers: { "X-Korvessa-Token": token } }).then((r) => r.json());
+    return progress.longWork.length === 0;
+  }, 120000);
+  const workDir = join(scratch, "data", ".korvessa-work");
+  const waiting = readdirSync(workDir).filter((name) => name.endsWith(".zip"));
+  assert.equal(waiting.length, 1, `in the work folder: ${waiting}`);
+  const built = readFileSync(join(workDir, waiting[0]));
+
+  // A new tab offers it, and its download is the pack the export built, byte for byte.
+  page = await context.newPage();
+  await page.goto(address.replace("/#", "/?lang=en#"));
+  const offer = page.locator('[data-testid="waiting-pack"]');
+  await offer.waitFor();
+  assert.match(await offer.innerText(), /^Your pack \S+\.zip is ready —\s*Download$/);
+  assert.equal(await page.locator('[data-testid="notice"]').count(), 0, "nothing is downloading it yet");
+  const download = page.waitForEvent("download");
+  await offer.getByRole("link", { name: "Download" }).click();
+  const file = await download;
+  const path = join(scratch, "again-" + file.suggestedFilename());
+  await file.saveAs(path);
+  assert.ok(readFileSync(path).equals(built), "the delivered pack equals the built one");
+  const listing = execFileSync("unzip", ["-Z1", path], { encoding: "utf8" });
+  assert.match(listing, /\.kpublish/);
+
+  // Downloaded once: no page offers it again.
+  await until(async () => (await view()).waitingPack === null, 10000);
+  await page.reload();
+  await page.locator(".step-bar").waitFor();
+  assert.equal(await offer.count(), 0);
 });
 
 test("import of a project file opens it; a broken file gives the alert", async () => {

@@ -236,7 +236,7 @@ test("the main flow by keyboard alone: new project, platforms, texts, two pictur
   // The notice names the file and where it went, in view.
   const notice = page.locator('[data-testid="notice"]');
   await notice.waitFor();
-  assert.match(await notice.innerText(), new RegExp(`${file.suggestedFilename().replace(/\./g, "\\.")} was saved to the Downloads folder`));
+  assert.match(await notice.innerText(), new RegExp(`Your browser is downloading ${file.suggestedFilename().replace(/\./g, "\\.")}`));
   assert.ok(await notice.isVisible());
   const box = await notice.boundingBox();
   assert.ok(box.y >= 0 && box.y + box.height <= 820, `notice at ${box.y}`);
@@ -308,6 +308,43 @@ test("Undo after a sales-language change brings back the typed text", async () =
   await notice.getByRole("button", { name: "Undo" }).click();
   await until(async () => (await title.inputValue()) === "Close trial 2 lic");
   assert.match(await notice.innerText(), /Undone\./);
+});
+
+test("Undo after a suggestion brings back the typed title; ticks survive a look at another group", async () => {
+  await openNewProject();
+  await openStep(1);
+  const title = page.locator('[data-testid="field-title"]');
+  await title.fill("My own mug title");
+  await until(async () => (await view()).work.product.fields.find((f) => f.key === "title").value === "My own mug title");
+  await page.getByRole("button", { name: "Suggest: Title" }).click();
+  await until(async () => (await title.inputValue()) !== "My own mug title");
+  const notice = page.locator('[data-testid="notice"]');
+  await notice.getByRole("button", { name: "Undo" }).click();
+  await until(async () => (await title.inputValue()) === "My own mug title");
+
+  await openStep(0);
+  await page.getByRole("button", { name: "Selected", exact: true }).click();
+  await page.locator(".platform-grid").waitFor();
+  for (const id of ["etsy", "amazon", "shopify"]) {
+    await page.locator(`.tile[data-platform="${id}"] .tile-name`).click();
+    await page.locator(`.tile.active[data-platform="${id}"]`).waitFor();
+  }
+  const ticked = async () => (await view()).work.platform.tiles.filter((t) => t.highlighted).map((t) => t.id);
+  // The industry, as the product step shows it.
+  const industry = async () => {
+    await openStep(1);
+    const value = (await view()).work.product.industryMenu.value;
+    await openStep(0);
+    return value;
+  };
+  const before = { ticks: await ticked(), industry: await industry() };
+  const groupButton = (name) => page.locator(".group-buttons").getByRole("button", { name, exact: true });
+  await groupButton("Social media").click();
+  await page.locator('.tile[data-platform="facebook"]').waitFor();
+  assert.notEqual(await industry(), before.industry);
+  await groupButton("Marketplace").click();
+  await page.locator('.tile.active[data-platform="shopify"]').waitFor();
+  assert.deepEqual({ ticks: await ticked(), industry: await industry() }, before);
 });
 
 test("a version from the history is shown and restored", async () => {

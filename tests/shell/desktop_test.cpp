@@ -269,6 +269,34 @@ TEST(DesktopWindow, AProjectFileOpenedByASecondStartShowsInTheRunningWindow) {
   EXPECT_NE(expected["projectId"], original_id) << "an opened file is imported as a new project";
 }
 
+// Two exports of one project: the window saves the second under a numbered name, and the
+// notice, the result panel and "Copy file name" name that file, the one that exists.
+TEST(DesktopWindow, ASecondExportIsNamedAsTheFileTheWindowWrote) {
+  fresh_home("exports");
+  WindowRun run = run_window("exports", KORVESSA_BINARY, 230, "KORVESSA_SELFTEST_EXPORTS=2");
+  ASSERT_TRUE(run.report.is_object());
+  SCOPED_TRACE(run.report.dump(2));
+  const support::Json& saved = run.report["saved"];
+  ASSERT_EQ(saved.size(), 2u);
+  const fs::path first = saved[0].get<std::string>();
+  const fs::path second = saved[1].get<std::string>();
+  ASSERT_EQ(second.parent_path(), run.downloads);
+  EXPECT_EQ(second.filename().string(), first.stem().string() + " (1).zip");
+  EXPECT_TRUE(fs::exists(first));
+  EXPECT_TRUE(fs::exists(second));
+
+  const support::Json& packs = run.report["page"]["packs"];
+  ASSERT_EQ(packs.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string name = (i == 0 ? first : second).filename().string();
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(packs[i]["notice"].is_string());
+    EXPECT_EQ(packs[i]["notice"].get<std::string>().find(name), 0u);
+    EXPECT_EQ(packs[i]["resultFile"], name);
+    EXPECT_EQ(packs[i]["copied"], name);
+  }
+}
+
 TEST(DesktopWindow, WithoutADisplaySuggestsServe) {
   const fs::path home = fresh_home("no-display");
   Outcome run = run_as_user(home, "-u DISPLAY -u WAYLAND_DISPLAY", "", KORVESSA_BINARY);

@@ -160,6 +160,28 @@ TEST(FileShelf, KeepsOnlyTheLatestOffers) {
   EXPECT_EQ(shelf.find(c)->name, "c");
 }
 
+// A pack stays until it is downloaded, however many other files are offered meanwhile.
+TEST(FileShelf, APackStaysUntilTakenOrWithdrawn) {
+  FileShelf shelf(1);
+  auto id_of = [](const std::string& path) { return path.substr(7, path.find('/', 7) - 7); };
+  const std::string pack = shelf.offer(
+      {.name = "pack.zip", .mime = "application/zip", .bytes = "zip"}, Keep::until_taken);
+  const std::string first = shelf.offer({.name = "a", .mime = "text/plain", .bytes = "1"});
+  const std::string second = shelf.offer({.name = "b", .mime = "text/plain", .bytes = "2"});
+  EXPECT_FALSE(shelf.holds(first));
+  EXPECT_TRUE(shelf.holds(second));
+  ASSERT_TRUE(shelf.holds(pack));
+  ASSERT_NE(shelf.take(id_of(pack)), nullptr);
+  EXPECT_FALSE(shelf.holds(pack));
+  EXPECT_EQ(shelf.take(id_of(pack)), nullptr);
+
+  const std::string other =
+      shelf.offer({.name = "next.zip", .mime = "application/zip", .bytes = "z"}, Keep::until_taken);
+  shelf.withdraw(other);
+  EXPECT_FALSE(shelf.holds(other));
+  EXPECT_TRUE(shelf.holds(second));
+}
+
 // An archive on disk is offered as its file, never read into memory; the program's own
 // temporary file goes when the offer does: after its download, or pushed off the shelf.
 TEST(FileShelf, FilesOnDiskLeaveWithTheirOffer) {

@@ -335,6 +335,23 @@ async function handle(answer: Answer) {
   for (const effect of answer.effects) await perform(effect);
 }
 
+// The files this page has just started downloading: the offer of a waiting pack is not shown
+// while the core has had no time to see it go. A download that never reached the host (the
+// view or the tab dropped it) is offered again after that.
+const DOWNLOAD_GRACE_MS = 5000;
+const downloaded = new Map<string, number>();
+
+export function startedDownload(url: string): boolean {
+  const at = downloaded.get(url);
+  return at !== undefined && Date.now() - at < DOWNLOAD_GRACE_MS;
+}
+
+export function markDownloaded(url: string) {
+  downloaded.set(url, Date.now());
+  if (current) listener(current);
+  window.setTimeout(() => current && listener(current), DOWNLOAD_GRACE_MS + 50);
+}
+
 function failed(effect: Effect) {
   return act({ type: "effectFailed", effect });
 }
@@ -363,6 +380,7 @@ async function perform(effect: Effect): Promise<void> {
       document.body.appendChild(link);
       link.click();
       link.remove();
+      markDownloaded(effect.url);
       return;
     }
     case "alert":

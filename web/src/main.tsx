@@ -8,13 +8,15 @@ import {
   currentView,
   flushPending,
   hasBridge,
+  markDownloaded,
+  startedDownload,
   onView,
   showDownloads,
   start,
   View,
   watchOutsideChanges,
 } from "./api";
-import type { HomeView, NoticeView, RestoreOfferView } from "./view";
+import type { HomeView, NoticeView, RestoreOfferView, WaitingPackView } from "./view";
 import { ActionButton, Dropdown, RowMenu } from "./controls";
 import { LongWorkBars } from "./progress";
 import { dateTime } from "./util";
@@ -182,6 +184,22 @@ function Notice({ notice }: { notice: NoticeView }) {
   );
 }
 
+// A finished pack no page has downloaded yet (its page was closed, say): offered until one
+// does.
+function WaitingPack({ pack, stacked }: { pack: WaitingPackView; stacked: boolean }) {
+  return (
+    <div class={stacked ? "notice stacked" : "notice"} role="status" data-testid="waiting-pack">
+      <span class="notice-text">{pack.text}</span>
+      <span class="notice-actions">
+        <a class="button-like" href={pack.url} download={pack.fileName} rel="noopener"
+          onClick={() => markDownloaded(pack.url)}>
+          {pack.downloadLabel}
+        </a>
+      </span>
+    </div>
+  );
+}
+
 // Shown until the core has answered, and with the host's words when it cannot be reached:
 // the window is never empty.
 function Splash({ reason }: { reason: string | null }) {
@@ -274,6 +292,9 @@ function App() {
       {screen}
       <LongWorkBars items={view.longWork} title={view.texts.longWorkTitle} />
       {view.notice && <Notice notice={view.notice} />}
+      {view.waitingPack && !startedDownload(view.waitingPack.url) && (
+        <WaitingPack pack={view.waitingPack} stacked={view.notice !== undefined && view.notice !== null} />
+      )}
       {view.restoreOffer && <RestoreOffer offer={view.restoreOffer} />}
     </>
   );
