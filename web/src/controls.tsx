@@ -3,7 +3,7 @@
 
 import { ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { busy, mediaAddress } from "./api";
+import { busy, currentView, hasUnsent, mediaAddress } from "./api";
 
 const DEBOUNCE_MS = 350;
 
@@ -314,10 +314,13 @@ export function TextInput(props: {
   id?: string;
 }) {
   const [local, setLocal] = useState(props.value);
+  // The text another tab or window gave this input while it was being typed in.
+  const [other, setOther] = useState<string | null>(null);
   const focused = useRef(false);
   const ref = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
   useLayoutEffect(() => {
     if (!focused.current) setLocal(props.value);
+    else if (!hasUnsent() && props.value !== local) setOther(props.value);
   }, [props.value]);
   const common = {
     ref,
@@ -338,7 +341,26 @@ export function TextInput(props: {
       props.onText(text);
     },
   };
-  return props.multiline ? <textarea rows={3} {...common} /> : <input type="text" {...common} />;
+  const field = props.multiline ? <textarea rows={3} {...common} /> : <input type="text" {...common} />;
+  // The same tree with or without the notice, so that the input keeps its focus and caret.
+  if (other === null) return <>{field}</>;
+  const texts = currentView()?.texts ?? {};
+  const name = ref.current?.labels?.[0]?.textContent?.trim() || props.placeholder || "";
+  const choose = (text: string) => {
+    setOther(null);
+    setLocal(text);
+    props.onText(text);
+  };
+  return (
+    <>
+      {field}
+      <p class="field-conflict" role="status" data-testid="field-conflict">
+        <span>{(texts.changedElsewhere ?? "").replace("{field}", name).replace("{text}", other)}</span>
+        <button type="button" class="small" onClick={() => choose(other)}>{texts.useOtherText}</button>
+        <button type="button" class="small ghost" onClick={() => choose(local)}>{texts.keepMyText}</button>
+      </p>
+    </>
+  );
 }
 
 // A picture of the open project, loaded through the core's address for it.
