@@ -249,6 +249,8 @@ constexpr TextEntry k_screen_texts[] = {
     {"changedElsewhere", "“{field}” başka bir sekmede veya pencerede değiştirildi: “{text}”", "“{field}” was changed in another tab or window: “{text}”"},
     {"useOtherText", "Diğer metni kullan", "Use the other text"},
     {"keepMyText", "Benimkini koru", "Keep mine"},
+    // An imported project whose name the list already holds.
+    {"importedAgain", "“{name}” adlı ikinci bir proje olarak eklendi.", "Added as a second project named “{name}”."},
     // The page the browser host answers for its address without the token.
     {"addressIncompleteTitle", "Adres eksik", "The address is incomplete"},
     {"addressIncomplete", "Bu adreste programın anahtarı yok, bu yüzden program burada açılmıyor. korvessa serve komutunun uçbirimde yazdığı adresin tamamını (#token= ile biten) açın. O pencere kapandıysa korvessa serve komutunu yeniden çalıştırın ve yazdığı yeni adresi açın.", "This address lacks the program's key, so the program does not open here. Open the whole address that korvessa serve printed in its terminal (it ends in #token=). If that window is gone, run korvessa serve again and open the new address it prints."},

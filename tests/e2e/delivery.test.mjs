@@ -4,6 +4,7 @@
 
 import { after, afterEach, before, beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   binary,
@@ -159,4 +160,36 @@ test("an address without its token explains how to open the program", async () =
   assert.match(text, /Adres eksik/);
   assert.match(text, /korvessa serve/);
   assert.doesNotMatch(text, /HTTP 403|Demo/);
+});
+
+test("Import offers a backup's restore and says when a name is listed twice", async () => {
+  await openProductStep(page, session.address);
+  const openMenu = async () => {
+    if (!(await page.locator(".menu").isVisible())) await page.getByRole("button", { name: "Menu" }).click();
+    await page.locator(".menu").waitFor();
+  };
+  const pick = async (name, text) => {
+    await openMenu();
+    await page.locator('[data-testid="import-input"]').setInputFiles({
+      name, mimeType: "application/json", buffer: Buffer.from(text),
+    });
+  };
+  await openMenu();
+  const download = page.waitForEvent("download");
+  await page.locator('[data-menu="backup"]').click();
+  const backup = readFileSync(await (await download).path(), "utf8");
+
+  await pick("korvessa-publish-backup.ppb", backup);
+  const offer = page.getByRole("alertdialog");
+  await offer.waitFor();
+  assert.match(await offer.innerText(), /Add the 2 project\(s\) of the backup file to the list\?/);
+  await offer.getByRole("button", { name: "Cancel" }).click();
+  await offer.waitFor({ state: "detached" });
+
+  const lamp = JSON.stringify({ project: { id: "lamp", name: "Lamp Kit" } });
+  await pick("lamp.kpublish", lamp);
+  await until(async () => (await coreView(page)).work?.projectName === "Lamp Kit");
+  assert.doesNotMatch((await page.locator('[data-testid="notice"]').allInnerTexts()).join(), /second project/);
+  await pick("lamp.kpublish", lamp);
+  await page.getByText("Added as a second project named “Lamp Kit”.").waitFor();
 });
