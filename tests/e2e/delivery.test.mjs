@@ -104,6 +104,19 @@ test("typing while the host is away is kept, said so, and reaches the host that 
   assert.equal(await page.evaluate(() => sessionStorage.getItem("korvessa.unsent")), null);
 });
 
+test("a host that stops answering is said so within 3 s, and what was typed is saved once it answers", async () => {
+  await openProductStep(page, session.address);
+  session.server.kill("SIGSTOP");
+  try {
+    await page.locator('[data-testid="field-title"]').fill("Typed to a host that hangs");
+    await until(async () => (await saveLine(page).getAttribute("data-status")) === "noAnswer", 4000);
+  } finally {
+    session.server.kill("SIGCONT");
+  }
+  await until(async () => (await saveLine(page).getAttribute("data-status")) === "saved");
+  assert.equal(await storedTitle(page), "Typed to a host that hangs");
+});
+
 test("a reload while the host is away keeps the typing for the host that comes back", async () => {
   await openProductStep(page, session.address);
   const ended = new Promise((resolve) => session.server.once("exit", resolve));

@@ -321,12 +321,16 @@ function watchUnanswered() {
 function acknowledge(key: string, projectId: string | null, action: Action) {
   const at = kept.findIndex((entry) => entry.key === key && entry.projectId === projectId);
   if (at < 0) return;
-  if ("text" in action && "text" in kept[at].action && kept[at].action.text !== action.text) return;
-  kept.splice(at, 1);
+  const newer = "text" in action && "text" in kept[at].action && kept[at].action.text !== action.text;
+  // The core answers: the newer text of the input waits for its turn from now on.
+  if (newer) kept[at].since = Date.now();
+  else kept.splice(at, 1);
   storeKept();
-  if (kept.length === 0) {
+  if (trouble !== null || kept.length === 0) {
+    // The host is back: what is still kept goes now, not after the backoff.
     trouble = null;
     resendDelay = 250;
+    if (kept.length > 0 && !resending) sendKeptSoon(0);
   }
   redraw();
 }
@@ -339,7 +343,8 @@ function undelivered(error: unknown) {
 }
 
 function sendKeptSoon(delay: number) {
-  if (resendTimer !== undefined) return;
+  if (resendTimer !== undefined && delay > 0) return;
+  window.clearTimeout(resendTimer);
   resendTimer = window.setTimeout(() => {
     resendTimer = undefined;
     void sendKept();
@@ -348,21 +353,31 @@ function sendKeptSoon(delay: number) {
 
 // Sends the kept edits again, in order, each to its project (opened first when another one
 // is open); stops at the first that does not arrive and tries again later.
+let resending = false;
 function sendKept(): Promise<void> {
   if (kept.length === 0) return Promise.resolve();
   return enqueue(async () => {
-    for (const entry of [...kept]) {
-      if (!kept.includes(entry)) continue;
-      if (entry.projectId !== null && current?.work?.projectId !== entry.projectId) {
-        const opened = await post<Answer>(actionPath(), { type: "openProject", id: entry.projectId });
-        void handle(opened);
-      }
-      const action = { ...entry.action };
-      const answer = await post<Answer>(actionPath(), action);
-      acknowledge(entry.key, entry.projectId, action);
-      void handle(answer);
+    resending = true;
+    try {
+      await sendEachKept();
+    } finally {
+      resending = false;
     }
   }).catch(undelivered);
+}
+
+async function sendEachKept() {
+  for (const entry of [...kept]) {
+    if (!kept.includes(entry)) continue;
+    if (entry.projectId !== null && current?.work?.projectId !== entry.projectId) {
+      const opened = await post<Answer>(actionPath(), { type: "openProject", id: entry.projectId });
+      void handle(opened);
+    }
+    const action = { ...entry.action };
+    const answer = await post<Answer>(actionPath(), action);
+    acknowledge(entry.key, entry.projectId, action);
+    void handle(answer);
+  }
 }
 
 // The input a text edit comes from; null for the other actions.

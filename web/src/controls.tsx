@@ -317,9 +317,11 @@ export function TextInput(props: {
   // The text another tab or window gave this input while it was being typed in.
   const [other, setOther] = useState<string | null>(null);
   const focused = useRef(false);
+  // Typed into since it got the focus: only then is a text from elsewhere a question.
+  const typed = useRef(false);
   const ref = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
   useLayoutEffect(() => {
-    if (!focused.current) setLocal(props.value);
+    if (!focused.current || !typed.current) setLocal(props.value);
     else if (!hasUnsent() && props.value !== local) setOther(props.value);
   }, [props.value]);
   const common = {
@@ -332,11 +334,13 @@ export function TextInput(props: {
     onFocus: () => (focused.current = true),
     onBlur: () => {
       focused.current = false;
+      typed.current = false;
       // With a keystroke still on its way the next view brings the text; else take the core's.
       if (!busy()) setLocal(props.value);
     },
     onInput: (event: Event) => {
       const text = (event.currentTarget as HTMLInputElement).value;
+      typed.current = true;
       setLocal(text);
       props.onText(text);
     },
