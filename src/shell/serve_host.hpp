@@ -51,7 +51,9 @@ enum class Access {
                                          std::string_view token);
 
 struct ServeOptions {
-  int port = 0;  // 0 = any free port
+  // 0 = any free port; below 0 (none named) = the port of the folder's last run when it is
+  // free, else any (run_serve)
+  int port = 0;
   // Shows the address in a browser app window and stops when that window closes.
   bool app_window = false;
   HttpServerOptions http;
