@@ -117,6 +117,15 @@ test("a host that stops answering is said so within 3 s, and what was typed is s
   assert.equal(await storedTitle(page), "Typed to a host that hangs");
 });
 
+test("a click that never reaches the host does not leave the line saying Saved", async () => {
+  await openProductStep(page, session.address);
+  const ended = new Promise((resolve) => session.server.once("exit", resolve));
+  session.server.kill("SIGKILL");
+  await ended;
+  await page.getByRole("button", { name: "Lock" }).first().click();
+  await until(async () => (await saveLine(page).getAttribute("data-status")) === "noAnswer", 3000);
+});
+
 test("a reload while the host is away keeps the typing for the host that comes back", async () => {
   await openProductStep(page, session.address);
   const ended = new Promise((resolve) => session.server.once("exit", resolve));

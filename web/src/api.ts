@@ -42,6 +42,10 @@ export function busy(): boolean {
 
 function show(view: View) {
   current = view;
+  if (lostAction) {
+    lostAction = false;
+    if (kept.length === 0) trouble = null;
+  }
   document.title = view.documentTitle;
   listener(view);
   // The status reads "saving" for a moment after each save: look again once it has passed.
@@ -221,6 +225,10 @@ async function lookForOutsideChanges() {
   if (inFlight > 0) return;
   try {
     const { version } = await request<{ version: unknown }>("/api/version");
+    if (lostAction) {
+      await refresh();
+      return;
+    }
     if (typeof version !== "number" || version === seenOutsideChanges) return;
     seenOutsideChanges = version;
     await refresh();
@@ -283,8 +291,13 @@ let resendDelay = 250;
 let resendTimer: number | undefined;
 let unansweredTimer: number | undefined;
 
+// An action other than a text edit that never reached the core (a tick, a choice): it is
+// not sent again, since most of them toggle, but the line does not say "Saved" until the
+// core has been heard from and the screen shows what it holds.
+let lostAction = false;
+
 export function delivery(): Delivery | null {
-  if (kept.length === 0) return null;
+  if (kept.length === 0 && !lostAction) return null;
   if (trouble) return trouble;
   return kept.some((entry) => Date.now() - entry.since >= UNANSWERED_MS) ? "noAnswer" : "sending";
 }
@@ -422,6 +435,11 @@ export function act(action: Action): Promise<void> {
       // The core read the edit and refused it: sending it again would not help.
       if (textKey && reached) acknowledge(textKey, projectId, entry.action);
       else if (textKey) undelivered(error);
+      else if (!reached) {
+        lostAction = true;
+        trouble = isRefusal(error) ? "newRun" : "noAnswer";
+        redraw();
+      }
     },
   );
   if (textKey) waitingText.set(textKey, entry);
