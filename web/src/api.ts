@@ -260,7 +260,7 @@ const waitingText = new Map<string, Waiting>();
 // setting a text twice is harmless, so sending one again never hurts.
 type Kept = { key: string; projectId: string | null; action: Action; since: number };
 const KEPT_KEY = "korvessa.unsent";
-let kept: Kept[] = readKept();
+const kept: Kept[] = readKept();
 
 function readKept(): Kept[] {
   try {
