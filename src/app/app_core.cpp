@@ -421,6 +421,8 @@ Effects AppCore::save() {
 }
 
 Effects AppCore::import_project(std::string_view file_text) {
+  // A backup picked in Import is offered for restore, as one opened with the program is.
+  if (model::is_backup_text(file_text)) return open_file({}, file_text);
   auto outcome = model::import_project(file_text, m_lang, m_ids, m_clock);
   switch (outcome.status) {
     case model::ImportStatus::unreadable:
@@ -431,10 +433,20 @@ Effects AppCore::import_project(std::string_view file_text) {
     case model::ImportStatus::imported:
       break;
   }
+  // A name already listed gets a second project of that name, never a replaced one: say so.
+  const std::string name = model::display_name(*outcome.project, m_lang);
+  const bool listed = std::any_of(list().begin(), list().end(), [&](const store::ProjectPtr& p) {
+    return model::display_name(*p, m_lang) == name;
+  });
   m_open = std::make_shared<const model::Project>(std::move(*outcome.project));
   store::write_session(m_store, m_open->id, "work", m_clock);
   save_project(*m_open);
   if (m_open->app_language != m_lang) sync_language(store::k_label_global_sync);
+  if (listed) {
+    m_notice =
+        Notice{support::replace_all(std::string(text(m_lang, "importedAgain")), "{name}", name),
+               std::nullopt, false};
+  }
   return {};
 }
 

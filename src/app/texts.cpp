@@ -272,6 +272,18 @@ constexpr TextEntry k_screen_texts[] = {
     {"addToCart", "Sepete ekle", "Add to cart"},
     {"buyNow", "Şimdi al", "Buy it now"},
     {"itemDetails", "Ürün detayları", "Item details"},
+    // The save line while edits wait for the program's answer, and the notice of a field
+    // another tab or window changed while it was being typed in.
+    {"notSavedNoAnswer", "Kaydedilmedi: program yanıt vermiyor. Yazdıklarınız saklanıyor ve program yanıt verdiğinde gönderilecek.", "Not saved: the program is not answering. Your typing is kept and will be sent when it answers."},
+    {"notSavedNewRun", "Kaydedilmedi: program yeniden başlatıldı ve yeni bir adresi var. Programın yazdığı adresi (#token= ile biten) bu sekmede açın; yazdıklarınız saklanıyor ve o zaman gönderilecek.", "Not saved: the program was started again and has a new address. Open the address it printed (ending in #token=) in this tab; your typing is kept and will be sent then."},
+    {"changedElsewhere", "“{field}” başka bir sekmede veya pencerede değiştirildi: “{text}”", "“{field}” was changed in another tab or window: “{text}”"},
+    {"useOtherText", "Diğer metni kullan", "Use the other text"},
+    {"keepMyText", "Benimkini koru", "Keep mine"},
+    // An imported project whose name the list already holds.
+    {"importedAgain", "“{name}” adlı ikinci bir proje olarak eklendi.", "Added as a second project named “{name}”."},
+    // The page the browser host answers for its address without the token.
+    {"addressIncompleteTitle", "Adres eksik", "The address is incomplete"},
+    {"addressIncomplete", "Bu adreste programın anahtarı yok, bu yüzden program burada açılmıyor. korvessa serve komutunun uçbirimde yazdığı adresin tamamını (#token= ile biten) açın. O pencere kapandıysa korvessa serve komutunu yeniden çalıştırın ve yazdığı yeni adresi açın.", "This address lacks the program's key, so the program does not open here. Open the whole address that korvessa serve printed in its terminal (it ends in #token=). If that window is gone, run korvessa serve again and open the new address it prints."},
 };
 // clang-format on
 

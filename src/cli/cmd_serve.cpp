@@ -8,14 +8,17 @@ namespace korvessa::cli {
 
 void register_serve(CLI::App& app, Action& action) {
   struct Options {
-    int port = 0;
+    int port = -1;  // none named
     std::string data_dir;
     bool app_window = false;
   };
   auto options = std::make_shared<Options>();
   CLI::App* serve = app.add_subcommand(
       "serve", "Serve the interface to a browser on this computer (127.0.0.1 only)");
-  serve->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
+  serve
+      ->add_option("--port", options->port,
+                   "Port to listen on; 0 picks a free one. Without it, the port of the "
+                   "folder's last run when it is free")
       ->check(CLI::Range(0, 65535));
   serve->add_option("--data-dir", options->data_dir, "Folder that holds the local store");
   serve->add_flag("--app-window", options->app_window,

@@ -2,9 +2,11 @@
 //
 //   POST /api/start            {"lang"?}: start-up; answers the view model
 //   GET  /api/view             the view model
-//   GET  /api/version          {"version": n}: n grows whenever another start of the program
-//                              changed what the screen shows (a file opened, a project
-//                              added); the page looks here cheaply and fetches the view then
+//   GET  /api/version          {"version": n}: n grows whenever something may have changed
+//                              what the screen shows: an action of any page (another tab on
+//                              the same host), another start of the program (a file opened,
+//                              a project added). A page looks here cheaply and fetches the
+//                              view when n is not the one its own last answer carried
 //   GET  /api/progress         {"longWork": [...], "finished": n, "changed": bool}: the long
 //                              work (export, intake, dry run, spelling) that runs beside the
 //                              user's edits; how many pieces of work have finished in all
@@ -13,7 +15,8 @@
 //                              looked, or effects wait, the page sends the action
 //                              {"type": "collectWork"}, whose answer carries the view and the
 //                              effects
-//   POST /api/action?view=N    an action (app/actions.hpp); answers {view, viewSerial, effects}.
+//   POST /api/action?view=N    an action (app/actions.hpp); answers {view, viewSerial, version,
+//                              effects}.
 //                              With `view` naming the serial of the last view it was sent,
 //                              the page gets {viewPatch, base, viewSerial, effects} instead:
 //                              the changes to that view as a JSON Patch (RFC 6902), so that a
@@ -227,6 +230,7 @@ class CoreApi final : public ApiHandler {
     if (dropped > 0) (void)m_core.dismiss_notice();
     (void)m_core.start(lang ? std::optional<std::string_view>(*lang) : std::nullopt);
     m_started = true;
+    ++m_version;
     std::vector<PendingOpen> waiting;
     waiting.swap(m_pending_opens);
     for (const PendingOpen& file : waiting) (void)open_file(file);
@@ -314,8 +318,8 @@ class CoreApi final : public ApiHandler {
     m_waiting_effects.clear();
     for (const auto& effect : effects) out.push_back(effect_to_json(effect));
     Json view = app::build_view_model(m_core);
-    // The body is {"viewPatch":…,"base":…} or {"view":…}, then "viewSerial" and "effects",
-    // written piece by piece so that the view, the largest part, is not copied.
+    // The body is {"viewPatch":…,"base":…} or {"view":…}, then "viewSerial", "version" and
+    // "effects", written piece by piece so that the view, the largest part, is not copied.
     std::string body = "{";
     bool patched = false;
     if (held && *held == m_sent_serial && m_sent_serial != 0) {
@@ -329,6 +333,7 @@ class CoreApi final : public ApiHandler {
     if (!patched) body += "\"view\":" + support::stringify(view, 0);
     m_sent_view = std::move(view);
     body += ",\"viewSerial\":" + std::to_string(++m_sent_serial);
+    body += ",\"version\":" + std::to_string(++m_version);
     body += ",\"effects\":" + support::stringify(out, 0) + "}";
     return HttpResponse::json(200, std::move(body));
   }

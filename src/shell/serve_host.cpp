@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/texts.hpp"
 #include "images/codec.hpp"
 #include "model/build_settings.hpp"
 #include "shell/token.hpp"
 #include "support/strings.hpp"
+#include "support/text.hpp"
 
 namespace korvessa::shell {
 
@@ -103,11 +105,40 @@ std::optional<HttpResponse> access_refusal(const HttpRequest& request, int port,
   return std::nullopt;
 }
 
+// The page for the address without its token (a bookmark, a new tab, a copied address): what
+// is missing and how to open the program again, in both interface languages, and nothing of
+// the data.
+HttpResponse incomplete_address_page() {
+  std::string sections;
+  for (std::string_view lang : {"en", "tr"}) {
+    sections += fmt::format(
+        "<section lang=\"{}\"><h{}>{}</h{}><p>{}</p></section>\n", lang, lang == "en" ? 1 : 2,
+        support::html_escape(app::text(lang, "addressIncompleteTitle"), "&#39;"),
+        lang == "en" ? 1 : 2, support::html_escape(app::text(lang, "addressIncomplete"), "&#39;"));
+  }
+  HttpResponse response;
+  response.content_type = "text/html; charset=utf-8";
+  response.body = fmt::format(
+      "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>Korvessa Zidazir</title><style>body{{font-family:sans-serif;max-width:40rem;"
+      "margin:3rem auto;padding:0 1rem;line-height:1.5;color:#1f2937}}</style></head>\n"
+      "<body><main>\n{}</main></body></html>\n",
+      sections);
+  response.headers.emplace_back("Cache-Control", "no-store");
+  response.headers.emplace_back("Content-Security-Policy",
+                                "default-src 'none'; style-src 'unsafe-inline'");
+  return response;
+}
+
 }  // namespace
 
 HttpResponse serve_request(Router& router, const HttpRequest& request, int port,
                            std::string_view token) {
   if (auto refused = access_refusal(request, port, token)) return std::move(*refused);
+  if (is_read(request.method) && request.path == k_incomplete_address_path) {
+    return incomplete_address_page();
+  }
   if (lower(request.header("Content-Type")).starts_with("multipart/form-data")) {
     return HttpResponse::text(415, "Send file bytes as the request body, not as a form.\n");
   }

@@ -26,6 +26,9 @@ namespace korvessa::shell {
 
 // The header that carries the token.
 inline constexpr std::string_view k_token_header = "X-Korvessa-Token";
+// Where the page sends a tab whose address lacks the token: a page that says so, in both
+// interface languages, and how to open the program's address again.
+inline constexpr std::string_view k_incomplete_address_path = "/address-incomplete";
 
 // What the access check decides for one request.
 enum class Access {
@@ -42,12 +45,15 @@ enum class Access {
 // The largest body a request to `path` may carry: none off the API.
 [[nodiscard]] std::size_t body_limit(std::string_view method, std::string_view path);
 
-// Answers a request on the server on `port` with `token`: the access check, then the router.
+// Answers a request on the server on `port` with `token`: the access check, the page for the
+// address without the token, then the router.
 [[nodiscard]] HttpResponse serve_request(Router& router, const HttpRequest& request, int port,
                                          std::string_view token);
 
 struct ServeOptions {
-  int port = 0;  // 0 = any free port
+  // 0 = any free port; below 0 (none named) = the port of the folder's last run when it is
+  // free, else any (run_serve)
+  int port = 0;
   // Shows the address in a browser app window and stops when that window closes.
   bool app_window = false;
   HttpServerOptions http;

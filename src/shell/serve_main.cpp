@@ -1,6 +1,7 @@
 #include <fmt/core.h>
 
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -14,12 +15,31 @@
 #include "shell/router.hpp"
 #include "shell/stop_signal.hpp"
 #include "store/data_dir.hpp"
+#include "store/private_files.hpp"
 
 namespace korvessa::shell {
 
 std::filesystem::path resolve_data_dir(const std::optional<std::filesystem::path>& flag) {
   return store::data_dir(flag);
 }
+
+namespace {
+
+// The port the last `korvessa serve` on the folder listened on, kept beside the store.
+constexpr std::string_view k_last_port_file_name = "serve-port";
+
+std::optional<int> read_last_port(const std::filesystem::path& data_dir) {
+  std::ifstream in(data_dir / k_last_port_file_name);
+  int port = 0;
+  if (!(in >> port) || port <= 0 || port > 65535) return std::nullopt;
+  return port;
+}
+
+void write_last_port(const std::filesystem::path& data_dir, int port) {
+  (void)store::write_private_file(data_dir / k_last_port_file_name, std::to_string(port) + "\n");
+}
+
+}  // namespace
 
 std::string running_elsewhere_message(const support::Json& hello) {
   const std::string address = support::get_string(hello, "address");
@@ -57,12 +77,25 @@ int run_serve(const ServeOptions& serve, HostOptions host) {
     core = std::move(built).value();
   }
   Router router(ResourceTable::builtin(), files, core.get());
-  ServeHost server(router, serve);
-
-  if (Status bound = server.bind(); !bound) {
+  // Without a port named, the last run's port when it is free: a tab still open on the old
+  // address stays on the same origin, so that the new address opened in it finds the typing
+  // it kept unsent.
+  ServeOptions options = serve;
+  const std::optional<int> last = serve.port < 0 ? read_last_port(data_dir) : std::nullopt;
+  if (serve.port < 0) options.port = last.value_or(0);
+  auto served = std::make_unique<ServeHost>(router, options);
+  Status bound = served->bind();
+  if (!bound && last) {
+    options.port = 0;
+    served = std::make_unique<ServeHost>(router, options);
+    bound = served->bind();
+  }
+  if (!bound) {
     fmt::print(stderr, "korvessa: {}\n", bound.error().message);
     return 1;
   }
+  ServeHost& server = *served;
+  if (serve.port < 0) write_last_port(data_dir, server.port());
   // The core opens them once the page has started it.
   for (const support::Json& request : opens) (void)router.peer(request);
   // The browser window, when there is one; the door brings it forward.

@@ -67,7 +67,8 @@ constexpr std::string_view k_own_files[] = {k_marker_file_name,
                                             k_lock_file_name,
                                             "korvessa.sock",
                                             "korvessa-open.html",
-                                            "korvessa-door.key"};
+                                            "korvessa-door.key",
+                                            "serve-port"};
 constexpr std::string_view k_own_folders[] = {
     k_work_folder_name, "damaged", "render-cache", "webview", "webview-cache", "browser-profile"};
 // The work folder of earlier versions: only their exports in it are the program's.

@@ -801,7 +801,14 @@ TEST_F(AppCoreTest, ImportAddsANewProjectOrAlertsOrIgnores) {
   EXPECT_EQ(core().open()->app_language, "en");
   EXPECT_EQ(core().open()->updated_at, support::iso_utc_ms(k_start + 5000));
   EXPECT_EQ(store::read_session(m_store).project_id, core().open()->id);
+  EXPECT_FALSE(build_view_model(core())["notice"].is_object()) << "a name not listed before";
+  const std::size_t first = core().projects().size();
+  // The same file again: a second project of that name, and the user is told so.
+  EXPECT_TRUE(core().import_project(file).empty());
+  EXPECT_EQ(build_view_model(core())["notice"]["text"],
+            "Added as a second project named “From a file”.");
   const std::size_t count = core().projects().size();
+  EXPECT_EQ(count, first + 1);
 
   const Effects alert = core().import_project("{not json");
   ASSERT_EQ(alert.size(), 1u);
@@ -861,6 +868,12 @@ TEST_F(AppCoreTest, AnOpenedBackupIsOfferedThenAddedBesideTheStoredProjects) {
   EXPECT_TRUE(build_view_model(core())["restoreOffer"].is_null());
   EXPECT_EQ(core().restore_offer(), 0u);
   EXPECT_EQ(core().projects().size(), 2u);
+
+  // A backup picked in Import is offered the same way.
+  EXPECT_TRUE(core().import_project(backup).empty());
+  EXPECT_EQ(core().restore_offer(), 3u);
+  EXPECT_EQ(core().projects().size(), 2u);
+  EXPECT_TRUE(core().dismiss_restore().empty());
 
   (void)core().open_file("renamed.json", backup);
   EXPECT_TRUE(core().restore_backup().empty());

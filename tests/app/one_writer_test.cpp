@@ -206,12 +206,14 @@ TEST_F(OneWriter, FilesOpenedBesideTheHostGoToIt) {
     auto parsed = support::parse_json(answer ? answer->body : "");
     return parsed.ok() ? *parsed : support::Json();
   };
-  EXPECT_EQ(version(), 0);
+  // The page's own start counts as a change too (another tab's screen may follow it).
+  const int started = version();
+  EXPECT_GE(started, 0);
 
   Finished opened = run({m_project.string()});
   EXPECT_EQ(opened.status, 0) << opened.err;
   EXPECT_NE(opened.out.find("already running at"), std::string::npos) << opened.out;
-  EXPECT_EQ(version(), 1);
+  EXPECT_EQ(version(), started + 1);
   support::Json shown = view();
   EXPECT_EQ(shown["screen"], "work");
   EXPECT_NE(shown["work"]["projectId"], "old-id");
@@ -221,7 +223,7 @@ TEST_F(OneWriter, FilesOpenedBesideTheHostGoToIt) {
   ASSERT_EQ(run({"backup", "--out", backup.string()}).status, 0);  // the demo and Lamp Kit
   opened = run({backup.string()});
   EXPECT_EQ(opened.status, 0) << opened.err;
-  EXPECT_EQ(version(), 2);
+  EXPECT_EQ(version(), started + 2);
   shown = view();
   ASSERT_TRUE(shown["restoreOffer"].is_object()) << shown.dump();
   EXPECT_EQ(shown["restoreOffer"]["count"], 2);

@@ -99,10 +99,11 @@ export function png(width, height, [r, g, b]) {
   ]);
 }
 
-// `korvessa serve` on `dataDir`; resolves with the process and the address it printed.
-export function startServer(binary, dataDir) {
+// `korvessa serve` on `dataDir` (on `port`, else on one the system picks); resolves with the
+// process and the address it printed.
+export function startServer(binary, dataDir, port = 0) {
   return new Promise((resolve, reject) => {
-    const child = spawn(binary, ["serve", "--port", "0", "--data-dir", dataDir], {
+    const child = spawn(binary, ["serve", "--port", String(port), "--data-dir", dataDir], {
       stdio: ["ignore", "pipe", "pipe"],
     });
     let out = "";

@@ -88,6 +88,26 @@ TEST_F(CoreApiTest, AnActionAnswersTheChangesToTheViewThePageHolds) {
   }
 }
 
+// Every answer to an action carries the change count, so that a page knows its own changes;
+// the count a page sees on /api/version moves after any page's action, and only then.
+TEST_F(CoreApiTest, TheChangeCountMovesWithEveryPagesActions) {
+  auto version = [this] {
+    return support::parse_json(m_api->handle({.path = "/api/version"}).body)
+        ->at("version")
+        .get<std::uint64_t>();
+  };
+  const auto before = version();
+  EXPECT_EQ(version(), before);
+  (void)view();
+  EXPECT_EQ(version(), before);
+  Json created = act({{"type", "newProject"}});
+  EXPECT_GT(created["version"].get<std::uint64_t>(), before);
+  EXPECT_EQ(version(), created["version"].get<std::uint64_t>());
+  Json typed = act({{"type", "setProductField"}, {"field", "title"}, {"text", "Cat planner"}});
+  EXPECT_GT(typed["version"].get<std::uint64_t>(), created["version"].get<std::uint64_t>());
+  EXPECT_EQ(version(), typed["version"].get<std::uint64_t>());
+}
+
 // Finished long work is counted, so that a view fetched meanwhile (by another page, or the
 // page's own refresh) does not hide from a page that its work is done.
 TEST_F(CoreApiTest, FinishedWorkIsCountedAndItsDownloadWaitsForTheNextAnswer) {

@@ -214,6 +214,31 @@ TEST_F(ServeHostTest, RefusesWithoutTokenOrFromForeignSites) {
   EXPECT_EQ(core.calls, 0);
 }
 
+// A tab whose address lost its token is sent to a page that says so in both interface
+// languages and tells how to open the program again; the page asks nothing of the core, so
+// it shows nothing of the data. A foreign site still gets nothing.
+TEST_F(ServeHostTest, TheAddressWithoutItsTokenExplainsItselfInBothLanguages) {
+  auto page = client->Get(std::string(k_incomplete_address_path));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page->get_header_value("Cache-Control"), "no-store");
+  for (const char* said : {"The address is incomplete", "Adres eksik", "korvessa serve",
+                           "#token=", "lang=\"tr\"", "lang=\"en\""}) {
+    EXPECT_NE(page->body.find(said), std::string::npos) << said;
+  }
+  EXPECT_EQ(page->body.find("<script"), std::string::npos);
+  EXPECT_EQ(core.calls, 0);
+
+  auto foreign = client->Get(std::string(k_incomplete_address_path),
+                             {{"Host", "attacker.example:" + std::to_string(host->port())}});
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  auto posted = client->Post(std::string(k_incomplete_address_path), "x", "text/plain");
+  ASSERT_TRUE(posted);
+  EXPECT_NE(posted->status, 200);
+}
+
 TEST_F(ServeHostTest, CarriesApiCallsAndBoundsTheirSize) {
   const std::string origin = fmt::format("http://127.0.0.1:{}", host->port());
   auto ok = client->Post("/api/action", authorised({{"Origin", origin}}), R"({"type":"x"})",

@@ -30,6 +30,11 @@ export function currentView(): View | null {
   return current;
 }
 
+// Draws the view again with the page's own state (the delivery of kept edits) changed.
+function redraw() {
+  if (current) listener({ ...current });
+}
+
 // True while an action has not been answered yet: its change is not stored for sure.
 export function busy(): boolean {
   return inFlight > 0;
@@ -37,6 +42,10 @@ export function busy(): boolean {
 
 function show(view: View) {
   current = view;
+  if (lostAction) {
+    lostAction = false;
+    if (kept.length === 0) trouble = null;
+  }
   document.title = view.documentTitle;
   listener(view);
   // The status reads "saving" for a moment after each save: look again once it has passed.
@@ -129,6 +138,21 @@ export function mediaAddress(url: string): Promise<string> {
   return found;
 }
 
+// A refusal or failure the host answered with; a host that does not answer at all makes
+// fetch throw a TypeError instead.
+export class HostError extends Error {
+  constructor(
+    message: string,
+    readonly status: number,
+  ) {
+    super(message);
+  }
+}
+
+// The host answers 403 to an API call with a token that is not its own: it is another run
+// of the program, with another address.
+const REFUSED = 403;
+
 async function request<T>(path: string, init?: RequestInit): Promise<T> {
   const response = await fetch(path, {
     credentials: "same-origin",
@@ -138,7 +162,7 @@ async function request<T>(path: string, init?: RequestInit): Promise<T> {
   const body: unknown = await response.json().catch(() => ({}));
   if (!response.ok) {
     const error = (body as { error?: unknown }).error;
-    throw new Error(typeof error === "string" ? error : `HTTP ${response.status}`);
+    throw new HostError(typeof error === "string" ? error : `HTTP ${response.status}`, response.status);
   }
   // The core's answers are the view contract's types.
   return body as T;
@@ -166,11 +190,25 @@ function enqueue<T>(job: () => Promise<T>): Promise<T> {
   return inTurn(job, () => inFlight--);
 }
 
+// Starts the core and draws its first view; the edits this tab kept unsent (a reload, the
+// program started again) go out right after.
 export async function start(): Promise<void> {
-  const lang = new URLSearchParams(window.location.search).get("lang");
+  const lang = new URLSearchParams(window.location.search).get("lang") ?? current?.lang ?? null;
   const view = await enqueue(() => post<View>("/api/start", lang === null ? {} : { lang }));
   document.documentElement.lang = view.documentLang;
+  answered = null;
   show(view);
+  if (kept.length > 0) sendKeptSoon(0);
+}
+
+// A tab whose address lacks the token, or holds one of an earlier run, cannot reach the core:
+// the host's page says how to open the program again. The kept edits stay in the tab.
+export function isRefusal(error: unknown): boolean {
+  return error instanceof HostError && error.status === REFUSED;
+}
+
+export function showIncompleteAddress() {
+  window.location.replace("/address-incomplete");
 }
 
 export function refresh(): Promise<void> {
@@ -187,6 +225,10 @@ async function lookForOutsideChanges() {
   if (inFlight > 0) return;
   try {
     const { version } = await request<{ version: unknown }>("/api/version");
+    if (lostAction) {
+      await refresh();
+      return;
+    }
     if (typeof version !== "number" || version === seenOutsideChanges) return;
     seenOutsideChanges = version;
     await refresh();
@@ -195,12 +237,15 @@ async function lookForOutsideChanges() {
   }
 }
 
+let watching = false;
 export function watchOutsideChanges() {
+  if (watching) return;
+  watching = true;
   window.addEventListener("focus", () => void lookForOutsideChanges());
   document.addEventListener("visibilitychange", () => {
     if (!document.hidden) void lookForOutsideChanges();
   });
-  window.setInterval(() => void lookForOutsideChanges(), 1500);
+  window.setInterval(() => void lookForOutsideChanges(), 1000);
 }
 
 // Text edits still waiting for their turn, by the input they come from. A newer keystroke
@@ -208,10 +253,145 @@ export function watchOutsideChanges() {
 // every intermediate text in turn, and nothing typed is lost, since each carries the whole.
 type Waiting = { action: Action; done: Promise<void>; sent: boolean };
 const waitingText = new Map<string, Waiting>();
-// Text edits on their way to the core and not answered yet, by input: a page that goes away
-// may cancel them before they leave, so the flush sends them again (setting a text twice is
-// harmless).
-const unansweredText = new Map<string, Action>();
+
+// Every text edit the core has not answered yet, in the order the inputs were first typed in,
+// with the project it belongs to and when it was first left unanswered. They live in the
+// tab's session storage, so that a reload or a page opened again in this tab sends them;
+// setting a text twice is harmless, so sending one again never hurts.
+type Kept = { key: string; projectId: string | null; action: Action; since: number };
+const KEPT_KEY = "korvessa.unsent";
+const kept: Kept[] = readKept();
+
+function readKept(): Kept[] {
+  try {
+    const stored: unknown = JSON.parse(sessionStorage.getItem(KEPT_KEY) ?? "[]");
+    return Array.isArray(stored) ? (stored as Kept[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+function storeKept() {
+  try {
+    if (kept.length === 0) sessionStorage.removeItem(KEPT_KEY);
+    else sessionStorage.setItem(KEPT_KEY, JSON.stringify(kept));
+  } catch {
+    // storage refused: the edits still live in memory for this page
+  }
+}
+
+// Where the kept edits stand: on their way ("sending"), the host not answering for
+// UNANSWERED_MS or failing ("noAnswer"), or refusing this tab's token because it is another
+// run of the program ("newRun"); null when the core has answered every edit.
+export type Delivery = "sending" | "noAnswer" | "newRun";
+let trouble: "noAnswer" | "newRun" | null = null;
+const UNANSWERED_MS = 3000;
+const RESEND_MAX_MS = 5000;
+let resendDelay = 250;
+let resendTimer: number | undefined;
+let unansweredTimer: number | undefined;
+
+// An action other than a text edit that never reached the core (a tick, a choice): it is
+// not sent again, since most of them toggle, but the line does not say "Saved" until the
+// core has been heard from and the screen shows what it holds.
+let lostAction = false;
+
+export function delivery(): Delivery | null {
+  if (kept.length === 0 && !lostAction) return null;
+  if (trouble) return trouble;
+  return kept.some((entry) => Date.now() - entry.since >= UNANSWERED_MS) ? "noAnswer" : "sending";
+}
+
+// True while some typing is not stored for sure. Once the core has answered every edit of this
+// page, the text it shows for an input is the text typed there, unless another tab, window or
+// command changed it.
+export function hasUnsent(): boolean {
+  return kept.length > 0;
+}
+
+function keep(key: string, action: Action) {
+  const projectId = current?.work?.projectId ?? null;
+  const found = kept.find((entry) => entry.key === key && entry.projectId === projectId);
+  if (found) found.action = { ...action };
+  else kept.push({ key, projectId, action: { ...action }, since: Date.now() });
+  storeKept();
+  watchUnanswered();
+}
+
+// Looks again when the oldest kept edit has waited UNANSWERED_MS, to say so.
+function watchUnanswered() {
+  if (unansweredTimer !== undefined || kept.length === 0) return;
+  const oldest = Math.min(...kept.map((entry) => entry.since));
+  unansweredTimer = window.setTimeout(() => {
+    unansweredTimer = undefined;
+    redraw();
+    watchUnanswered();
+  }, Math.max(0, oldest + UNANSWERED_MS - Date.now()) + 50);
+}
+
+// The core answered `action`: its edit is stored, unless a newer text of the same input is
+// still to go.
+function acknowledge(key: string, projectId: string | null, action: Action) {
+  const at = kept.findIndex((entry) => entry.key === key && entry.projectId === projectId);
+  if (at < 0) return;
+  const newer = "text" in action && "text" in kept[at].action && kept[at].action.text !== action.text;
+  // The core answers: the newer text of the input waits for its turn from now on.
+  if (newer) kept[at].since = Date.now();
+  else kept.splice(at, 1);
+  storeKept();
+  if (trouble !== null || kept.length === 0) {
+    // The host is back: what is still kept goes now, not after the backoff.
+    trouble = null;
+    resendDelay = 250;
+    if (kept.length > 0 && !resending) sendKeptSoon(0);
+  }
+  redraw();
+}
+
+function undelivered(error: unknown) {
+  trouble = isRefusal(error) ? "newRun" : "noAnswer";
+  redraw();
+  sendKeptSoon(resendDelay);
+  resendDelay = Math.min(RESEND_MAX_MS, resendDelay * 2);
+}
+
+function sendKeptSoon(delay: number) {
+  if (resendTimer !== undefined && delay > 0) return;
+  window.clearTimeout(resendTimer);
+  resendTimer = window.setTimeout(() => {
+    resendTimer = undefined;
+    void sendKept();
+  }, delay);
+}
+
+// Sends the kept edits again, in order, each to its project (opened first when another one
+// is open); stops at the first that does not arrive and tries again later.
+let resending = false;
+function sendKept(): Promise<void> {
+  if (kept.length === 0) return Promise.resolve();
+  return enqueue(async () => {
+    resending = true;
+    try {
+      await sendEachKept();
+    } finally {
+      resending = false;
+    }
+  }).catch(undelivered);
+}
+
+async function sendEachKept() {
+  for (const entry of [...kept]) {
+    if (!kept.includes(entry)) continue;
+    if (entry.projectId !== null && current?.work?.projectId !== entry.projectId) {
+      const opened = await post<Answer>(actionPath(), { type: "openProject", id: entry.projectId });
+      void handle(opened);
+    }
+    const action = { ...entry.action };
+    const answer = await post<Answer>(actionPath(), action);
+    acknowledge(entry.key, entry.projectId, action);
+    void handle(answer);
+  }
+}
 
 // The input a text edit comes from; null for the other actions.
 function textInput(action: Action): string | null {
@@ -231,27 +411,37 @@ function textInput(action: Action): string | null {
 export function act(action: Action): Promise<void> {
   const textKey = textInput(action);
   if (textKey && "text" in action) {
+    keep(textKey, action);
     const waiting = waitingText.get(textKey);
     if (waiting && "text" in waiting.action) {
       waiting.action.text = action.text;
       return waiting.done;
     }
   }
+  const projectId = current?.work?.projectId ?? null;
   const entry: Waiting = { action: { ...action }, done: Promise.resolve(), sent: false };
   entry.done = enqueue(async () => {
     if (textKey && waitingText.get(textKey) === entry) waitingText.delete(textKey);
     // Sent already, as the page went away.
     if (entry.sent) return null;
-    if (!textKey) return post<Answer>(actionPath(), entry.action);
-    unansweredText.set(textKey, entry.action);
-    try {
-      return await post<Answer>(actionPath(), entry.action);
-    } finally {
-      if (unansweredText.get(textKey) === entry.action) unansweredText.delete(textKey);
-    }
-  }).then((answer) => (answer ? handle(answer) : undefined), (error) => {
-    console.error(error);
-  });
+    const answer = await post<Answer>(actionPath(), entry.action);
+    if (textKey) acknowledge(textKey, projectId, entry.action);
+    return answer;
+  }).then(
+    (answer) => (answer ? handle(answer) : undefined),
+    (error) => {
+      console.error(error);
+      const reached = error instanceof HostError && error.status !== REFUSED;
+      // The core read the edit and refused it: sending it again would not help.
+      if (textKey && reached) acknowledge(textKey, projectId, entry.action);
+      else if (textKey) undelivered(error);
+      else if (!reached) {
+        lostAction = true;
+        trouble = isRefusal(error) ? "newRun" : "noAnswer";
+        redraw();
+      }
+    },
+  );
   if (textKey) waitingText.set(textKey, entry);
   return entry.done;
 }
@@ -261,19 +451,17 @@ export function actWithText(action: ActionAwaitingText, text: string): Promise<v
   return act({ ...action, text });
 }
 
-// Sends the text edits still waiting for their turn at once, as requests that outlive the
-// page: the last keystrokes reach the core even when the page is closed or reloaded right
-// after them. Resolves when the core has them.
+// Sends the kept text edits at once, as requests that outlive the page: the last keystrokes
+// reach the core even when the page is closed or reloaded right after them. They stay kept
+// until an answer says they arrived, so that a page opened again in this tab sends them when
+// these did not arrive. Resolves when the core has them.
 export function flushPending(): Promise<void> {
-  const latest = new Map(unansweredText);
-  unansweredText.clear();
-  for (const [key, entry] of waitingText) {
-    waitingText.delete(key);
-    entry.sent = true;
-    latest.set(key, entry.action);
-  }
+  for (const entry of waitingText.values()) entry.sent = true;
+  waitingText.clear();
   const sends: Promise<unknown>[] = [];
-  for (const action of latest.values()) {
+  for (const entry of [...kept]) {
+    if (entry.projectId !== (current?.work?.projectId ?? null)) continue;
+    const action = { ...entry.action };
     sends.push(
       fetch("/api/action", {
         method: "POST",
@@ -281,10 +469,27 @@ export function flushPending(): Promise<void> {
         credentials: "same-origin",
         headers: withToken({ "Content-Type": "application/json" }),
         body: JSON.stringify(action),
-      }).catch(() => undefined),
+      })
+        .then((response) => {
+          if (response.ok) acknowledge(entry.key, entry.projectId, action);
+        })
+        .catch(() => undefined),
     );
   }
   return Promise.all(sends).then(() => undefined);
+}
+
+// The program's address opened again in this tab (the token in the fragment changed without
+// a reload): the core of that run starts, and the kept edits go to it.
+export function watchAddress(started: () => void, refused: (error: unknown) => void) {
+  window.addEventListener("hashchange", () => {
+    const before = token;
+    token = takeToken();
+    if (token === before) return;
+    trouble = null;
+    resendDelay = 250;
+    start().then(started, refused);
+  });
 }
 
 // The desktop window's own operations, present only there.
@@ -308,6 +513,7 @@ type Answer = {
   viewPatch?: PatchOperation[];
   base?: number;
   viewSerial: number;
+  version?: number;
   effects: Effect[];
 };
 
@@ -316,6 +522,8 @@ function actionPath(): string {
 }
 
 async function handle(answer: Answer) {
+  // The page's own change: no need to fetch it again as another's.
+  if (typeof answer.version === "number") seenOutsideChanges = answer.version;
   let view = answer.view;
   if (!view && answer.viewPatch && answered && answer.base === answered.serial) {
     try {

@@ -3,7 +3,7 @@
 
 import { ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { busy, mediaAddress } from "./api";
+import { busy, currentView, hasUnsent, mediaAddress } from "./api";
 
 const DEBOUNCE_MS = 350;
 
@@ -316,10 +316,15 @@ export function TextInput(props: {
   describedBy?: string;
 }) {
   const [local, setLocal] = useState(props.value);
+  // The text another tab or window gave this input while it was being typed in.
+  const [other, setOther] = useState<string | null>(null);
   const focused = useRef(false);
+  // Typed into since it got the focus: only then is a text from elsewhere a question.
+  const typed = useRef(false);
   const ref = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
   useLayoutEffect(() => {
-    if (!focused.current) setLocal(props.value);
+    if (!focused.current || !typed.current) setLocal(props.value);
+    else if (!hasUnsent() && props.value !== local) setOther(props.value);
   }, [props.value]);
   const common = {
     ref,
@@ -332,16 +337,37 @@ export function TextInput(props: {
     onFocus: () => (focused.current = true),
     onBlur: () => {
       focused.current = false;
+      typed.current = false;
       // With a keystroke still on its way the next view brings the text; else take the core's.
       if (!busy()) setLocal(props.value);
     },
     onInput: (event: Event) => {
       const text = (event.currentTarget as HTMLInputElement).value;
+      typed.current = true;
       setLocal(text);
       props.onText(text);
     },
   };
-  return props.multiline ? <textarea rows={3} {...common} /> : <input type="text" {...common} />;
+  const field = props.multiline ? <textarea rows={3} {...common} /> : <input type="text" {...common} />;
+  // The same tree with or without the notice, so that the input keeps its focus and caret.
+  if (other === null) return <>{field}</>;
+  const texts = currentView()?.texts ?? {};
+  const name = ref.current?.labels?.[0]?.textContent?.trim() || props.placeholder || "";
+  const choose = (text: string) => {
+    setOther(null);
+    setLocal(text);
+    props.onText(text);
+  };
+  return (
+    <>
+      {field}
+      <p class="field-conflict" role="status" data-testid="field-conflict">
+        <span>{(texts.changedElsewhere ?? "").replace("{field}", name).replace("{text}", other)}</span>
+        <button type="button" class="small" onClick={() => choose(other)}>{texts.useOtherText}</button>
+        <button type="button" class="small ghost" onClick={() => choose(local)}>{texts.keepMyText}</button>
+      </p>
+    </>
+  );
 }
 
 // A picture of the open project, loaded through the core's address for it.

@@ -8,12 +8,16 @@ import {
   currentView,
   flushPending,
   hasBridge,
+  hasUnsent,
+  isRefusal,
   markDownloaded,
-  startedDownload,
   onView,
   showDownloads,
+  showIncompleteAddress,
   start,
+  startedDownload,
   View,
+  watchAddress,
   watchOutsideChanges,
 } from "./api";
 import type { HomeView, NoticeView, RestoreOfferView, WaitingPackView } from "./view";
@@ -237,13 +241,20 @@ function App() {
   const [failure, setFailure] = useState<string | null>(null);
   useEffect(() => {
     onView(setView);
-    start()
-      .then(watchOutsideChanges)
-      .catch((error) => setFailure(String(error && error.message ? error.message : error)));
+    const failedToStart = (error: unknown) => {
+      if (isRefusal(error)) showIncompleteAddress();
+      else setFailure(String(error instanceof Error ? error.message : error));
+    };
+    start().then(watchOutsideChanges, failedToStart);
+    watchAddress(() => {
+      setFailure(null);
+      watchOutsideChanges();
+    }, failedToStart);
     // The leave guard: asks before closing or reloading while work is not stored.
     const guard = (event: BeforeUnloadEvent) => {
       const current = currentView();
-      const warning = current?.leaveWarning ?? (busy() ? current?.texts?.unsavedWarning : null);
+      const unstored = busy() || hasUnsent();
+      const warning = current?.leaveWarning ?? (unstored ? current?.texts?.unsavedWarning : null);
       if (!warning) return;
       event.preventDefault();
       event.returnValue = warning;

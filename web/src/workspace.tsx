@@ -2,7 +2,7 @@
 // whose parts live in steps/, one file per step.
 
 import { useLayoutEffect, useRef } from "preact/hooks";
-import { act, actWithText, type Action, type View } from "./api";
+import { act, actWithText, delivery, type Action, type View } from "./api";
 import { awaitsText, type WorkMenuEntry, type WorkView } from "./view";
 import { ActionButton, Dropdown, useUid } from "./controls";
 import { timeOnly } from "./util";
@@ -46,7 +46,14 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
     input.value = "";
     if (file && importAction) actWithText(importAction, await file.text());
   };
-  const save = w.save;
+  // Until the core has answered every edit the line says so, whatever the last save was.
+  const unsent = delivery();
+  const save = unsent === null ? w.save : {
+    ...w.save,
+    status: unsent,
+    colour: "",
+    text: unsent === "sending" ? t.saving : unsent === "newRun" ? t.notSavedNewRun : t.notSavedNoAnswer,
+  };
   const saveLine = save.text + (save.lastSaved ? ` • ${save.lastSavedLabel}: ${timeOnly(save.lastSaved)}` : "");
   // The top bar's own buttons, reached through the menu in a narrow window, close it first:
   // they act as they do in the top bar.
