@@ -85,7 +85,8 @@ TEST(Readiness, WorkedScoreExampleAmazonAndEtsy) {
   EXPECT_EQ(report.sections.images, 82);
   EXPECT_EQ(report.sections.files, 100);
   EXPECT_EQ(report.score, 91);
-  EXPECT_EQ(readiness_level_text(report.score, "en"), "Ready");
+  // 91 is a ready score, but the missing main image is an error.
+  EXPECT_EQ(readiness_level_text(report.score, error_stands(report.issues), "en"), "Can improve");
   EXPECT_EQ(report.warnings, (std::vector<std::string>{tags.message, role.message}));
 }
 
@@ -349,20 +350,24 @@ TEST(Score, OverallWeighsSectionsAndRoundsHalvesUp) {
 TEST(Score, LevelsAndTheirTexts) {
   struct Case {
     int score;
+    ErrorStands errors;
     std::string_view key, tr, en;
   };
+  constexpr ErrorStands no = ErrorStands::no, yes = ErrorStands::yes;
   const Case cases[] = {
-      {100, "ready", "Hazır", "Ready"},
-      {86, "ready", "Hazır", "Ready"},
-      {85, "improve", "İyileştirilebilir", "Can improve"},
-      {66, "improve", "İyileştirilebilir", "Can improve"},
-      {65, "weak", "Eksik var", "Needs work"},
-      {0, "weak", "Eksik var", "Needs work"},
+      {100, no, "ready", "Hazır", "Ready"},
+      {86, no, "ready", "Hazır", "Ready"},
+      {100, yes, "improve", "İyileştirilebilir", "Can improve"},
+      {86, yes, "improve", "İyileştirilebilir", "Can improve"},
+      {85, no, "improve", "İyileştirilebilir", "Can improve"},
+      {66, no, "improve", "İyileştirilebilir", "Can improve"},
+      {65, yes, "weak", "Eksik var", "Needs work"},
+      {0, no, "weak", "Eksik var", "Needs work"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readiness_level_key(c.score), c.key) << c.score;
-    EXPECT_EQ(readiness_level_text(c.score, "tr"), c.tr) << c.score;
-    EXPECT_EQ(readiness_level_text(c.score, "en"), c.en) << c.score;
+    EXPECT_EQ(readiness_level_key(c.score, c.errors), c.key) << c.score;
+    EXPECT_EQ(readiness_level_text(c.score, c.errors, "tr"), c.tr) << c.score;
+    EXPECT_EQ(readiness_level_text(c.score, c.errors, "en"), c.en) << c.score;
   }
 }
 
