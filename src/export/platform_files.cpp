@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/platform_rules.hpp"
+#include "drafting/drafts.hpp"
 #include "export/names.hpp"
 #include "images/render.hpp"
 #include "images/slots.hpp"
@@ -56,9 +57,9 @@ std::string separator_text(const catalogue::PlatformRule* rule) {
   return ", ";
 }
 
-// Amazon's bullet points: one line per fact of the product, at most `max` lines.
-std::string bullet_points(const model::Project& project, int max) {
-  const model::ProductInfo& product = project.product;
+// Amazon's bullet points: one line per fact of `product`, at most `max` lines.
+std::string bullet_points(const model::Project& project, const model::ProductInfo& product,
+                          int max) {
   std::vector<std::string> lines;
   auto add = [&](std::string line) {
     line = support::trim(line);
@@ -74,7 +75,9 @@ std::string bullet_points(const model::Project& project, int max) {
     for (const auto* fields : {&category.required_fields, &category.optional_fields})
       for (const catalogue::CategoryField& field : *fields)
         if (field.key == key) return field.label.get(project.app_language);
-    return key;
+    std::string label = key;
+    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = char(label[0] - 'a' + 'A');
+    return label;
   };
   for (const auto& [key, value] : product.extra)
     if (!support::trim(value).empty()) add(label_of(key) + ": " + value);
@@ -84,6 +87,26 @@ std::string bullet_points(const model::Project& project, int max) {
     out += lines[i];
   }
   return out;
+}
+
+// The product texts a platform's kit is written from: the project's own, or for a platform
+// that takes one language only, the draft in that language when the project's own differs.
+model::ProductInfo kit_product(const model::Project& project,
+                               const catalogue::PlatformProfile& platform) {
+  const catalogue::PlatformRule* rule =
+      catalogue::find_rule(platform.id, catalogue::Governs::language);
+  const std::string_view own = project.output_language.empty() ? "tr" : project.output_language;
+  if (rule == nullptr || own == rule->value) return project.product;
+  const drafting::ListingDraft draft = drafting::sales_draft_for_language(project, rule->value);
+  model::ProductInfo product = project.product;
+  product.title = draft.title;
+  product.name = draft.name.value_or(product.name);
+  product.summary = draft.summary;
+  product.target = draft.target;
+  product.included = draft.included;
+  product.keywords = draft.keywords;
+  product.license = draft.license;
+  return product;
 }
 
 std::string upper_ascii(std::string_view s) {
@@ -151,7 +174,7 @@ PlatformFolderPlan platform_folder_plan(const model::Project& project,
                                         const catalogue::PlatformProfile& platform) {
   using catalogue::Governs;
   const ExportTexts& texts = export_texts(project.app_language);
-  const model::ProductInfo& product = project.product;
+  const model::ProductInfo product = kit_product(project, platform);
   PlatformFolderPlan plan;
   plan.platform_id = platform.id;
   plan.folder_name = root_platform_folder(platform);
@@ -161,7 +184,7 @@ PlatformFolderPlan platform_folder_plan(const model::Project& project,
   std::string package = product.included;
   if (auto bullets =
           catalogue::rule_number(catalogue::find_rule(platform.id, Governs::bullet_points_max)))
-    package = bullet_points(project, *bullets);
+    package = bullet_points(project, product, *bullets);
   plan.files = {
       {texts.title_file, product.title.empty() ? product.name : product.title},
       {texts.description_file, product.summary},
@@ -193,7 +216,7 @@ std::string platform_guide(const model::Project& project,
                            const catalogue::PlatformProfile& platform, const Readiness& readiness,
                            std::span<const std::string> image_names) {
   const ExportTexts& t = export_texts(project.app_language);
-  const model::ProductInfo& product = project.product;
+  const model::ProductInfo product = kit_product(project, platform);
   std::vector<std::string> lines;
   auto add = [&](std::string_view line) { lines.emplace_back(line); };
   auto step = [&](int n, std::string_view text) {

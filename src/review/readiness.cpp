@@ -129,7 +129,7 @@ class IssueList {
   void add(ReadinessIssue issue) {
     bool seen = std::any_of(m_issues.begin(), m_issues.end(), [&](const ReadinessIssue& other) {
       return other.code == issue.code && other.platform_id == issue.platform_id &&
-             other.message == issue.message;
+             other.field == issue.field && other.message == issue.message;
     });
     if (!seen) m_issues.push_back(std::move(issue));
   }
