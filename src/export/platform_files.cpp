@@ -129,6 +129,17 @@ std::string cut_at_word(std::string_view text, std::size_t max) {
   return cut;
 }
 
+std::string cut_to_bytes(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t end = max_bytes;
+  // Never inside a UTF-8 sequence: back up to the start of the character at `end`.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  std::string cut(text.substr(0, end));
+  const std::size_t space = cut.find_last_of(' ');
+  if (space != std::string::npos && space > 0) cut.resize(space);
+  return cut;
+}
+
 FittedKeywords fit_keywords(const model::ProductInfo& product,
                             const catalogue::PlatformProfile& platform) {
   using catalogue::Governs;
@@ -185,9 +196,18 @@ PlatformFolderPlan platform_folder_plan(const model::Project& project,
   if (auto bullets =
           catalogue::rule_number(catalogue::find_rule(platform.id, Governs::bullet_points_max)))
     package = bullet_points(project, product, *bullets);
+  // A platform whose published rules were checked gets its title within its own maximum and
+  // its description within its byte budget.
+  std::string title = product.title.empty() ? product.name : product.title;
+  std::string description = product.summary;
+  if (!catalogue::rules_for(platform.id).empty() && platform.title_max > 0)
+    title = cut_at_word(title, std::size_t(platform.title_max));
+  if (auto bytes =
+          catalogue::rule_number(catalogue::find_rule(platform.id, Governs::description_bytes)))
+    description = cut_to_bytes(description, std::size_t(*bytes));
   plan.files = {
-      {texts.title_file, product.title.empty() ? product.name : product.title},
-      {texts.description_file, product.summary},
+      {texts.title_file, std::move(title)},
+      {texts.description_file, std::move(description)},
       {texts.keywords_file, std::move(keywords.text)},
       {platform.id == "amazon" ? texts.bullet_points_file : texts.package_content_file,
        std::move(package)},
@@ -233,12 +253,14 @@ std::string platform_guide(const model::Project& project,
   add("");
   step(2, t.copy_title);
   add(k_separator);
-  add(!product.title.empty() ? product.title : !product.name.empty() ? product.name : "-");
+  // The texts of the field files, so the guide shows what the files hold.
+  const PlatformFolderPlan plan = platform_folder_plan(project, platform);
+  add(!plan.files[0].content.empty() ? plan.files[0].content : "-");
   add(k_separator);
   add("");
   step(3, t.copy_description);
   add(k_separator);
-  add(!product.summary.empty() ? product.summary : "-");
+  add(!plan.files[1].content.empty() ? plan.files[1].content : "-");
   add(k_separator);
   add("");
   step(4, t.copy_tags);

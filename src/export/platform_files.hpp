@@ -51,6 +51,9 @@ struct FittedKeywords {
 // `text` cut at the last space that keeps it within `max` UTF-16 units (mid-word only for a
 // first word longer than `max`), trailing spaces and punctuation left off.
 [[nodiscard]] std::string cut_at_word(std::string_view text, std::size_t max);
+// `text` within `max_bytes` UTF-8 bytes, cut at the last space before the limit and never
+// inside a character; a text that fits is returned as it is.
+[[nodiscard]] std::string cut_to_bytes(std::string_view text, std::size_t max_bytes);
 
 [[nodiscard]] PlatformFolderPlan platform_folder_plan(const model::Project& project,
                                                       const catalogue::PlatformProfile& platform);

@@ -346,6 +346,24 @@ TEST(FolderPlan, RulesAddAndShapeFiles) {
   EXPECT_TRUE(platform_guide(p, platform("ebay"), {}, {}).ends_with("Zidazir everywhere."));
 }
 
+TEST(FolderPlan, TitlesAndDescriptionsWithinThePlatformsLimits) {
+  model::Project p = project("en");
+  p.product.title = "Korvessa Zidazir Demo Pack | Upload Ready Product Kit";
+  std::string long_summary;
+  while (long_summary.size() < 6000) long_summary += "çok güzel ";  // 2-byte letters
+  p.product.summary = long_summary;
+  // The App Store's name is 30 characters; YouTube counts its description in bytes.
+  EXPECT_EQ(platform_folder_plan(p, platform("appStore")).files[0].content,
+            "Korvessa Zidazir Demo Pack");
+  const std::string youtube = platform_folder_plan(p, platform("youtube")).files[1].content;
+  EXPECT_LE(youtube.size(), 5000u);
+  EXPECT_GT(youtube.size(), 4980u);
+  EXPECT_TRUE(youtube.ends_with("güzel") || youtube.ends_with("çok")) << youtube.substr(4900);
+  // A platform without rules keeps the texts as typed.
+  EXPECT_EQ(platform_folder_plan(p, platform("googlePlay")).files[0].content, p.product.title);
+  EXPECT_EQ(platform_folder_plan(p, platform("ebay")).files[1].content, long_summary);
+}
+
 TEST(FolderPlan, WalmartIsWrittenFromTheEnglishDraft) {
   model::Project p = project("tr");
   p.output_language = "tr";
