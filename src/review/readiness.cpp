@@ -383,9 +383,11 @@ ReadinessReport review_readiness(const model::Project& project,
   for (const PlatformProfile* profile : profiles)
     check_rules(issues, project, *profile, rule_text, lang);
   for (std::string_view field : templates) {
-    issues.add(ReadinessIssue{"product", "warning", "template-text",
-                              std::string(rule_text.template_text), 1, std::nullopt,
-                              std::string(field)});
+    // The field's key follows the text, as the tag count follows the tag message.
+    issues.add(
+        ReadinessIssue{"product", "warning", "template-text",
+                       std::string(rule_text.template_text) + " (" + std::string(field) + ")", 1,
+                       std::nullopt, std::string(field)});
   }
 
   ReadinessReport report;

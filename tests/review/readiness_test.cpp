@@ -436,7 +436,8 @@ TEST(Readiness, UneditedTemplateTextCountsAsMissing) {
   std::vector<std::string> fields;
   for (const ReadinessIssue& issue : report.issues) {
     if (issue.code != "template-text") continue;
-    EXPECT_EQ(issue.message, "This text is still a template: describe your product");
+    EXPECT_EQ(issue.message,
+              "This text is still a template: describe your product (" + *issue.field + ")");
     fields.push_back(*issue.field);
   }
   EXPECT_EQ(fields, (std::vector<std::string>{"title", "summary", "target", "included", "keywords",
