@@ -95,7 +95,7 @@ model::ProductInfo kit_product(const model::Project& project,
                                const catalogue::PlatformProfile& platform) {
   const catalogue::PlatformRule* rule =
       catalogue::find_rule(platform.id, catalogue::Governs::language);
-  const std::string_view own = project.output_language.empty() ? "tr" : project.output_language;
+  const std::string own = project.output_language.empty() ? "tr" : project.output_language;
   if (rule == nullptr || own == rule->value) return project.product;
   const drafting::ListingDraft draft = drafting::sales_draft_for_language(project, rule->value);
   model::ProductInfo product = project.product;
