@@ -109,6 +109,7 @@ TEST(PlatformRules, GuideLinesInTheArchiveLanguage) {
   EXPECT_EQ(en[0], "Rules checked 2026-12:");
   EXPECT_TRUE(en[1].starts_with("- at most 5 hashtags (Instagram limits hashtags")) << en[1];
   const auto tr = rules_lines("instagram", "tr");
+  ASSERT_EQ(tr.size(), 2u);
   EXPECT_EQ(tr[0], "Kontrol edilen kurallar 2026-12:");
   EXPECT_TRUE(tr[1].starts_with("- en fazla 5 hashtag (")) << tr[1];
   EXPECT_EQ(rules_lines("amazon", "en").size(), rules_for("amazon").size() + 1);

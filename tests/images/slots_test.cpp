@@ -170,7 +170,7 @@ TEST(RoleCounters, CountsRequiredAndFullMarks) {
   EXPECT_EQ(en[0].text, "Cover 1/1 • required • max");
   EXPECT_FALSE(en[0].missing);
   EXPECT_EQ(en[1].text, "Gallery 2/9");
-  EXPECT_FALSE(en[2].missing);
+  EXPECT_FALSE(en[1].missing);
 
   const auto tr = role_counters("tr", project_with({}), scope({"amazon", "etsy"}));
   ASSERT_EQ(tr.size(), 3u);

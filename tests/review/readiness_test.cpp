@@ -405,7 +405,7 @@ TEST(Readiness, RuleIssuesFollowTheElevenChecksAndCount) {
   p.product.keywords = "mug, cup, tea, coffee, gift, kitchen, stoneware";
   const ReadinessReport report = review_readiness(p, profiles({"amazon", "instagram"}));
   // Seven keywords no longer fall short of Instagram's old 24.
-  EXPECT_EQ(codes(report),
+  ASSERT_EQ(codes(report),
             (std::vector<std::string>{"package-content-missing", "images-missing",
                                       "missing-role-productMain", "missing-role-post",
                                       "rule-title-characters", "rule-hashtags-over"}));
