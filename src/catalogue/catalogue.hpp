@@ -15,7 +15,7 @@ namespace korvessa::catalogue {
 // platform_rules.hpp), sorted by English name with a locale-aware case-insensitive comparison.
 // Every module reads these.
 [[nodiscard]] std::span<const PlatformProfile> platform_list();
-// The built-in profiles before any rule, in the same order: the specified baseline.
+// The built-in profiles before any rule, in the same order: the catalogue as it was written.
 [[nodiscard]] std::span<const PlatformProfile> builtin_platform_list();
 // The built-in profile with `id`, or nullptr.
 [[nodiscard]] const PlatformProfile* find_builtin_platform(std::string_view id);

@@ -25,9 +25,9 @@ constexpr std::string_view k_threads_url =
 constexpr std::string_view k_apple_info_title = "App Store Connect Help: App information";
 constexpr std::string_view k_apple_info_url =
     "https://developer.apple.com/help/app-store-connect/reference/app-information";
-constexpr std::string_view k_apple_specs_title =
+constexpr std::string_view k_apple_limits_title =
     "Apple App Store official specs (from developer.apple.com, March 2026)";
-constexpr std::string_view k_apple_specs_url =
+constexpr std::string_view k_apple_limits_url =
     "https://raw.githubusercontent.com/coreyhaines31/marketingskills/HEAD/skills/aso/references/"
     "apple-specs.md";
 constexpr std::string_view k_etsy_title =
@@ -90,11 +90,11 @@ constexpr PlatformRule k_platform_rule_rows[] = {
    "up to 5 bullet points",                                       "en fazla 5 madde"},
   {"appStore",       G::subtitle_max,             "",            "30",          k_apple_info_title,      k_apple_info_url,      k_rules_read,
    "a subtitle of at most 30 characters",                         "en fazla 30 karakterlik alt başlık"},
-  {"appStore",       G::promotional_text_max,     "",            "170",         k_apple_specs_title,     k_apple_specs_url,     k_rules_read,
+  {"appStore",       G::promotional_text_max,     "",            "170",         k_apple_limits_title,     k_apple_limits_url,     k_rules_read,
    "a promotional text of at most 170 characters",                "en fazla 170 karakterlik tanıtım metni"},
-  {"appStore",       G::keyword_bytes,            "",            "100",         k_apple_specs_title,     k_apple_specs_url,     k_rules_read,
+  {"appStore",       G::keyword_bytes,            "",            "100",         k_apple_limits_title,     k_apple_limits_url,     k_rules_read,
    "keywords of at most 100 bytes",                               "anahtar kelimeler en fazla 100 bayt"},
-  {"appStore",       G::keyword_separator,        "",            "comma",       k_apple_specs_title,     k_apple_specs_url,     k_rules_read,
+  {"appStore",       G::keyword_separator,        "",            "comma",       k_apple_limits_title,     k_apple_limits_url,     k_rules_read,
    "keywords separated by commas",                                "anahtar kelimeler virgülle ayrılır"},
   {"etsy",           G::pictures_max,             "",            "10",          k_etsy_photos_title,     k_etsy_photos_url,     k_rules_read,
    "at most 10 pictures; the thumbnail is chosen from them",      "en fazla 10 görsel; küçük görsel bunlardan seçilir"},
