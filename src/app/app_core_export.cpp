@@ -269,6 +269,7 @@ Effects AppCore::html_preview() {
       catalogue::profile_name(catalogue::platform_or_first(m_open->active_platform_id), m_lang);
   if (const auto* item = preview_image(); item && !item->is_video()) input.main_image_id = item->id;
   input.score = readiness().overall;
+  input.errors = review::error_stands(readiness().issues);
   return {OpenDocument{preview_html(input), preview_file_name(preview_title(*m_open))}};
 }
 

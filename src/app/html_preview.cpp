@@ -140,7 +140,8 @@ std::string preview_html(const PreviewInput& input) {
           "</button></div>\n";
   html += "<div class=\"score\">" + std::string(text(lang, "publishScore")) + ": " +
           std::to_string(input.score) + "/100<div>" +
-          std::string(text(lang, review::readiness_level_key(input.score))) + "</div></div>\n";
+          std::string(text(lang, review::readiness_level_key(input.score, input.errors))) +
+          "</div></div>\n";
   auto or_dash = [](const std::string& value) { return value.empty() ? std::string("-") : value; };
   html += "<h2>" + std::string(text(lang, "itemDetails")) + "</h2>\n<ul><li>" +
           html_escape(or_dash(project.product.included)) + "</li><li>" +

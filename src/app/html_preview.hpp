@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/project.hpp"
+#include "review/readiness.hpp"
 
 namespace korvessa::app {
 
@@ -26,6 +27,7 @@ struct PreviewInput {
   std::string platform_name;  // display name of the platform in focus
   std::string main_image_id;  // the preview item, when it is a picture
   int score = 0;
+  review::ErrorStands errors = review::ErrorStands::no;  // whether the review holds an error
 };
 
 [[nodiscard]] std::string preview_html(const PreviewInput& input);

@@ -101,10 +101,11 @@ PreviewStepView preview_step(const AppCore& core, const model::Project& project,
                                .severity_label = str(text(lang, severity_key(issue.severity))),
                                .colour = str(severity_colour(issue.severity))});
   }
+  const review::ErrorStands errors = review::error_stands(review.issues);
   ScoreCardView score_card{
       .headline = str(text(lang, "publishScore")) + ": " + std::to_string(review.overall) +
-                  "/100 — " + str(text(lang, review::readiness_level_key(review.overall))),
-      .verdict = str(review::readiness_level_key(review.overall)),
+                  "/100 — " + str(text(lang, review::readiness_level_key(review.overall, errors))),
+      .verdict = str(review::readiness_level_key(review.overall, errors)),
       .parts = {score_part("platformScore", review.platform_score),
                 score_part("productScore", review.product_score),
                 score_part("imageScore", review.image_score),

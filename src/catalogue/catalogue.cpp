@@ -6,6 +6,7 @@
 
 #include "catalogue/category_data.hpp"
 #include "catalogue/platform_data.hpp"
+#include "catalogue/platform_rules.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::catalogue {
@@ -24,6 +25,7 @@ std::size_t group_index(std::string_view group) {
 // The whole catalogue. Built once on first use and never changed afterwards; the indexes
 // point into the vectors, which are not resized after building.
 struct Catalogue {
+  std::vector<PlatformProfile> builtin;
   std::vector<PlatformProfile> platforms;
   std::unordered_map<std::string_view, const PlatformProfile*> platform_by_id;
   std::vector<LocalizedText> group_labels;
@@ -34,12 +36,14 @@ struct Catalogue {
 
 Catalogue build() {
   Catalogue c;
-  for (const StoredEntry& entry : stored_entries()) c.platforms.push_back(normalize_profile(entry));
-  for (PlatformProfile& profile : light_profiles()) c.platforms.push_back(std::move(profile));
-  std::stable_sort(c.platforms.begin(), c.platforms.end(),
+  for (const StoredEntry& entry : stored_entries()) c.builtin.push_back(normalize_profile(entry));
+  for (PlatformProfile& profile : light_profiles()) c.builtin.push_back(std::move(profile));
+  std::stable_sort(c.builtin.begin(), c.builtin.end(),
                    [](const PlatformProfile& a, const PlatformProfile& b) {
                      return support::compare_case_insensitive(a.name.en, b.name.en, "en") < 0;
                    });
+  // Every module reads the effective profiles: the built-in ones with their platform rules.
+  for (const PlatformProfile& profile : c.builtin) c.platforms.push_back(apply_rules(profile));
   for (const PlatformProfile& profile : c.platforms) c.platform_by_id.emplace(profile.id, &profile);
 
   c.group_labels = build_group_labels();
@@ -73,6 +77,14 @@ bool is_product_word(std::string_view word) {
 }  // namespace
 
 std::span<const PlatformProfile> platform_list() { return catalogue().platforms; }
+
+std::span<const PlatformProfile> builtin_platform_list() { return catalogue().builtin; }
+
+const PlatformProfile* find_builtin_platform(std::string_view id) {
+  for (const PlatformProfile& profile : catalogue().builtin)
+    if (profile.id == id) return &profile;
+  return nullptr;
+}
 
 const PlatformProfile* find_platform(std::string_view id) {
   const auto& index = catalogue().platform_by_id;

@@ -11,8 +11,14 @@
 
 namespace korvessa::catalogue {
 
-// All profiles, sorted by English name with a locale-aware case-insensitive comparison.
+// All effective profiles (the built-in ones with their platform rules applied, see
+// platform_rules.hpp), sorted by English name with a locale-aware case-insensitive comparison.
+// Every module reads these.
 [[nodiscard]] std::span<const PlatformProfile> platform_list();
+// The built-in profiles before any rule, in the same order: the catalogue as it was written.
+[[nodiscard]] std::span<const PlatformProfile> builtin_platform_list();
+// The built-in profile with `id`, or nullptr.
+[[nodiscard]] const PlatformProfile* find_builtin_platform(std::string_view id);
 
 // The profile with `id`, or nullptr.
 [[nodiscard]] const PlatformProfile* find_platform(std::string_view id);

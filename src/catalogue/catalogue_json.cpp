@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "catalogue/platform_rules.hpp"
+
 namespace korvessa::catalogue {
 
 using support::Json;
@@ -130,6 +132,24 @@ Json category_to_json(const ProductCategory& category) {
   object["optionalFields"] = std::move(optional);
   object["keywordSeeds"] = to_json(category.keyword_seeds);
   return object;
+}
+
+Json rules_to_json(std::string_view id) {
+  Json out = Json::array();
+  for (const PlatformRule* rule : rules_for(id)) {
+    Json object = Json::object();
+    object["platform"] = rule->platform;
+    object["governs"] = governs_name(rule->governs);
+    if (!rule->role.empty()) object["role"] = rule->role;
+    object["value"] = rule->value;
+    Json source = Json::object();
+    source["title"] = rule->source_title;
+    source["url"] = rule->source_url;
+    object["source"] = std::move(source);
+    object["read"] = rule->read;
+    out.push_back(std::move(object));
+  }
+  return out;
 }
 
 }  // namespace korvessa::catalogue

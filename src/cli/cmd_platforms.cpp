@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/catalogue_json.hpp"
+#include "catalogue/platform_rules.hpp"
 #include "cli/commands.hpp"
 #include "support/json.hpp"
 
@@ -19,7 +20,10 @@ int print_platforms(bool as_json) {
   if (as_json) {
     support::Json array = support::Json::array();
     for (const catalogue::PlatformProfile& profile : profiles) {
-      array.push_back(catalogue::profile_to_json(profile));
+      support::Json object = catalogue::profile_to_json(profile);
+      object["rulesStatus"] = catalogue::rule_status(profile.id);
+      object["rules"] = catalogue::rules_to_json(profile.id);
+      array.push_back(std::move(object));
     }
     fmt::print("{}\n", support::stringify(array));
     return k_exit_ok;
@@ -38,7 +42,9 @@ void register_platforms(CLI::App& app, Action& action) {
   CLI::App* command = app.add_subcommand(
       "platforms", "List the platform profiles: id, name, group, title and tag limits");
   auto as_json = std::make_shared<bool>(false);
-  command->add_flag("--json", *as_json, "Print the full profiles as a JSON array");
+  command->add_flag(
+      "--json", *as_json,
+      "Print the full profiles as a JSON array, each with its platform rules and their sources");
   command->callback(
       [&action, as_json] { action = [as_json] { return print_platforms(*as_json); }; });
 }

@@ -49,8 +49,9 @@ std::string readable_report(const review::ReadinessReport& report,
     names += catalogue::profile_name(*profile, lang);
   }
   std::string out = fmt::format("{}: {}\n", t.platforms, names.empty() ? t.none : names);
-  out += fmt::format("{}: {}/100 — {}\n", t.publish_score, report.score,
-                     review::readiness_level_text(report.score, lang));
+  out += fmt::format(
+      "{}: {}/100 — {}\n", t.publish_score, report.score,
+      review::readiness_level_text(report.score, review::error_stands(report.issues), lang));
   out += fmt::format("{} {}/100\n", t.platform_score, report.sections.platform);
   out += fmt::format("{} {}/100\n", t.product_score, report.sections.product);
   out += fmt::format("{} {}/100\n", t.image_score, report.sections.images);

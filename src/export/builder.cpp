@@ -7,6 +7,7 @@
 #include <optional>
 #include <variant>
 
+#include "catalogue/platform_rules.hpp"
 #include "export/archive.hpp"
 #include "export/language_folders.hpp"
 #include "export/names.hpp"
@@ -110,11 +111,17 @@ std::vector<std::vector<MediaUse>> plan_media(const model::Project& project, Pla
   std::vector<std::vector<MediaUse>> media(platforms.size());
   for (std::size_t i = 0; i < platforms.size(); ++i) {
     int number = 1;
+    // A platform with a picture maximum gets no more pictures per slot than the slot takes.
+    const bool capped =
+        catalogue::find_rule(platforms[i]->id, catalogue::Governs::pictures_max) != nullptr;
     for (const catalogue::ImageSlot& slot : platforms[i]->slots) {
+      int taken = 0;
       for (std::size_t k = 0; k < project.images.size(); ++k) {
         const model::ProjectImage& image = project.images[k];
         if (std::find(image.roles.begin(), image.roles.end(), slot.role) == image.roles.end())
           continue;
+        if (capped && taken >= slot.max) break;
+        ++taken;
         MediaUse use{&slot, k};
         // Read now if not yet: a picture found broken only then is skipped too.
         if (image.data_url.empty() && image.data_missing()) {

@@ -1,5 +1,10 @@
 #include "export/platform_files.hpp"
 
+#include <algorithm>
+
+#include "catalogue/catalogue.hpp"
+#include "catalogue/platform_rules.hpp"
+#include "drafting/drafts.hpp"
 #include "export/names.hpp"
 #include "images/render.hpp"
 #include "images/slots.hpp"
@@ -23,6 +28,87 @@ std::string score_line(const ExportTexts& texts, int score) {
 // A number as JavaScript prints it ("2", "0.5").
 std::string js_number(double value) { return support::stringify(support::Json(value)); }
 
+// Names of the files that only some platforms' rules add, in Turkish or English.
+struct RuleFileNames {
+  std::string_view language, subtitle, promotional_text;
+};
+// clang-format off
+constexpr RuleFileNames k_rule_file_names[] = {
+  {"tr", "Alt Başlık.txt", "Tanıtım Metni.txt"},
+  {"en", "Subtitle.txt",   "Promotional Text.txt"},
+};
+// clang-format on
+
+const RuleFileNames& rule_file_names(std::string_view lang) {
+  return lang == "tr" ? k_rule_file_names[0] : k_rule_file_names[1];
+}
+
+bool is_keyword_rule(catalogue::Governs g) {
+  using G = catalogue::Governs;
+  return g == G::hashtag_max || g == G::tag_max || g == G::tag_characters ||
+         g == G::tag_total_characters || g == G::keyword_bytes || g == G::keywords_without_brand ||
+         g == G::keyword_separator;
+}
+
+std::string separator_text(const catalogue::PlatformRule* rule) {
+  if (rule == nullptr) return ", ";
+  if (rule->value == "space") return " ";
+  if (rule->value == "comma") return ",";
+  return ", ";
+}
+
+// Amazon's bullet points: one line per fact of `product`, at most `max` lines.
+std::string bullet_points(const model::Project& project, const model::ProductInfo& product,
+                          int max) {
+  std::vector<std::string> lines;
+  auto add = [&](std::string line) {
+    line = support::trim(line);
+    if (!line.empty() && int(lines.size()) < max) lines.push_back(std::move(line));
+  };
+  add(product.included);
+  add(product.target);
+  add(product.license);
+  if (!support::trim(product.brand_name).empty())
+    add((project.app_language == "tr" ? "Marka: " : "Brand: ") + product.brand_name);
+  const catalogue::ProductCategory& category = catalogue::find_category(project.category_id);
+  auto label_of = [&](const std::string& key) -> std::string {
+    for (const auto* fields : {&category.required_fields, &category.optional_fields})
+      for (const catalogue::CategoryField& field : *fields)
+        if (field.key == key) return field.label.get(project.app_language);
+    std::string label = key;
+    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = char(label[0] - 'a' + 'A');
+    return label;
+  };
+  for (const auto& [key, value] : product.extra)
+    if (!support::trim(value).empty()) add(label_of(key) + ": " + value);
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+// The product texts a platform's kit is written from: the project's own, or for a platform
+// that takes one language only, the draft in that language when the project's own differs.
+model::ProductInfo kit_product(const model::Project& project,
+                               const catalogue::PlatformProfile& platform) {
+  const catalogue::PlatformRule* rule =
+      catalogue::find_rule(platform.id, catalogue::Governs::language);
+  const std::string own = project.output_language.empty() ? "tr" : project.output_language;
+  if (rule == nullptr || own == rule->value) return project.product;
+  const drafting::ListingDraft draft = drafting::sales_draft_for_language(project, rule->value);
+  model::ProductInfo product = project.product;
+  product.title = draft.title;
+  product.name = draft.name.value_or(product.name);
+  product.summary = draft.summary;
+  product.target = draft.target;
+  product.included = draft.included;
+  product.keywords = draft.keywords;
+  product.license = draft.license;
+  return product;
+}
+
 std::string upper_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -32,21 +118,106 @@ std::string upper_ascii(std::string_view s) {
 
 }  // namespace
 
+std::string cut_at_word(std::string_view text, std::size_t max) {
+  const std::string trimmed = support::trim(text);
+  if (support::utf16_length(trimmed) <= max) return trimmed;
+  std::string cut = support::cut_utf16(trimmed, max);
+  const std::size_t space = cut.find_last_of(' ');
+  if (space != std::string::npos && space > 0) cut.resize(space);
+  while (!cut.empty() && std::string_view(" ,.;:-|").find(cut.back()) != std::string_view::npos)
+    cut.pop_back();
+  return cut;
+}
+
+std::string cut_to_bytes(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t end = max_bytes;
+  // Never inside a UTF-8 sequence: back up to the start of the character at `end`.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  std::string cut(text.substr(0, end));
+  const std::size_t space = cut.find_last_of(' ');
+  if (space != std::string::npos && space > 0) cut.resize(space);
+  return cut;
+}
+
+FittedKeywords fit_keywords(const model::ProductInfo& product,
+                            const catalogue::PlatformProfile& platform) {
+  using catalogue::Governs;
+  const auto rules = catalogue::rules_for(platform.id);
+  if (std::none_of(rules.begin(), rules.end(),
+                   [](const catalogue::PlatformRule* r) { return is_keyword_rule(r->governs); }))
+    return {product.keywords, {}};
+  const std::string& id = platform.id;
+  const std::optional<int> per_tag =
+      catalogue::rule_number(catalogue::find_rule(id, Governs::tag_characters));
+  const std::optional<int> total_chars =
+      catalogue::rule_number(catalogue::find_rule(id, Governs::tag_total_characters));
+  const std::optional<int> bytes =
+      catalogue::rule_number(catalogue::find_rule(id, Governs::keyword_bytes));
+  const bool no_brand = catalogue::find_rule(id, Governs::keywords_without_brand) != nullptr;
+  const std::string brand = support::to_lower_en(support::trim(product.brand_name));
+  const std::string separator =
+      separator_text(catalogue::find_rule(id, Governs::keyword_separator));
+
+  FittedKeywords out;
+  std::size_t count = 0, chars = 0;
+  for (const std::string& item : model::keyword_items(product.keywords)) {
+    const std::size_t length = support::utf16_length(item);
+    bool keep = platform.tag_max <= 0 || int(count) < platform.tag_max;
+    if (per_tag && length > std::size_t(*per_tag)) keep = false;
+    if (no_brand && !brand.empty() && support::to_lower_en(item).find(brand) != std::string::npos)
+      keep = false;
+    if (total_chars && chars + length > std::size_t(*total_chars)) keep = false;
+    const std::string joined = out.text.empty() ? item : out.text + separator + item;
+    if (bytes && joined.size() > std::size_t(*bytes)) keep = false;
+    if (!keep) {
+      out.left_out.push_back(item);
+      continue;
+    }
+    out.text = joined;
+    ++count;
+    chars += length;
+  }
+  return out;
+}
+
 PlatformFolderPlan platform_folder_plan(const model::Project& project,
                                         const catalogue::PlatformProfile& platform) {
+  using catalogue::Governs;
   const ExportTexts& texts = export_texts(project.app_language);
-  const model::ProductInfo& product = project.product;
+  const model::ProductInfo product = kit_product(project, platform);
   PlatformFolderPlan plan;
   plan.platform_id = platform.id;
   plan.folder_name = root_platform_folder(platform);
   plan.image_folder_name = texts.images_folder;
-  plan.files = {{
-      {texts.title_file, product.title.empty() ? product.name : product.title},
-      {texts.description_file, product.summary},
-      {texts.keywords_file, product.keywords},
+  FittedKeywords keywords = fit_keywords(product, platform);
+  plan.left_out_keywords = std::move(keywords.left_out);
+  std::string package = product.included;
+  if (auto bullets =
+          catalogue::rule_number(catalogue::find_rule(platform.id, Governs::bullet_points_max)))
+    package = bullet_points(project, product, *bullets);
+  // A platform whose published rules were checked gets its title within its own maximum and
+  // its description within its byte budget.
+  std::string title = product.title.empty() ? product.name : product.title;
+  std::string description = product.summary;
+  if (!catalogue::rules_for(platform.id).empty() && platform.title_max > 0)
+    title = cut_at_word(title, std::size_t(platform.title_max));
+  if (auto bytes =
+          catalogue::rule_number(catalogue::find_rule(platform.id, Governs::description_bytes)))
+    description = cut_to_bytes(description, std::size_t(*bytes));
+  plan.files = {
+      {texts.title_file, std::move(title)},
+      {texts.description_file, std::move(description)},
+      {texts.keywords_file, std::move(keywords.text)},
       {platform.id == "amazon" ? texts.bullet_points_file : texts.package_content_file,
-       product.included},
-  }};
+       std::move(package)},
+  };
+  const RuleFileNames& names = rule_file_names(project.app_language);
+  if (auto max = catalogue::rule_number(catalogue::find_rule(platform.id, Governs::subtitle_max)))
+    plan.files.push_back({names.subtitle, cut_at_word(product.summary, std::size_t(*max))});
+  if (auto max =
+          catalogue::rule_number(catalogue::find_rule(platform.id, Governs::promotional_text_max)))
+    plan.files.push_back({names.promotional_text, cut_at_word(product.summary, std::size_t(*max))});
   return plan;
 }
 
@@ -65,7 +236,7 @@ std::string platform_guide(const model::Project& project,
                            const catalogue::PlatformProfile& platform, const Readiness& readiness,
                            std::span<const std::string> image_names) {
   const ExportTexts& t = export_texts(project.app_language);
-  const model::ProductInfo& product = project.product;
+  const model::ProductInfo product = kit_product(project, platform);
   std::vector<std::string> lines;
   auto add = [&](std::string_view line) { lines.emplace_back(line); };
   auto step = [&](int n, std::string_view text) {
@@ -82,20 +253,35 @@ std::string platform_guide(const model::Project& project,
   add("");
   step(2, t.copy_title);
   add(k_separator);
-  add(!product.title.empty() ? product.title : !product.name.empty() ? product.name : "-");
+  // The texts of the field files, so the guide shows what the files hold.
+  const PlatformFolderPlan plan = platform_folder_plan(project, platform);
+  add(!plan.files[0].content.empty() ? plan.files[0].content : "-");
   add(k_separator);
   add("");
   step(3, t.copy_description);
   add(k_separator);
-  add(!product.summary.empty() ? product.summary : "-");
+  add(!plan.files[1].content.empty() ? plan.files[1].content : "-");
   add(k_separator);
   add("");
   step(4, t.copy_tags);
   add(k_separator);
+  const FittedKeywords fitted = fit_keywords(product, platform);
+  const bool fitted_by_rules = fitted.text != product.keywords || !fitted.left_out.empty();
   std::vector<std::string> keywords = model::keyword_items(product.keywords);
+  if (fitted_by_rules) {
+    keywords.clear();
+    for (const std::string& k : model::keyword_items(product.keywords))
+      if (std::find(fitted.left_out.begin(), fitted.left_out.end(), k) == fitted.left_out.end())
+        keywords.push_back(k);
+  }
   if (keywords.empty()) add("-");
   for (const std::string& k : keywords) add(k);
   add(k_separator);
+  if (!fitted.left_out.empty()) {
+    add(project.app_language == "tr" ? "Platform kuralları nedeniyle dışarıda bırakılanlar:"
+                                     : "Left out by the platform's rules:");
+    for (const std::string& k : fitted.left_out) lines.push_back("- " + k);
+  }
   add("");
   step(5, t.upload_images);
   lines.push_back(std::string(t.images_folder) + "/");
@@ -112,6 +298,9 @@ std::string platform_guide(const model::Project& project,
   add("");
   add(t.prepared_with);
   add(project.app_language == "tr" ? k_slogan_tr : k_slogan_en);
+  const std::vector<std::string> rules = catalogue::rules_lines(platform.id, project.app_language);
+  if (!rules.empty()) add("");
+  for (const std::string& line : rules) add(line);
   return support::join_lines(lines);
 }
 

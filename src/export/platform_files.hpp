@@ -31,9 +31,29 @@ struct PlatformFolderPlan {
   std::string folder_name;
   std::string_view image_folder_name;
   // Title (else name), summary, keywords, and bullet points for Amazon or package content
-  // for every other platform; a blank content is planned but not written.
-  std::array<PlannedFile, 4> files;
+  // for every other platform, then the files the platform's rules add (the App Store's
+  // subtitle and promotional text); a blank content is planned but not written.
+  std::vector<PlannedFile> files;
+  // Keyword items the platform's rules leave out of its keyword file, in project order.
+  std::vector<std::string> left_out_keywords;
 };
+
+// The keyword file of `platform`: the project's keyword items as the platform's rules allow
+// them (count, characters per tag, characters in all, UTF-8 bytes, no brand name), joined
+// with the platform's separator. A platform without such rules gets `keywords` unchanged.
+struct FittedKeywords {
+  std::string text;
+  std::vector<std::string> left_out;
+};
+[[nodiscard]] FittedKeywords fit_keywords(const model::ProductInfo& product,
+                                          const catalogue::PlatformProfile& platform);
+
+// `text` cut at the last space that keeps it within `max` UTF-16 units (mid-word only for a
+// first word longer than `max`), trailing spaces and punctuation left off.
+[[nodiscard]] std::string cut_at_word(std::string_view text, std::size_t max);
+// `text` within `max_bytes` UTF-8 bytes, cut at the last space before the limit and never
+// inside a character; a text that fits is returned as it is.
+[[nodiscard]] std::string cut_to_bytes(std::string_view text, std::size_t max_bytes);
 
 [[nodiscard]] PlatformFolderPlan platform_folder_plan(const model::Project& project,
                                                       const catalogue::PlatformProfile& platform);

@@ -89,6 +89,8 @@ FitMode fit_mode(const catalogue::ImageSlot& slot) {
 OutputFormat output_format(const catalogue::ImageSlot& slot) {
   if (slot.format == "png") return OutputFormat::png;
   if (slot.format == "webp") return OutputFormat::webp;
+  if (!slot.format && contains_any(support::to_lower_en(slot.preset), {"png"}))
+    return OutputFormat::png;
   return OutputFormat::jpg;
 }
 

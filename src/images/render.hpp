@@ -48,8 +48,8 @@ inline constexpr int k_last_quality = 44;
 // "banner" mean cover, anything else contain.
 [[nodiscard]] FitMode fit_mode(const catalogue::ImageSlot& slot);
 
-// "png" and "webp" when the slot's `format` says so, "jpg" for anything else (the preset is
-// not consulted).
+// "png" and "webp" when the slot's `format` says so; without a `format`, "png" when the
+// preset names PNG ("300x300 PNG"); "jpg" for anything else.
 [[nodiscard]] OutputFormat output_format(const catalogue::ImageSlot& slot);
 
 // The slot's `maxMb`, else 2.

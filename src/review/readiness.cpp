@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "catalogue/catalogue.hpp"
+#include "catalogue/platform_rules.hpp"
+#include "drafting/drafts.hpp"
 #include "model/project_ops.hpp"
 #include "support/rounding.hpp"
 #include "support/text.hpp"
@@ -47,6 +49,39 @@ constexpr Messages k_messages_en = {
     "Package content or usage information is missing.",
     "No image added.",
     "{platform}: {role} is missing. Upload an image and select the \"{role}\" role.",
+};
+// clang-format on
+
+// Texts of the platform-rule and template issues.
+struct RuleMessages {
+  std::string_view hashtags_over, tags_over, tag_too_long, keywords_bytes, keywords_brand,
+      title_characters, language, description_bytes, tags_characters, template_text;
+};
+
+// clang-format off
+constexpr RuleMessages k_rule_messages_tr = {
+    "{platform}: en fazla {max} hashtag kullanılabilir; {count} tane var. Kit ilk {max} tanesini kullanır.",
+    "{platform}: en fazla {max} etiket kullanılabilir; {count} tane var. Kit ilk {max} tanesini kullanır.",
+    "{platform}: etiketler en fazla {max} karakter olabilir; kit şunları dışarıda bırakır: {items}",
+    "{platform}: anahtar kelimeler en fazla {max} bayt olabilir; şu an {count} bayt.",
+    "{platform}: arama terimlerinde marka adı (\"{brand}\") olmamalı; kit onu dışarıda bırakır.",
+    "{platform}: başlıkta şu karakterler olmamalı: {items}",
+    "{platform}: ilanlar yalnızca İngilizce kabul edilir; kit İngilizce taslaktan yazılır.",
+    "{platform}: açıklama en fazla {max} bayt olabilir; şu an {count} bayt.",
+    "{platform}: etiketler toplam en fazla {max} karakter olabilir; şu an {count}.",
+    "Bu metin hâlâ bir şablon: ürününüzü anlatın",
+};
+constexpr RuleMessages k_rule_messages_en = {
+    "{platform}: at most {max} hashtags are allowed; there are {count}. The kit uses the first {max}.",
+    "{platform}: at most {max} tags are allowed; there are {count}. The kit uses the first {max}.",
+    "{platform}: tags may have at most {max} characters; the kit leaves out: {items}",
+    "{platform}: keywords may take at most {max} bytes; they take {count}.",
+    "{platform}: search terms must not hold the brand name (\"{brand}\"); the kit leaves it out.",
+    "{platform}: the title must not contain these characters: {items}",
+    "{platform}: listings are accepted only in English; the kit is written from the English draft.",
+    "{platform}: the description may take at most {max} bytes; it takes {count}.",
+    "{platform}: tags may have at most {max} characters in all; they have {count}.",
+    "This text is still a template: describe your product",
 };
 // clang-format on
 
@@ -94,14 +129,14 @@ class IssueList {
   void add(ReadinessIssue issue) {
     bool seen = std::any_of(m_issues.begin(), m_issues.end(), [&](const ReadinessIssue& other) {
       return other.code == issue.code && other.platform_id == issue.platform_id &&
-             other.message == issue.message;
+             other.field == issue.field && other.message == issue.message;
     });
     if (!seen) m_issues.push_back(std::move(issue));
   }
   void add(std::string_view scope, std::string_view severity, std::string_view code,
            std::string message, int step) {
     add(ReadinessIssue{std::string(scope), std::string(severity), std::string(code),
-                       std::move(message), step, std::nullopt});
+                       std::move(message), step, std::nullopt, std::nullopt});
   }
   std::vector<ReadinessIssue> take() && { return std::move(m_issues); }
 
@@ -116,13 +151,162 @@ int points(std::string_view severity) {
   return 0;
 }
 
+// The product fields that still hold the category draft's text, with or without the
+// seller's own name in the draft.
+std::vector<std::string_view> template_fields(const model::Project& project,
+                                              std::span<const PlatformProfile* const> profiles) {
+  const std::vector<const PlatformProfile*> scope(profiles.begin(), profiles.end());
+  model::Project blank = project;
+  blank.product = model::ProductInfo{};
+  const drafting::ListingDraft drafts[] = {
+      drafting::category_draft(
+          drafting::draft_request_from_project(project, catalogue::categories(), scope)),
+      drafting::category_draft(
+          drafting::draft_request_from_project(blank, catalogue::categories(), scope)),
+  };
+  std::vector<std::string_view> fields;
+  for (std::string_view field : {"title", "summary", "target", "included", "keywords", "license"}) {
+    const std::string* text = model::product_text(project.product, field);
+    if (text == nullptr || support::trim(*text).empty()) continue;
+    for (const drafting::ListingDraft& draft : drafts) {
+      const std::string& drafted = field == "title"      ? draft.title
+                                   : field == "summary"  ? draft.summary
+                                   : field == "target"   ? draft.target
+                                   : field == "included" ? draft.included
+                                   : field == "keywords" ? draft.keywords
+                                                         : draft.license;
+      if (support::trim(*text) == support::trim(drafted)) {
+        fields.push_back(field);
+        break;
+      }
+    }
+  }
+  return fields;
+}
+
+std::string join_items(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (const std::string& item : items) {
+    if (!out.empty()) out += separator;
+    out += item;
+  }
+  return out;
+}
+
+// The issues of every platform rule that `product` breaks on `profile`.
+void check_rules(IssueList& issues, const model::Project& project, const PlatformProfile& profile,
+                 const RuleMessages& text, std::string_view lang) {
+  using catalogue::Governs;
+  const model::ProductInfo& product = project.product;
+  const std::string& platform = catalogue::profile_name(profile, lang);
+  const std::vector<std::string> items = model::keyword_items(product.keywords);
+  auto add = [&](std::string_view severity, std::string_view code, std::string message) {
+    issues.add(ReadinessIssue{"product", std::string(severity), std::string(code),
+                              std::move(message), 1, profile.id, std::nullopt});
+  };
+  for (const catalogue::PlatformRule* rule : catalogue::rules_for(profile.id)) {
+    const std::optional<int> number = catalogue::rule_number(rule);
+    const std::string max = number ? std::to_string(*number) : std::string();
+    switch (rule->governs) {
+      case Governs::hashtag_max:
+      case Governs::tag_max:
+        if (number && std::ssize(items) > *number) {
+          const bool hashtags = rule->governs == Governs::hashtag_max;
+          add("warning", hashtags ? "rule-hashtags-over" : "rule-tags-over",
+              fill(
+                  hashtags ? text.hashtags_over : text.tags_over,
+                  {{"platform", platform}, {"max", max}, {"count", std::to_string(items.size())}}));
+        }
+        break;
+      case Governs::tag_characters: {
+        std::vector<std::string> long_items;
+        for (const std::string& item : items)
+          if (number && support::utf16_length(item) > std::size_t(*number))
+            long_items.push_back(item);
+        if (!long_items.empty())
+          add("warning", "rule-tag-too-long",
+              fill(
+                  text.tag_too_long,
+                  {{"platform", platform}, {"max", max}, {"items", join_items(long_items, ", ")}}));
+        break;
+      }
+      case Governs::tag_total_characters: {
+        std::size_t total = 0;
+        for (const std::string& item : items) total += support::utf16_length(item);
+        if (number && total > std::size_t(*number))
+          add("warning", "rule-tags-characters",
+              fill(text.tags_characters,
+                   {{"platform", platform}, {"max", max}, {"count", std::to_string(total)}}));
+        break;
+      }
+      case Governs::keyword_bytes: {
+        const catalogue::PlatformRule* sep =
+            catalogue::find_rule(profile.id, Governs::keyword_separator);
+        const std::string_view separator = sep == nullptr          ? ", "
+                                           : sep->value == "space" ? " "
+                                                                   : ",";
+        const std::size_t bytes = join_items(items, separator).size();
+        if (number && bytes > std::size_t(*number))
+          add("warning", "rule-keywords-bytes",
+              fill(text.keywords_bytes,
+                   {{"platform", platform}, {"max", max}, {"count", std::to_string(bytes)}}));
+        break;
+      }
+      case Governs::keywords_without_brand: {
+        const std::string brand = support::trim(product.brand_name);
+        const std::string lowered = support::to_lower_en(brand);
+        const bool held =
+            !brand.empty() && std::any_of(items.begin(), items.end(), [&](const std::string& i) {
+              return support::to_lower_en(i).find(lowered) != std::string::npos;
+            });
+        if (held)
+          add("warning", "rule-keywords-brand",
+              fill(text.keywords_brand, {{"platform", platform}, {"brand", brand}}));
+        break;
+      }
+      case Governs::title_banned_characters: {
+        const std::string& title = product.title.empty() ? product.name : product.title;
+        std::vector<std::string> found;
+        const std::u32string banned = support::to_utf32(rule->value);
+        const std::u32string title32 = support::to_utf32(title);
+        for (char32_t c : banned)
+          if (title32.find(c) != std::u32string::npos)
+            found.push_back(support::to_utf8(std::u32string(1, c)));
+        if (!found.empty())
+          add("error", "rule-title-characters",
+              fill(text.title_characters,
+                   {{"platform", platform}, {"items", join_items(found, " ")}}));
+        break;
+      }
+      case Governs::language:
+        if (project.output_language != rule->value)
+          add("info", "rule-language", fill(text.language, {{"platform", platform}}));
+        break;
+      case Governs::description_bytes:
+        if (number && product.summary.size() > std::size_t(*number))
+          add("warning", "rule-description-bytes",
+              fill(text.description_bytes, {{"platform", platform},
+                                            {"max", max},
+                                            {"count", std::to_string(product.summary.size())}}));
+        break;
+      default:
+        break;  // the kit follows it without anything for the seller to change
+    }
+  }
+}
+
 }  // namespace
 
 ReadinessReport review_readiness(const model::Project& project,
                                  std::span<const PlatformProfile* const> profiles) {
   const std::string_view lang = project.app_language == "tr" ? "tr" : "en";
   const Messages& text = lang == "tr" ? k_messages_tr : k_messages_en;
-  const model::ProductInfo& product = project.product;
+  const RuleMessages& rule_text = lang == "tr" ? k_rule_messages_tr : k_rule_messages_en;
+  // Template text the seller has not edited counts as missing.
+  const std::vector<std::string_view> templates = template_fields(project, profiles);
+  model::ProductInfo reviewed = project.product;
+  for (std::string_view field : templates) model::product_text(reviewed, field)->clear();
+  const model::ProductInfo& product = reviewed;
   IssueList issues;
 
   // The smallest safe values among the profiles; none when the scope is empty.
@@ -192,8 +376,18 @@ ReadinessReport review_readiness(const model::Project& project,
       issues.add(ReadinessIssue{
           "images", "error", "missing-role-" + slot.role,
           fill(text.role_missing, {{"platform", platform_name}, {"role", role_label}}), 2,
-          profile->id});
+          profile->id, std::nullopt});
     }
+  }
+
+  for (const PlatformProfile* profile : profiles)
+    check_rules(issues, project, *profile, rule_text, lang);
+  for (std::string_view field : templates) {
+    // The field's key follows the text, as the tag count follows the tag message.
+    issues.add(
+        ReadinessIssue{"product", "warning", "template-text",
+                       std::string(rule_text.template_text) + " (" + std::string(field) + ")", 1,
+                       std::nullopt, std::string(field)});
   }
 
   ReadinessReport report;
@@ -222,14 +416,21 @@ int overall_score(const ReadinessSections& s) {
   return static_cast<int>(std::clamp<long long>(support::round_half_up_int(weighted), 0, 100));
 }
 
-std::string_view readiness_level_key(int score) {
-  if (score >= 86) return "ready";
+ErrorStands error_stands(std::span<const ReadinessIssue> issues) {
+  return std::any_of(issues.begin(), issues.end(),
+                     [](const ReadinessIssue& issue) { return issue.severity == "error"; })
+             ? ErrorStands::yes
+             : ErrorStands::no;
+}
+
+std::string_view readiness_level_key(int score, ErrorStands errors) {
+  if (score >= 86) return errors == ErrorStands::yes ? "improve" : "ready";
   if (score >= 66) return "improve";
   return "weak";
 }
 
-std::string_view readiness_level_text(int score, std::string_view lang) {
-  const std::string_view key = readiness_level_key(score);
+std::string_view readiness_level_text(int score, ErrorStands errors, std::string_view lang) {
+  const std::string_view key = readiness_level_key(score, errors);
   const bool tr = lang == "tr";
   if (key == "ready") return tr ? "Hazır" : "Ready";
   if (key == "improve") return tr ? "İyileştirilebilir" : "Can improve";
@@ -256,6 +457,7 @@ support::Json to_json(const ReadinessIssue& issue) {
   out["message"] = issue.message;
   out["targetStep"] = issue.target_step;
   if (issue.platform_id) out["platformId"] = *issue.platform_id;
+  if (issue.field) out["field"] = *issue.field;
   return out;
 }
 

@@ -22,7 +22,8 @@ struct ReadinessIssue {
   std::string code;      // stable check id ("title-too-short", "missing-role-cover", ...)
   std::string message;   // in the review language, placeholders filled
   int target_step = 0;   // 0 Platform, 1 Product Info, 2 Images
-  std::optional<std::string> platform_id;  // only on missing-role issues
+  std::optional<std::string> platform_id;  // only on missing-role and platform-rule issues
+  std::optional<std::string> field;        // only on template issues: the product field's key
 };
 
 struct ReadinessSections {
@@ -42,7 +43,10 @@ struct ReadinessReport {
 // Reviews `project` against `profiles` (its platform scope, in platform-list order). Messages
 // are Turkish when the project's `appLanguage` is `tr`, English otherwise. With no profile
 // in scope `platform-missing` is raised and the title-length and tag-count checks, which
-// have nothing to measure against, are skipped.
+// have nothing to measure against, are skipped. A product text that still equals the
+// category draft's template counts as missing; after the eleven checks come the platform
+// rules the project breaks (`rule-...`, one per platform and rule), then one
+// `template-text` issue per template field.
 [[nodiscard]] ReadinessReport review_readiness(
     const model::Project& project, std::span<const catalogue::PlatformProfile* const> profiles);
 
@@ -52,11 +56,17 @@ struct ReadinessReport {
 // 0.22 platform + 0.34 product + 0.31 images + 0.13 files, rounded halves up, within 0..100.
 [[nodiscard]] int overall_score(const ReadinessSections& sections);
 
-// The level of an overall score: "ready" (86 and above), "improve" (66 to 85) or "weak".
-[[nodiscard]] std::string_view readiness_level_key(int score);
+// Whether any issue has error severity.
+enum class ErrorStands { yes, no };
+[[nodiscard]] ErrorStands error_stands(std::span<const ReadinessIssue> issues);
+
+// The level of an overall score: "ready" (86 and above), "improve" (66 to 85) or "weak";
+// never "ready" while an error stands ("improve" instead).
+[[nodiscard]] std::string_view readiness_level_key(int score, ErrorStands errors);
 // The level's text in interface language `lang` ("Hazır" / "Ready", ...); English unless
 // `lang` is `tr`.
-[[nodiscard]] std::string_view readiness_level_text(int score, std::string_view lang);
+[[nodiscard]] std::string_view readiness_level_text(int score, ErrorStands errors,
+                                                    std::string_view lang);
 
 // What the workspace holds after each review: the report's fields under their display names.
 struct ReadinessView {

@@ -50,6 +50,32 @@ TEST(CatalogueCli, JsonForms) {
   }
 }
 
+TEST(CatalogueCli, PlatformsJsonShowsTheRulesWithSourceAndDate) {
+  const ProgramRun r = run("platforms --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto parsed = support::parse_json(r.out);
+  ASSERT_TRUE(parsed.ok());
+  std::size_t with_rules = 0;
+  for (const auto& platform : *parsed) {
+    const auto& rules = platform["rules"];
+    ASSERT_TRUE(rules.is_array()) << platform["id"];
+    const std::string status = platform["rulesStatus"];
+    EXPECT_EQ(status == "rules", !rules.empty()) << platform["id"];
+    for (const auto& rule : rules) {
+      EXPECT_FALSE(rule["source"]["title"].get<std::string>().empty());
+      EXPECT_TRUE(rule["source"]["url"].get<std::string>().starts_with("https://"));
+      EXPECT_EQ(rule["read"], "2026-12");
+    }
+    if (status == "rules") ++with_rules;
+    if (platform["id"] == "instagram") {
+      EXPECT_EQ(platform["hashtagMax"], 5);  // the effective profile
+      EXPECT_EQ(rules[0]["governs"], "hashtagMax");
+      EXPECT_EQ(rules[0]["value"], "5");
+    }
+  }
+  EXPECT_EQ(with_rules, 10u);
+}
+
 TEST(CatalogueCli, CategoriesOneLinePerCategory) {
   const ProgramRun r = run("categories");
   ASSERT_EQ(r.status, 0) << r.err;

@@ -91,7 +91,7 @@ TEST(ProfileJson, SlotFieldsInOrder) {
   EXPECT_EQ(keys_of(slot_to_json(find_platform("etsy")->slots[0])), full);
   EXPECT_EQ(keys_of(slot_to_json(find_platform("other-social")->slots.back())),
             (Strings{"role", "min", "max", "label", "preset", "format", "maxMb"}));
-  EXPECT_EQ(keys_of(slot_to_json(find_platform("steam")->slots[0])),
+  EXPECT_EQ(keys_of(slot_to_json(find_builtin_platform("steam")->slots[0])),
             (Strings{"role", "min", "max", "label", "preset"}));
   EXPECT_EQ(keys_of(slot_to_json(find_platform("etsy")->slots[0])["label"]),
             (Strings{"tr", "en", "zh", "hi", "es", "ar"}));

@@ -19,7 +19,8 @@ Strings ids_of(std::span<const PlatformProfile> profiles) {
 }
 
 const PlatformProfile& profile(std::string_view id) {
-  const PlatformProfile* p = find_platform(id);
+  // The catalogue's own values are those of the built-in profile, before any platform rule.
+  const PlatformProfile* p = find_builtin_platform(id);
   EXPECT_NE(p, nullptr) << id;
   return p != nullptr ? *p : platform_list().front();
 }

@@ -150,7 +150,7 @@ TEST(CategoryDraft, CapsFromThePlatformsInScope) {
       {{}, 10},
       {{"etsy"}, 13},
       {{"googlePlay"}, 8},
-      {{"instagram"}, 18},
+      {{"instagram"}, 5},  // at most 5 hashtags
       {{"other-marketplace"}, 7},
       {{"etsy", "other-marketplace"}, 7},
   };
@@ -203,7 +203,9 @@ TEST(CategoryDraft, KeywordItemsDedupeByCase) {
   // The platform's name "Instagram" repeats its id "instagram" although Turkish rules lower it
   // to "ınstagram"; "İzmir" and "izmir" are one item by Turkish rules.
   project.product.keywords = "Etsy; ETSY#etsy\nnew item,  new   item ,İzmir, izmir";
-  const ListingDraft draft = draft_of(project, platforms_of({"instagram"}));
+  // The built-in Instagram profile leaves room for 18 items (the effective one for 5).
+  const ListingDraft draft =
+      draft_of(project, Platforms{catalogue::find_builtin_platform("instagram")});
   EXPECT_EQ(draft.keywords,
             "Etsy Font, Font, Digital Product, digital download, printable, planner, template, "
             "pdf, svg, png, mockup, design asset, online seller, instagram, social media, Etsy, "

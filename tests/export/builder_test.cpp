@@ -254,10 +254,12 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
   EXPECT_EQ(m_progress_total, 4u);
   EXPECT_EQ(m_progress_done, 4u);
 
-  // Field files hold the product fields exactly; Amazon gets bullet points.
+  // Field files hold the product fields exactly; Amazon gets up to 5 bullet points made
+  // from the product's facts (package, audience, usage terms).
   const model::Project project = cat_care_planner();
   EXPECT_EQ(entry(entries, "Amazon/Title.txt").data, project.product.title);
-  EXPECT_EQ(entry(entries, "Amazon/Bullet Points.txt").data, "1 PDF planner");
+  EXPECT_EQ(entry(entries, "Amazon/Bullet Points.txt").data,
+            "1 PDF planner\nCat owners\nPersonal use only");
   EXPECT_EQ(entry(entries, "Etsy/Package Content.txt").data, "1 PDF planner");
   EXPECT_EQ(entry(entries, "Etsy/Keywords.txt").data, project.product.keywords);
 
@@ -267,7 +269,12 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
     EXPECT_EQ(guide, entry(entries, platform + "/All Steps.txt").data);
     auto lines = split_lines(guide);
     EXPECT_EQ(lines.front(), platform + " Upload Preparation Guide");
-    EXPECT_EQ(lines.back(), "Prepare once. Zidazir everywhere.");
+    // The guide ends with the rules its kit follows, dated.
+    auto rules = std::find(lines.begin(), lines.end(), "Rules checked 2026-12:");
+    ASSERT_NE(rules, lines.end());
+    EXPECT_EQ(*(rules - 2), "Prepare once. Zidazir everywhere.");
+    EXPECT_TRUE(lines.back().starts_with("- ")) << lines.back();
+    EXPECT_TRUE(lines.back().ends_with(", 2026-12)")) << lines.back();
     auto images_line = std::find(lines.begin(), lines.end(), "Images/");
     ASSERT_NE(images_line, lines.end());
     std::string first = platform == "Amazon" ? "main-image-01" : "cover-01";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/catalogue.hpp"
 #include "export/manifests.hpp"
 #include "support/json.hpp"
 
@@ -252,6 +253,132 @@ TEST(FolderPlan, AmazonGetsBulletPointsAndTitleFallsBackToName) {
   }
   p.app_language = "tr";
   EXPECT_EQ(platform_folder_plan(p, shop()).files[3].name, "Paket İçeriği.txt");
+}
+
+const catalogue::PlatformProfile& platform(std::string_view id) {
+  const catalogue::PlatformProfile* p = catalogue::find_platform(id);
+  EXPECT_NE(p, nullptr) << id;
+  return p != nullptr ? *p : catalogue::platform_list().front();
+}
+
+TEST(FittedKeywords, EachPlatformFileFollowsThatPlatformsRules) {
+  const std::string long_tag = "handmade ceramic mug gift";  // 25 characters
+  const std::string seven = "mug, cup, tea, coffee, gift, kitchen, " + long_tag;
+  struct Case {
+    std::string_view platform;
+    std::string keywords, brand;
+    std::string text;
+    std::vector<std::string> left_out;
+  };
+  const Case cases[] = {
+      // Etsy: each tag at most 20 characters.
+      {"etsy", seven, "", "mug, cup, tea, coffee, gift, kitchen", {long_tag}},
+      // Instagram: at most 5 hashtags; Threads: one topic tag.
+      {"instagram", seven, "", "mug, cup, tea, coffee, gift", {"kitchen", long_tag}},
+      {"threads", "mug, cup", "", "mug", {"cup"}},
+      // Amazon: separated by spaces, no brand name, under 250 bytes.
+      {"amazon",
+       "Clayworks mug, cup, clayworks tea",
+       "ClayWorks",
+       "cup",
+       {"Clayworks mug", "clayworks tea"}},
+      {"amazon",
+       std::string(240, 'a') + ", bbbbbbbbb, c",
+       "",
+       std::string(240, 'a') + " c",
+       {"bbbbbbbbb"}},
+      // App Store: separated by commas, at most 100 UTF-8 bytes: "müüüüü" would make 97
+      // characters but 102 bytes.
+      {"appStore",
+       std::string(90, 'x') + ", müüüüü, ab",
+       "",
+       std::string(90, 'x') + ",ab",
+       {"müüüüü"}},
+      // A platform no rule touches gets the field exactly as typed.
+      {"ebay", "a;b,  c", "", "a;b,  c", {}},
+  };
+  for (const Case& c : cases) {
+    model::ProductInfo product;
+    product.keywords = c.keywords;
+    product.brand_name = c.brand;
+    const FittedKeywords fitted = fit_keywords(product, platform(c.platform));
+    EXPECT_EQ(fitted.text, c.text) << c.platform;
+    EXPECT_EQ(fitted.left_out, c.left_out) << c.platform;
+  }
+}
+
+TEST(FolderPlan, RulesAddAndShapeFiles) {
+  model::Project p = project("en");
+  p.product.title = "Clay Mug";
+  p.product.summary =
+      "A hand-thrown stoneware mug for tea and coffee, glazed in deep blue and safe for the "
+      "dishwasher.";
+  p.product.included = "One mug";
+  p.product.target = "Tea lovers";
+  p.product.brand_name = "ClayWorks";
+  p.product.keywords = "mug, handmade ceramic mug gift";
+
+  // The App Store's subtitle (30) and promotional text (170) are files of their own.
+  const PlatformFolderPlan app = platform_folder_plan(p, platform("appStore"));
+  ASSERT_EQ(app.files.size(), 6u);
+  EXPECT_EQ(app.files[4].name, "Subtitle.txt");
+  EXPECT_EQ(app.files[4].content, "A hand-thrown stoneware mug");
+  EXPECT_EQ(app.files[5].name, "Promotional Text.txt");
+  EXPECT_EQ(app.files[5].content, p.product.summary);
+  p.app_language = "tr";
+  EXPECT_EQ(platform_folder_plan(p, platform("appStore")).files[4].name, "Alt Başlık.txt");
+  p.app_language = "en";
+
+  // Amazon's bullet points come from the product's facts.
+  const PlatformFolderPlan amazon = platform_folder_plan(p, platform("amazon"));
+  EXPECT_EQ(amazon.files[3].content, "One mug\nTea lovers\nBrand: ClayWorks");
+
+  // Etsy's guide lists the tag it leaves out and ends with its dated rules.
+  const PlatformFolderPlan etsy = platform_folder_plan(p, platform("etsy"));
+  EXPECT_EQ(etsy.left_out_keywords, (std::vector<std::string>{"handmade ceramic mug gift"}));
+  const std::string guide = platform_guide(p, platform("etsy"), {}, {});
+  EXPECT_NE(guide.find("Left out by the platform's rules:\n- handmade ceramic mug gift\n"),
+            std::string::npos)
+      << guide;
+  EXPECT_NE(guide.find("\n\nRules checked 2026-12:\n- at most 10 pictures"), std::string::npos)
+      << guide;
+  // A platform without rules ends as before.
+  EXPECT_TRUE(platform_guide(p, platform("ebay"), {}, {}).ends_with("Zidazir everywhere."));
+}
+
+TEST(FolderPlan, TitlesAndDescriptionsWithinThePlatformsLimits) {
+  model::Project p = project("en");
+  p.product.title = "Korvessa Zidazir Demo Pack | Upload Ready Product Kit";
+  std::string long_summary;
+  while (long_summary.size() < 6000) long_summary += "çok güzel ";  // 2-byte letters
+  p.product.summary = long_summary;
+  // The App Store's name is 30 characters; YouTube counts its description in bytes.
+  EXPECT_EQ(platform_folder_plan(p, platform("appStore")).files[0].content,
+            "Korvessa Zidazir Demo Pack");
+  const std::string youtube = platform_folder_plan(p, platform("youtube")).files[1].content;
+  EXPECT_LE(youtube.size(), 5000u);
+  EXPECT_GT(youtube.size(), 4980u);
+  EXPECT_TRUE(youtube.ends_with("güzel") || youtube.ends_with("çok")) << youtube.substr(4900);
+  // A platform without rules keeps the texts as typed.
+  EXPECT_EQ(platform_folder_plan(p, platform("googlePlay")).files[0].content, p.product.title);
+  EXPECT_EQ(platform_folder_plan(p, platform("ebay")).files[1].content, long_summary);
+}
+
+TEST(FolderPlan, WalmartIsWrittenFromTheEnglishDraft) {
+  model::Project p = project("tr");
+  p.output_language = "tr";
+  p.sales_language_selection = "tr";
+  p.product.name = "Kupa";
+  p.product.title = "El yapımı kupa";
+  p.product.summary = "Çay ve kahve için el yapımı taş kupa.";
+  const PlatformFolderPlan walmart = platform_folder_plan(p, platform("walmart"));
+  EXPECT_NE(walmart.files[0].content, p.product.title);
+  EXPECT_NE(walmart.files[1].content, p.product.summary);
+  EXPECT_FALSE(walmart.files[1].content.empty());
+  // Every other platform keeps the seller's own texts.
+  EXPECT_EQ(platform_folder_plan(p, platform("ebay")).files[0].content, p.product.title);
+  const std::string guide = platform_guide(p, platform("walmart"), {}, {});
+  EXPECT_NE(guide.find("yalnızca İngilizce: kit İngilizce taslaktan yazılır"), std::string::npos);
 }
 
 TEST(PlatformManifest, WarningsNamingThePlatformOrWithoutColon) {

@@ -63,7 +63,8 @@ TEST_F(FitCli, WritesThePictureNamedLikeAnExportAndPrintsTheRecord) {
        {2000, 2000},
        "contain"},
       {"--platform googlePlay", "phone-photo-app-icon-01.png", {512, 512}, "contain"},
-      {"--platform steam", "phone-photo-capsule-01.jpg", {616, 353}, "contain"},
+      // Steam's header capsule is 920 x 430.
+      {"--platform steam", "phone-photo-capsule-01.jpg", {920, 430}, "contain"},
   };
   for (const auto& c : cases) {
     auto r = run(m_dir, "'Phone Photo.jpg' --json " + c.args);

@@ -101,7 +101,9 @@ TEST(SlotRules, OutputFormatMimeAndLimit) {
   const Case cases[] = {
       {slot_of("cover", "512x512 PNG", 512, 512, "png", {}, 1.0), "png", "image/png", 1},
       {slot_of("cover", "512x512", {}, {}, "webp"), "webp", "image/webp", 2},
-      {slot_of("cover", "300x300 PNG"), "jpg", "image/jpeg", 2},
+      // Without a format a preset naming PNG gives PNG; any other preset gives JPEG.
+      {slot_of("cover", "300x300 PNG"), "png", "image/png", 2},
+      {slot_of("gallery", "1366x768 JPG"), "jpg", "image/jpeg", 2},
       {slot_of("video", "1080x1920 MP4", {}, {}, "mp4", {}, 100.0), "jpg", "image/jpeg", 100},
       {slot_of("cover", "300x300", {}, {}, "PNG", {}, 0.5), "jpg", "image/jpeg", 0.5},
   };

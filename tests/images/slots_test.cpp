@@ -50,18 +50,16 @@ Roles roles_of(const model::Project& p) {
 }
 
 TEST(MergedSlots, MergesByRoleAndSortsByRoleOrder) {
+  // Amazon takes 9 pictures in all and Etsy 10, so the infographics and Etsy's separate
+  // thumbnail are not slots of their own.
   const auto amazon_etsy = scope({"amazon", "etsy"});
-  const std::vector<MergedSlot> expected{{"productMain", 1, 1},
-                                         {"cover", 1, 1},
-                                         {"gallery", 0, 9},
-                                         {"thumbnail", 0, 1},
-                                         {"banner", 0, 2}};
+  const std::vector<MergedSlot> expected{{"productMain", 1, 1}, {"cover", 1, 1}, {"gallery", 0, 9}};
   EXPECT_EQ(merged_slots(amazon_etsy), expected);
 
-  // Larger min and max win, whichever platform brings them.
+  // Larger min and max win, whichever platform brings them (Steam asks for 5 screenshots).
   EXPECT_EQ(merged_slots(scope({"googlePlay", "steam"})),
             (std::vector<MergedSlot>{
-                {"cover", 1, 1}, {"gallery", 4, 10}, {"banner", 1, 1}, {"video", 0, 5}}));
+                {"cover", 1, 1}, {"gallery", 5, 10}, {"banner", 1, 1}, {"video", 0, 5}}));
 
   // A role outside the role order comes first, in order of appearance.
   catalogue::PlatformProfile odd;
@@ -168,20 +166,19 @@ TEST(RoleCounters, CountsRequiredAndFullMarks) {
   const auto project =
       project_with({item("a", {"cover", "gallery"}), item("v", {"gallery"}, "video/mp4")});
   const auto en = role_counters("en", project, scope({"etsy"}));
-  ASSERT_EQ(en.size(), 3u);
+  ASSERT_EQ(en.size(), 2u);  // Etsy's thumbnail is chosen from its 10 pictures
   EXPECT_EQ(en[0].text, "Cover 1/1 • required • max");
   EXPECT_FALSE(en[0].missing);
   EXPECT_EQ(en[1].text, "Gallery 2/9");
-  EXPECT_EQ(en[2].text, "Thumbnail 0/1");
-  EXPECT_FALSE(en[2].missing);
+  EXPECT_FALSE(en[1].missing);
 
   const auto tr = role_counters("tr", project_with({}), scope({"amazon", "etsy"}));
-  ASSERT_EQ(tr.size(), 5u);
+  ASSERT_EQ(tr.size(), 3u);
   EXPECT_EQ(tr[0].text, "Ana ürün 0/1 • zorunlu");
   EXPECT_TRUE(tr[0].missing);
   EXPECT_EQ(tr[1].text, "Kapak 0/1 • zorunlu");
-  EXPECT_EQ(tr[4].text, "Banner 0/2");
-  EXPECT_FALSE(tr[4].missing);
+  EXPECT_EQ(tr[2].text, "Galeri 0/9");
+  EXPECT_FALSE(tr[2].missing);
 }
 
 TEST(RequirementMessages, OnePerUnfilledSlotWithTheSlotsOwnLimits) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
+#include "drafting/drafts.hpp"
 #include "support/json.hpp"
+#include "support/time.hpp"
 
 namespace korvessa::review {
 namespace {
@@ -85,7 +87,8 @@ TEST(Readiness, WorkedScoreExampleAmazonAndEtsy) {
   EXPECT_EQ(report.sections.images, 82);
   EXPECT_EQ(report.sections.files, 100);
   EXPECT_EQ(report.score, 91);
-  EXPECT_EQ(readiness_level_text(report.score, "en"), "Ready");
+  // 91 is a ready score, but the missing main image is an error.
+  EXPECT_EQ(readiness_level_text(report.score, error_stands(report.issues), "en"), "Can improve");
   EXPECT_EQ(report.warnings, (std::vector<std::string>{tags.message, role.message}));
 }
 
@@ -312,6 +315,144 @@ TEST(Readiness, EmptyScopeRaisesPlatformMissingAndSkipsTheMeasuredChecks) {
                                       "package-content-missing", "images-missing"}));
 }
 
+std::vector<std::string> rule_codes(const ReadinessReport& report) {
+  std::vector<std::string> out;
+  for (const auto& issue : report.issues)
+    if (issue.code.starts_with("rule-")) out.push_back(issue.code + "@" + *issue.platform_id);
+  return out;
+}
+
+TEST(Readiness, PlatformRulesTheProjectBreaks) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string_view> scope;
+    std::string title, keywords, brand, output_language;
+    std::vector<std::string> codes;
+  };
+  const std::string seven = "mug, cup, tea, coffee, gift, kitchen, stoneware";
+  const Case cases[] = {
+      {"seven keywords and Instagram",
+       {"instagram"},
+       "Blue Clay Mug For Tea",
+       seven,
+       "",
+       "en",
+       {"rule-hashtags-over@instagram"}},
+      {"a 25-character Etsy tag",
+       {"etsy"},
+       "Blue Clay Mug For Tea",
+       "mug, handmade ceramic mug gift",
+       "",
+       "en",
+       {"rule-tag-too-long@etsy"}},
+      {"a dollar in an Amazon title",
+       {"amazon"},
+       "Blue Clay Mug $12",
+       "mug, cup",
+       "",
+       "en",
+       {"rule-title-characters@amazon"}},
+      {"the brand in Amazon's search terms",
+       {"amazon"},
+       "Blue Clay Mug",
+       "ClayWorks mug, cup",
+       "ClayWorks",
+       "en",
+       {"rule-keywords-brand@amazon"}},
+      {"113 bytes of App Store keywords",
+       {"appStore"},
+       "Clay Mug",
+       std::string(110, 'k') + ", k2",
+       "",
+       "en",
+       {"rule-keywords-bytes@appStore"}},
+      {"Walmart and a Turkish listing",
+       {"walmart"},
+       "Mavi Kupa",
+       "kupa",
+       "",
+       "tr",
+       {"rule-language@walmart"}},
+      {"two topic tags on Threads",
+       {"threads"},
+       "Blue Clay Mug",
+       "mug, cup",
+       "",
+       "en",
+       {"rule-tags-over@threads"}},
+      {"nothing broken", {"etsy", "amazon"}, "Blue Clay Mug For Tea", "mug, cup", "", "en", {}},
+  };
+  for (const Case& c : cases) {
+    model::Project p;
+    p.app_language = "en";
+    p.output_language = c.output_language;
+    p.product.title = c.title;
+    p.product.summary = "A hand-thrown stoneware mug for tea and coffee.";
+    p.product.keywords = c.keywords;
+    p.product.brand_name = c.brand;
+    std::vector<const PlatformProfile*> scope;
+    for (std::string_view id : c.scope) scope.push_back(catalogue::find_platform(id));
+    const ReadinessReport report = review_readiness(p, scope);
+    EXPECT_EQ(rule_codes(report), c.codes) << c.name;
+  }
+}
+
+TEST(Readiness, RuleIssuesFollowTheElevenChecksAndCount) {
+  model::Project p;
+  p.app_language = "en";
+  p.product.title = "Blue Clay Mug $12 For Tea And Coffee, Hand Thrown Stoneware, Dishwasher Safe";
+  p.product.summary = "A hand-thrown stoneware mug for tea and coffee.";
+  p.product.keywords = "mug, cup, tea, coffee, gift, kitchen, stoneware";
+  const ReadinessReport report = review_readiness(p, profiles({"amazon", "instagram"}));
+  // Seven keywords no longer fall short of Instagram's old 24.
+  ASSERT_EQ(codes(report),
+            (std::vector<std::string>{"package-content-missing", "images-missing",
+                                      "missing-role-productMain", "missing-role-post",
+                                      "rule-title-characters", "rule-hashtags-over"}));
+  const ReadinessIssue& title = report.issues[4];
+  EXPECT_EQ(title.severity, "error");
+  EXPECT_EQ(title.scope, "product");
+  EXPECT_EQ(title.message, "Amazon: the title must not contain these characters: $");
+  EXPECT_EQ(report.issues[5].message,
+            "Instagram: at most 5 hashtags are allowed; there are 7. The kit uses the first 5.");
+  EXPECT_EQ(report.sections.product, 100 - 18 - 9);
+  p.app_language = "tr";
+  EXPECT_EQ(review_readiness(p, profiles({"amazon"})).issues.back().message,
+            "Amazon: başlıkta şu karakterler olmamalı: $");
+}
+
+TEST(Readiness, UneditedTemplateTextCountsAsMissing) {
+  model::Project p;
+  p.app_language = "en";
+  p.output_language = "en";
+  p.category_id = "digital";
+  p.images = {image({"cover", "gallery"})};
+  const support::FixedClock clock(0);
+  const auto scope = profiles({"etsy"});
+  p = drafting::fill_project_from_category_draft(p, catalogue::categories(), scope, clock);
+  ASSERT_FALSE(p.product.summary.empty());
+
+  const ReadinessReport report = review_readiness(p, scope);
+  std::vector<std::string> fields;
+  for (const ReadinessIssue& issue : report.issues) {
+    if (issue.code != "template-text") continue;
+    EXPECT_EQ(issue.message,
+              "This text is still a template: describe your product (" + *issue.field + ")");
+    fields.push_back(*issue.field);
+  }
+  EXPECT_EQ(fields, (std::vector<std::string>{"title", "summary", "target", "included", "keywords",
+                                              "license"}));
+  const std::vector<std::string> found = codes(report);
+  EXPECT_NE(std::find(found.begin(), found.end(), "summary-missing"), found.end());
+  EXPECT_NE(readiness_level_key(report.score, error_stands(report.issues)), "ready");
+  EXPECT_EQ(to_json(report.issues.back())["field"], "license");
+
+  // Once the seller writes their own summary it counts again.
+  p.product.summary = "A weekly planner with meal and task pages, printable at home.";
+  const std::vector<std::string> edited = codes(review_readiness(p, scope));
+  EXPECT_EQ(std::find(edited.begin(), edited.end(), "summary-missing"), edited.end());
+}
+
 TEST(Score, SectionsTakeSeverityPointsAndNeverGoNegative) {
   auto issue = [](std::string scope, std::string severity) {
     return ReadinessIssue{std::move(scope), std::move(severity), "c", "m", 0, std::nullopt};
@@ -349,20 +490,24 @@ TEST(Score, OverallWeighsSectionsAndRoundsHalvesUp) {
 TEST(Score, LevelsAndTheirTexts) {
   struct Case {
     int score;
+    ErrorStands errors;
     std::string_view key, tr, en;
   };
+  constexpr ErrorStands no = ErrorStands::no, yes = ErrorStands::yes;
   const Case cases[] = {
-      {100, "ready", "Hazır", "Ready"},
-      {86, "ready", "Hazır", "Ready"},
-      {85, "improve", "İyileştirilebilir", "Can improve"},
-      {66, "improve", "İyileştirilebilir", "Can improve"},
-      {65, "weak", "Eksik var", "Needs work"},
-      {0, "weak", "Eksik var", "Needs work"},
+      {100, no, "ready", "Hazır", "Ready"},
+      {86, no, "ready", "Hazır", "Ready"},
+      {100, yes, "improve", "İyileştirilebilir", "Can improve"},
+      {86, yes, "improve", "İyileştirilebilir", "Can improve"},
+      {85, no, "improve", "İyileştirilebilir", "Can improve"},
+      {66, no, "improve", "İyileştirilebilir", "Can improve"},
+      {65, yes, "weak", "Eksik var", "Needs work"},
+      {0, no, "weak", "Eksik var", "Needs work"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readiness_level_key(c.score), c.key) << c.score;
-    EXPECT_EQ(readiness_level_text(c.score, "tr"), c.tr) << c.score;
-    EXPECT_EQ(readiness_level_text(c.score, "en"), c.en) << c.score;
+    EXPECT_EQ(readiness_level_key(c.score, c.errors), c.key) << c.score;
+    EXPECT_EQ(readiness_level_text(c.score, c.errors, "tr"), c.tr) << c.score;
+    EXPECT_EQ(readiness_level_text(c.score, c.errors, "en"), c.en) << c.score;
   }
 }
 

@@ -93,11 +93,14 @@ TEST_F(Cli, ReviewOfTheDemoFromStandardInput) {
 
   const Outcome text = run("review '" + demo_file() + "'");
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_NE(text.out.find("Yayın Hazırlık Skoru: 91/100 — Hazır"), std::string::npos) << text.out;
+  // 91 would read as ready, but the missing main image is an error.
+  EXPECT_NE(text.out.find("Yayın Hazırlık Skoru: 91/100 — İyileştirilebilir"), std::string::npos)
+      << text.out;
   EXPECT_NE(text.out.find("Amazon, Etsy"), std::string::npos) << text.out;
 
   const Outcome english = run("review --app-lang en '" + demo_file() + "'");
-  EXPECT_NE(english.out.find("Zidazir Score: 91/100 — Ready"), std::string::npos) << english.out;
+  EXPECT_NE(english.out.find("Zidazir Score: 91/100 — Can improve"), std::string::npos)
+      << english.out;
   EXPECT_NE(english.out.find("Keyword / tag count is low. (7/10)"), std::string::npos);
 }
 
