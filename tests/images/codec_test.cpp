@@ -223,6 +223,9 @@ TEST(Decode, CentresSvgTextsInOtherScriptsByTheirDrawnWidth) {
        350},
       // Eight full-width ideographs of 60 pixels.
       {"Chinese, in a font that has it", "\u4e00\u6b21\u51c6\u5907\u5230\u5904\u53d1\u5e03", 420},
+      // Nine, the fifth a full-width comma: 535 pixels of ink, 511 with a box for the comma.
+      {"Chinese with its punctuation", "\u4e00\u6b21\u51c6\u5907\uff0c\u5230\u5904\u53d1\u5e03",
+       525},
   };
   for (const Case& c : cases) {
     const std::string svg =
