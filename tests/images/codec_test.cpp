@@ -207,6 +207,50 @@ TEST(Decode, DrawsSvgTextWithAnInstalledSansSerifFont) {
   EXPECT_GT(dark, 2000) << "no glyphs drawn";
 }
 
+// Lines in scripts that Arial lacks or shapes, centred on the picture: each must sit on its centre
+// (placed by the width of the glyphs drawn, not of the characters unshaped) and be as wide as its
+// glyphs in a font that has them (Chinese in boxes of a Latin font comes out far narrower).
+TEST(Decode, CentresSvgTextsInOtherScriptsByTheirDrawnWidth) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int least_width;  // of the ink, in pixels
+  };
+  const Case cases[] = {
+      {"Arabic, joined",
+       "\u062f\u0641\u062a\u0631 \u062a\u062e\u0637\u064a\u0637 "
+       "\u0623\u0633\u0628\u0648\u0639\u064a",
+       350},
+      // Eight full-width ideographs of 60 pixels.
+      {"Chinese, in a font that has it", "\u4e00\u6b21\u51c6\u5907\u5230\u5904\u53d1\u5e03", 420},
+      // Nine, the fifth a full-width comma: 535 pixels of ink, 511 with a box for the comma.
+      {"Chinese with its punctuation", "\u4e00\u6b21\u51c6\u5907\uff0c\u5230\u5904\u53d1\u5e03",
+       525},
+  };
+  for (const Case& c : cases) {
+    const std::string svg =
+        std::string(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='800' height='200'>"
+            "<text x='400' y='120' text-anchor='middle' font-family='Arial, sans-serif' "
+            "font-size='60' fill='#000000'>") +
+        c.text + "</text></svg>";
+    auto image = decode_image(svg);
+    ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().message;
+    int left = image->width, right = -1;
+    for (int y = 0; y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x) {
+        if (at(*image, x, y).r >= 128) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_GE(right, left) << c.what << ": nothing drawn";
+    EXPECT_GE(right - left + 1, c.least_width) << c.what;
+    EXPECT_NEAR((left + right + 1) / 2.0, 400.0, 6.0)
+        << c.what << ": ink from " << left << " to " << right;
+  }
+}
+
 // The demo project's cover, by librsvg on Linux and the program's own reader elsewhere: the
 // same probes on both.
 TEST(Decode, DrawsTheDemoCover) {

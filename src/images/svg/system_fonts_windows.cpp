@@ -1,6 +1,7 @@
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <usp10.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,9 @@
 // grey-scale antialiasing (not ClearType, whose coloured fringes would show in the picture);
 // the brightness is the coverage. The text is laid out with the font at its size in pixels and
 // turned and placed by a world transform, so rotated and skewed texts come out right too.
+// Uniscribe's string functions lay the run out: shaped (Arabic joined, marks placed), in visual
+// order, and with another font for the characters the chosen one lacks (a Chinese text in Arial),
+// so the width that places an anchored text is the width of the glyphs drawn.
 
 namespace korvessa::images::svg {
 namespace {
@@ -28,6 +32,39 @@ struct DeleteGdiObject {
 using DcHandle = std::unique_ptr<std::remove_pointer_t<HDC>, DeleteDc>;
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, DeleteGdiObject>;
 using BitmapHandle = std::unique_ptr<std::remove_pointer_t<HBITMAP>, DeleteGdiObject>;
+
+// A string laid out by Uniscribe, freed with it.
+class Layout {
+ public:
+  Layout() = default;
+  ~Layout() {
+    if (m_analysis != nullptr) ScriptStringFree(&m_analysis);
+  }
+  Layout(const Layout&) = delete;
+  Layout& operator=(const Layout&) = delete;
+
+  // Shapes `text` with the font selected in `dc`, fonts for other scripts taken as the system
+  // links or falls back to them. False when Uniscribe cannot.
+  bool analyse(HDC dc, const std::wstring& text) {
+    const int glyphs = int(text.size() + text.size() / 2 + 16);
+    return SUCCEEDED(ScriptStringAnalyse(dc, text.c_str(), int(text.size()), glyphs, -1,
+                                         SSA_GLYPHS | SSA_FALLBACK | SSA_LINK, 0, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, &m_analysis));
+  }
+  // The advance of the whole run in the font's pixels.
+  [[nodiscard]] std::optional<int> width() const {
+    const SIZE* size = ScriptString_pSize(m_analysis);
+    if (size == nullptr) return std::nullopt;
+    return int(size->cx);
+  }
+  // Draws the run into the device context it was analysed with, its start at the origin.
+  bool draw() const {
+    return SUCCEEDED(ScriptStringOut(m_analysis, 0, 0, 0, nullptr, 0, 0, FALSE));
+  }
+
+ private:
+  SCRIPT_STRING_ANALYSIS m_analysis = nullptr;
+};
 
 // Puts `object` into `dc` for the life of this record, then the one it replaced back.
 class Selected {
@@ -117,16 +154,19 @@ std::optional<TextMask> paint_text_with_system_fonts(const TextRun& run, const A
   const FontHandle handle(CreateFontIndirectW(&font));
   if (!handle) return std::nullopt;
 
-  // Measured in the font's pixels, before any transform.
-  SIZE extent{};
+  // Laid out and measured in the font's pixels, before any transform. The layout keeps the
+  // device context and draws into it below, the font selected again.
+  Layout layout;
   TEXTMETRICW metrics{};
+  std::optional<int> advance;
   {
     const Selected selected(dc.get(), handle.get());
-    if (!GetTextExtentPoint32W(dc.get(), text.c_str(), int(text.size()), &extent) ||
-        !GetTextMetricsW(dc.get(), &metrics))
+    if (!GetTextMetricsW(dc.get(), &metrics) || !layout.analyse(dc.get(), text))
       return std::nullopt;
+    advance = layout.width();
   }
-  const double width = extent.cx;
+  if (!advance) return std::nullopt;
+  const double width = *advance;
   const double shift = run.anchor == Anchor::middle ? -width / 2
                        : run.anchor == Anchor::end  ? -width
                                                     : 0.0;
@@ -135,8 +175,9 @@ std::optional<TextMask> paint_text_with_system_fonts(const TextRun& run, const A
   const double rc = to_canvas.c / scale, rd = to_canvas.d / scale;
   const double ox = to_canvas.a * run.x + to_canvas.c * run.y + to_canvas.e + ra * shift;
   const double oy = to_canvas.b * run.x + to_canvas.d * run.y + to_canvas.f + rb * shift;
-  // The box of the glyphs with room for overhangs (italic, heavy weights).
-  const double margin = metrics.tmHeight / 4.0 + metrics.tmOverhang + 2;
+  // The box of the glyphs with room for overhangs (italic, heavy weights) and for the taller
+  // glyphs of a font that stands in for scripts the chosen one lacks.
+  const double margin = metrics.tmHeight / 2.0 + metrics.tmOverhang + 2;
   const double u0 = -margin, u1 = width + margin;
   const double v0 = -metrics.tmAscent - margin, v1 = metrics.tmDescent + margin;
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
@@ -177,8 +218,9 @@ std::optional<TextMask> paint_text_with_system_fonts(const TextRun& run, const A
     SetBkMode(dc.get(), TRANSPARENT);
     SetTextColor(dc.get(), RGB(255, 255, 255));
     SetTextAlign(dc.get(), TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-    ExtTextOutW(dc.get(), 0, 0, 0, nullptr, text.c_str(), UINT(text.size()), nullptr);
+    const bool drawn = layout.draw();
     GdiFlush();
+    if (!drawn) return std::nullopt;
   }
   mask.left = x0;
   mask.top = y0;
