@@ -361,8 +361,12 @@ struct HttpServer::Loop {
     shut_down();
   }
 
+  // Takes new connections, a few at a time so that the open ones are read between them: a
+  // flood of new connections cannot push out one that has just sent its request before it
+  // is read. A request sent with the connection is read at once.
   void accept_all() {
-    for (;;) {
+    constexpr int k_accepts_per_turn = 32;
+    for (int accepted = 0; accepted < k_accepts_per_turn; ++accepted) {
       const Socket fd = net::accept_one(listener);
       if (fd == net::k_no_socket) {
         if (!net::out_of_descriptors()) return;
@@ -381,6 +385,7 @@ struct HttpServer::Loop {
         continue;
       }
       waiting[fd] = Connection{fd, {}, Clock::now() + options.head_deadline};
+      read_request(fd);
     }
   }
 
