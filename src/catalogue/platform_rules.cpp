@@ -26,7 +26,7 @@ constexpr std::string_view k_apple_info_title = "App Store Connect Help: App inf
 constexpr std::string_view k_apple_info_url =
     "https://developer.apple.com/help/app-store-connect/reference/app-information";
 constexpr std::string_view k_apple_limits_title =
-    "Apple App Store official specs (from developer.apple.com, March 2026)";
+    "Apple App Store specs, a third-party summary of developer.apple.com (March 2026)";
 constexpr std::string_view k_apple_limits_url =
     "https://raw.githubusercontent.com/coreyhaines31/marketingskills/HEAD/skills/aso/references/"
     "apple-specs.md";
