@@ -129,15 +129,6 @@ class Services : public DesktopServices {
   NativeHost& m_native;
 };
 
-// The question the window asks when the data folder is someone else's.
-std::string foreign_folder_question(const std::filesystem::path& dir) {
-  return fmt::format(
-      "The folder {} holds files that are not Korvessa Zidazir's, so it is not used for the "
-      "program's data and nothing in it is changed.\n\nChoose a new or empty folder, or one "
-      "that already holds Korvessa Zidazir's data.",
-      dir.string());
-}
-
 }  // namespace
 
 int run_desktop(HostOptions host, int argc, char** argv) {

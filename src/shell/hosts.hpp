@@ -29,6 +29,9 @@ struct HostOptions {
 [[nodiscard]] std::filesystem::path resolve_data_dir(
     const std::optional<std::filesystem::path>& flag);
 
+// What the desktop program asks when its data folder `dir` holds the user's own files.
+[[nodiscard]] std::string foreign_folder_question(const std::filesystem::path& dir);
+
 // Runs a piece of the core's long work (an export, an intake...) somewhere.
 using LongWorkRunner = std::function<void(std::function<void()> work)>;
 

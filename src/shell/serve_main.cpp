@@ -41,6 +41,14 @@ void write_last_port(const std::filesystem::path& data_dir, int port) {
 
 }  // namespace
 
+std::string foreign_folder_question(const std::filesystem::path& dir) {
+  return fmt::format(
+      "The folder {} holds files that are not Korvessa Zidazir's, so it is not used for the "
+      "program's data and nothing in it is changed.\n\nChoose a new or empty folder, or one "
+      "that already holds Korvessa Zidazir's data.",
+      dir.string());
+}
+
 std::string running_elsewhere_message(const support::Json& hello) {
   const std::string address = support::get_string(hello, "address");
   if (!address.empty()) return "Korvessa Zidazir is already running at " + address;
