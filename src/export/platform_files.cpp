@@ -109,13 +109,6 @@ model::ProductInfo kit_product(const model::Project& project,
   return product;
 }
 
-std::string upper_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
-
 }  // namespace
 
 std::string cut_at_word(std::string_view text, std::size_t max) {
@@ -364,7 +357,7 @@ std::string package_preview(const model::Project& project,
           std::to_string(images::count_role(project, slot.role)) + "/" + std::to_string(slot.max);
       line += " • " + std::to_string(size.width) + "x" + std::to_string(size.height);
       line += " • " + std::string(images::short_fit_description(fit, lang));
-      line += " • " + upper_ascii(images::format_name(images::output_format(slot)));
+      line += " • " + support::to_upper_en(images::format_name(images::output_format(slot)));
       line += " • " + js_number(images::max_mb(slot)) + " MB";
       lines.push_back(std::move(line));
     }

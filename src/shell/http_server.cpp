@@ -113,6 +113,8 @@ class TransferTime {
   }
   // Leaves `spent` (the handler's time) out of the total.
   void leave_out(Clock::duration spent) { m_until += spent; }
+  // When the request's total runs out.
+  [[nodiscard]] Clock::time_point until() const { return m_until; }
 
   // Waits until `socket` is ready for `events`; false when the piece's wait or the request's
   // total runs out first.
@@ -475,11 +477,9 @@ struct HttpServer::Loop {
         return Next::to_worker;
       }
       connection.needed += head->body_length;
-      connection.deadline =
-          Clock::now() + options.request_deadline +
-          std::chrono::milliseconds(static_cast<long long>(
-              static_cast<double>(head->body_length) * 1000.0 /
-              static_cast<double>(std::max<std::size_t>(options.slowest_bytes_per_second, 1))));
+      TransferTime body_time(options);
+      body_time.allow_bytes(head->body_length);
+      connection.deadline = body_time.until();
       if (head->expect_continue && connection.buffer.size() < connection.needed) {
         constexpr std::string_view k_continue = "HTTP/1.1 100 Continue\r\n\r\n";
         std::vector<std::string_view> parts{k_continue};
