@@ -15,6 +15,7 @@
 #include "model/project_file.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
+#include "support/paths.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
 
@@ -45,7 +46,8 @@ std::string store_damage_message(const store::LoadReport& report,
   std::vector<std::string> parts;
   if (recovery) {
     parts.push_back(filled(text(lang, "storeRecovered"), std::to_string(report.read),
-                           recovery->moved_to.string(), std::to_string(report.unreadable)));
+                           support::path_text(recovery->moved_to),
+                           std::to_string(report.unreadable)));
     if (report.unreadable > 0) {
       parts.push_back(filled(text(lang, "storeRecoveredKept"), "", report.kept_at));
     }

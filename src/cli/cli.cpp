@@ -10,6 +10,7 @@
 
 #include "cli/commands.hpp"
 #include "shell/hosts.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::cli {
 
@@ -54,14 +55,14 @@ int run(int argc, char** argv) {
     // A word that names no file is more likely a mistyped command than a file to open.
     for (const std::string& file : files) {
       std::error_code ec;
-      if (!std::filesystem::exists(file, ec)) {
+      if (!std::filesystem::exists(support::path_from_utf8(file), ec)) {
         fmt::print(stderr, "korvessa: '{}' is neither a command nor a file\n", file);
         return k_exit_usage;
       }
     }
     shell::HostOptions host;
-    if (!data_dir.empty()) host.data_dir = data_dir;
-    host.open_files.assign(files.begin(), files.end());
+    if (!data_dir.empty()) host.data_dir = support::path_from_utf8(data_dir);
+    for (const std::string& file : files) host.open_files.push_back(support::path_from_utf8(file));
     return shell::run_desktop(std::move(host), argc > 0 ? 1 : 0, argv);
   }
   try {

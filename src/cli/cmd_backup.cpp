@@ -20,6 +20,7 @@
 #include "store/local_store.hpp"
 #include "support/json.hpp"
 #include "support/output_file.hpp"
+#include "support/paths.hpp"
 #include "support/time.hpp"
 
 namespace korvessa::cli {
@@ -34,10 +35,10 @@ struct BackupOptions {
 
 int write_backup(const BackupOptions& options) {
   const std::filesystem::path out = options.out.empty()
-                                        ? std::filesystem::path(model::k_backup_file_name)
-                                        : std::filesystem::path(options.out);
+                                        ? support::path_from_utf8(model::k_backup_file_name)
+                                        : support::path_from_utf8(options.out);
   if (!options.force && support::name_taken(out)) {
-    return fail(out.string() + " exists already; use --force to replace it");
+    return fail(support::path_text(out) + " exists already; use --force to replace it");
   }
   // One read transaction sees one committed moment of the store, whoever writes it.
   auto read = read_stored_projects(command_data_dir(options.data_dir));
@@ -51,10 +52,10 @@ int write_backup(const BackupOptions& options) {
       out, content, options.force ? support::Existing::replace : support::Existing::refuse);
   if (!written.ok()) {
     if (!options.force && support::name_taken(out))
-      return fail(out.string() + " exists already; use --force to replace it");
+      return fail(support::path_text(out) + " exists already; use --force to replace it");
     return fail(written.error().message);
   }
-  fmt::print("{} ({} projects)\n", out.string(), projects.size());
+  fmt::print("{} ({} projects)\n", support::path_text(out), projects.size());
   if (!read->damaged.empty()) return fail(unreadable_message(*read));
   return k_exit_ok;
 }

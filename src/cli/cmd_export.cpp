@@ -27,6 +27,7 @@
 #include "support/ids.hpp"
 #include "support/json.hpp"
 #include "support/output_file.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::cli {
 namespace {
@@ -54,9 +55,11 @@ struct ExportCommandOptions {
 std::pair<fs::path, support::Existing> destination(const std::string& out,
                                                    const std::string& archive_name, bool force) {
   std::error_code ec;
-  if (out.empty()) return {fs::path(".") / archive_name, support::Existing::number};
-  fs::path path(out);
-  if (fs::is_directory(path, ec)) return {path / archive_name, support::Existing::number};
+  if (out.empty())
+    return {fs::path(".") / support::path_from_utf8(archive_name), support::Existing::number};
+  const fs::path path = support::path_from_utf8(out);
+  if (fs::is_directory(path, ec))
+    return {path / support::path_from_utf8(archive_name), support::Existing::number};
   return {path, force ? support::Existing::replace : support::Existing::refuse};
 }
 
@@ -152,7 +155,8 @@ Result<std::vector<Job>> gather_jobs(const ExportCommandOptions& options, const 
       jobs.push_back({std::move(id), std::move(project), true});
     }
     if (!read->damaged.empty()) {
-      jobs.push_back({dir.string(), make_error(ErrorCategory::decode, unreadable_message(*read))});
+      jobs.push_back(
+          {support::path_text(dir), make_error(ErrorCategory::decode, unreadable_message(*read))});
     }
   }
   return jobs;
@@ -172,7 +176,7 @@ Result<export_::ExportOutcome> export_one(model::Project project,
 
   export_::ExportOptions export_options;
   std::tie(export_options.destination, export_options.existing) =
-      destination(out.string(), export_::archive_file_name(project.name), options.force);
+      destination(support::path_text(out), export_::archive_file_name(project.name), options.force);
   export_options.clock = &clock;
   export_options.ids = &ids;
   export_options.render_cache = &cache;
@@ -180,7 +184,7 @@ Result<export_::ExportOutcome> export_one(model::Project project,
     export_options.spelling_report = export_::SpellingReportFile::yes;
   }
   const auto refused = [&]() -> Error {
-    return make_error(ErrorCategory::io, export_options.destination.string() +
+    return make_error(ErrorCategory::io, support::path_text(export_options.destination) +
                                              " exists already; use --force to replace it");
   };
   // Said before the work; the link at the end still refuses a file that appears meanwhile.
@@ -204,8 +208,9 @@ std::string summary_line(const Finished& done) {
   if (!done.outcome) return fmt::format("failed    {}: {}", done.source, done.error);
   const model::ExportRecord& record = done.outcome->record;
   std::string score = record.score ? fmt::format("{}", *record.score) : std::string("-");
-  return fmt::format("exported  {}  ({} platform{}, score {})", done.outcome->path.string(),
-                     record.platforms.size(), record.platforms.size() == 1 ? "" : "s", score);
+  return fmt::format("exported  {}  ({} platform{}, score {})",
+                     support::path_text(done.outcome->path), record.platforms.size(),
+                     record.platforms.size() == 1 ? "" : "s", score);
 }
 
 int run_export(const ExportCommandOptions& options) {
@@ -227,7 +232,7 @@ int run_export(const ExportCommandOptions& options) {
   }
   // A batch reports per project; one file or one stored project answers as it always has.
   const bool batch = options.all || options.files.size() > 1;
-  fs::path out = options.out;
+  fs::path out = support::path_from_utf8(options.out);
   if (batch && !out.empty()) {
     std::error_code ec;
     if (fs::exists(out, ec) && !fs::is_directory(out, ec)) {
@@ -246,12 +251,13 @@ int run_export(const ExportCommandOptions& options) {
     return k_exit_failure;
   }
   if (jobs->empty()) {
-    fmt::print(stderr, "korvessa: the data folder {} holds no project to export\n", dir.string());
+    fmt::print(stderr, "korvessa: the data folder {} holds no project to export\n",
+               support::path_text(dir));
     return k_exit_ok;
   }
 
   // Pictures rendered by earlier exports, the window's included, are used again.
-  export_::RenderCache cache(dir / "render-cache");
+  export_::RenderCache cache(store::cache_dir(dir) / store::k_render_cache_folder_name);
   std::vector<Finished> finished;
   const std::size_t count = jobs->size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -290,7 +296,7 @@ int run_export(const ExportCommandOptions& options) {
       support::Json json;
       if (done.outcome) {
         json = model::to_json(done.outcome->record);
-        json["path"] = done.outcome->path.string();
+        json["path"] = support::path_text(done.outcome->path);
         if (batch) json["source"] = done.source;
       } else if (batch) {
         json = support::Json{{"source", done.source}, {"error", done.error}};
@@ -301,7 +307,7 @@ int run_export(const ExportCommandOptions& options) {
     } else if (batch) {
       fmt::print("{}\n", summary_line(done));
     } else if (done.outcome) {
-      fmt::print("{}\n", done.outcome->path.string());
+      fmt::print("{}\n", support::path_text(done.outcome->path));
     }
   }
   if (batch && !options.json) {

@@ -21,6 +21,7 @@
 #include "model/project.hpp"
 #include "support/json.hpp"
 #include "support/output_file.hpp"
+#include "support/paths.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::cli {
@@ -52,7 +53,7 @@ std::string mime_for(const fs::path& path) {
     {".jxl",  "image/jxl"},  {".bmp",  "image/bmp"},
   };
   // clang-format on
-  const std::string extension = support::to_lower_en(path.extension().string());
+  const std::string extension = support::to_lower_en(support::path_text(path.extension()));
   for (const Entry& e : k_types)
     if (e.extension == extension) return std::string(e.mime);
   return "application/octet-stream";
@@ -70,10 +71,10 @@ int fit(const FitOptions& o) {
     return fail("unknown role for platform " + o.platform + ": " + o.role);
   }
 
-  const fs::path source(o.image);
+  const fs::path source = support::path_from_utf8(o.image);
   std::ifstream in(source, std::ios::binary);
   if (!in) return fail("cannot read " + o.image);
-  images::PickedFile file{source.filename().string(), mime_for(source),
+  images::PickedFile file{support::path_text(source.filename()), mime_for(source),
                           std::string(std::istreambuf_iterator<char>(in), {})};
   if (in.bad()) return fail("cannot read " + o.image);
 
@@ -88,22 +89,22 @@ int fit(const FitOptions& o) {
 
   // Named like an exported picture, with the picture's own name standing for the product.
   const std::string name =
-      export_::picture_base_name(export_::picture_stem("", source.stem().string()), slot->label.en,
-                                 1) +
+      export_::picture_base_name(export_::picture_stem("", support::path_text(source.stem())),
+                                 slot->label.en, 1) +
       "." + std::string(images::format_name(rendered->format));
   // A file the user named is never replaced unless asked; a name the program chose takes
   // the next free number instead, as a download does.
-  fs::path target = o.out.empty() ? fs::path(name) : fs::path(o.out);
+  fs::path target = support::path_from_utf8(o.out.empty() ? name : o.out);
   support::Existing existing = o.force ? support::Existing::replace : support::Existing::refuse;
   std::error_code ec;
   if (o.out.empty() || fs::is_directory(target, ec)) {
-    if (!o.out.empty()) target /= name;
+    if (!o.out.empty()) target /= support::path_from_utf8(name);
     existing = support::Existing::number;
   }
   auto written = support::write_output_file(target, rendered->bytes, existing);
   if (!written.ok()) {
     if (!o.force && existing == support::Existing::refuse && support::name_taken(target))
-      return fail(target.string() + " exists already; use --force to replace it");
+      return fail(support::path_text(target) + " exists already; use --force to replace it");
     return fail(written.error().message);
   }
   target = *written;
@@ -112,9 +113,9 @@ int fit(const FitOptions& o) {
   if (o.json) {
     fmt::print("{}\n", support::stringify(images::to_json(r)));
   } else {
-    fmt::print("{}: {} {} {} {} / max {} MB, quality {:.2f}, source {} | {}\n", target.string(),
-               r.target_size, r.fit, r.format, r.output_size, support::stringify(r.max_mb),
-               r.quality, r.source_size, r.compliance_message);
+    fmt::print("{}: {} {} {} {} / max {} MB, quality {:.2f}, source {} | {}\n",
+               support::path_text(target), r.target_size, r.fit, r.format, r.output_size,
+               support::stringify(r.max_mb), r.quality, r.source_size, r.compliance_message);
   }
   return k_exit_ok;
 }

@@ -18,6 +18,7 @@
 #include "model/build_settings.hpp"
 #include "store/data_dir.hpp"
 #include "support/ids.hpp"
+#include "support/paths.hpp"
 #include "support/time.hpp"
 
 namespace korvessa::cli {
@@ -31,10 +32,11 @@ struct ImportOptions {
 
 int import_file(const ImportOptions& options) {
   std::error_code error;
-  const auto size = std::filesystem::file_size(options.file, error);
+  const std::filesystem::path file = support::path_from_utf8(options.file);
+  const auto size = std::filesystem::file_size(file, error);
   if (error) return fail("cannot read " + options.file + ": " + error.message());
   if (size > model::k_max_project_file_bytes) return fail(options.file + " is too large to import");
-  std::ifstream in(options.file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   if (!in) return fail("cannot read " + options.file);

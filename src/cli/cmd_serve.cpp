@@ -3,6 +3,7 @@
 
 #include "cli/commands.hpp"
 #include "shell/hosts.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::cli {
 
@@ -30,7 +31,7 @@ void register_serve(CLI::App& app, Action& action) {
       serve_options.port = options->port;
       serve_options.app_window = options->app_window;
       shell::HostOptions host;
-      if (!options->data_dir.empty()) host.data_dir = options->data_dir;
+      if (!options->data_dir.empty()) host.data_dir = support::path_from_utf8(options->data_dir);
       return shell::run_serve(serve_options, std::move(host));
     };
   });

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "support/paths.hpp"
 
 namespace {
 
@@ -37,12 +40,16 @@ bool attach_parent_console() {
   return true;
 }
 
-std::wstring widen(const std::string& text) {
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
+// The command line as Windows keeps it, in UTF-16, turned into UTF-8 arguments once: the C
+// runtime's own `argv` holds them in the ANSI code page, which garbles any name outside it.
+std::vector<std::string> utf8_arguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(korvessa::support::utf8_from_wide(wide[i]));
+  LocalFree(wide);
+  return arguments;
 }
 
 // With no console to show them, the errors of a failing run go to a message box: the program
@@ -98,7 +105,7 @@ std::optional<int> run_showing_errors() {
   if (text.size() > k_shown) text = "..." + text.substr(text.size() - k_shown);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (!text.empty()) {
-    MessageBoxW(nullptr, widen(text).c_str(), L"Korvessa Zidazir",
+    MessageBoxW(nullptr, korvessa::support::wide_from_utf8(text).c_str(), L"Korvessa Zidazir",
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   }
   return static_cast<int>(status);
@@ -116,6 +123,13 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
+  std::vector<std::string> arguments = utf8_arguments();
+  if (!arguments.empty()) {
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return korvessa::cli::run(static_cast<int>(arguments.size()), pointers.data());
+  }
 #endif
   return korvessa::cli::run(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "model/build_settings.hpp"
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::cli {
 namespace {
@@ -45,7 +46,7 @@ Result<model::Project> read_project_input(std::string_view path, std::string_vie
   if (path == "-") {
     text = read_bounded(std::cin, model::k_max_project_file_bytes);
   } else {
-    std::ifstream file{std::string(path), std::ios::binary};
+    std::ifstream file{support::path_from_utf8(path), std::ios::binary};
     if (!file) {
       return make_error(ErrorCategory::io,
                         fmt::format("cannot read {}: {}", shown, std::strerror(errno)));

@@ -7,11 +7,13 @@
 
 #include "shell/instance.hpp"
 #include "store/data_dir.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::cli {
 
 std::filesystem::path command_data_dir(const std::string& flag) {
-  return store::data_dir(flag.empty() ? std::nullopt : std::optional<std::filesystem::path>(flag));
+  if (flag.empty()) return store::data_dir();
+  return store::data_dir(support::path_from_utf8(flag));
 }
 
 Result<StoreWriter> open_for_writing(const std::filesystem::path& dir) {
@@ -45,7 +47,7 @@ void tell_if_read_only(const std::filesystem::path& dir, const store::SqliteStor
     fmt::print(stderr,
                "korvessa: the data folder {} is read-only: its projects are read as they are "
                "and nothing in it is changed\n",
-               dir.string());
+               support::path_text(dir));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "drafting/words.hpp"
 #include "model/project_ops.hpp"
 #include "support/file_io.hpp"
+#include "support/paths.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::drafting {
@@ -161,10 +162,23 @@ std::string_view before_apostrophe(std::string_view word) {
 std::string where_it_belongs(const DictionarySource& source) {
 #ifdef _WIN32
   const std::filesystem::path folder = support::executable_folder() / "dictionaries";
-  return "it belongs in " + (folder / (std::string(source.file) + ".dic")).string() + ", with " +
-         std::string(source.file) + ".aff beside it";
+  return "it belongs in " +
+         support::path_text(folder / support::path_from_utf8(std::string(source.file) + ".dic")) +
+         ", with " + std::string(source.file) + ".aff beside it";
 #else
   return "install the package " + std::string(source.package);
+#endif
+}
+
+// The name Hunspell is given for `file`. On Windows it opens a UTF-8 name with _wfopen only
+// when the name carries the long-path prefix; without it, fopen reads it in the ANSI code page.
+std::string hunspell_name(const std::filesystem::path& file) {
+#ifdef _WIN32
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(file, ec).lexically_normal();
+  return "\\\\?\\" + support::path_text(full);
+#else
+  return support::path_text(file);
 #endif
 }
 
@@ -173,9 +187,7 @@ std::string where_it_belongs(const DictionarySource& source) {
 std::span<const DictionarySource> dictionary_sources() { return k_sources; }
 
 std::vector<std::filesystem::path> dictionary_folders() {
-  if (const char* dir = std::getenv("KORVESSA_DICTIONARY_DIR"); dir && *dir) {
-    return {std::filesystem::path(dir)};
-  }
+  if (auto dir = support::environment_path("KORVESSA_DICTIONARY_DIR")) return {*dir};
 #ifdef _WIN32
   // The package carries them in "dictionaries" beside the program.
   const std::filesystem::path folder = support::executable_folder();
@@ -201,15 +213,15 @@ Result<std::unique_ptr<Dictionary>> Dictionary::load(
     const DictionarySource& source, std::span<const std::filesystem::path> folders) {
   std::string looked;
   for (const auto& folder : folders) {
-    const auto aff = folder / (std::string(source.file) + ".aff");
-    const auto dic = folder / (std::string(source.file) + ".dic");
+    const auto aff = folder / support::path_from_utf8(std::string(source.file) + ".aff");
+    const auto dic = folder / support::path_from_utf8(std::string(source.file) + ".dic");
     std::error_code ec;
     if (std::filesystem::is_regular_file(aff, ec) && std::filesystem::is_regular_file(dic, ec)) {
-      auto state = std::make_unique<State>(aff.string(), dic.string());
+      auto state = std::make_unique<State>(hunspell_name(aff), hunspell_name(dic));
       return std::unique_ptr<Dictionary>(new Dictionary(std::move(state)));
     }
     if (!looked.empty()) looked += ", ";
-    looked += folder.string();
+    looked += support::path_text(folder);
   }
   return make_error(ErrorCategory::not_found, "no " + std::string(source.language) +
                                                   " spelling dictionary (" +

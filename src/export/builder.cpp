@@ -19,6 +19,7 @@
 #include "support/data_url.hpp"
 #include "support/file_io.hpp"
 #include "support/json.hpp"
+#include "support/paths.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
 #include "support/unique_fd.hpp"
@@ -36,7 +37,7 @@ Result<support::UniqueFd> open_spool(const std::filesystem::path& archive) {
   auto spool = support::open_scratch_file(folder);
   if (!spool.ok()) {
     return make_error(ErrorCategory::io,
-                      "cannot write " + archive.string() + ": " + spool.error().message);
+                      "cannot write " + support::path_text(archive) + ": " + spool.error().message);
   }
   return std::move(*spool);
 }

@@ -9,6 +9,7 @@
 #include "images/codec.hpp"
 #include "images/render.hpp"
 #include "support/digest.hpp"
+#include "support/paths.hpp"
 #include "support/strings.hpp"
 
 namespace korvessa::export_ {
@@ -120,7 +121,7 @@ void RenderCache::trim() {
        !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::error_code entry_error;
     if (!it->is_regular_file(entry_error)) continue;
-    const std::string name = it->path().filename().string();
+    const std::string name = support::path_text(it->path().filename());
     auto used = it->last_write_time(entry_error);
     if (entry_error) continue;
     if (name.ends_with(k_temporary_suffix)) {

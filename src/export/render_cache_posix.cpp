@@ -11,6 +11,7 @@
 
 #include "export/render_cache_file.hpp"
 #include "support/file_io.hpp"
+#include "support/paths.hpp"
 #include "support/unique_fd.hpp"
 
 namespace korvessa::export_ {
@@ -36,7 +37,7 @@ void RenderCache::keep(const std::string& key, const Picture& picture) const {
   if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST) return;
   const std::string content = detail::encode_kept(picture);
 
-  std::string pattern = (m_folder / (key + ".XXXXXX")).string();
+  std::string pattern = support::path_text(m_folder / (key + ".XXXXXX"));
   pattern += detail::k_temporary_suffix;
   int fd = ::mkostemps(pattern.data(), int(detail::k_temporary_suffix.size()), O_CLOEXEC);
   if (fd < 0) return;

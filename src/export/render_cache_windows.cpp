@@ -31,7 +31,7 @@ std::optional<RenderCache::Picture> RenderCache::find(const std::string& key) co
 
 void RenderCache::keep(const std::string& key, const Picture& picture) const {
   std::error_code error;
-  fs::create_directory(m_folder, error);
+  fs::create_directories(m_folder, error);
   if (error) return;
   const std::string content = detail::encode_kept(picture);
   std::random_device random;

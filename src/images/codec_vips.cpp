@@ -28,6 +28,7 @@
 #include "images/codec_shared.hpp"
 #include "images/file_data.hpp"
 #include "support/data_url.hpp"
+#include "support/paths.hpp"
 #include "support/sanitizer.hpp"
 
 namespace korvessa::images {
@@ -287,7 +288,9 @@ Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t heigh
 
 // Runs before main: a program started as an SVG drawer does only that.
 [[maybe_unused]] const bool g_svg_child = [] {
-  if (const char* factor = std::getenv(k_svg_child_variable)) draw_svg_child(factor);
+  if (const auto factor = support::environment_text(k_svg_child_variable)) {
+    draw_svg_child(factor->c_str());
+  }
   return false;
 }();
 

@@ -20,8 +20,10 @@
 extern char** environ;
 #endif
 
+#include "store/data_dir.hpp"
 #include "store/private_files.hpp"
 #include "support/json.hpp"
+#include "support/paths.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
 
@@ -44,7 +46,7 @@ bool is_program(const std::filesystem::path& path) {
 std::optional<std::filesystem::path> environment_path(const wchar_t* name) {
   const wchar_t* value = _wgetenv(name);
   if (value == nullptr || *value == L'\0') return std::nullopt;
-  return std::filesystem::path(value);
+  return support::path_from_wide(value);
 }
 
 // One argument as the program's command-line parser reads it back: quoted when it holds a
@@ -75,16 +77,17 @@ void append_quoted(std::wstring& line, const std::wstring& argument) {
 // `name` looked up in the folders of PATH, as a shell would.
 std::optional<std::filesystem::path> in_path(std::string_view name) {
   if (name.find('/') != std::string_view::npos) {
-    std::filesystem::path path(name);
+    const std::filesystem::path path = support::path_from_utf8(name);
     return is_program(path) ? std::optional(path) : std::nullopt;
   }
-  const char* folders = std::getenv("PATH");
-  std::string_view rest = folders != nullptr ? folders : "/usr/local/bin:/usr/bin:/bin";
+  const std::string folders =
+      support::environment_text("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+  std::string_view rest = folders;
   while (true) {
     const std::size_t colon = rest.find(':');
     const std::string_view folder = rest.substr(0, colon);
     std::filesystem::path candidate =
-        std::filesystem::path(folder.empty() ? "." : folder) / std::string(name);
+        support::path_from_utf8(folder.empty() ? "." : folder) / support::path_from_utf8(name);
     if (is_program(candidate)) return candidate;
     if (colon == std::string_view::npos) return std::nullopt;
     rest.remove_prefix(colon + 1);
@@ -120,9 +123,7 @@ std::optional<std::filesystem::path> find_app_browser() {
   }
   return std::nullopt;
 #else
-  if (const char* chosen = std::getenv("KORVESSA_BROWSER"); chosen != nullptr && *chosen) {
-    return in_path(chosen);
-  }
+  if (auto chosen = support::environment_text("KORVESSA_BROWSER")) return in_path(*chosen);
   for (const char* name : {"microsoft-edge", "microsoft-edge-stable", "google-chrome",
                            "google-chrome-stable", "chromium", "chromium-browser"}) {
     if (auto found = in_path(name)) return found;
@@ -136,7 +137,7 @@ std::vector<std::string> app_window_arguments(std::string_view address,
                                               const WindowSettings& window) {
   return {
       fmt::format("--app={}", address),
-      fmt::format("--user-data-dir={}", profile_dir.string()),
+      fmt::format("--user-data-dir={}", support::path_text(profile_dir)),
       fmt::format("--window-size={},{}", window.width, window.height),
       "--no-first-run",
       "--no-default-browser-check",
@@ -167,8 +168,8 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(program.wstring().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &info)) {
-    return make_error(ErrorCategory::io,
-                      fmt::format("cannot start {}: error {}", program.string(), GetLastError()));
+    return make_error(ErrorCategory::io, fmt::format("cannot start {}: error {}",
+                                                     support::path_text(program), GetLastError()));
   }
   CloseHandle(info.hThread);
   ChildProcess child;
@@ -224,7 +225,7 @@ void ChildProcess::bring_forward() {
 
 Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
                                          const std::vector<std::string>& arguments) {
-  std::vector<std::string> all{program.string()};
+  std::vector<std::string> all{support::path_text(program)};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : all) argv.push_back(argument.data());
@@ -240,8 +241,9 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
   const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
-    return make_error(ErrorCategory::io,
-                      fmt::format("cannot start {}: {}", program.string(), std::strerror(failed)));
+    return make_error(
+        ErrorCategory::io,
+        fmt::format("cannot start {}: {}", support::path_text(program), std::strerror(failed)));
   }
   ChildProcess child;
   child.m_pid = pid;
@@ -299,7 +301,8 @@ Result<ChildProcess> open_app_window(std::string_view address,
                       "KORVESSA_BROWSER to a browser's program); run `korvessa serve` and open "
                       "the printed address in a browser");
   }
-  const std::filesystem::path profile = data_dir / "browser-profile";
+  const std::filesystem::path profile =
+      store::cache_dir(data_dir) / store::k_browser_profile_folder_name;
   std::error_code ec;
   std::filesystem::create_directories(profile, ec);
   std::filesystem::permissions(profile, std::filesystem::perms::owner_all,

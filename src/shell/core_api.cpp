@@ -88,7 +88,8 @@ class CoreApi final : public ApiHandler {
         m_ids(m_clock),
         m_core({*m_store, m_clock, m_ids, data_dir / store::k_work_folder_name, std::move(recovery),
                 run_long_work ? std::move(run_long_work) : m_long_work.runner(),
-                std::make_shared<export_::RenderCache>(data_dir / "render-cache"),
+                std::make_shared<export_::RenderCache>(store::cache_dir(data_dir) /
+                                                       store::k_render_cache_folder_name),
                 saved_by == SavedBy::window ? app::FileDelivery::downloads_folder
                                             : app::FileDelivery::browser}),
         m_files(files) {}

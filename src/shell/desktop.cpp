@@ -18,6 +18,7 @@
 #include "shell/resources.hpp"
 #include "shell/router.hpp"
 #include "store/data_dir.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::shell {
 
@@ -42,8 +43,8 @@ Status build_context(Context& context, const HostOptions& host) {
   for (const auto& dir : {context.window.web_data_dir, context.window.web_cache_dir}) {
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
-      return make_error(ErrorCategory::io,
-                        fmt::format("cannot create the folder {}: {}", dir.string(), ec.message()));
+      return make_error(ErrorCategory::io, fmt::format("cannot create the folder {}: {}",
+                                                       support::path_text(dir), ec.message()));
     }
   }
   // The start page must be there and intact, or the window would stay empty.
@@ -121,7 +122,7 @@ class Services : public DesktopServices {
   void saved_as(std::string_view suggested_name, const std::filesystem::path& written) override {
     (void)m_router.peer(support::Json{{"op", "fileWritten"},
                                       {"offered", std::string(suggested_name)},
-                                      {"written", written.filename().string()}});
+                                      {"written", support::path_text(written.filename())}});
   }
 
  private:

@@ -14,6 +14,7 @@
 #include "shell/hosts.hpp"
 #include "shell/serve_host.hpp"
 #include "store/data_dir.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::shell {
 
@@ -32,13 +33,11 @@ std::wstring wide(std::string_view text) {
 // Says why the data folder cannot be used and lets the user choose another: the folder
 // chosen, or nullopt when they would rather quit.
 std::optional<std::filesystem::path> choose_data_folder(const std::string& why) {
-  if (const char* folder = std::getenv("KORVESSA_SELFTEST_DIR"); folder && *folder) {
+  if (auto folder = support::environment_path("KORVESSA_SELFTEST_DIR")) {
     // A test cannot press buttons: it records the question and answers with the folder in
     // KORVESSA_SELFTEST_CHOOSE, or declines without one.
-    std::ofstream(std::filesystem::path(folder) / "data-folder-question.txt") << why;
-    const char* chosen = std::getenv("KORVESSA_SELFTEST_CHOOSE");
-    if (!chosen || !*chosen) return std::nullopt;
-    return std::filesystem::path(chosen);
+    std::ofstream(*folder / "data-folder-question.txt") << why;
+    return support::environment_path("KORVESSA_SELFTEST_CHOOSE");
   }
   const std::wstring text = wide(why + "\n\nChoose another folder?");
   if (::MessageBoxW(nullptr, text.c_str(), L"Korvessa Zidazir",
@@ -52,7 +51,7 @@ std::optional<std::filesystem::path> choose_data_folder(const std::string& why) 
   std::optional<std::filesystem::path> chosen;
   if (PIDLIST_ABSOLUTE list = ::SHBrowseForFolderW(&browse)) {
     wchar_t path[MAX_PATH] = {};
-    if (::SHGetPathFromIDListW(list, path)) chosen = std::filesystem::path(path);
+    if (::SHGetPathFromIDListW(list, path)) chosen = support::path_from_wide(path);
     ::CoTaskMemFree(list);
   }
   if (SUCCEEDED(com)) ::CoUninitialize();

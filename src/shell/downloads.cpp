@@ -1,6 +1,7 @@
 #include "shell/downloads.hpp"
 
 #include "support/output_file.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::shell {
 
@@ -45,10 +46,11 @@ std::string safe_download_name(std::string_view suggested) {
 std::filesystem::path free_download_path(
     const std::filesystem::path& folder, std::string_view name,
     const std::function<bool(const std::filesystem::path&)>& exists) {
-  std::filesystem::path first = folder / std::string(name);
+  std::filesystem::path first = folder / support::path_from_utf8(name);
   if (!exists(first)) return first;
   for (int i = 1;; ++i) {
-    std::filesystem::path candidate = folder / support::numbered_name(name, i);
+    std::filesystem::path candidate =
+        folder / support::path_from_utf8(support::numbered_name(name, i));
     if (!exists(candidate)) return candidate;
   }
 }

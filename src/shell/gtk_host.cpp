@@ -27,6 +27,7 @@
 
 #include "shell/bridge.hpp"
 #include "shell/native_host.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::shell::gtk {
 
@@ -39,8 +40,8 @@ constexpr const char* k_message_handler = "korvessa";
 std::filesystem::path downloads_folder() {
   const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   std::filesystem::path folder = xdg && *xdg
-                                     ? std::filesystem::path(xdg)
-                                     : std::filesystem::path(g_get_home_dir()) / "Downloads";
+                                     ? support::path_from_utf8(xdg)
+                                     : support::path_from_utf8(g_get_home_dir()) / "Downloads";
   g_mkdir_with_parents(folder.c_str(), 0700);
   return folder;
 }
@@ -154,7 +155,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 Status GtkHost::show_downloads() {
   const std::filesystem::path folder = downloads_folder();
   if (m_self_test) {
-    m_self_test->opened.push_back(folder.string());
+    m_self_test->opened.push_back(support::path_text(folder));
     return Ok{};
   }
   GCharPtr uri(g_filename_to_uri(folder.c_str(), nullptr, nullptr));
@@ -168,13 +169,11 @@ Status GtkHost::show_downloads() {
 }
 
 std::optional<std::filesystem::path> GtkHost::choose_data_folder(std::string_view why) {
-  if (const char* folder = std::getenv("KORVESSA_SELFTEST_DIR"); folder && *folder) {
+  if (auto folder = support::environment_path("KORVESSA_SELFTEST_DIR")) {
     // A test cannot press buttons: it records the question and answers with the folder in
     // KORVESSA_SELFTEST_CHOOSE, or declines without one.
-    std::ofstream(std::filesystem::path(folder) / "data-folder-question.txt") << why;
-    const char* chosen = std::getenv("KORVESSA_SELFTEST_CHOOSE");
-    if (!chosen || !*chosen) return std::nullopt;
-    return std::filesystem::path(chosen);
+    std::ofstream(*folder / "data-folder-question.txt") << why;
+    return support::environment_path("KORVESSA_SELFTEST_CHOOSE");
   }
   const std::string text(why);
   GtkWidget* question =
@@ -196,7 +195,7 @@ std::optional<std::filesystem::path> GtkHost::choose_data_folder(std::string_vie
   std::optional<std::filesystem::path> chosen;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
     GCharPtr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)));
-    if (name) chosen = std::filesystem::path(name.get());
+    if (name) chosen = support::path_from_utf8(name.get());
   }
   g_object_unref(chooser);
   return chosen;
@@ -357,7 +356,7 @@ void GtkHost::on_download_started(WebKitWebContext*, WebKitDownload* download, g
         GCharPtr uri(g_filename_to_uri(target.c_str(), nullptr, nullptr));
         if (uri) webkit_download_set_destination(download, uri.get());
         if (suggested) self->m_services->saved_as(suggested, target);
-        if (self->m_self_test) self->m_self_test->saved.push_back(target.string());
+        if (self->m_self_test) self->m_self_test->saved.push_back(support::path_text(target));
         return TRUE;
       }),
       self);
@@ -419,7 +418,7 @@ void GtkHost::save_offered_file(std::string_view uri) {
     return;
   }
   m_services->saved_as(response.download_name, target);
-  if (m_self_test) m_self_test->saved.push_back(target.string());
+  if (m_self_test) m_self_test->saved.push_back(support::path_text(target));
 }
 
 void GtkHost::set_icon(const WindowSettings& config) {
@@ -438,9 +437,9 @@ void GtkHost::set_icon(const WindowSettings& config) {
 
 Result<int> GtkHost::run(const WindowSettings& config, DesktopServices& services) {
   m_services = &services;
-  if (const char* folder = std::getenv("KORVESSA_SELFTEST_DIR"); folder && *folder) {
+  if (auto folder = support::environment_path("KORVESSA_SELFTEST_DIR")) {
     m_self_test = std::make_unique<SelfTest>();
-    m_self_test->folder = folder;
+    m_self_test->folder = *folder;
   }
 
   GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(

@@ -15,6 +15,7 @@
 
 #include "shell/gtk_host.hpp"
 #include "support/json.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::shell::gtk {
 
@@ -146,12 +147,13 @@ return { drawn: true, title: document.title, packs, offered: false };
 }  // namespace
 
 void GtkHost::start_self_test() {
-  const char* expect = std::getenv("KORVESSA_SELFTEST_EXPECT");
-  const char* exports_value = std::getenv("KORVESSA_SELFTEST_EXPORTS");
-  const int exports = exports_value ? std::atoi(exports_value) : 0;
+  const std::string expect = support::environment_text("KORVESSA_SELFTEST_EXPECT").value_or("");
+  const std::string exports_value =
+      support::environment_text("KORVESSA_SELFTEST_EXPORTS").value_or("0");
+  const int exports = std::atoi(exports_value.c_str());
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "{sv}", "expect", g_variant_new_string(expect ? expect : ""));
+  g_variant_builder_add(&arguments, "{sv}", "expect", g_variant_new_string(expect.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "exports", g_variant_new_int32(exports));
   m_self_test->exports = static_cast<std::size_t>(std::max(exports, 0));
   webkit_web_view_call_async_javascript_function(
@@ -214,7 +216,7 @@ bool GtkHost::take_self_test_screenshot() {
   }
   if (!drawn && ++test.screenshot_tries < 100) return false;
   if (shot.get()) {
-    std::string file = (test.folder / "screenshot.png").string();
+    std::string file = support::path_text(test.folder / "screenshot.png");
     gdk_pixbuf_save(shot.get(), file.c_str(), "png", nullptr, nullptr);
   }
   // Then try to shrink the window below its minimum.
@@ -254,7 +256,7 @@ void GtkHost::finish_self_test() {
   report["closeWarning"] =
       m_self_test->close_warning ? support::Json(*m_self_test->close_warning) : support::Json();
   std::string text = support::stringify(report);
-  std::string file = (m_self_test->folder / "report.json").string();
+  std::string file = support::path_text(m_self_test->folder / "report.json");
   g_file_set_contents(file.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr);
   m_status = 0;
   gtk_widget_destroy(m_window);

@@ -13,6 +13,7 @@
 #include "model/build_settings.hpp"
 #include "shell/instance.hpp"
 #include "store/data_dir.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::shell {
 
@@ -58,8 +59,8 @@ Result<Claim> claim_data_dir(const std::filesystem::path& dir, std::chrono::mill
       if (!support::find(*hello, "error")) return Claim(std::move(*hello));
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      return make_error(ErrorCategory::io,
-                        "the data folder " + dir.string() + " is in use by another program");
+      return make_error(ErrorCategory::io, "the data folder " + support::path_text(dir) +
+                                               " is in use by another program");
     }
     // Another command's short work holds it: look again in a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -72,18 +73,18 @@ std::vector<support::Json> open_requests(const std::vector<std::filesystem::path
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec || size > model::k_max_project_file_bytes) {
-      fmt::print(stderr, "korvessa: cannot open '{}': {}\n", file.string(),
+      fmt::print(stderr, "korvessa: cannot open '{}': {}\n", support::path_text(file),
                  ec ? ec.message() : std::string("the file is too large"));
       continue;
     }
     std::ifstream in(file, std::ios::binary);
     std::string text(size, '\0');
     if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
-      fmt::print(stderr, "korvessa: cannot read '{}'\n", file.string());
+      fmt::print(stderr, "korvessa: cannot read '{}'\n", support::path_text(file));
       continue;
     }
     requests.push_back(support::Json{
-        {"op", "open"}, {"name", file.filename().string()}, {"text", std::move(text)}});
+        {"op", "open"}, {"name", support::path_text(file.filename())}, {"text", std::move(text)}});
   }
   return requests;
 }

@@ -14,6 +14,7 @@
 
 #include "shell/instance.hpp"
 #include "shell/sockets.hpp"
+#include "support/paths.hpp"
 #include "support/unique_fd.hpp"
 
 namespace korvessa::shell {
@@ -27,7 +28,7 @@ using Fd = support::UniqueFd;
 bool socket_address(const std::filesystem::path& dir, sockaddr_un& address, Fd& dir_fd) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
-  std::string path = (dir / k_socket_file_name).string();
+  std::string path = support::path_text(dir / k_socket_file_name);
   if (path.size() >= sizeof address.sun_path) {
     dir_fd = Fd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!dir_fd.valid()) return false;
@@ -109,7 +110,7 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::start(const std::filesys
   state->socket_path = dir / k_socket_file_name;
   sockaddr_un address;
   if (!socket_address(dir, address, state->dir_fd)) {
-    return make_error(ErrorCategory::io, "cannot reach the data folder " + dir.string());
+    return make_error(ErrorCategory::io, "cannot reach the data folder " + support::path_text(dir));
   }
   // A socket left by a run that ended without removing it; the lock says it is nobody's.
   ::unlink(address.sun_path);
@@ -120,8 +121,9 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::start(const std::filesys
       ::bind(state->listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::umask(previous);
   if (!bound || ::listen(state->listener.get(), 16) != 0) {
-    return make_error(ErrorCategory::io, "cannot listen on " + state->socket_path.string() + ": " +
-                                             std::strerror(errno));
+    return make_error(
+        ErrorCategory::io,
+        "cannot listen on " + support::path_text(state->socket_path) + ": " + std::strerror(errno));
   }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return make_error(ErrorCategory::io, "cannot create a pipe");

@@ -20,6 +20,7 @@
 #include "shell/instance.hpp"
 #include "store/private_files.hpp"
 #include "support/digest.hpp"
+#include "support/paths.hpp"
 #include "support/strings.hpp"
 
 namespace korvessa::shell {
@@ -75,7 +76,7 @@ std::optional<std::string> new_door_key(const std::filesystem::path& dir) {
 std::wstring pipe_name(const std::filesystem::path& dir, std::string_view door_key) {
   std::error_code ec;
   std::filesystem::path full = std::filesystem::absolute(dir, ec).lexically_normal();
-  std::string key = full.string();
+  std::string key = support::path_text(full);
   // Windows paths ignore case.
   std::transform(key.begin(), key.end(), key.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
@@ -219,7 +220,8 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::start(const std::filesys
   const std::optional<std::string> door_key = new_door_key(dir);
   if (!door_key) {
     LocalFree(descriptor);
-    return make_error(ErrorCategory::io, "cannot keep the program's door key in " + dir.string());
+    return make_error(ErrorCategory::io,
+                      "cannot keep the program's door key in " + support::path_text(dir));
   }
   // The first instance of its name: a pipe someone else made under it is refused.
   state->pipe = Handle(
@@ -230,8 +232,9 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::start(const std::filesys
   const DWORD error = GetLastError();
   LocalFree(descriptor);
   if (!state->pipe.valid()) {
-    return make_error(ErrorCategory::io, "cannot open the program's door for " + dir.string() +
-                                             " (error " + std::to_string(error) + ")");
+    return make_error(ErrorCategory::io, "cannot open the program's door for " +
+                                             support::path_text(dir) + " (error " +
+                                             std::to_string(error) + ")");
   }
   State* raw = state.get();
   state->thread = std::thread([raw] { raw->serve(); });

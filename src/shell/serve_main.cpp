@@ -16,6 +16,7 @@
 #include "shell/stop_signal.hpp"
 #include "store/data_dir.hpp"
 #include "store/private_files.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::shell {
 
@@ -46,7 +47,7 @@ std::string foreign_folder_question(const std::filesystem::path& dir) {
       "The folder {} holds files that are not Korvessa Zidazir's, so it is not used for the "
       "program's data and nothing in it is changed.\n\nChoose a new or empty folder, or one "
       "that already holds Korvessa Zidazir's data.",
-      dir.string());
+      support::path_text(dir));
 }
 
 std::string running_elsewhere_message(const support::Json& hello) {

@@ -8,6 +8,7 @@
 
 #include "shell/native_host.hpp"
 #include "support/file_io.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::shell {
 
@@ -36,7 +37,7 @@ Result<std::unique_ptr<NativeHost>> make_native_host() {
     using Entry = NativeHost* (*)();
     auto entry = reinterpret_cast<Entry>(::dlsym(module, k_window_module_entry));
     if (!entry) {
-      why = place.string() + " has no window";
+      why = support::path_text(place) + " has no window";
       continue;
     }
     return std::unique_ptr<NativeHost>(entry());

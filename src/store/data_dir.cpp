@@ -12,43 +12,53 @@
 
 #include "store/data_lock.hpp"
 #include "store/private_files.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::store {
 
+using support::environment_path;
+
+#ifdef _WIN32
 namespace {
 
-std::optional<std::filesystem::path> env_path(const char* name) {
-#ifdef _WIN32
-  // The environment in UTF-16, as Windows keeps it.
-  const std::wstring wide(name, name + std::char_traits<char>::length(name));
-  const wchar_t* value = _wgetenv(wide.c_str());
-#else
-  const char* value = std::getenv(name);
-#endif
-  if (!value || !*value) return std::nullopt;
-  return std::filesystem::path(value);
+// The user's known folder `which` (FOLDERID_RoamingAppData, FOLDERID_LocalAppData) with the
+// program's folder name; "." for the system's folder when Windows does not say.
+std::filesystem::path known_folder(REFKNOWNFOLDERID which) {
+  PWSTR found = nullptr;
+  std::filesystem::path base = ".";
+  if (SHGetKnownFolderPath(which, 0, nullptr, &found) == S_OK)
+    base = support::path_from_wide(found);
+  CoTaskMemFree(found);
+  return base / k_windows_data_folder_name;
 }
 
 }  // namespace
+#endif
+
+std::filesystem::path cache_dir(const std::filesystem::path& dir) {
+#ifdef _WIN32
+  std::error_code error;
+  const std::filesystem::path usual = known_folder(FOLDERID_RoamingAppData);
+  if (dir.lexically_normal() == usual.lexically_normal() ||
+      std::filesystem::equivalent(dir, usual, error)) {
+    return known_folder(FOLDERID_LocalAppData);
+  }
+#endif
+  return dir;
+}
 
 std::filesystem::path data_dir(const std::optional<std::filesystem::path>& override_dir) {
   if (override_dir && !override_dir->empty()) return *override_dir;
-  if (auto dir = env_path("KORVESSA_DATA_DIR")) return *dir;
+  if (auto dir = environment_path("KORVESSA_DATA_DIR")) return *dir;
 #ifdef _WIN32
   // %APPDATA%\Korvessa Zidazir: the user's roaming application data.
-  PWSTR roaming = nullptr;
-  std::filesystem::path base = ".";
-  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming) == S_OK) {
-    base = std::filesystem::path(roaming);
-  }
-  CoTaskMemFree(roaming);
-  return base / k_windows_data_folder_name;
+  return known_folder(FOLDERID_RoamingAppData);
 #else
   // The XDG rule ignores a relative XDG_DATA_HOME.
-  if (auto base = env_path("XDG_DATA_HOME"); base && base->is_absolute()) {
+  if (auto base = environment_path("XDG_DATA_HOME"); base && base->is_absolute()) {
     return *base / k_data_folder_name;
   }
-  const auto home = env_path("HOME").value_or(std::filesystem::path("."));
+  const auto home = environment_path("HOME").value_or(std::filesystem::path("."));
   return home / ".local" / "share" / k_data_folder_name;
 #endif
 }
@@ -70,7 +80,8 @@ constexpr std::string_view k_own_files[] = {k_marker_file_name,
                                             "korvessa-door.key",
                                             "serve-port"};
 constexpr std::string_view k_own_folders[] = {
-    k_work_folder_name, "damaged", "render-cache", "webview", "webview-cache", "browser-profile"};
+    k_work_folder_name, "damaged",       k_render_cache_folder_name,
+    "webview",          "webview-cache", k_browser_profile_folder_name};
 // The work folder of earlier versions: only their exports in it are the program's.
 constexpr std::string_view k_old_work_folder_name = "work";
 
@@ -86,7 +97,7 @@ bool is_there(const fs::path& path) {
 // What earlier versions left in their work folder: finished exports ("export-<id>.zip") and
 // the temporaries of unfinished ones.
 bool is_old_export(const fs::path& file) {
-  const std::string name = file.filename().string();
+  const std::string name = support::path_text(file.filename());
   if (name.starts_with(".export-")) return name.ends_with(".part");
   return name.starts_with("export-") &&
          (name.ends_with(".zip") ||
@@ -99,7 +110,7 @@ bool holds_only_own_names(const fs::path& dir) {
   std::error_code error;
   for (auto it = fs::directory_iterator(dir, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = support::path_text(it->path().filename());
     const auto same = [&](std::string_view own) { return name == own; };
     if (std::ranges::none_of(k_own_files, same) && std::ranges::none_of(k_own_folders, same))
       return false;
@@ -120,7 +131,8 @@ Status prepare_data_dir(const fs::path& dir) {
   std::error_code error;
   const auto status = fs::status(dir, error);
   if (fs::exists(status) && !fs::is_directory(status)) {
-    return make_error(ErrorCategory::io, "cannot create the data folder " + dir.string() +
+    return make_error(ErrorCategory::io, "cannot create the data folder " +
+                                             support::path_text(dir) +
                                              ": a file of that name is there");
   }
   if (!fs::exists(status)) {
@@ -135,7 +147,7 @@ Status prepare_data_dir(const fs::path& dir) {
   const bool has_store = is_there(dir / k_store_file_name);
   if (holds_foreign_files(dir)) {
     return make_error(ErrorCategory::io,
-                      "the folder " + dir.string() +
+                      "the folder " + support::path_text(dir) +
                           " holds files that are not Korvessa Zidazir's, so it is not used as "
                           "the data folder: choose a new or empty folder with --data-dir (or "
                           "KORVESSA_DATA_DIR)");
@@ -170,6 +182,12 @@ void clear_work_folders(const fs::path& dir) {
     std::error_code ignored;
     if (is_old_export(it->path()) && fs::is_regular_file(it->symlink_status(ignored)))
       fs::remove(it->path(), ignored);
+  }
+  if (cache_dir(dir) != dir) {
+    for (std::string_view cache : {k_render_cache_folder_name, k_browser_profile_folder_name}) {
+      std::error_code ignored;
+      fs::remove_all(dir / cache, ignored);
+    }
   }
 }
 

@@ -26,6 +26,17 @@ inline constexpr std::string_view k_work_folder_name = ".korvessa-work";
 [[nodiscard]] std::filesystem::path data_dir(
     const std::optional<std::filesystem::path>& override_dir = std::nullopt);
 
+// The program's caches, which can be made again: the rendered pictures and the browser
+// window's profile.
+inline constexpr std::string_view k_render_cache_folder_name = "render-cache";
+inline constexpr std::string_view k_browser_profile_folder_name = "browser-profile";
+
+// Where the caches of the data folder `dir` live. On Windows, for the usual data folder
+// (%APPDATA%\Korvessa Zidazir, which managed networks copy between machines at each log-on),
+// in %LOCALAPPDATA%\Korvessa Zidazir, which stays on the machine; a data folder given by the
+// flag or the environment keeps its caches in itself, as it does on Linux.
+[[nodiscard]] std::filesystem::path cache_dir(const std::filesystem::path& dir);
+
 // Makes `dir` ready as the data folder, or refuses it. A missing folder is created
 // owner-only and marked as this program's (k_marker_file_name). An existing folder is taken
 // when it is marked, holds this program's store, or holds nothing but names this program
@@ -41,7 +52,8 @@ inline constexpr std::string_view k_work_folder_name = ".korvessa-work";
 [[nodiscard]] bool holds_foreign_files(const std::filesystem::path& dir);
 
 // Empties the program's work folder in `dir`, and removes from the `work` folder of earlier
-// versions the exports they left there (nothing else of that folder).
+// versions the exports they left there (nothing else of that folder). When the caches live
+// elsewhere (cache_dir), the cache folders earlier versions kept in `dir` go too.
 void clear_work_folders(const std::filesystem::path& dir);
 
 // How the hosts open their store: a damaged file is set aside and what can be read

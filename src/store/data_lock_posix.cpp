@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "store/data_lock.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::store {
 
@@ -14,8 +15,8 @@ Result<std::optional<DataLock>> DataLock::try_take(const std::filesystem::path& 
   const std::filesystem::path file = dir / k_lock_file_name;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    return make_error(ErrorCategory::io,
-                      "cannot open the lock file " + file.string() + ": " + std::strerror(errno));
+    return make_error(ErrorCategory::io, "cannot open the lock file " + support::path_text(file) +
+                                             ": " + std::strerror(errno));
   }
   // flock belongs to this open file: a second open of the same file, even in this process,
   // is refused as another program would be. The kernel drops it when the process ends.
@@ -27,7 +28,7 @@ Result<std::optional<DataLock>> DataLock::try_take(const std::filesystem::path& 
     ::close(fd);
     if (saved == EWOULDBLOCK) return std::optional<DataLock>();
     return make_error(ErrorCategory::io,
-                      "cannot lock " + file.string() + ": " + std::strerror(saved));
+                      "cannot lock " + support::path_text(file) + ": " + std::strerror(saved));
   }
   return std::optional<DataLock>(DataLock(fd));
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "store/data_lock.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::store {
 
@@ -13,8 +14,8 @@ Result<std::optional<DataLock>> DataLock::try_take(const std::filesystem::path& 
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return make_error(ErrorCategory::io, "cannot open the lock file " + file.string() + " (error " +
-                                             std::to_string(GetLastError()) + ")");
+    return make_error(ErrorCategory::io, "cannot open the lock file " + support::path_text(file) +
+                                             " (error " + std::to_string(GetLastError()) + ")");
   }
   // The lock belongs to this handle: a second open of the same file, even in this process,
   // is refused as another program would be. Windows drops it when the process ends.
@@ -26,8 +27,8 @@ Result<std::optional<DataLock>> DataLock::try_take(const std::filesystem::path& 
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
       return std::optional<DataLock>();
     }
-    return make_error(ErrorCategory::io,
-                      "cannot lock " + file.string() + " (error " + std::to_string(error) + ")");
+    return make_error(ErrorCategory::io, "cannot lock " + support::path_text(file) + " (error " +
+                                             std::to_string(error) + ")");
   }
   return std::optional<DataLock>(DataLock(static_cast<void*>(handle)));
 }

@@ -1,5 +1,7 @@
 #include "store/private_files.hpp"
 
+#include "support/paths.hpp"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <sddl.h>
@@ -77,7 +79,7 @@ Status make_private_folder(const fs::path& folder, std::string_view what) {
   fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder)) {
     return make_error(ErrorCategory::io, "cannot create the " + std::string(what) + " " +
-                                             folder.string() + ": " +
+                                             support::path_text(folder) + ": " +
                                              (error ? error.message() : "not a folder"));
   }
 #ifndef _WIN32
@@ -87,7 +89,7 @@ Status make_private_folder(const fs::path& folder, std::string_view what) {
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   if (error) {
     return make_error(ErrorCategory::io,
-                      "cannot make " + folder.string() + " private: " + error.message());
+                      "cannot make " + support::path_text(folder) + " private: " + error.message());
   }
 #endif
   return Ok{};
@@ -103,7 +105,7 @@ Status write_private_file(const fs::path& path, std::string_view bytes) {
   HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return make_error(ErrorCategory::io, "cannot create " + path.string() + " (error " +
+    return make_error(ErrorCategory::io, "cannot create " + support::path_text(path) + " (error " +
                                              std::to_string(GetLastError()) + ")");
   }
   std::size_t written = 0;
@@ -116,7 +118,7 @@ Status write_private_file(const fs::path& path, std::string_view bytes) {
   }
   ok = ok && FlushFileBuffers(file);
   CloseHandle(file);
-  if (!ok) return make_error(ErrorCategory::io, "cannot write " + path.string());
+  if (!ok) return make_error(ErrorCategory::io, "cannot write " + support::path_text(path));
   return Ok{};
 }
 
@@ -151,7 +153,7 @@ Status write_private_file(const fs::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     return make_error(ErrorCategory::io,
-                      "cannot create " + path.string() + ": " + std::strerror(errno));
+                      "cannot create " + support::path_text(path) + ": " + std::strerror(errno));
   }
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -161,13 +163,13 @@ Status write_private_file(const fs::path& path, std::string_view bytes) {
       const int saved = errno;
       ::close(fd);
       return make_error(ErrorCategory::io,
-                        "cannot write " + path.string() + ": " + std::strerror(saved));
+                        "cannot write " + support::path_text(path) + ": " + std::strerror(saved));
     }
     written += static_cast<std::size_t>(n);
   }
   const bool synced = ::fsync(fd) == 0;
   ::close(fd);
-  if (!synced) return make_error(ErrorCategory::io, "cannot write " + path.string());
+  if (!synced) return make_error(ErrorCategory::io, "cannot write " + support::path_text(path));
   return Ok{};
 }
 

@@ -6,6 +6,7 @@
 
 #include "store/private_files.hpp"
 #include "store/sqlite_db.hpp"
+#include "support/paths.hpp"
 #include "support/strings.hpp"
 #include "support/thread_priority.hpp"
 
@@ -91,7 +92,7 @@ void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::pa
       std::fprintf(stderr,
                    "korvessa: the store %s has damaged pictures; it is repaired at the next "
                    "start\n",
-                   file.string().c_str());
+                   support::path_text(file).c_str());
       (void)write_private_file(marker, "");  // already there: noted before
     }
   }

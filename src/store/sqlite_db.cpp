@@ -8,14 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "support/paths.hpp"
 #include "support/strings.hpp"
 
 namespace korvessa::store {
 
-std::string sqlite_path(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+std::string sqlite_path(const std::filesystem::path& path) { return support::path_text(path); }
 
 Error sqlite_error(sqlite3* db, int rc, std::string_view what) {
   const int primary = rc & 0xff;

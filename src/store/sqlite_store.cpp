@@ -10,6 +10,7 @@
 #include "store/private_files.hpp"
 #include "store/sqlite_store_file.hpp"
 #include "store/sqlite_store_impl.hpp"
+#include "support/paths.hpp"
 
 // The writing side of the store: keys, rows, the project list, the history, setting aside.
 namespace korvessa::store {
@@ -391,7 +392,7 @@ Result<std::filesystem::path> write_damage_notes(
   std::filesystem::create_directories(folder, error);
   if (error) {
     return make_error(ErrorCategory::io,
-                      "cannot create " + folder.string() + ": " + error.message());
+                      "cannot create " + support::path_text(folder) + ": " + error.message());
   }
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace, error);
@@ -407,7 +408,8 @@ Result<std::filesystem::path> write_damage_notes(
     // Numbered on from what an earlier start kept under the same time.
     std::filesystem::path copy;
     do {
-      copy = folder / (std::string(stamp) + "-" + name + "-" + std::to_string(++number) + ".txt");
+      copy = folder / support::path_from_utf8(std::string(stamp) + "-" + name + "-" +
+                                              std::to_string(++number) + ".txt");
     } while (std::filesystem::exists(std::filesystem::symlink_status(copy, error)));
     KORVESSA_TRY(write_private_file(copy, support::stringify(note) + "\n"));
   }

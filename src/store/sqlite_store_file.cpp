@@ -15,6 +15,7 @@
 #include "store/private_files.hpp"
 #include "store/sqlite_rows.hpp"
 #include "support/json.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::store {
 
@@ -168,7 +169,8 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
                             impl->connection);
   if (rc != SQLITE_OK) {
     damaged = is_damage(rc);
-    return sqlite_error(impl->connection.get(), rc, "cannot open the store " + file.string());
+    return sqlite_error(impl->connection.get(), rc,
+                        "cannot open the store " + support::path_text(file));
   }
   sqlite3_busy_timeout(impl->connection.get(), 5000);
   sqlite3_extended_result_codes(impl->connection.get(), 1);
@@ -178,8 +180,8 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
   };
   if (impl->read_only) {
     if (!quick_check(impl->connection.get(), k_all_tables)) {
-      return make_error(ErrorCategory::io,
-                        "the store " + file.string() + " is damaged, and its folder is read-only");
+      return make_error(ErrorCategory::io, "the store " + support::path_text(file) +
+                                               " is damaged, and its folder is read-only");
     }
     impl->list_columns = has_list_columns(impl->connection.get());
     return out;
@@ -196,7 +198,7 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
   const bool whole = !options.deferred_pictures || std::filesystem::exists(marker, no_marker);
   if (!quick_check(impl->connection.get(), whole ? k_all_tables : k_tables_but_pictures)) {
     damaged = true;
-    return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged");
+    return make_error(ErrorCategory::io, "the store " + support::path_text(file) + " is damaged");
   }
   if (whole) std::filesystem::remove(marker, no_marker);
   KORVESSA_TRY(check(exec(impl->connection.get(), k_schema)));
@@ -210,8 +212,8 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
     if (added.ok()) {
       impl->list_columns = true;
     } else {
-      std::fprintf(stderr, "korvessa: the store %s is used as it is: %s\n", file.string().c_str(),
-                   added.error().message.c_str());
+      std::fprintf(stderr, "korvessa: the store %s is used as it is: %s\n",
+                   support::path_text(file).c_str(), added.error().message.c_str());
     }
   }
   if (options.deferred_pictures) {
@@ -230,7 +232,7 @@ Result<StoreFile> open_store_file(const std::filesystem::path& file, const Sqlit
   if (!damaged) return connected.error();
   if (options.on_damage == OnDamage::refuse) {
     return make_error(ErrorCategory::io,
-                      "the store " + file.string() +
+                      "the store " + support::path_text(file) +
                           " is damaged; start Korvessa Zidazir to set it aside and recover it");
   }
 
@@ -238,11 +240,13 @@ Result<StoreFile> open_store_file(const std::filesystem::path& file, const Sqlit
   // files; a fresh store takes what can still be read from it.
   const std::filesystem::path folder = damaged_folder(file);
   KORVESSA_TRY(make_private_folder(folder));
-  const std::filesystem::path kept = folder / (file_stamp() + "-" + file.filename().string());
+  const std::filesystem::path kept =
+      folder / support::path_from_utf8(file_stamp() + "-" + support::path_text(file.filename()));
   std::error_code error;
   if (std::filesystem::exists(kept, error)) {
-    return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged, and " +
-                                             kept.string() + " exists");
+    return make_error(ErrorCategory::io, "the store " + support::path_text(file) +
+                                             " is damaged, and " + support::path_text(kept) +
+                                             " exists");
   }
   for (const std::string_view suffix : {"", "-wal", "-shm"}) {
     std::filesystem::path source = file;
@@ -253,7 +257,7 @@ Result<StoreFile> open_store_file(const std::filesystem::path& file, const Sqlit
     std::filesystem::rename(source, target, error);
     if (error) {
       return make_error(ErrorCategory::io,
-                        "the store " + file.string() +
+                        "the store " + support::path_text(file) +
                             " is damaged and cannot be moved aside: " + error.message());
     }
   }

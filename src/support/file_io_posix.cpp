@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/file_io.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::support {
 
@@ -81,7 +82,7 @@ Result<UniqueFd> open_scratch_file(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) {
     // File systems without unnamed files: a named one, unlinked at once.
-    std::string pattern = (folder / ".korvessa-spool-XXXXXX").string();
+    std::string pattern = support::path_text(folder / ".korvessa-spool-XXXXXX");
     fd = ::mkstemp(pattern.data());
     if (fd >= 0) ::unlink(pattern.c_str());
   }

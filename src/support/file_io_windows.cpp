@@ -6,6 +6,7 @@
 #include <random>
 
 #include "support/file_io.hpp"
+#include "support/paths.hpp"
 #include "support/text.hpp"
 
 // The file layer on Windows: positional reads and writes through the file's handle with an
@@ -124,7 +125,7 @@ std::filesystem::path executable_folder() {
     if (length == 0) return {};
     if (length < self.size()) {
       self.resize(length);
-      return std::filesystem::path(self).parent_path();
+      return support::path_from_wide(self.c_str()).parent_path();
     }
     self.resize(self.size() * 2);
   }

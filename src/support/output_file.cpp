@@ -16,6 +16,8 @@
 #include <random>
 #include <utility>
 
+#include "support/paths.hpp"
+
 namespace korvessa::support {
 
 namespace fs = std::filesystem;
@@ -135,23 +137,25 @@ bool name_taken(const fs::path& path) {
 
 Error OutputFile::failure(std::string_view why) const {
   return make_error(ErrorCategory::io,
-                    "cannot write " + m_destination.string() + ": " + std::string(why));
+                    "cannot write " + support::path_text(m_destination) + ": " + std::string(why));
 }
 
 Result<OutputFile> OutputFile::create(fs::path destination) {
   const fs::path folder = folder_of(destination);
-  if (!g_force_named && !std::getenv("KORVESSA_NAMED_TEMPORARIES")) {
+  if (!g_force_named && !support::environment_text("KORVESSA_NAMED_TEMPORARIES")) {
     // 0666 less the umask, as any file the user's programs create.
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) return OutputFile(fd, std::move(destination), {});
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-      return make_error(ErrorCategory::io, "cannot write " + destination.string() + ": " + cause());
+      return make_error(ErrorCategory::io,
+                        "cannot write " + support::path_text(destination) + ": " + cause());
     }
   }
   fs::path temporary;
   int fd = open_named(destination, temporary);
   if (fd < 0) {
-    return make_error(ErrorCategory::io, "cannot write " + destination.string() + ": " + cause());
+    return make_error(ErrorCategory::io,
+                      "cannot write " + support::path_text(destination) + ": " + cause());
   }
   return OutputFile(fd, std::move(destination), std::move(temporary));
 }
@@ -231,7 +235,8 @@ Result<fs::path> OutputFile::publish(Existing existing) {
       if (error != EEXIST) return failure(std::strerror(error));
       if (existing == Existing::refuse) return failure("a file of that name exists already");
       if (n > 9999) return failure("every numbered name is taken");
-      name = m_destination.parent_path() / numbered_name(m_destination.filename().string(), n);
+      name = m_destination.parent_path() / support::path_from_utf8(numbered_name(
+                                               support::path_text(m_destination.filename()), n));
     }
   }
   const bool closed = ::close(m_fd) == 0;

@@ -10,6 +10,7 @@
 
 #include "support/file_io.hpp"
 #include "support/output_file.hpp"
+#include "support/paths.hpp"
 #include "support/text.hpp"
 
 // Output files on Windows: a named temporary beside the destination (Windows has no unnamed
@@ -68,7 +69,7 @@ bool name_taken(const fs::path& path) {
 
 Error OutputFile::failure(std::string_view why) const {
   return make_error(ErrorCategory::io,
-                    "cannot write " + m_destination.string() + ": " + std::string(why));
+                    "cannot write " + support::path_text(m_destination) + ": " + std::string(why));
 }
 
 Result<OutputFile> OutputFile::create(fs::path destination) {
@@ -85,20 +86,20 @@ Result<OutputFile> OutputFile::create(fs::path destination) {
       const DWORD error = GetLastError();
       forget(temporary);
       if (exists_error(error)) continue;
-      return make_error(ErrorCategory::io,
-                        "cannot write " + destination.string() + ": " + windows_error_text(error));
+      return make_error(ErrorCategory::io, "cannot write " + support::path_text(destination) +
+                                               ": " + windows_error_text(error));
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
     if (fd < 0) {
       CloseHandle(h);
       DeleteFileW(temporary.c_str());
       forget(temporary);
-      return make_error(ErrorCategory::io, "cannot write " + destination.string());
+      return make_error(ErrorCategory::io, "cannot write " + support::path_text(destination));
     }
     return OutputFile(fd, std::move(destination), std::move(temporary));
   }
   return make_error(ErrorCategory::io,
-                    "cannot write " + destination.string() + ": no free temporary name");
+                    "cannot write " + support::path_text(destination) + ": no free temporary name");
 }
 
 OutputFile::~OutputFile() {
@@ -134,7 +135,8 @@ Result<fs::path> OutputFile::publish(Existing existing) {
       return failure(windows_error_text(error));
     if (existing == Existing::refuse) return failure("a file of that name exists already");
     if (n > 9999) return failure("every numbered name is taken");
-    name = m_destination.parent_path() / numbered_name(m_destination.filename().string(), n);
+    name = m_destination.parent_path() /
+           support::path_from_utf8(numbered_name(support::path_text(m_destination.filename()), n));
   }
   forget(m_temporary);
   m_temporary.clear();

@@ -4,14 +4,17 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "support/paths.hpp"
 
 namespace korvessa::support::detail {
 
 inline std::optional<unsigned> workers_override() {
-  const char* value = std::getenv("KORVESSA_WORKERS");
+  const std::optional<std::string> value = environment_text("KORVESSA_WORKERS");
   if (!value) return std::nullopt;
-  const std::string_view text(value);
+  const std::string_view text(*value);
   unsigned count = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (error != std::errc() || end != text.data() + text.size() || count < 1 || count > 256)

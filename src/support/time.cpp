@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "support/paths.hpp"
+
 namespace korvessa::support {
 
 namespace {
@@ -177,9 +179,9 @@ std::optional<EpochMs> parse_iso(std::string_view text) {
 }
 
 std::optional<EpochMs> source_date_epoch_ms() {
-  const char* raw = std::getenv("SOURCE_DATE_EPOCH");
-  if (raw == nullptr) return std::nullopt;
-  std::string_view s(raw);
+  const std::optional<std::string> raw = environment_text("SOURCE_DATE_EPOCH");
+  if (!raw) return std::nullopt;
+  std::string_view s(*raw);
   if (s.empty() || s.size() > 15) return std::nullopt;  // 15 digits of seconds fit in ms
   std::int64_t seconds = 0;
   for (char c : s) {

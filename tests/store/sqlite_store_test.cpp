@@ -907,6 +907,12 @@ TEST(DataDir, FlagThenEnvironmentThenApplicationData) {
   const std::filesystem::path dir = data_dir();
   EXPECT_TRUE(dir.is_absolute()) << dir;
   EXPECT_EQ(dir.filename(), std::filesystem::path("Korvessa Zidazir"));
+  // The usual folder roams between machines, so its caches are kept in the local one; a folder
+  // the user chose keeps its own.
+  const std::filesystem::path caches = cache_dir(dir);
+  EXPECT_EQ(caches.filename(), std::filesystem::path("Korvessa Zidazir"));
+  EXPECT_EQ(caches.parent_path().filename(), std::filesystem::path("Local")) << caches;
+  EXPECT_EQ(cache_dir(std::filesystem::path("C:\\flag")), std::filesystem::path("C:\\flag"));
   _wputenv_s(L"KORVESSA_DATA_DIR", saved ? saved->c_str() : L"");
 }
 
