@@ -50,9 +50,10 @@ enum class OutputFormat { jpg, png, webp };
 // TIFF, HEIF/AVIF...). SVG never loads external files or addresses. `scale` lets a large
 // picture be decoded reduced (see DrawScale); without it pictures are decoded whole. Errors:
 // `invalid_input` for a picture over the limits (its message says so), `decode` for data
-// that is not a readable picture or an SVG over its budget. `reduce_from` is the size in
-// pixels above which a picture may be decoded reduced: intake, which keeps every picture at
-// most 1000 pixels on its longer side, reduces from any size.
+// that is not a readable picture or an SVG over its budget; a damaged file's message says what
+// is wrong with it ("not a readable picture: the file ends early", decoding_rules.hpp).
+// `reduce_from` is the size in pixels above which a picture may be decoded reduced: intake, which
+// keeps every picture at most 1000 pixels on its longer side, reduces from any size.
 [[nodiscard]] Result<DecodedImage> decode_image(std::string_view bytes, const DrawScale& scale = {},
                                                 std::int64_t reduce_from = k_reduce_from_pixels);
 

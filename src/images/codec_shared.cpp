@@ -20,13 +20,21 @@ namespace {
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
+  bool ended_early = false;  // the data ran out before the picture did
 };
 
 [[noreturn]] void jpeg_failed(j_common_ptr info) {
   std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
-void jpeg_quiet(j_common_ptr, int) {}
+// Warnings are dropped, but for those of data that ends before the picture does (the file
+// cut short, or its end marker reached early, as in a header claiming more rows than the file
+// holds): libjpeg then fills the rest with grey, which the program refuses to show.
+void jpeg_quiet(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+    reinterpret_cast<JpegErrors*>(info->err)->ended_early = true;
+}
 
 // Runs `step(context)` with libjpeg's error exit caught: false when libjpeg gave up. Only
 // libjpeg's frames and the step's, which hold nothing to destroy, lie between the setjmp here
@@ -111,7 +119,7 @@ int reduction(std::int64_t width, std::int64_t height, const DrawScale& scale,
 
 bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
                  std::int64_t reduce_from, JpegMarkers markers, int orientation,
-                 const CmykRow* cmyk) {
+                 const CmykRow* cmyk, bool* cut_short) {
   if (bytes.size() < 3 || std::memcmp(bytes.data(), "\xff\xd8\xff", 3) != 0) return false;
   JpegReader reader;
   jpeg_decompress_struct& info = reader.info;
@@ -131,7 +139,10 @@ bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& sca
         jpeg_read_header(s->info, TRUE);
       },
       &source);
-  if (!header) return false;
+  if (!header) {
+    if (reader.errors.ended_early && cut_short != nullptr) *cut_short = true;
+    return false;
+  }
   bool plain = (info.jpeg_color_space == JCS_YCbCr && info.num_components == 3) ||
                (info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1);
   const bool four = cmyk != nullptr && info.num_components == 4 &&
@@ -175,7 +186,7 @@ bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& sca
     std::uint8_t* cmyk_row;
     const CmykRow* cmyk;
   } rows{&info, out.rgb.data(), out.stride(), cmyk_row.data(), four ? cmyk : nullptr};
-  return jpeg_call(
+  const bool read = jpeg_call(
       reader.errors,
       [](void* context) {
         auto* r = static_cast<Rows*>(context);
@@ -188,6 +199,8 @@ bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& sca
         jpeg_finish_decompress(r->info);
       },
       &rows);
+  if (reader.errors.ended_early && cut_short != nullptr) *cut_short = true;
+  return read && !reader.errors.ended_early;
 }
 
 Result<std::string> encode_jpeg(const std::uint8_t* data, int width, int height, std::size_t stride,

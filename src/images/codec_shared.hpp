@@ -31,10 +31,11 @@ using CmykRow = std::function<void(const std::uint8_t* cmyk, std::uint8_t* rgb, 
 // `scale` allows (with `orientation` 5 to 8 the upright size is the other way round). What
 // intake stores is such a plain JPEG, so every export render takes this path, at about a third
 // of the cost of the general one. With `cmyk`, CMYK and YCCK pictures are decoded too, each
-// row turned into RGB by it. Anything else, or any trouble, returns false.
+// row turned into RGB by it. Anything else, or any trouble, returns false; a file whose data
+// ends before its picture does sets `cut_short` as well.
 [[nodiscard]] bool decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
                                std::int64_t reduce_from, JpegMarkers markers, int orientation = 1,
-                               const CmykRow* cmyk = nullptr);
+                               const CmykRow* cmyk = nullptr, bool* cut_short = nullptr);
 
 // Baseline JPEG with libjpeg's standard tables scaled to `quality`, 4:2:0 chroma, no JFIF or
 // other marker: the same bytes the image library writes with metadata stripped.

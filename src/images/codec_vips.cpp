@@ -10,13 +10,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "images/codec.hpp"
@@ -26,7 +29,10 @@
 #include <vips/vips8>
 
 #include "images/codec_shared.hpp"
+#include "images/decoding_rules.hpp"
 #include "images/file_data.hpp"
+#include "images/orientation.hpp"
+#include "images/svg/values.hpp"
 #include "support/data_url.hpp"
 #include "support/paths.hpp"
 #include "support/sanitizer.hpp"
@@ -102,6 +108,37 @@ Error not_a_picture() {
   return make_error(ErrorCategory::decode, "not a readable picture");
 }
 
+// The refusal of a picture the image library could not read, with the damage its message
+// names ("Premature end of JPEG file", "not enough data" from the PNG reader...) when it
+// names one the program reports, or that the PNG's own check finds.
+Error refused_by_library(std::string_view bytes) {
+  if (Status png = detail::check_png_data(bytes); !png.ok()) {
+    vips_error_clear();
+    return png.error();
+  }
+  std::string message = vips_error_buffer();
+  std::transform(message.begin(), message.end(), message.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  auto says = [&](std::initializer_list<std::string_view> texts) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](std::string_view t) { return message.find(t) != std::string::npos; });
+  };
+  vips_error_clear();
+  if (says({"premature end", "not enough data", "truncated", "end of file", "unexpected end"}))
+    return detail::damaged(detail::k_ends_early);
+  if (says({"crc error", "checksum", "adler", "incorrect data check"}))
+    return detail::damaged(detail::k_checksum_wrong);
+  return make_error(ErrorCategory::decode, "not a readable picture");
+}
+
+// A loader that stops at data cut short instead of filling the rest with a colour of its own.
+// PNGs are checked before they are read (decoding_rules.hpp): their reader is left to draw a
+// file whose only fault is a chunk's CRC, as a web view does.
+vips::VOption* strict(vips::VOption* options, std::string_view bytes) {
+  const bool png = bytes.starts_with("\x89PNG");
+  return options->set("fail_on", png ? VIPS_FAIL_ON_NONE : VIPS_FAIL_ON_TRUNCATED);
+}
+
 struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
 };
@@ -110,15 +147,40 @@ struct GObjectUnref {
 struct GFree {
   void operator()(void* buffer) const { g_free(buffer); }
 };
-// Converts a freshly loaded picture to upright, opaque, 8-bit sRGB with three bands.
-vips::VImage to_srgb_opaque(vips::VImage image) {
+// The colour bands of `image` (all but its alpha) through the table of a PNG's gAMA chunk
+// (decoding_rules.hpp), at the picture's own depth.
+vips::VImage with_gamma(const vips::VImage& image, std::uint32_t gamma) {
+  using vips::VImage;
+  const bool wide = image.format() == VIPS_FORMAT_USHORT;
+  if (!wide && image.format() != VIPS_FORMAT_UCHAR) return image;
+  const std::vector<std::uint16_t> table = detail::gamma_table(gamma, wide ? 65535 : 255);
+  std::vector<double> values(table.begin(), table.end());
+  VImage lut = VImage::new_from_memory(values.data(), values.size() * sizeof(double),
+                                       int(values.size()), 1, 1, VIPS_FORMAT_DOUBLE)
+                   .cast(image.format())
+                   .copy_memory();
+  const int colours = image.has_alpha() ? image.bands() - 1 : image.bands();
+  VImage mapped = image.extract_band(0, VImage::option()->set("n", colours)).maplut(lut);
+  if (colours < image.bands()) mapped = mapped.bandjoin(image.extract_band(colours));
+  return mapped.copy(VImage::option()->set("interpretation", image.interpretation()));
+}
+
+// Converts a freshly loaded picture to upright, opaque, 8-bit sRGB with three bands; `gamma`
+// is a PNG's gAMA when it changes the colours (decoding_rules.hpp), else 0.
+vips::VImage to_srgb_opaque(vips::VImage image, std::uint32_t gamma = 0) {
   using vips::VImage;
   image = image.autorot();
+  if (gamma != 0) image = with_gamma(image, gamma);
   bool converted = false;
   if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
     try {
-      image = image.icc_transform(
-          "srgb", VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_PERCEPTUAL));
+      // A 16-bit picture stays 16-bit through the profile, its alpha with it, and is brought
+      // to 8 bits below with the alpha scaled as the colours are.
+      auto options = VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_PERCEPTUAL);
+      if (image.format() == VIPS_FORMAT_USHORT) options->set("depth", 16);
+      image = image.icc_transform("srgb", options);
+      if (image.interpretation() == VIPS_INTERPRETATION_RGB16)
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
       converted = true;
     } catch (const vips::VError&) {
       vips_error_clear();  // an unusable profile: convert as if there were none
@@ -141,6 +203,61 @@ vips::VImage to_srgb_opaque(vips::VImage image) {
     image = image.extract_band(0, VImage::option()->set("n", 3));
   }
   return image;
+}
+
+// The SVG with its root's width and height, where given in a physical unit, restated in CSS
+// pixels (svg/values.hpp): librsvg, as libvips drives it, takes 72 per inch, a web view 96.
+// Empty when nothing needs restating.
+std::string with_root_size_in_css_pixels(std::string_view svg) {
+  std::size_t start = 0;
+  for (;;) {
+    start = svg.find("<svg", start);
+    if (start == std::string_view::npos || start + 4 >= svg.size()) return {};
+    const char next = svg[start + 4];
+    if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '>' || next == '/')
+      break;
+    start += 4;
+  }
+  // The start tag, to its first '>' outside a quoted value.
+  std::size_t end = start + 4;
+  char quote = 0;
+  for (; end < svg.size(); ++end) {
+    if (quote != 0) {
+      if (svg[end] == quote) quote = 0;
+    } else if (svg[end] == '"' || svg[end] == '\'') {
+      quote = svg[end];
+    } else if (svg[end] == '>') {
+      break;
+    }
+  }
+  std::string out(svg);
+  bool changed = false;
+  for (const std::string_view name : {std::string_view("width"), std::string_view("height")}) {
+    const std::string_view tag = std::string_view(out).substr(start, end - start);
+    for (std::size_t at = tag.find(name); at != std::string_view::npos;
+         at = tag.find(name, at + 1)) {
+      const char before = tag[at - 1];
+      if (before != ' ' && before != '\t' && before != '\n' && before != '\r') continue;
+      std::size_t k = at + name.size();
+      while (k < tag.size() && (tag[k] == ' ' || tag[k] == '\t' || tag[k] == '\n')) ++k;
+      if (k >= tag.size() || tag[k] != '=') continue;
+      ++k;
+      while (k < tag.size() && (tag[k] == ' ' || tag[k] == '\t' || tag[k] == '\n')) ++k;
+      if (k >= tag.size() || (tag[k] != '"' && tag[k] != '\'')) continue;
+      const std::size_t close = tag.find(tag[k], k + 1);
+      if (close == std::string_view::npos) break;
+      const auto css = svg::physical_size_in_css_pixels(tag.substr(k + 1, close - k - 1));
+      if (css) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.9g", *css);
+        out.replace(start + k + 1, close - k - 1, number);
+        end = end + std::strlen(number) - (close - k - 1);
+        changed = true;
+      }
+      break;
+    }
+  }
+  return changed ? out : std::string();
 }
 
 constexpr const char* k_svg_child_variable = "KORVESSA_DRAW_SVG";
@@ -313,10 +430,32 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
                          std::int64_t reduce_from) {
   KORVESSA_TRY(library_ready());
   if (bytes.size() > k_max_file_bytes) return too_large("file over 200 MB");
-  if (decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::refuse)) return Ok{};
+  bool cut_short = false;
+  if (decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::refuse, 1, nullptr, &cut_short))
+    return Ok{};
+  if (cut_short) return detail::damaged(detail::k_ends_early);
+  // CMYK without a profile is read as a web view reads it, the same way on every platform.
+  if (bytes.starts_with("\xff\xd8\xff")) {
+    const detail::JpegColours colours = detail::jpeg_colours(bytes);
+    if (colours.components == 4 && colours.icc.empty()) {
+      const int orientation = exif_orientation(bytes);
+      const detail::CmykRow to_rgb = [adobe = colours.adobe](const std::uint8_t* cmyk,
+                                                             std::uint8_t* rgb, int width) {
+        detail::cmyk_to_rgb(cmyk, rgb, width, adobe);
+      };
+      if (decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation, &to_rgb,
+                      &cut_short)) {
+        make_upright(out, orientation);
+        return Ok{};
+      }
+      if (cut_short) return detail::damaged(detail::k_ends_early);
+    }
+  }
+  KORVESSA_TRY(detail::check_png_chunks(bytes));
   try {
     // Loading reads the header only; pixels are computed when the picture is written below.
-    vips::VImage image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
+    vips::VImage image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "",
+                                                       strict(vips::VImage::option(), bytes));
     const std::string loader = image.get_string("vips-loader");
     std::int64_t width = image.width();
     std::int64_t height = image.height();
@@ -324,8 +463,13 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
     if (image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) > 4)
       std::swap(width, height);
 
-    if (loader.starts_with("svgload"))
-      return decode_svg(bytes, width, height, scale, reduce_from, out);
+    if (loader.starts_with("svgload")) {
+      const std::string restated = with_root_size_in_css_pixels(bytes);
+      if (restated.empty()) return decode_svg(bytes, width, height, scale, reduce_from, out);
+      const vips::VImage sized =
+          vips::VImage::new_from_buffer(restated.data(), restated.size(), "");
+      return decode_svg(restated, sized.width(), sized.height(), scale, reduce_from, out);
+    }
 
     const int factor = reduction(width, height, scale, reduce_from);
     const bool jpeg = loader.starts_with("jpegload");
@@ -344,14 +488,20 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
       if (described && *described < std::uint64_t(width) * std::uint64_t(height))
         return not_a_picture();
     }
+    std::uint32_t gamma = 0;
+    if (loader.starts_with("pngload")) {
+      KORVESSA_TRY(detail::check_png_data(bytes));
+      const detail::PngColours colours = detail::png_colours(bytes);
+      if (detail::gamma_applies(colours)) gamma = colours.gamma;
+    }
 
     if (factor > 1) {
-      auto options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+      auto options = strict(vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL), bytes);
       if (jpeg) options->set("shrink", factor);
       image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "", options);
       if (!jpeg) image = image.shrink(factor, factor);
     }
-    image = to_srgb_opaque(image);
+    image = to_srgb_opaque(image, gamma);
     out.width = image.width();
     out.height = image.height();
     out.full_width = factor > 1 ? int(width) : 0;
@@ -360,10 +510,11 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
     out.rgb.resize(size);
     std::unique_ptr<VipsImage, GObjectUnref> target(vips_image_new_from_memory(
         out.rgb.data(), size, out.width, out.height, k_channels, VIPS_FORMAT_UCHAR));
-    if (!target || vips_image_write(image.get_image(), target.get()) != 0) return not_a_picture();
+    if (!target || vips_image_write(image.get_image(), target.get()) != 0)
+      return refused_by_library(bytes);
     return Ok{};
   } catch (const vips::VError&) {
-    return not_a_picture();
+    return refused_by_library(bytes);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "images/codec.hpp"
 #include "images/codec_shared.hpp"
+#include "images/decoding_rules.hpp"
 #include "images/file_data.hpp"
 #include "images/orientation.hpp"
 #include "images/svg.hpp"
@@ -22,11 +23,12 @@
 #include "support/data_url.hpp"
 
 // The codec of the Windows program: JPEG through the shared libjpeg path, PNG through libpng,
-// WebP through libwebp, each turned upright by its EXIF orientation, the first frame of a GIF
-// through giflib, and SVG through the program's own reader with texts drawn by GDI; all laid
-// onto white. Embedded colour profiles (JPEG APP2, PNG iCCP, WebP ICCP) are converted to sRGB
-// by Little CMS, so that CMYK JPEGs with a profile are read too; a profile it cannot use leaves
-// the pixels as they are, taken as sRGB. Other formats (TIFF, HEIF) are not read.
+// WebP through libwebp (an animation's first frame), each turned upright by its EXIF orientation,
+// the first frame of a GIF through giflib, and SVG through the program's own reader with texts
+// drawn by GDI; all laid onto white. Embedded colour profiles (JPEG APP2, PNG iCCP, WebP ICCP) are
+// converted to sRGB by Little CMS; a profile it cannot use leaves the pixels as they are, taken as
+// sRGB. Where libvips and these libraries would differ (damage, gAMA, CMYK without a profile), both
+// codecs follow decoding_rules.hpp. Other formats (TIFF, HEIF) are not read.
 
 namespace korvessa::images {
 namespace {
@@ -58,10 +60,11 @@ using Transform = std::unique_ptr<void, DeleteTransform>;
 // reader), RGB, or CMYK as a JPEG holds it (Adobe's writers store it inverted: 0 is full ink).
 enum class Pixels { grey, rgb, cmyk, cmyk_inverted };
 
-// The conversion from the colours `icc` describes to sRGB, perceptual where the profile has
-// such a table (else the profile's default), for pixels laid out as `pixels` with an alpha byte
-// after each when `alpha`. Null when there is no profile, lcms2 cannot read it, or it describes
-// another kind of colour than the pixels have.
+// The conversion from the colours `icc` describes to sRGB, for pixels laid out as `pixels` with
+// an alpha byte after each when `alpha`: perceptual where the profile has such a table (else
+// the profile's default), and for CMYK relative colorimetric without black point compensation,
+// as libvips converts it on Linux. Null when there is no profile, lcms2 cannot read it, or it
+// describes another kind of colour than the pixels have.
 Transform to_srgb(std::string_view icc, Pixels pixels, bool alpha) {
   if (icc.empty()) return nullptr;
   const Profile source(cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size())));
@@ -86,8 +89,10 @@ Transform to_srgb(std::string_view icc, Pixels pixels, bool alpha) {
   }
   const Profile srgb(cmsCreate_sRGBProfile());
   if (!srgb) return nullptr;
+  const bool cmyk = pixels == Pixels::cmyk || pixels == Pixels::cmyk_inverted;
   return Transform(cmsCreateTransform(source.get(), in, srgb.get(),
-                                      alpha ? TYPE_RGBA_8 : TYPE_RGB_8, INTENT_PERCEPTUAL, 0));
+                                      alpha ? TYPE_RGBA_8 : TYPE_RGB_8,
+                                      cmyk ? INTENT_RELATIVE_COLORIMETRIC : INTENT_PERCEPTUAL, 0));
 }
 
 // Converts `count` pixels of `size` bytes (3, or 4 with alpha) in place: lcms2 reads each
@@ -99,64 +104,6 @@ void convert_in_place(const Transform& transform, std::uint8_t* pixels, std::siz
     const std::size_t n = std::min(k_batch, count - at);
     cmsDoTransform(transform.get(), pixels + at * size, pixels + at * size, cmsUInt32Number(n));
   }
-}
-
-// What a JPEG's header says of its colours: the ICC profile its APP2 "ICC_PROFILE" markers
-// carry (split over several when large, each numbered, all needed), whether an Adobe APP14
-// marker is there (CMYK stored inverted), and the number of components of its frame.
-struct JpegColours {
-  std::string icc;
-  bool adobe = false;
-  int components = 0;
-};
-
-JpegColours jpeg_colours(std::string_view bytes) {
-  JpegColours colours;
-  std::vector<std::string_view> chunks;
-  std::size_t count = 0;
-  bool bad = false;
-  std::size_t at = 2;
-  while (at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xff) {
-    const auto marker = static_cast<unsigned char>(bytes[at + 1]);
-    if (marker == 0xff) {  // fill byte
-      ++at;
-      continue;
-    }
-    if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
-      at += 2;
-      continue;
-    }
-    if (marker == 0xda || marker == 0xd9) break;  // the scan or the end: no more header
-    const std::size_t length = std::size_t(static_cast<unsigned char>(bytes[at + 2])) << 8 |
-                               static_cast<unsigned char>(bytes[at + 3]);
-    if (length < 2 || at + 2 + length > bytes.size()) break;
-    const std::string_view data = bytes.substr(at + 4, length - 2);
-    if (marker == 0xe2 && data.size() >= 14 &&
-        data.substr(0, 12) == std::string_view("ICC_PROFILE\0", 12)) {
-      const auto number = std::size_t(static_cast<unsigned char>(data[12]));
-      const auto of = std::size_t(static_cast<unsigned char>(data[13]));
-      if (count == 0) {
-        count = of;
-        chunks.assign(of, {});
-      }
-      if (number == 0 || number > count || of != count || !chunks[number - 1].empty() ||
-          data.size() == 14)
-        bad = true;
-      else
-        chunks[number - 1] = data.substr(14);
-    } else if (marker == 0xee && data.substr(0, 5) == "Adobe") {
-      colours.adobe = true;
-    } else if ((marker >= 0xc0 && marker <= 0xcf) && marker != 0xc4 && marker != 0xc8 &&
-               marker != 0xcc && data.size() >= 6) {
-      colours.components = static_cast<unsigned char>(data[5]);
-    }
-    at += 2 + length;
-  }
-  bad = bad || count == 0 ||
-        std::any_of(chunks.begin(), chunks.end(), [](std::string_view c) { return c.empty(); });
-  if (!bad)
-    for (const std::string_view chunk : chunks) colours.icc += chunk;
-  return colours;
 }
 
 // The ICC profile of a PNG's iCCP chunk (a name, a compression method, then the profile
@@ -202,6 +149,9 @@ std::string png_icc(std::string_view bytes) {
 
 struct DeleteDemuxer {
   void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
+struct DeleteAnimDecoder {
+  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
 
 // The ICC profile of a WebP's ICCP chunk; empty when there is none.
@@ -279,11 +229,36 @@ Status check_size(std::string_view bytes, std::int64_t width, std::int64_t heigh
   return Ok{};
 }
 
+// A PNG's bytes as libpng's simplified reader is given them: without its gAMA chunk, which
+// the program applies itself by the rule both platforms share (decoding_rules.hpp), and with
+// every chunk's CRC made right, since a web view draws a file whose only fault is a CRC.
+std::string for_png_reader(std::string_view bytes) {
+  std::string out(bytes.substr(0, 8));
+  out.reserve(bytes.size());
+  std::size_t at = 8;
+  while (bytes.size() - at >= 12) {
+    std::uint32_t length = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+      length = (length << 8) | static_cast<unsigned char>(bytes[at + k]);
+    if (length > bytes.size() - at - 12) break;
+    const std::string_view chunk = bytes.substr(at, 8 + std::size_t(length));
+    at += 12 + std::size_t(length);
+    if (chunk.substr(4, 4) == "gAMA") continue;
+    out += chunk;
+    const auto crc = std::uint32_t(
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), uInt(chunk.size() - 4)));
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((crc >> shift) & 0xff);
+    if (chunk.substr(4, 4) == "IEND") break;
+  }
+  return out;
+}
+
 Status decode_png(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
                   std::int64_t reduce_from) {
   // The size from the header first: libpng refuses a canvas too large for it as a damaged
   // file, where the program says the picture is too large. The RGBA rows the reader fills,
   // then the RGB picture beside them.
+  KORVESSA_TRY(detail::check_png_chunks(bytes));
   if (bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
     auto be32 = [&](std::size_t at) {
       std::uint32_t v = 0;
@@ -292,16 +267,27 @@ Status decode_png(std::string_view bytes, DecodedImage& out, const DrawScale& sc
     };
     KORVESSA_TRY(check_size(bytes, be32(16), be32(20), 4 + k_channels));
   }
+  KORVESSA_TRY(detail::check_png_data(bytes));
+  const detail::PngColours colours = detail::png_colours(bytes);
+  const std::string readable = for_png_reader(bytes);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return not_a_picture();
+  if (!png_image_begin_read_from_memory(&image, readable.data(), readable.size()))
+    return not_a_picture();
   const int orientation = exif_orientation(bytes);
   const Pixels pixels = (image.format & PNG_FORMAT_FLAG_COLOR) != 0 ? Pixels::rgb : Pixels::grey;
   image.format = PNG_FORMAT_RGBA;
+  // 16-bit data is sRGB, as 8-bit data is, unless the file says otherwise.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
     png_image_free(&image);
     return not_a_picture();
+  }
+  if (detail::gamma_applies(colours)) {
+    const std::vector<std::uint16_t> table = detail::gamma_table(colours.gamma, 255);
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+      for (std::size_t c = 0; c < 3; ++c) rgba[i + c] = std::uint8_t(table[rgba[i + c]]);
   }
   if (const Transform transform = to_srgb(png_icc(bytes), pixels, true))
     convert_in_place(transform, rgba.data(), rgba.size() / 4, 4);
@@ -321,12 +307,35 @@ Status decode_webp(std::string_view bytes, DecodedImage& out, const DrawScale& s
   if (!WebPGetInfo(data, bytes.size(), &width, &height)) return not_a_picture();
   KORVESSA_TRY(check_size(bytes, width, height, 4 + k_channels));
   const int orientation = exif_orientation(bytes);
-  const std::unique_ptr<std::uint8_t, FreeWith> rgba(
-      WebPDecodeRGBA(data, bytes.size(), &width, &height));
-  if (!rgba) return not_a_picture();
+  WebPBitstreamFeatures features{};
+  if (WebPGetFeatures(data, bytes.size(), &features) != VP8_STATUS_OK) return not_a_picture();
+  std::uint8_t* pixels = nullptr;
+  std::unique_ptr<std::uint8_t, FreeWith> still;
+  std::unique_ptr<WebPAnimDecoder, DeleteAnimDecoder> animation;
+  if (features.has_animation) {
+    // The first frame on the canvas, which starts transparent, as a web view shows a still.
+    // The decoder keeps the canvas while it lives.
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return not_a_picture();
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    const WebPData whole{data, bytes.size()};
+    animation.reset(WebPAnimDecoderNew(&whole, &options));
+    WebPAnimInfo info{};
+    int timestamp = 0;
+    if (!animation || !WebPAnimDecoderGetInfo(animation.get(), &info) ||
+        !WebPAnimDecoderGetNext(animation.get(), &pixels, &timestamp))
+      return not_a_picture();
+    width = int(info.canvas_width);
+    height = int(info.canvas_height);
+  } else {
+    still.reset(WebPDecodeRGBA(data, bytes.size(), &width, &height));
+    pixels = still.get();
+  }
+  if (pixels == nullptr) return not_a_picture();
   if (const Transform transform = to_srgb(webp_icc(bytes), Pixels::rgb, true))
-    convert_in_place(transform, rgba.get(), std::size_t(width) * std::size_t(height), 4);
-  flatten_onto_white(rgba.get(), width, height, out);
+    convert_in_place(transform, pixels, std::size_t(width) * std::size_t(height), 4);
+  flatten_onto_white(pixels, width, height, out);
   const bool turned = orientation > 4;
   shrink_box(out, detail::reduction(turned ? out.height : out.width,
                                     turned ? out.width : out.height, scale, reduce_from));
@@ -335,25 +344,32 @@ Status decode_webp(std::string_view bytes, DecodedImage& out, const DrawScale& s
 }
 
 // A JPEG through the shared path, its colours converted by its embedded profile. A CMYK
-// picture is read only with a profile that says what its inks look like.
+// picture without a usable profile is turned into RGB as a web view turns it.
 Status decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
                    std::int64_t reduce_from) {
   const int orientation = exif_orientation(bytes);
-  const JpegColours colours = jpeg_colours(bytes);
+  const detail::JpegColours colours = detail::jpeg_colours(bytes);
+  bool cut_short = false;
+  auto refused = [&] {
+    return cut_short ? detail::damaged(detail::k_ends_early) : not_a_picture();
+  };
   if (colours.components == 4) {
     const Transform transform =
         to_srgb(colours.icc, colours.adobe ? Pixels::cmyk_inverted : Pixels::cmyk, false);
-    if (!transform) return not_a_picture();
-    const detail::CmykRow to_rgb = [&transform](const std::uint8_t* cmyk, std::uint8_t* rgb,
-                                                int width) {
-      cmsDoTransform(transform.get(), cmyk, rgb, cmsUInt32Number(width));
+    const detail::CmykRow to_rgb = [&transform, adobe = colours.adobe](
+                                       const std::uint8_t* cmyk, std::uint8_t* rgb, int width) {
+      if (transform)
+        cmsDoTransform(transform.get(), cmyk, rgb, cmsUInt32Number(width));
+      else
+        detail::cmyk_to_rgb(cmyk, rgb, width, adobe);
     };
     if (!detail::decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation,
-                             &to_rgb))
-      return not_a_picture();
+                             &to_rgb, &cut_short))
+      return refused();
   } else {
-    if (!detail::decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation))
-      return not_a_picture();
+    if (!detail::decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation,
+                             nullptr, &cut_short))
+      return refused();
     const Transform transform =
         to_srgb(colours.icc, colours.components == 1 ? Pixels::grey : Pixels::rgb, false);
     if (transform)

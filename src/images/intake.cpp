@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "images/codec.hpp"
+#include "images/decoding_rules.hpp"
 #include "images/resample.hpp"
 #include "support/data_url.hpp"
 #include "support/processors.hpp"
@@ -37,7 +38,9 @@ Result<std::string> read_media_file(const PickedFile& file, int longest_side) {
   // scaling), then reduced with the high-quality filter.
   auto decoded = decode_image(file.bytes, stored_scale, 0);
   if (!decoded) {
-    if (decoded.error().category == ErrorCategory::invalid_input) return decoded.error();
+    // Too large, or damaged: refused. Of a format the program does not draw: kept as read.
+    if (decoded.error().category == ErrorCategory::invalid_input || is_damaged(decoded.error()))
+      return decoded.error();
     return as_read(file);
   }
   const DecodedImage& source = *decoded;

@@ -45,6 +45,7 @@ std::optional<Size> document_size(const Node& root) {
   auto side = [&](std::string_view key) -> std::optional<double> {
     const std::string* v = root.attribute(key);
     if (v == nullptr || trim(*v).ends_with("%") || trim(*v) == "auto") return std::nullopt;
+    if (const auto css = physical_size_in_css_pixels(*v)) return css;
     return length(*v, Axis::other, Viewport{});
   };
   auto w = side("width");

@@ -485,6 +485,12 @@ TEST_F(BuilderTest, FailedItemStopsTheExportAndLeavesNothingBehind) {
       {"broken.jpg", "image/jpeg", "data:image/jpeg;base64,AAAA",
        "image \"broken.jpg\" (Etsy, Cover) cannot be rendered"},
       {"emptied.png", "image/png", "", "image \"emptied.png\" (Etsy, Cover) cannot be rendered"},
+      // Taken in before damaged files were refused at intake: named, with what is wrong.
+      {"cut.png", "image/png",
+       support::build_data_url_base64("image/png",
+                                      std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16)),
+       "image \"cut.png\" (Etsy, Cover) cannot be rendered: not a readable picture: the file ends "
+       "early"},
       {"clip.mp4", "video/mp4", "", "video \"clip.mp4\" (Etsy, Cover) has no data"},
   };
   for (const Case& c : cases) {

@@ -149,20 +149,17 @@ TEST(Decode, ConvertsEmbeddedProfilesToSrgb) {
   EXPECT_TRUE(near(at(*clear, 15, 5), {255, 255, 255}, 0)) << at(*clear, 15, 5);
 }
 
-TEST(Decode, CmykJpegsWithoutAProfileAreRefusedOnWindows) {
+TEST(Decode, CmykJpegsWithoutAProfileAreReadOnEveryPlatform) {
   std::string cmyk = fixture("cmyk.jpg");
   const std::size_t app2 = cmyk.find("ICC_PROFILE") - 4;
   const std::size_t length = std::size_t(static_cast<unsigned char>(cmyk[app2 + 2])) << 8 |
                              static_cast<unsigned char>(cmyk[app2 + 3]);
   cmyk.erase(app2, 2 + length);
   auto image = decode_image(cmyk);
-#ifdef _WIN32
-  ASSERT_FALSE(image.ok());
-  EXPECT_EQ(image.error().message, "not a readable picture");
-#else
   ASSERT_TRUE(image.ok()) << image.error().message;
   EXPECT_EQ(image->width, 16);
-#endif
+  // Its inks read without their profile: a darker orange than through it.
+  EXPECT_TRUE(near(at(*image, 8, 8), {105, 37, 11}, 2)) << at(*image, 8, 8);
 }
 
 TEST(Decode, LaysTransparencyOntoWhite) {

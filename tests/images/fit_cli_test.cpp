@@ -186,7 +186,8 @@ TEST_F(FitCli, TakesInAPhotoOfAHundredMegapixelsInLittleMemory) {
 }
 
 TEST_F(FitCli, LibraryChatterNeverReachesTheTerminal) {
-  // A photo with an EXIF block (the image library's path), cut off halfway.
+  // A photo with an EXIF block (the image library's path), cut off halfway: refused when it is
+  // read, with what is wrong.
   std::string photo = testing::fixture("orientation-6.jpg");
   photo.resize(photo.size() / 2);
   std::ofstream(m_dir / "cut.jpg", std::ios::binary) << photo;
@@ -195,23 +196,50 @@ TEST_F(FitCli, LibraryChatterNeverReachesTheTerminal) {
       << "<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='8000'><filter id='f'>"
          "<feGaussianBlur stdDeviation='2000'/></filter><rect width='8000' height='8000' "
          "filter='url(#f)'/></svg>";
-  for (const char* file : {"cut.jpg", "blur.svg"}) {
+  struct Case {
+    const char* file;
+    std::string refusal;  // the start of the error line, when it is refused
+  };
+  const Case cases[] = {
+      {"cut.jpg", "korvessa: cannot read cut.jpg: not a readable picture: the file ends early\n"},
+      {"blur.svg", "korvessa: cannot render blur.svg: "},
+  };
+  for (const Case& c : cases) {
     const auto started = std::chrono::steady_clock::now();
-    const MeasuredRun run = run_measured(m_dir, {"fit", file, "--platform", "etsy"});
+    const MeasuredRun run = run_measured(m_dir, {"fit", c.file, "--platform", "etsy"});
     const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(took, std::chrono::seconds(k_svg_wall_seconds + 10)) << file;
+    EXPECT_LT(took, std::chrono::seconds(k_svg_wall_seconds + 10)) << c.file;
     if (run.status == 0) {
-      EXPECT_EQ(run.err, "") << file;
+      EXPECT_EQ(run.err, "") << c.file;
     } else {
-      EXPECT_EQ(run.status, 1) << file;
-      EXPECT_EQ(run.err.rfind(std::string("korvessa: cannot render ") + file + ": ", 0), 0u)
-          << run.err;
+      EXPECT_EQ(run.status, 1) << c.file;
+      EXPECT_EQ(run.err.rfind(c.refusal, 0), 0u) << run.err;
       EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     EXPECT_EQ(run.err.find("VIPS"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Jpeg"), std::string::npos) << run.err;
-    std::printf("fit of %s: status %d, %.1f s, peak %ld MB\n", file, run.status,
+    std::printf("fit of %s: status %d, %.1f s, peak %ld MB\n", c.file, run.status,
                 std::chrono::duration<double>(took).count(), run.peak_kb / 1024);
+  }
+}
+
+TEST_F(FitCli, DamagedPicturesAreRefusedInLittleMemory) {
+  // A PNG header, then a chunk declaring 2 GB that the file does not hold.
+  auto be32 = [](std::uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  const std::string header = testing::png_header_only(64, 64).substr(0, 8 + 25);
+  for (const char* type : {"iTXt", "tEXt", "zTXt", "pCAL", "sCAL", "sPLT"}) {
+    const std::string file = std::string("huge-") + type + ".png";
+    std::ofstream(m_dir / file, std::ios::binary) << header + be32(0x7ffffff0) + type + "abcd";
+    const MeasuredRun run = run_measured(m_dir, {"fit", file, "--platform", "etsy"});
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_EQ(run.err,
+              "korvessa: cannot read " + file + ": not a readable picture: the file ends early\n");
+    if (!support::k_address_sanitizer) {
+      EXPECT_LT(run.peak_kb, 100 * 1024) << file << ": peak " << run.peak_kb / 1024 << " MB";
+    }
+    std::printf("fit of %s: peak %ld MB\n", file.c_str(), run.peak_kb / 1024);
   }
 }
 

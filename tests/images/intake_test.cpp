@@ -103,15 +103,21 @@ TEST(ReadPickedFiles, TakesTheFirst50AndReportsUnreadableFiles) {
   EXPECT_EQ(read.images.back().name, "f49.txt");
   EXPECT_EQ(read.message, "");
 
-  // A decompression bomb among good files: refused, named, the others still read.
+  // A decompression bomb and a damaged picture among good files: refused, the last named, the
+  // others still read.
   const std::string bomb = testing::png_header_only(100000, 100000);
+  const std::string cut = picture_file("cut.png", "image/png", 10, 10).bytes.substr(0, 60);
   std::vector<PickedFile> pick{picture_file("a.png", "image/png", 10, 10),
                                {"bomb1.png", "image/png", bomb},
                                {"clip.mp4", "video/mp4", "vvvv"},
-                               {"bomb2.png", "image/png", bomb}};
+                               {"bomb2.png", "image/png", bomb},
+                               {"cut.png", "image/png", cut}};
+  auto refused = read_media_file(pick.back());
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "not a readable picture: the file ends early");
   read = read_picked_files(pick, ids);
   ASSERT_EQ(read.images.size(), 2u);
-  EXPECT_EQ(read.message, "Bazı dosyalar okunamadı: bomb2.png");
+  EXPECT_EQ(read.message, "Bazı dosyalar okunamadı: cut.png");
   const auto& a = read.images[0];
   EXPECT_EQ(a.name, "a.png");
   EXPECT_EQ(a.media_type, "image/png");  // the picked type, although the data is now JPEG

@@ -204,11 +204,12 @@ TEST(SvgReader, SizesFollowTheImageLibrary) {
     const char* attributes;
     int width, height;
   };
-  // Rounded to the nearest pixel; physical units at 72 per inch; a side missing or relative
-  // comes from the viewBox.
+  // Rounded to the nearest pixel; physical units at 96 per inch, as a web view sizes a
+  // picture; a side missing or relative comes from the viewBox.
   const Size cases[] = {
       {"width='100.5' height='50.2'", 101, 50},
-      {"width='1in' height='2cm'", 72, 57},
+      {"width='1in' height='2cm'", 96, 76},
+      {"width='12pt' height='1pc'", 16, 16},
       {"width='100%' height='100%' viewBox='0 0 30 20'", 30, 20},
       {"viewBox='0 0 30.5 20'", 31, 20},
       {"width='60' viewBox='0 0 30 20'", 60, 40},

@@ -68,6 +68,17 @@ std::optional<double> length(std::string_view s, Axis axis, const Viewport& view
   return std::nullopt;
 }
 
+std::optional<double> physical_size_in_css_pixels(std::string_view s) {
+  s = trim(s);
+  static constexpr std::string_view k_physical[] = {"in", "cm", "mm", "q", "pt", "pc"};
+  const bool physical = std::any_of(std::begin(k_physical), std::end(k_physical),
+                                    [&](std::string_view unit) { return s.ends_with(unit); });
+  if (!physical) return std::nullopt;
+  const auto pixels = length(s, Axis::other, Viewport{});
+  if (!pixels) return std::nullopt;
+  return *pixels * 96 / 72;
+}
+
 double opacity_value(std::string_view s) {
   s = trim(s);
   double v = 1;

@@ -37,6 +37,11 @@ struct Viewport {
 [[nodiscard]] std::optional<double> length(std::string_view s, Axis axis, const Viewport& viewport,
                                            double font_size = 12);
 
+// A document's width or height given in a physical unit (in, cm, mm, q, pt, pc) in CSS pixels,
+// 96 per inch, as a web view sizes a picture: length() times 96 / 72. nullopt for a length in
+// any other unit. Lengths inside the document keep librsvg's 72 per inch.
+[[nodiscard]] std::optional<double> physical_size_in_css_pixels(std::string_view s);
+
 // An opacity (a number or a percentage) clamped to 0..1; 1 when it does not parse.
 [[nodiscard]] double opacity_value(std::string_view s);
 

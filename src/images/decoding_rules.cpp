@@ -1,0 +1,211 @@
+#include "images/decoding_rules.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace korvessa::images {
+
+namespace {
+
+constexpr std::string_view k_refused = "not a readable picture: ";
+
+}  // namespace
+
+bool is_damaged(const Error& error) {
+  if (error.category != ErrorCategory::decode) return false;
+  const std::string_view message = error.message;
+  if (!message.starts_with(k_refused)) return false;
+  const std::string_view reason = message.substr(k_refused.size());
+  return reason == detail::k_ends_early || reason == detail::k_checksum_wrong ||
+         reason == detail::k_data_damaged;
+}
+
+}  // namespace korvessa::images
+
+namespace korvessa::images::detail {
+namespace {
+
+constexpr std::string_view k_png_signature = "\x89PNG\r\n\x1a\n";
+
+std::uint32_t big_endian_32(std::string_view bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+  return v;
+}
+
+struct Inflater {
+  z_stream stream{};
+  bool ready = false;
+  Inflater() { ready = inflateInit(&stream) == Z_OK; }
+  ~Inflater() {
+    if (ready) inflateEnd(&stream);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+};
+
+}  // namespace
+
+Error damaged(std::string_view reason) {
+  return make_error(ErrorCategory::decode, std::string(k_refused) + std::string(reason));
+}
+
+Status check_png_chunks(std::string_view bytes) {
+  if (!bytes.starts_with(k_png_signature)) return Ok{};
+  std::size_t at = k_png_signature.size();
+  while (at < bytes.size()) {
+    // Every chunk is its length, its type, its data and its CRC.
+    if (bytes.size() - at < 12) return damaged(k_ends_early);
+    const std::uint32_t length = big_endian_32(bytes, at);
+    if (length > bytes.size() - at - 12) return damaged(k_ends_early);
+    if (bytes.substr(at + 4, 4) == "IEND") break;
+    at += 12 + std::size_t(length);
+  }
+  return Ok{};
+}
+
+Status check_png_data(std::string_view bytes) {
+  if (!bytes.starts_with(k_png_signature)) return Ok{};
+  KORVESSA_TRY(check_png_chunks(bytes));
+  Inflater inflater;
+  if (!inflater.ready) return make_error(ErrorCategory::internal, "cannot start zlib");
+  z_stream& z = inflater.stream;
+  bool image_data = false;
+  bool ended = false;
+  unsigned char sink[32768];
+  std::size_t at = k_png_signature.size();
+  while (at < bytes.size()) {
+    const std::uint32_t length = big_endian_32(bytes, at);
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (type == "IEND") break;
+    if (type == "IDAT" && !ended) {
+      image_data = true;
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at + 8));
+      z.avail_in = uInt(length);
+      while (z.avail_in > 0 && !ended) {
+        z.next_out = sink;
+        z.avail_out = sizeof sink;
+        const int status = inflate(&z, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+          ended = true;
+        } else if (status == Z_DATA_ERROR) {
+          const bool checksum = z.msg != nullptr && std::strcmp(z.msg, "incorrect data check") == 0;
+          return damaged(checksum ? k_checksum_wrong : k_data_damaged);
+        } else if (status != Z_OK && status != Z_BUF_ERROR) {
+          return damaged(k_data_damaged);
+        }
+      }
+    }
+    at += 12 + std::size_t(length);
+  }
+  if (!image_data) return damaged(k_data_damaged);
+  if (!ended) return damaged(k_ends_early);
+  return Ok{};
+}
+
+PngColours png_colours(std::string_view bytes) {
+  PngColours colours;
+  if (!bytes.starts_with(k_png_signature)) return colours;
+  std::size_t at = k_png_signature.size();
+  while (bytes.size() - at >= 12) {
+    const std::uint32_t length = big_endian_32(bytes, at);
+    if (length > bytes.size() - at - 12) break;
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (type == "IDAT" || type == "IEND") break;
+    if (type == "iCCP") colours.profile = true;
+    if (type == "sRGB") colours.srgb = true;
+    if (type == "cHRM") colours.chromaticities = true;
+    if (type == "gAMA" && length == 4) colours.gamma = big_endian_32(bytes, at + 8);
+    at += 12 + std::size_t(length);
+  }
+  return colours;
+}
+
+bool gamma_applies(const PngColours& colours) {
+  constexpr std::uint32_t k_srgb = 45455;
+  constexpr std::uint32_t k_taken_as_srgb = 2000;
+  if (colours.gamma == 0 || colours.profile || colours.srgb) return false;
+  const std::uint32_t off =
+      colours.gamma > k_srgb ? colours.gamma - k_srgb : k_srgb - colours.gamma;
+  return colours.chromaticities || off > k_taken_as_srgb;
+}
+
+std::vector<std::uint16_t> gamma_table(std::uint32_t gamma, std::uint32_t max) {
+  std::vector<std::uint16_t> table(std::size_t(max) + 1);
+  const double exponent = 100000.0 / double(gamma);
+  for (std::uint32_t i = 0; i <= max; ++i) {
+    const double light = std::pow(double(i) / double(max), exponent);
+    const double encoded =
+        light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1.0 / 2.4) - 0.055;
+    table[i] = std::uint16_t(std::clamp(std::lround(encoded * double(max)), 0L, long(max)));
+  }
+  return table;
+}
+
+JpegColours jpeg_colours(std::string_view bytes) {
+  JpegColours colours;
+  std::vector<std::string_view> chunks;
+  std::size_t count = 0;
+  bool bad = false;
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xff) {
+    const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+    if (marker == 0xff) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xda || marker == 0xd9) break;  // the scan or the end: no more header
+    const std::size_t length = std::size_t(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+                               static_cast<unsigned char>(bytes[at + 3]);
+    if (length < 2 || at + 2 + length > bytes.size()) break;
+    const std::string_view data = bytes.substr(at + 4, length - 2);
+    if (marker == 0xe2 && data.size() >= 14 &&
+        data.substr(0, 12) == std::string_view("ICC_PROFILE\0", 12)) {
+      const auto number = std::size_t(static_cast<unsigned char>(data[12]));
+      const auto of = std::size_t(static_cast<unsigned char>(data[13]));
+      if (count == 0) {
+        count = of;
+        chunks.assign(of, {});
+      }
+      if (number == 0 || number > count || of != count || !chunks[number - 1].empty() ||
+          data.size() == 14)
+        bad = true;
+      else
+        chunks[number - 1] = data.substr(14);
+    } else if (marker == 0xee && data.substr(0, 5) == "Adobe") {
+      colours.adobe = true;
+    } else if ((marker >= 0xc0 && marker <= 0xcf) && marker != 0xc4 && marker != 0xc8 &&
+               marker != 0xcc && data.size() >= 6) {
+      colours.components = static_cast<unsigned char>(data[5]);
+    }
+    at += 2 + length;
+  }
+  bad = bad || count == 0 ||
+        std::any_of(chunks.begin(), chunks.end(), [](std::string_view c) { return c.empty(); });
+  if (!bad)
+    for (const std::string_view chunk : chunks) colours.icc += chunk;
+  return colours;
+}
+
+void cmyk_to_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, bool adobe) {
+  // a * b / 255, rounded as the web view's drawing library rounds it.
+  auto times = [](unsigned a, unsigned b) {
+    const unsigned p = a * b + 128;
+    return std::uint8_t((p + (p >> 8)) >> 8);
+  };
+  const unsigned flip = adobe ? 0 : 255;
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t* p = cmyk + 4 * std::size_t(x);
+    const unsigned k = p[3] ^ flip;
+    for (int c = 0; c < 3; ++c) rgb[3 * std::size_t(x) + std::size_t(c)] = times(p[c] ^ flip, k);
+  }
+}
+
+}  // namespace korvessa::images::detail
