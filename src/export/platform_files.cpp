@@ -189,12 +189,18 @@ PlatformFolderPlan platform_folder_plan(const model::Project& project,
   if (auto bullets =
           catalogue::rule_number(catalogue::find_rule(platform.id, Governs::bullet_points_max)))
     package = bullet_points(project, product, *bullets);
-  // A platform whose published rules were checked gets its title within its own maximum and
-  // its description within its byte budget.
+  // Each platform gets its title within its own maximum and its description within its
+  // rules' length and byte budget.
   std::string title = product.title.empty() ? product.name : product.title;
   std::string description = product.summary;
-  if (!catalogue::rules_for(platform.id).empty() && platform.title_max > 0)
-    title = cut_at_word(title, std::size_t(platform.title_max));
+  // A text within its limit stays exactly as typed.
+  auto fit = [](std::string& text, std::size_t max) {
+    if (support::utf16_length(text) > max) text = cut_at_word(text, max);
+  };
+  if (platform.title_max > 0) fit(title, std::size_t(platform.title_max));
+  if (auto max =
+          catalogue::rule_number(catalogue::find_rule(platform.id, Governs::description_max)))
+    fit(description, std::size_t(*max));
   if (auto bytes =
           catalogue::rule_number(catalogue::find_rule(platform.id, Governs::description_bytes)))
     description = cut_to_bytes(description, std::size_t(*bytes));

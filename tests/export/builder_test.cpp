@@ -270,11 +270,11 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
     auto lines = split_lines(guide);
     EXPECT_EQ(lines.front(), platform + " Upload Preparation Guide");
     // The guide ends with the rules its kit follows, dated.
-    auto rules = std::find(lines.begin(), lines.end(), "Rules checked 2026-12:");
+    auto rules = std::find(lines.begin(), lines.end(), "Rules checked 2027-01:");
     ASSERT_NE(rules, lines.end());
     EXPECT_EQ(*(rules - 2), "Prepare once. Zidazir everywhere.");
     EXPECT_TRUE(lines.back().starts_with("- ")) << lines.back();
-    EXPECT_TRUE(lines.back().ends_with(", 2026-12)")) << lines.back();
+    EXPECT_TRUE(lines.back().ends_with(", 2027-01)")) << lines.back();
     auto images_line = std::find(lines.begin(), lines.end(), "Images/");
     ASSERT_NE(images_line, lines.end());
     std::string first = platform == "Amazon" ? "01-main-image" + img + ".jpg (Main image + Gallery)"

@@ -340,10 +340,12 @@ TEST(FolderPlan, RulesAddAndShapeFiles) {
   EXPECT_NE(guide.find("Left out by the platform's rules:\n- handmade ceramic mug gift\n"),
             std::string::npos)
       << guide;
-  EXPECT_NE(guide.find("\n\nRules checked 2026-12:\n- at most 10 pictures"), std::string::npos)
+  EXPECT_NE(guide.find("\n\nRules checked 2027-01:\n- at most 10 pictures"), std::string::npos)
       << guide;
-  // A platform without rules ends as before.
-  EXPECT_TRUE(platform_guide(p, platform("ebay"), {}, {}).ends_with("Zidazir everywhere."));
+  // A platform whose rules were not checked says so in one line.
+  EXPECT_TRUE(platform_guide(p, platform("wix"), {}, {})
+                  .ends_with("Zidazir everywhere.\n\nRules not checked against the platform's "
+                             "pages: the kit follows the built-in values."));
 }
 
 TEST(FolderPlan, TitlesAndDescriptionsWithinThePlatformsLimits) {
@@ -352,16 +354,20 @@ TEST(FolderPlan, TitlesAndDescriptionsWithinThePlatformsLimits) {
   std::string long_summary;
   while (long_summary.size() < 6000) long_summary += "çok güzel ";  // 2-byte letters
   p.product.summary = long_summary;
-  // The App Store's name is 30 characters; YouTube counts its description in bytes.
-  EXPECT_EQ(platform_folder_plan(p, platform("appStore")).files[0].content,
-            "Korvessa Zidazir Demo Pack");
+  // The App Store's and Google Play's names are 30 characters; YouTube counts its
+  // description in bytes.
+  for (std::string_view id : {"appStore", "googlePlay"})
+    EXPECT_EQ(platform_folder_plan(p, platform(id)).files[0].content, "Korvessa Zidazir Demo Pack")
+        << id;
   const std::string youtube = platform_folder_plan(p, platform("youtube")).files[1].content;
   EXPECT_LE(youtube.size(), 5000u);
   EXPECT_GT(youtube.size(), 4980u);
   EXPECT_TRUE(youtube.ends_with("güzel") || youtube.ends_with("çok")) << youtube.substr(4900);
-  // A platform without rules keeps the texts as typed.
-  EXPECT_EQ(platform_folder_plan(p, platform("googlePlay")).files[0].content, p.product.title);
+  // Texts within their limits stay as typed, spaces and all.
+  EXPECT_EQ(platform_folder_plan(p, platform("ebay")).files[0].content, p.product.title);
   EXPECT_EQ(platform_folder_plan(p, platform("ebay")).files[1].content, long_summary);
+  p.product.title = " Clay Mug ";
+  EXPECT_EQ(platform_folder_plan(p, platform("googlePlay")).files[0].content, " Clay Mug ");
 }
 
 TEST(FolderPlan, WalmartIsWrittenFromTheEnglishDraft) {
