@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "catalogue/catalogue.hpp"
+#include "catalogue/platform_rules.hpp"
 #include "export/names.hpp"
 #include "images/codec.hpp"
 #include "model/project_ops.hpp"
@@ -16,6 +18,7 @@
 #include "support/json.hpp"
 #include "support/lines.hpp"
 #include "support/scratch.hpp"
+#include "support/text.hpp"
 #include "zip_reading.hpp"
 
 namespace korvessa::export_ {
@@ -657,6 +660,89 @@ TEST_F(BuilderTest, EachPictureOnceAndNamesSortInUploadOrder) {
       listed.push_back(list->substr(2));
     EXPECT_EQ(listed, c.listed.empty() ? c.files : c.listed);
   }
+}
+
+// The demo exported for every platform: each folder holds no more pictures than the platform
+// takes, each picture once, under names that sort as its guide lists them; the guide ends
+// with the platform's dated rules (or says they were not checked); and the kits keep the
+// rules that made uploads fail.
+TEST_F(BuilderTest, TheDemoForEveryPlatformKeepsEachPlatformsRules) {
+  const model::Project project = model::make_demo_project(m_clock);
+  std::vector<const catalogue::PlatformProfile*> all;
+  for (const catalogue::PlatformProfile& p : catalogue::platform_list()) all.push_back(&p);
+  auto outcome = run(project, all);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  const auto entries = read_with_libzip(dir() / "out.zip");
+  const ExportTexts& texts = export_texts(project.app_language);
+  const bool tr = project.app_language == "tr";
+  auto text_of = [&](const std::string& name) -> std::string {
+    for (const ReadEntry& e : entries)
+      if (e.name == name) return e.data;
+    return "";
+  };
+  const std::regex dated_heading(tr ? "Kontrol edilen kurallar 20[0-9]{2}-[0-9]{2}:"
+                                    : "Rules checked 20[0-9]{2}-[0-9]{2}:");
+  const std::regex dated_line("- .+ \\(.+, 20[0-9]{2}-[0-9]{2}\\)");
+  for (const catalogue::PlatformProfile* platform : all) {
+    SCOPED_TRACE(platform->id);
+    const std::string folder = root_platform_folder(*platform) + "/";
+    const std::string images = folder + std::string(texts.images_folder) + "/";
+    std::vector<std::string> files;
+    std::set<std::string> bytes;
+    for (const ReadEntry& e : entries) {
+      if (!e.name.starts_with(images) || e.name.ends_with("/")) continue;
+      files.push_back(e.name.substr(images.size()));
+      EXPECT_TRUE(bytes.insert(e.data).second) << e.name << " repeats a picture";
+      if (platform->id == "microsoftStore") {
+        EXPECT_TRUE(e.name.ends_with(".png")) << e.name;
+        EXPECT_EQ(e.data.substr(1, 3), "PNG") << e.name;
+      }
+    }
+    int most = 0;
+    for (const catalogue::ImageSlot& slot : platform->slots) most += slot.max;
+    EXPECT_LE(int(files.size()), most);
+
+    const auto lines = split_lines(text_of(folder + std::string(texts.readme_file)));
+    auto list = std::find(lines.begin(), lines.end(), std::string(texts.images_folder) + "/");
+    ASSERT_NE(list, lines.end());
+    std::vector<std::string> listed;
+    for (++list; list != lines.end() && list->starts_with("- "); ++list)
+      listed.push_back(list->substr(
+          2, list->find(" (") == std::string::npos ? std::string::npos : list->find(" (") - 2));
+    EXPECT_EQ(listed, files);
+    EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+
+    if (catalogue::rule_status(platform->id) == "rules") {
+      auto heading = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return std::regex_match(line, dated_heading);
+      });
+      ASSERT_NE(heading, lines.end());
+      EXPECT_EQ(std::size_t(lines.end() - heading - 1), catalogue::rules_for(platform->id).size());
+      for (auto line = heading + 1; line != lines.end(); ++line)
+        EXPECT_TRUE(std::regex_match(*line, dated_line)) << *line;
+    } else {
+      EXPECT_EQ(lines.back(), catalogue::rules_lines(platform->id, project.app_language).back());
+    }
+  }
+
+  auto keywords_of = [&](std::string_view folder) {
+    return text_of(std::string(folder) + "/" + std::string(texts.keywords_file));
+  };
+  EXPECT_LE(model::keyword_items(keywords_of("Instagram")).size(), 5u);
+  for (const std::string& tag : model::keyword_items(keywords_of("Etsy")))
+    EXPECT_LE(support::utf16_length(tag), 20u) << tag;
+  EXPECT_LE(support::utf16_length(
+                text_of(std::string("App_Store/") + (tr ? "Alt Başlık.txt" : "Subtitle.txt"))),
+            30u);
+  EXPECT_LE(keywords_of("App_Store").size(), 100u);
+  const std::string terms = keywords_of("Amazon");
+  EXPECT_LT(terms.size(), 250u);
+  EXPECT_EQ(support::to_lower_en(terms).find(support::to_lower_en(project.product.brand_name)),
+            std::string::npos);
+  const auto bullets =
+      split_lines(text_of(std::string("Amazon/") + std::string(texts.bullet_points_file)));
+  EXPECT_GE(bullets.size(), 1u);
+  EXPECT_LE(bullets.size(), 5u);
 }
 
 TEST_F(BuilderTest, ManifestAndRecordListTheLanguageFolderWritten) {

@@ -348,6 +348,55 @@ TEST(FolderPlan, RulesAddAndShapeFiles) {
                              "pages: the kit follows the built-in values."));
 }
 
+// The brand and the filled category fields reach the long descriptions of shops and web pages
+// in the archive's language, as far as each platform's limit allows, and the guide's final
+// check names them on every platform.
+TEST(FolderPlan, TheSellersFactsReachTheLongDescriptions) {
+  struct Case {
+    std::string lang;
+    std::string_view platform;
+    std::string summary;
+    std::string description;
+  };
+  const std::string summary = "A hand-thrown stoneware mug.";
+  const std::string long_summary(4980, 'x');  // Etsy takes 5000 characters
+  const Case cases[] = {
+      {"en", "etsy", summary,
+       summary + "\n\nBrand: ClayWorks\nMaterial: Stoneware\nCare / usage: Hand wash"},
+      {"tr", "shopify", summary,
+       summary + "\n\nMarka: ClayWorks\nMalzeme: Stoneware\nBakım / kullanım: Hand wash"},
+      {"en", "wix", "", "Brand: ClayWorks\nMaterial: Stoneware\nCare / usage: Hand wash"},
+      {"en", "etsy", long_summary, long_summary + "\n\nBrand: ClayWorks"},
+      // A marketplace with a short description field keeps the summary alone.
+      {"en", "ebay", summary, summary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang + " " + std::string(c.platform));
+    model::Project p = project(c.lang);
+    p.category_id = "physical";
+    p.product.title = "Clay Mug";
+    p.product.summary = c.summary;
+    p.product.brand_name = " ClayWorks ";
+    p.product.extra = {{"material", "Stoneware"}, {"dimension", "  "}, {"care", "Hand wash"}};
+    const PlatformFolderPlan plan = platform_folder_plan(p, platform(c.platform));
+    EXPECT_EQ(plan.files[1].content, c.description);
+    const std::string guide = platform_guide(p, platform(c.platform), {}, {});
+    const std::string checklist =
+        c.lang == "tr"
+            ? "Satıcının bilgileri; ilanda doğru yazıldıklarını kontrol edin:\n- "
+              "Marka: ClayWorks\n- Malzeme: Stoneware\n- Bakım / kullanım: Hand wash\n\n7. "
+            : "The seller's facts; check that the listing states them:\n- Brand: "
+              "ClayWorks\n- Material: Stoneware\n- Care / usage: Hand wash\n\n7. ";
+    EXPECT_NE(guide.find("- OK\n" + checklist), std::string::npos) << guide;
+  }
+  // A project that fills no fact keeps its description and its guide.
+  model::Project plain = project("en");
+  plain.product.summary = summary;
+  EXPECT_EQ(platform_folder_plan(plain, platform("etsy")).files[1].content, summary);
+  EXPECT_EQ(platform_guide(plain, platform("etsy"), {}, {}).find("seller's facts"),
+            std::string::npos);
+}
+
 TEST(FolderPlan, TitlesAndDescriptionsWithinThePlatformsLimits) {
   model::Project p = project("en");
   p.product.title = "Korvessa Zidazir Demo Pack | Upload Ready Product Kit";
