@@ -91,6 +91,10 @@ constexpr std::string_view k_hepsiburada_title =
     "Hepsiburada Entegrasyon - Haziran 2025 (10 görsel)";
 constexpr std::string_view k_hepsiburada_url =
     "https://developers.hepsiburada.com/hepsiburada/changelog/hepsiburada-entegrasyon-haziran-2025";
+constexpr std::string_view k_linkedin_title =
+    "LinkedIn API requirements (posts up to 3,000 characters), a third-party summary, Ayrshare";
+constexpr std::string_view k_linkedin_url =
+    "https://www.ayrshare.com/docs/apis/post/social-networks/linkedin";
 constexpr std::string_view k_pinterest_title = "Pinterest Help: Pinterest product specs";
 constexpr std::string_view k_pinterest_url =
     "https://help.pinterest.com/en/business/article/pinterest-product-specs";
@@ -160,6 +164,8 @@ constexpr PlatformRule k_platform_rule_rows[] = {
    "pins of 1000 x 1500 (2:3)",                                   "1000 x 1500 (2:3) pinler"},
   {"shopify",        G::slot_size,                "cover",       "2048x2048",   k_shopify_title,         k_shopify_url,         k_read_2027_01,
    "square pictures of 2048 x 2048",                              "2048 x 2048 kare görseller"},
+  {"linkedin",       G::description_max,          "",            "3000",        k_linkedin_title,        k_linkedin_url,        k_read_2027_01,
+   "a post of at most 3,000 characters",                          "en fazla 3.000 karakterlik gönderi"},
   {"microsoftStore", G::picture_format,           "",            "png",         k_microsoft_title,       k_microsoft_url,       k_rules_read,
    "every picture as PNG",                                        "tüm görseller PNG"},
   {"microsoftStore", G::slot_min,                 "gallery",     "1",           k_microsoft_title,       k_microsoft_url,       k_rules_read,
@@ -223,10 +229,10 @@ constexpr GovernsName k_governs_names[] = {
 // Not checked, for want of a page that states their limits (the generic profiles stand for
 // no one platform): each keeps its built-in profile.
 constexpr std::string_view k_rules_unchecked[] = {
-    "alibaba",       "aliexpress", "creativeMarket",    "envato",       "facebook",
-    "linkedin",      "n11",        "other-marketplace", "other-social", "other-software",
-    "other-website", "shopier",    "squarespace",       "webflow",      "wix",
-    "woocommerce",   "wordpress"};
+    "alibaba",        "aliexpress",    "creativeMarket",    "envato",
+    "facebook",       "n11",           "other-marketplace", "other-social",
+    "other-software", "other-website", "shopier",           "squarespace",
+    "webflow",        "wix",           "woocommerce",       "wordpress"};
 
 std::optional<int> rule_int(std::string_view text) {
   int value = 0;

@@ -73,7 +73,7 @@ TEST(CatalogueCli, PlatformsJsonShowsTheRulesWithSourceAndDate) {
       EXPECT_EQ(rules[0]["value"], "5");
     }
   }
-  EXPECT_EQ(with_rules, 19u);
+  EXPECT_EQ(with_rules, 20u);
 }
 
 TEST(CatalogueCli, CategoriesOneLinePerCategory) {
