@@ -35,6 +35,8 @@ enum class Governs {
   promotional_text_max,     // a promotional text of at most this many characters
   description_bytes,        // the description at most this many UTF-8 bytes
   bullet_points_max,        // at most this many bullet points
+  title_max,                // a title of at most this many characters
+  description_max,          // a description of at most this many characters
 };
 
 struct PlatformRule {
@@ -62,11 +64,10 @@ struct PlatformRule {
 // "hashtagMax", "tagCharacters", ...
 [[nodiscard]] std::string_view governs_name(Governs what);
 
-// How far platform `id` was checked against what it publishes: "rules" (it has rules),
-// "checked" (checked, and no published fact differs from its profile) or "unchecked".
+// How far platform `id` was checked against what it publishes: "rules" (its rows, which
+// also confirm built-in values) or "unchecked" (no page that states its limits was found).
 [[nodiscard]] std::string_view rule_status(std::string_view id);
-// The platforms checked without a differing fact, and the ones not checked at all.
-[[nodiscard]] std::span<const std::string_view> platforms_checked_without_rules();
+// The platforms not checked: each keeps its built-in profile.
 [[nodiscard]] std::span<const std::string_view> platforms_unchecked();
 
 // `builtin` with its platform's rules applied: counts and sizes of slots, picture formats,
@@ -75,7 +76,8 @@ struct PlatformRule {
 
 // The guide's closing lines of platform `id` in `lang` (Turkish for "tr", else English):
 // "Rules checked 2026-12:", then "- at most 5 hashtags (<source title>, 2026-12)" per rule;
-// none for a platform without rules.
+// for an unchecked platform the one line that says so; none for a profile the catalogue does
+// not hold.
 [[nodiscard]] std::vector<std::string> rules_lines(std::string_view id, std::string_view lang);
 
 }  // namespace korvessa::catalogue

@@ -44,13 +44,15 @@ Result<support::UniqueFd> open_spool(const std::filesystem::path& archive) {
 
 // One picture or video of a platform's images folder, in export order, with its file name.
 // An item whose data is missing (the store could not read it) is skipped: it has no file and
-// only a line in the image report.
+// only a line in the image report. A picture that fills several roles of the platform is one
+// use: `slots` holds every slot it fills, the one it is rendered for first.
 struct MediaUse {
   const catalogue::ImageSlot* slot = nullptr;
   std::size_t image = 0;
   std::optional<std::size_t> picture;  // the pool's distinct picture; none for a video
   std::string file;
   bool skipped = false;
+  std::vector<const catalogue::ImageSlot*> slots;
 };
 
 // The image report's line for a skipped item, after its name and slot.
@@ -103,46 +105,104 @@ std::string item_label(const model::ProjectImage& image, const catalogue::Platfo
   return "\"" + image.name + "\" (" + p.name.en + ", " + slot.label.en + ")";
 }
 
+// The file extension of `use`: the slot's output format, "mp4" for a video.
+std::string media_extension(const model::ProjectImage& image, const catalogue::ImageSlot& slot) {
+  return std::string(image.is_video() ? "mp4" : images::format_name(images::output_format(slot)));
+}
+
+// Names the files of one platform's `uses`. The names of the documented form
+// ("<stem>-<label>-01.jpg") stay when each picture has one and they already sort in upload
+// order; otherwise (a picture fills several roles, or the names misorder) every
+// name starts with its place in that order ("01-main-image-<stem>.jpg", "02-gallery-…"), so
+// that a file manager lists the files as the guide does.
+void name_media(std::vector<MediaUse>& uses, const model::Project& project,
+                const std::string& stem) {
+  std::vector<std::string> names;
+  int number = 1;
+  for (const MediaUse& use : uses) {
+    if (use.skipped) continue;
+    names.push_back(picture_base_name(stem, use.slot->label.en, number++) + '.' +
+                    media_extension(project.images[use.image], *use.slot));
+  }
+  const bool documented =
+      std::is_sorted(names.begin(), names.end()) &&
+      std::none_of(uses.begin(), uses.end(), [](const MediaUse& u) { return u.slots.size() > 1; });
+  std::size_t digits = 2;
+  for (std::size_t n = names.size(); n >= 100; n /= 10) ++digits;
+  std::size_t k = 0;
+  for (MediaUse& use : uses) {
+    if (use.skipped) continue;
+    if (documented) {
+      use.file = names[k++];
+      continue;
+    }
+    std::string place = std::to_string(++k);
+    place.insert(0, digits - place.size(), '0');
+    use.file = place + '-' + slug(use.slot->label.en) + '-' + stem + '.' +
+               media_extension(project.images[use.image], *use.slot);
+  }
+}
+
 // Every platform's pictures and videos: slot by slot, the project's items of the slot's role
-// in project order, numbered from 1 per platform. A picture's format follows from its slot,
-// so every name is known before anything is rendered; each picture is registered with `pool`.
+// in project order, no more per slot than the slot takes. A picture that another slot of the
+// platform already holds with the same bytes (the same item in two roles, or two items of
+// the same data) is written once. A picture's format follows from its slot, so every name is
+// known before anything is rendered; each picture is registered with `pool`.
 std::vector<std::vector<MediaUse>> plan_media(const model::Project& project, PlatformSpan platforms,
                                               PicturePool& pool) {
   const std::string stem = picture_stem(project.product.title, project.product.name);
   std::vector<std::vector<MediaUse>> media(platforms.size());
   for (std::size_t i = 0; i < platforms.size(); ++i) {
-    int number = 1;
-    // A platform with a picture maximum gets no more pictures per slot than the slot takes.
-    const bool capped =
-        catalogue::find_rule(platforms[i]->id, catalogue::Governs::pictures_max) != nullptr;
+    std::vector<MediaUse>& uses = media[i];
     for (const catalogue::ImageSlot& slot : platforms[i]->slots) {
       int taken = 0;
       for (std::size_t k = 0; k < project.images.size(); ++k) {
         const model::ProjectImage& image = project.images[k];
         if (std::find(image.roles.begin(), image.roles.end(), slot.role) == image.roles.end())
           continue;
-        if (capped && taken >= slot.max) break;
+        if (taken >= slot.max) break;
         ++taken;
         MediaUse use{&slot, k};
+        use.slots.push_back(&slot);
         // Read now if not yet: a picture found broken only then is skipped too.
         if (image.data_url.empty() && image.data_missing()) {
           use.skipped = true;
-          media[i].push_back(std::move(use));
+          uses.push_back(std::move(use));
           continue;
         }
-        use.file = picture_base_name(stem, slot.label.en, number++);
-        use.file += '.';
-        if (image.is_video()) {
-          use.file += "mp4";
-        } else {
-          use.picture = pool.add(k, slot);
-          use.file += images::format_name(images::output_format(slot));
+        if (!image.is_video()) use.picture = pool.add(k, slot);
+        auto same = std::find_if(uses.begin(), uses.end(), [&](const MediaUse& other) {
+          if (other.skipped) return false;
+          return use.picture ? other.picture == use.picture : other.image == k;
+        });
+        if (same != uses.end()) {
+          if (std::find(same->slots.begin(), same->slots.end(), &slot) == same->slots.end())
+            same->slots.push_back(&slot);
+          continue;
         }
-        media[i].push_back(std::move(use));
+        uses.push_back(std::move(use));
       }
     }
+    name_media(uses, project, stem);
   }
   return media;
+}
+
+// The labels of every slot `use` fills, in `lang`: "Kapak + Galeri".
+std::string roles_text(const MediaUse& use, std::string_view lang) {
+  std::string out;
+  for (const catalogue::ImageSlot* slot : use.slots) {
+    if (!out.empty()) out += " + ";
+    out += slot_label(*slot, lang);
+  }
+  return out;
+}
+
+// The guide's line for `use`: its file name, and the roles it fills when it fills several
+// ("01-cover-….jpg (Kapak + Galeri)").
+std::string guide_entry(const MediaUse& use, std::string_view lang) {
+  if (use.slots.size() < 2) return use.file;
+  return use.file + " (" + roles_text(use, lang) + ")";
 }
 
 // The upload kit of platform `index`: field files, guide (naming every picture), manifest,
@@ -160,7 +220,7 @@ void plan_platform_folder(ArchivePlan& plan, std::vector<Item>& items, const Exp
   }
   std::vector<std::string> names;
   for (const MediaUse& use : media) {
-    if (!use.skipped) names.push_back(use.file);
+    if (!use.skipped) names.push_back(guide_entry(use, f.project.app_language));
   }
   std::string guide = platform_guide(f.project, platform, f.readiness, names);
   plan.add_text(join(root, f.texts.readme_file), guide);
@@ -213,7 +273,7 @@ Status write_media(ZipWriter& zip, const std::string& name, DosTime time, const 
   const catalogue::ImageSlot& slot = *use.slot;
   const model::ProjectImage& image = f.project.images[use.image];
   const std::string& lang = f.project.app_language;
-  const std::string& label = slot_label(slot, lang);
+  const std::string label = roles_text(use, lang);
   if (!use.picture) {
     auto data = support::parse_data_url(image.data_url);
     if (!data.ok() || data->bytes.empty()) {
@@ -321,7 +381,10 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
 
   ExportOutcome outcome;
   outcome.path = std::move(*written);
-  outcome.pictures = pool.uses();
+  for (const auto& uses : facts.media) {
+    outcome.pictures += std::size_t(std::count_if(
+        uses.begin(), uses.end(), [](const MediaUse& u) { return u.picture && !u.skipped; }));
+  }
   outcome.distinct_pictures = pool.distinct();
   outcome.reused_pictures = pool.reused();
   if (options.render_cache) options.render_cache->trim();

@@ -57,6 +57,52 @@ std::string separator_text(const catalogue::PlatformRule* rule) {
   return ", ";
 }
 
+// The facts the seller typed beyond the texts, one line each in the archive's language: the
+// brand, then every filled category field under its label ("Marka: ClayWorks",
+// "Material: Stoneware").
+std::vector<std::string> seller_facts(const model::Project& project,
+                                      const model::ProductInfo& product) {
+  std::vector<std::string> lines;
+  const std::string lang(archive_language(project.app_language));
+  if (!support::trim(product.brand_name).empty())
+    lines.push_back((lang == "tr" ? "Marka: " : "Brand: ") + support::trim(product.brand_name));
+  const catalogue::ProductCategory& category = catalogue::find_category(project.category_id);
+  auto label_of = [&](const std::string& key) -> std::string {
+    for (const auto* fields : {&category.required_fields, &category.optional_fields})
+      for (const catalogue::CategoryField& field : *fields)
+        if (field.key == key) return field.label.get(lang);
+    std::string label = key;
+    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = char(label[0] - 'a' + 'A');
+    return label;
+  };
+  for (const auto& [key, value] : product.extra)
+    if (!support::trim(value).empty()) lines.push_back(label_of(key) + ": " + support::trim(value));
+  return lines;
+}
+
+// Whether `platform`'s description is a long one, a shop's or a web page's, with room for the
+// seller's facts: Etsy, Shopify and the website builders.
+bool describes_with_facts(const catalogue::PlatformProfile& platform) {
+  return platform.id == "etsy" || platform.id == "shopify" || platform.group == "website";
+}
+
+// `summary` followed by an empty line and the seller's `facts`, as many as fit in `max`
+// characters (no limit when 0); the summary alone when none fits.
+std::string with_facts(const std::string& summary, const std::vector<std::string>& facts,
+                       std::size_t max) {
+  std::string out = support::trim(summary).empty() ? std::string() : summary;
+  bool first = true;
+  for (const std::string& fact : facts) {
+    std::string next = out;
+    if (!next.empty()) next += first && !out.empty() ? "\n\n" : "\n";
+    next += fact;
+    if (max > 0 && support::utf16_length(next) > max) break;
+    out = std::move(next);
+    first = false;
+  }
+  return out;
+}
+
 // Amazon's bullet points: one line per fact of `product`, at most `max` lines.
 std::string bullet_points(const model::Project& project, const model::ProductInfo& product,
                           int max) {
@@ -68,19 +114,7 @@ std::string bullet_points(const model::Project& project, const model::ProductInf
   add(product.included);
   add(product.target);
   add(product.license);
-  if (!support::trim(product.brand_name).empty())
-    add((project.app_language == "tr" ? "Marka: " : "Brand: ") + product.brand_name);
-  const catalogue::ProductCategory& category = catalogue::find_category(project.category_id);
-  auto label_of = [&](const std::string& key) -> std::string {
-    for (const auto* fields : {&category.required_fields, &category.optional_fields})
-      for (const catalogue::CategoryField& field : *fields)
-        if (field.key == key) return field.label.get(project.app_language);
-    std::string label = key;
-    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = char(label[0] - 'a' + 'A');
-    return label;
-  };
-  for (const auto& [key, value] : product.extra)
-    if (!support::trim(value).empty()) add(label_of(key) + ": " + value);
+  for (std::string& fact : seller_facts(project, product)) add(std::move(fact));
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += '\n';
@@ -189,12 +223,22 @@ PlatformFolderPlan platform_folder_plan(const model::Project& project,
   if (auto bullets =
           catalogue::rule_number(catalogue::find_rule(platform.id, Governs::bullet_points_max)))
     package = bullet_points(project, product, *bullets);
-  // A platform whose published rules were checked gets its title within its own maximum and
-  // its description within its byte budget.
+  // Each platform gets its title within its own maximum and its description within its
+  // rules' length and byte budget.
   std::string title = product.title.empty() ? product.name : product.title;
   std::string description = product.summary;
-  if (!catalogue::rules_for(platform.id).empty() && platform.title_max > 0)
-    title = cut_at_word(title, std::size_t(platform.title_max));
+  // A text within its limit stays exactly as typed.
+  auto fit = [](std::string& text, std::size_t max) {
+    if (support::utf16_length(text) > max) text = cut_at_word(text, max);
+  };
+  if (platform.title_max > 0) fit(title, std::size_t(platform.title_max));
+  if (auto max =
+          catalogue::rule_number(catalogue::find_rule(platform.id, Governs::description_max)))
+    fit(description, std::size_t(*max));
+  if (describes_with_facts(platform)) {
+    description = with_facts(description, seller_facts(project, product),
+                             std::size_t(std::max(platform.long_max.value_or(0), 0)));
+  }
   if (auto bytes =
           catalogue::rule_number(catalogue::find_rule(platform.id, Governs::description_bytes)))
     description = cut_to_bytes(description, std::size_t(*bytes));
@@ -285,6 +329,14 @@ std::string platform_guide(const model::Project& project,
   step(6, t.final_check);
   if (readiness.warnings.empty()) add("- OK");
   for (const std::string& w : readiness.warnings) lines.push_back("- " + w);
+  // The seller's facts, to be checked where the listing form asks for them.
+  const std::vector<std::string> facts = seller_facts(project, product);
+  if (!facts.empty()) {
+    add(archive_language(project.app_language) == "tr"
+            ? "Satıcının bilgileri; ilanda doğru yazıldıklarını kontrol edin:"
+            : "The seller's facts; check that the listing states them:");
+    for (const std::string& fact : facts) lines.push_back("- " + fact);
+  }
   add("");
   step(7, t.open_project_instruction);
   add(t.edit_project_file);

@@ -309,12 +309,20 @@ ReadinessReport review_readiness(const model::Project& project,
   const model::ProductInfo& product = reviewed;
   IssueList issues;
 
-  // The smallest safe values among the profiles; none when the scope is empty.
-  std::optional<int> safe_title, safe_tags;
+  // The smallest safe values among the profiles; none when the scope is empty. A tag count
+  // that a platform's rule caps per post (Threads' one topic tag) is a ceiling for that
+  // platform's own file, not the count to aim for: it sets the safe tag count only when every
+  // platform in scope is capped so.
+  std::optional<int> safe_title, safe_tags, safe_capped_tags;
   for (const PlatformProfile* profile : profiles) {
     safe_title = std::min(safe_title.value_or(profile->title_safe), profile->title_safe);
-    safe_tags = std::min(safe_tags.value_or(profile->tag_safe), profile->tag_safe);
+    const bool capped =
+        catalogue::find_rule(profile->id, catalogue::Governs::tag_max) != nullptr ||
+        catalogue::find_rule(profile->id, catalogue::Governs::hashtag_max) != nullptr;
+    std::optional<int>& safe = capped ? safe_capped_tags : safe_tags;
+    safe = std::min(safe.value_or(profile->tag_safe), profile->tag_safe);
   }
+  if (!safe_tags) safe_tags = safe_capped_tags;
 
   if (profiles.empty()) {
     issues.add("platform", "error", "platform-missing", std::string(text.platform_missing), 0);

@@ -64,7 +64,7 @@ TEST(CatalogueCli, PlatformsJsonShowsTheRulesWithSourceAndDate) {
     for (const auto& rule : rules) {
       EXPECT_FALSE(rule["source"]["title"].get<std::string>().empty());
       EXPECT_TRUE(rule["source"]["url"].get<std::string>().starts_with("https://"));
-      EXPECT_EQ(rule["read"], "2026-12");
+      EXPECT_TRUE(rule["read"] == "2026-12" || rule["read"] == "2027-01") << rule["read"];
     }
     if (status == "rules") ++with_rules;
     if (platform["id"] == "instagram") {
@@ -73,7 +73,7 @@ TEST(CatalogueCli, PlatformsJsonShowsTheRulesWithSourceAndDate) {
       EXPECT_EQ(rules[0]["value"], "5");
     }
   }
-  EXPECT_EQ(with_rules, 10u);
+  EXPECT_EQ(with_rules, 20u);
 }
 
 TEST(CatalogueCli, CategoriesOneLinePerCategory) {

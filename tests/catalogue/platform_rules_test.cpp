@@ -58,12 +58,9 @@ TEST(PlatformRules, EveryRowHasASourceAndTheMonthItWasRead) {
 }
 
 TEST(PlatformRules, EveryPlatformIsCoveredOrMarkedUnchecked) {
-  // Each platform is in exactly one of three places: the rule table, the checked list or the
-  // unchecked list.
+  // Each platform is in exactly one of two places: the rule table or the unchecked list.
   std::map<std::string_view, std::string_view> status;
   for (const PlatformRule& rule : platform_rules()) status[rule.platform] = "rules";
-  for (std::string_view id : platforms_checked_without_rules())
-    EXPECT_TRUE(status.emplace(id, "checked").second) << id << " is listed twice";
   for (std::string_view id : platforms_unchecked())
     EXPECT_TRUE(status.emplace(id, "unchecked").second) << id << " is listed twice";
   for (const PlatformProfile& p : builtin_platform_list()) {
@@ -90,6 +87,13 @@ TEST(PlatformRules, TheEffectiveProfileFollowsThem) {
   EXPECT_EQ(effective("instagram").tag_safe, 5);
   EXPECT_EQ(effective("threads").tag_max, 1);
 
+  // A lower title maximum lowers the safe title with the profile's margin; a confirmed one
+  // changes nothing.
+  EXPECT_EQ(effective("amazon").title_max, 75);
+  EXPECT_EQ(effective("amazon").title_safe, 68);  // 10 % off 75 is 67.5, rounded up
+  EXPECT_EQ(effective("ebay").title_max, 80);
+  EXPECT_EQ(effective("ebay").title_safe, find_builtin_platform("ebay")->title_safe);
+
   const ImageSlot& walmart_main = *slot_of(effective("walmart"), "productMain");
   EXPECT_EQ(walmart_main.width, 2200);
   EXPECT_EQ(walmart_main.height, 2200);
@@ -97,8 +101,8 @@ TEST(PlatformRules, TheEffectiveProfileFollowsThem) {
   EXPECT_EQ(slot_of(effective("steam"), "cover")->width, 920);
   EXPECT_EQ(slot_of(effective("steam"), "gallery")->min, 5);
 
-  // A platform no rule touches keeps its built-in profile.
-  for (std::string_view id : {"ebay", "shopify", "x"}) {
+  // A platform whose rules only confirm its built-in values keeps its built-in profile.
+  for (std::string_view id : {"ebay", "shopify", "x", "pinterest", "gumroad", "hepsiburada"}) {
     EXPECT_EQ(profile_to_json(effective(id)), profile_to_json(*find_builtin_platform(id))) << id;
   }
 }
@@ -113,7 +117,15 @@ TEST(PlatformRules, GuideLinesInTheArchiveLanguage) {
   EXPECT_EQ(tr[0], "Kontrol edilen kurallar 2026-12:");
   EXPECT_TRUE(tr[1].starts_with("- en fazla 5 hashtag (")) << tr[1];
   EXPECT_EQ(rules_lines("amazon", "en").size(), rules_for("amazon").size() + 1);
-  EXPECT_TRUE(rules_lines("ebay", "en").empty());
+  // The newest month of a platform's rows heads its lines.
+  EXPECT_EQ(rules_lines("amazon", "en").front(), "Rules checked 2027-01:");
+  // An unchecked platform says so in one line.
+  EXPECT_EQ(rules_lines("wix", "en"),
+            std::vector<std::string>{
+                "Rules not checked against the platform's pages: the kit follows the built-in "
+                "values."});
+  EXPECT_EQ(rules_lines("wix", "tr").size(), 1u);
+  EXPECT_TRUE(rules_lines("wix", "tr").front().starts_with("Kurallar platformun"));
 }
 
 TEST(PlatformRules, JsonNamesTheSourceAndTheDate) {
@@ -127,7 +139,7 @@ TEST(PlatformRules, JsonNamesTheSourceAndTheDate) {
       "https://marketplacelearn.walmart.com/"));
   EXPECT_EQ(size["read"], "2026-12");
   EXPECT_FALSE(rules[0].contains("role"));
-  EXPECT_TRUE(rules_to_json("ebay").empty());
+  EXPECT_TRUE(rules_to_json("wix").empty());
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "catalogue/catalogue.hpp"
+#include "catalogue/platform_rules.hpp"
 #include "export/names.hpp"
 #include "images/codec.hpp"
 #include "model/project_ops.hpp"
@@ -16,6 +18,7 @@
 #include "support/json.hpp"
 #include "support/lines.hpp"
 #include "support/scratch.hpp"
+#include "support/text.hpp"
 #include "zip_reading.hpp"
 
 namespace korvessa::export_ {
@@ -145,7 +148,9 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
 
   // Entries in the order they were first created: root files, the two platform kits, the
   // English language folder, the review index and the AI prompt pack.
-  const std::string img = "cat-care-planner-printable-";
+  // photo-1 fills two roles of each platform and is written once, so the names carry their
+  // place in upload order.
+  const std::string img = "-cat-care-planner-printable";
   const std::vector<std::string> expected = {
       "Edit Project.kpublish",
       "_Korvessa_System/",
@@ -162,9 +167,8 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
       "Amazon/_Korvessa_System/",
       "Amazon/_Korvessa_System/manifest.json",
       "Amazon/Images/",
-      "Amazon/Images/" + img + "main-image-01.jpg",
-      "Amazon/Images/" + img + "gallery-02.jpg",
-      "Amazon/Images/" + img + "gallery-03.jpg",
+      "Amazon/Images/01-main-image" + img + ".jpg",
+      "Amazon/Images/02-gallery" + img + ".jpg",
       "Amazon/Image Report.txt",
       "Amazon/Image Quality Report.json",
       "Etsy/",
@@ -177,9 +181,8 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
       "Etsy/_Korvessa_System/",
       "Etsy/_Korvessa_System/manifest.json",
       "Etsy/Images/",
-      "Etsy/Images/" + img + "cover-01.jpg",
-      "Etsy/Images/" + img + "gallery-02.jpg",
-      "Etsy/Images/" + img + "gallery-03.jpg",
+      "Etsy/Images/01-cover" + img + ".jpg",
+      "Etsy/Images/02-gallery" + img + ".jpg",
       "Etsy/Image Report.txt",
       "Etsy/Image Quality Report.json",
       "EN/",
@@ -247,7 +250,7 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
   EXPECT_EQ(record.sales_languages, (std::vector<std::string>{"en"}));
   EXPECT_EQ(record.package_summary,
             (std::vector<std::string>{"sales=en", "folders=EN", "Amazon/amazon", "Etsy/etsy"}));
-  EXPECT_EQ(outcome->pictures, 6u);
+  EXPECT_EQ(outcome->pictures, 4u);
   // photo-1 in Amazon's main and gallery slots is one picture (same size, contain, JPEG,
   // 2 MB), as is photo-1 in Etsy's cover and gallery slots (cover fit).
   EXPECT_EQ(outcome->distinct_pictures, 4u);
@@ -270,41 +273,45 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
     auto lines = split_lines(guide);
     EXPECT_EQ(lines.front(), platform + " Upload Preparation Guide");
     // The guide ends with the rules its kit follows, dated.
-    auto rules = std::find(lines.begin(), lines.end(), "Rules checked 2026-12:");
+    auto rules = std::find(lines.begin(), lines.end(), "Rules checked 2027-01:");
     ASSERT_NE(rules, lines.end());
     EXPECT_EQ(*(rules - 2), "Prepare once. Zidazir everywhere.");
     EXPECT_TRUE(lines.back().starts_with("- ")) << lines.back();
-    EXPECT_TRUE(lines.back().ends_with(", 2026-12)")) << lines.back();
+    EXPECT_TRUE(lines.back().ends_with(", 2027-01)")) << lines.back();
     auto images_line = std::find(lines.begin(), lines.end(), "Images/");
     ASSERT_NE(images_line, lines.end());
-    std::string first = platform == "Amazon" ? "main-image-01" : "cover-01";
-    EXPECT_EQ(*(images_line + 1), "- " + img + first + ".jpg");
-    EXPECT_EQ(*(images_line + 3), "- " + img + "gallery-03.jpg");
+    std::string first = platform == "Amazon" ? "01-main-image" + img + ".jpg (Main image + Gallery)"
+                                             : "01-cover" + img + ".jpg (Cover + Gallery)";
+    EXPECT_EQ(*(images_line + 1), "- " + first);
+    EXPECT_EQ(*(images_line + 2), "- 02-gallery" + img + ".jpg");
+    EXPECT_EQ(*(images_line + 3), "");
   }
 
   // Image report lines and the quality report.
   auto report = split_lines(entry(entries, "Amazon/Image Report.txt").data);
-  ASSERT_EQ(report.size(), 3u);
-  EXPECT_TRUE(report[0].starts_with(img + "main-image-01.jpg | Main image | 2000x2000 | "
-                                          "full image visible / no overflow | jpg | "))
+  ASSERT_EQ(report.size(), 2u);
+  EXPECT_TRUE(report[0].starts_with("01-main-image" + img +
+                                    ".jpg | Main image + Gallery | 2000x2000 | "
+                                    "full image visible / no overflow | jpg | "))
       << report[0];
   EXPECT_TRUE(report[0].ends_with(
       " / max 2 MB | source=1000x750 | Platform dimensions and MB limit are OK."))
       << report[0];
-  EXPECT_TRUE(report[2].ends_with(" | source=800x800 | Platform dimensions and MB limit are OK."));
+  EXPECT_TRUE(report[1].ends_with(" | source=800x800 | Platform dimensions and MB limit are OK."));
   auto etsy_report = split_lines(entry(entries, "Etsy/Image Report.txt").data);
-  EXPECT_TRUE(etsy_report[0].starts_with(img + "cover-01.jpg | Cover | 2000x2000 | "
-                                               "fills area / may crop | jpg | "));
+  EXPECT_TRUE(etsy_report[0].starts_with("01-cover" + img +
+                                         ".jpg | Cover + Gallery | 2000x2000 | "
+                                         "fills area / may crop | jpg | "));
 
   auto quality = support::parse_json(entry(entries, "Etsy/Image Quality Report.json").data);
   ASSERT_TRUE(quality.ok());
-  ASSERT_EQ(quality->size(), 3u);
+  ASSERT_EQ(quality->size(), 2u);
   EXPECT_EQ((*quality)[0]["sourceName"], "photo-1.jpg");
   EXPECT_EQ((*quality)[0]["role"], "cover");
+  EXPECT_EQ((*quality)[1]["sourceName"], "photo-2.png");
   EXPECT_EQ((*quality)[1]["role"], "gallery");
-  EXPECT_EQ((*quality)[2]["sourceName"], "photo-2.png");
-  EXPECT_EQ((*quality)[2]["fit"], "cover");
-  EXPECT_EQ((*quality)[2]["targetSize"], "2000x2000");
+  EXPECT_EQ((*quality)[1]["fit"], "cover");
+  EXPECT_EQ((*quality)[1]["targetSize"], "2000x2000");
 
   // Every picture is a JPEG of the slot's size.
   for (const ReadEntry& e : entries) {
@@ -315,9 +322,6 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
     EXPECT_EQ(decoded->height, 2000) << e.name;
     EXPECT_EQ(e.data.substr(0, 3), "\xFF\xD8\xFF") << e.name;
   }
-  // The same picture used twice is the same bytes.
-  EXPECT_EQ(entry(entries, "Amazon/Images/" + img + "main-image-01.jpg").data,
-            entry(entries, "Amazon/Images/" + img + "gallery-02.jpg").data);
 
   // Manifests.
   auto root = support::parse_json(entry(entries, "_Korvessa_System/manifest.json").data);
@@ -436,9 +440,9 @@ TEST_F(BuilderTest, BlankFieldsWriteNoFileButStayListed) {
   EXPECT_FALSE(has("Etsy/Description.txt"));
   EXPECT_EQ(entry(entries, "Etsy/Keywords.txt").data, project.product.keywords);
   EXPECT_EQ(entry(entries, "Etsy/Package Content.txt").data, project.product.included);
-  // Pictures fall back to "korvessa"; one item in two roles is exported twice, 01 and 02.
-  EXPECT_TRUE(has("Etsy/Images/korvessa-cover-01.jpg"));
-  EXPECT_TRUE(has("Etsy/Images/korvessa-gallery-02.jpg"));
+  // Pictures fall back to "korvessa"; one item in two roles is written once.
+  EXPECT_TRUE(has("Etsy/Images/01-cover-korvessa.jpg"));
+  EXPECT_FALSE(has("Etsy/Images/02-gallery-korvessa.jpg"));
 
   auto manifest = support::parse_json(entry(entries, "Etsy/_Korvessa_System/manifest.json").data);
   ASSERT_TRUE(manifest.ok());
@@ -515,14 +519,12 @@ TEST_F(BuilderTest, VideosAreCopiedByteForByteAndLeftOutOfTheQualityReport) {
   auto outcome = run(project, platforms_of({"etsy"}));
   ASSERT_TRUE(outcome.ok()) << outcome.error().message;
   auto entries = read_with_libzip(dir() / "out.zip");
-  const std::string base = "Etsy/Images/cat-care-planner-printable-";
-  EXPECT_EQ(entry(entries, base + "cover-01.mp4").data, video);
-  EXPECT_EQ(entry(entries, base + "gallery-02.mp4").data, video);
+  // One video in two roles is one file.
+  EXPECT_EQ(entry(entries, "Etsy/Images/01-cover-cat-care-planner-printable.mp4").data, video);
   EXPECT_EQ(entry(entries, "Etsy/Image Report.txt").data,
-            "cat-care-planner-printable-cover-01.mp4 | Cover | source video | 25 B\n"
-            "cat-care-planner-printable-gallery-02.mp4 | Gallery | source video | 25 B");
+            "01-cover-cat-care-planner-printable.mp4 | Cover + Gallery | source video | 25 B");
   EXPECT_EQ(entry(entries, "Etsy/Image Quality Report.json").data, "[]");
-  EXPECT_EQ(outcome->videos, 2u);
+  EXPECT_EQ(outcome->videos, 1u);
 }
 
 // An item the store could not read is left out of the archive, named in the image report
@@ -605,6 +607,148 @@ TEST_F(BuilderTest, EveryEntryStandsOnceAndTheGuideNamesThePicturesWritten) {
     }
     EXPECT_GT(pictures, 0u) << folder;
   }
+}
+
+// Each picture stands once in a folder and the names sort as the guide lists them: the
+// documented names where they already do, names led by the upload place where a picture
+// fills two roles or a later slot's label sorts first. No slot gets more than it takes.
+TEST_F(BuilderTest, EachPictureOnceAndNamesSortInUploadOrder) {
+  const std::string a = picture_data_url(1000, 750, images::OutputFormat::jpg);
+  const std::string b = picture_data_url(800, 800, images::OutputFormat::jpg);
+  struct Case {
+    std::string_view platform;
+    std::vector<model::ProjectImage> images;
+    std::vector<std::string> files;
+    std::vector<std::string> listed;  // as the guide lists them; empty: the files
+  };
+  const std::string stem = "cat-care-planner-printable";
+  const Case cases[] = {
+      {"amazon",
+       {item("1.jpg", {"productMain"}, a), item("2.jpg", {"gallery"}, b)},
+       {"01-main-image-" + stem + ".jpg", "02-gallery-" + stem + ".jpg"},
+       {}},
+      {"etsy",
+       {item("1.jpg", {"cover"}, a), item("2.jpg", {"gallery"}, b)},
+       {stem + "-cover-01.jpg", stem + "-gallery-02.jpg"},
+       {}},
+      // Two items of the same data are one picture; 2.jpg fills the cover and a gallery place.
+      {"etsy",
+       {item("1.jpg", {"gallery"}, a), item("copy.jpg", {"gallery"}, a),
+        item("2.jpg", {"cover", "gallery"}, b)},
+       {"01-cover-" + stem + ".jpg", "02-gallery-" + stem + ".jpg"},
+       {"01-cover-" + stem + ".jpg (Cover + Gallery)", "02-gallery-" + stem + ".jpg"}},
+      // Gumroad takes one cover.
+      {"gumroad",
+       {item("1.jpg", {"cover"}, a), item("2.jpg", {"cover"}, b)},
+       {stem + "-cover-01.jpg"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.platform) + " " + c.files.front());
+    model::Project project = cat_care_planner();
+    project.images = c.images;
+    const std::string file = "case-" + std::to_string(&c - cases) + ".zip";
+    auto outcome = run(project, platforms_of({c.platform}), file);
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+    const auto entries = read_with_libzip(dir() / file);
+    const std::string folder = catalogue::find_platform(c.platform)->name.en + "/";
+    std::vector<std::string> files;
+    for (const ReadEntry& e : entries)
+      if (e.name.starts_with(folder + "Images/") && !e.name.ends_with("/"))
+        files.push_back(e.name.substr(e.name.rfind('/') + 1));
+    EXPECT_EQ(files, c.files);
+    EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+    auto lines = split_lines(entry(entries, folder + "README.txt").data);
+    auto list = std::find(lines.begin(), lines.end(), "Images/");
+    ASSERT_NE(list, lines.end());
+    std::vector<std::string> listed;
+    for (++list; list != lines.end() && list->starts_with("- "); ++list)
+      listed.push_back(list->substr(2));
+    EXPECT_EQ(listed, c.listed.empty() ? c.files : c.listed);
+  }
+}
+
+// The demo exported for every platform: each folder holds no more pictures than the platform
+// takes, each picture once, under names that sort as its guide lists them; the guide ends
+// with the platform's dated rules (or says they were not checked); and the kits keep the
+// rules that made uploads fail.
+TEST_F(BuilderTest, TheDemoForEveryPlatformKeepsEachPlatformsRules) {
+  const model::Project project = model::make_demo_project(m_clock);
+  std::vector<const catalogue::PlatformProfile*> all;
+  for (const catalogue::PlatformProfile& p : catalogue::platform_list()) all.push_back(&p);
+  auto outcome = run(project, all);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  const auto entries = read_with_libzip(dir() / "out.zip");
+  const ExportTexts& texts = export_texts(project.app_language);
+  const bool tr = project.app_language == "tr";
+  auto text_of = [&](const std::string& name) -> std::string {
+    for (const ReadEntry& e : entries)
+      if (e.name == name) return e.data;
+    return "";
+  };
+  const std::regex dated_heading(tr ? "Kontrol edilen kurallar 20[0-9]{2}-[0-9]{2}:"
+                                    : "Rules checked 20[0-9]{2}-[0-9]{2}:");
+  const std::regex dated_line("- .+ \\(.+, 20[0-9]{2}-[0-9]{2}\\)");
+  for (const catalogue::PlatformProfile* platform : all) {
+    SCOPED_TRACE(platform->id);
+    const std::string folder = root_platform_folder(*platform) + "/";
+    const std::string images = folder + std::string(texts.images_folder) + "/";
+    std::vector<std::string> files;
+    std::set<std::string> bytes;
+    for (const ReadEntry& e : entries) {
+      if (!e.name.starts_with(images) || e.name.ends_with("/")) continue;
+      files.push_back(e.name.substr(images.size()));
+      EXPECT_TRUE(bytes.insert(e.data).second) << e.name << " repeats a picture";
+      if (platform->id == "microsoftStore") {
+        EXPECT_TRUE(e.name.ends_with(".png")) << e.name;
+        EXPECT_EQ(e.data.substr(1, 3), "PNG") << e.name;
+      }
+    }
+    int most = 0;
+    for (const catalogue::ImageSlot& slot : platform->slots) most += slot.max;
+    EXPECT_LE(int(files.size()), most);
+
+    const auto lines = split_lines(text_of(folder + std::string(texts.readme_file)));
+    auto list = std::find(lines.begin(), lines.end(), std::string(texts.images_folder) + "/");
+    ASSERT_NE(list, lines.end());
+    std::vector<std::string> listed;
+    for (++list; list != lines.end() && list->starts_with("- "); ++list)
+      listed.push_back(list->substr(
+          2, list->find(" (") == std::string::npos ? std::string::npos : list->find(" (") - 2));
+    EXPECT_EQ(listed, files);
+    EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+
+    if (catalogue::rule_status(platform->id) == "rules") {
+      auto heading = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return std::regex_match(line, dated_heading);
+      });
+      ASSERT_NE(heading, lines.end());
+      EXPECT_EQ(std::size_t(lines.end() - heading - 1), catalogue::rules_for(platform->id).size());
+      for (auto line = heading + 1; line != lines.end(); ++line)
+        EXPECT_TRUE(std::regex_match(*line, dated_line)) << *line;
+    } else {
+      EXPECT_EQ(lines.back(), catalogue::rules_lines(platform->id, project.app_language).back());
+    }
+  }
+
+  auto keywords_of = [&](std::string_view folder) {
+    return text_of(std::string(folder) + "/" + std::string(texts.keywords_file));
+  };
+  EXPECT_LE(model::keyword_items(keywords_of("Instagram")).size(), 5u);
+  for (const std::string& tag : model::keyword_items(keywords_of("Etsy")))
+    EXPECT_LE(support::utf16_length(tag), 20u) << tag;
+  EXPECT_LE(support::utf16_length(
+                text_of(std::string("App_Store/") + (tr ? "Alt Başlık.txt" : "Subtitle.txt"))),
+            30u);
+  EXPECT_LE(keywords_of("App_Store").size(), 100u);
+  const std::string terms = keywords_of("Amazon");
+  EXPECT_LT(terms.size(), 250u);
+  EXPECT_EQ(support::to_lower_en(terms).find(support::to_lower_en(project.product.brand_name)),
+            std::string::npos);
+  const auto bullets =
+      split_lines(text_of(std::string("Amazon/") + std::string(texts.bullet_points_file)));
+  EXPECT_GE(bullets.size(), 1u);
+  EXPECT_LE(bullets.size(), 5u);
 }
 
 TEST_F(BuilderTest, ManifestAndRecordListTheLanguageFolderWritten) {

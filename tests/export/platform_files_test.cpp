@@ -340,10 +340,61 @@ TEST(FolderPlan, RulesAddAndShapeFiles) {
   EXPECT_NE(guide.find("Left out by the platform's rules:\n- handmade ceramic mug gift\n"),
             std::string::npos)
       << guide;
-  EXPECT_NE(guide.find("\n\nRules checked 2026-12:\n- at most 10 pictures"), std::string::npos)
+  EXPECT_NE(guide.find("\n\nRules checked 2027-01:\n- at most 10 pictures"), std::string::npos)
       << guide;
-  // A platform without rules ends as before.
-  EXPECT_TRUE(platform_guide(p, platform("ebay"), {}, {}).ends_with("Zidazir everywhere."));
+  // A platform whose rules were not checked says so in one line.
+  EXPECT_TRUE(platform_guide(p, platform("wix"), {}, {})
+                  .ends_with("Zidazir everywhere.\n\nRules not checked against the platform's "
+                             "pages: the kit follows the built-in values."));
+}
+
+// The brand and the filled category fields reach the long descriptions of shops and web pages
+// in the archive's language, as far as each platform's limit allows, and the guide's final
+// check names them on every platform.
+TEST(FolderPlan, TheSellersFactsReachTheLongDescriptions) {
+  struct Case {
+    std::string lang;
+    std::string_view platform;
+    std::string summary;
+    std::string description;
+  };
+  const std::string summary = "A hand-thrown stoneware mug.";
+  const std::string long_summary(4980, 'x');  // Etsy takes 5000 characters
+  const Case cases[] = {
+      {"en", "etsy", summary,
+       summary + "\n\nBrand: ClayWorks\nMaterial: Stoneware\nCare / usage: Hand wash"},
+      {"tr", "shopify", summary,
+       summary + "\n\nMarka: ClayWorks\nMalzeme: Stoneware\nBakım / kullanım: Hand wash"},
+      {"en", "wix", "", "Brand: ClayWorks\nMaterial: Stoneware\nCare / usage: Hand wash"},
+      {"en", "etsy", long_summary, long_summary + "\n\nBrand: ClayWorks"},
+      // A marketplace with a short description field keeps the summary alone.
+      {"en", "ebay", summary, summary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang + " " + std::string(c.platform));
+    model::Project p = project(c.lang);
+    p.category_id = "physical";
+    p.product.title = "Clay Mug";
+    p.product.summary = c.summary;
+    p.product.brand_name = " ClayWorks ";
+    p.product.extra = {{"material", "Stoneware"}, {"dimension", "  "}, {"care", "Hand wash"}};
+    const PlatformFolderPlan plan = platform_folder_plan(p, platform(c.platform));
+    EXPECT_EQ(plan.files[1].content, c.description);
+    const std::string guide = platform_guide(p, platform(c.platform), {}, {});
+    const std::string checklist =
+        c.lang == "tr"
+            ? "Satıcının bilgileri; ilanda doğru yazıldıklarını kontrol edin:\n- "
+              "Marka: ClayWorks\n- Malzeme: Stoneware\n- Bakım / kullanım: Hand wash\n\n7. "
+            : "The seller's facts; check that the listing states them:\n- Brand: "
+              "ClayWorks\n- Material: Stoneware\n- Care / usage: Hand wash\n\n7. ";
+    EXPECT_NE(guide.find("- OK\n" + checklist), std::string::npos) << guide;
+  }
+  // A project that fills no fact keeps its description and its guide.
+  model::Project plain = project("en");
+  plain.product.summary = summary;
+  EXPECT_EQ(platform_folder_plan(plain, platform("etsy")).files[1].content, summary);
+  EXPECT_EQ(platform_guide(plain, platform("etsy"), {}, {}).find("seller's facts"),
+            std::string::npos);
 }
 
 TEST(FolderPlan, TitlesAndDescriptionsWithinThePlatformsLimits) {
@@ -352,16 +403,20 @@ TEST(FolderPlan, TitlesAndDescriptionsWithinThePlatformsLimits) {
   std::string long_summary;
   while (long_summary.size() < 6000) long_summary += "çok güzel ";  // 2-byte letters
   p.product.summary = long_summary;
-  // The App Store's name is 30 characters; YouTube counts its description in bytes.
-  EXPECT_EQ(platform_folder_plan(p, platform("appStore")).files[0].content,
-            "Korvessa Zidazir Demo Pack");
+  // The App Store's and Google Play's names are 30 characters; YouTube counts its
+  // description in bytes.
+  for (std::string_view id : {"appStore", "googlePlay"})
+    EXPECT_EQ(platform_folder_plan(p, platform(id)).files[0].content, "Korvessa Zidazir Demo Pack")
+        << id;
   const std::string youtube = platform_folder_plan(p, platform("youtube")).files[1].content;
   EXPECT_LE(youtube.size(), 5000u);
   EXPECT_GT(youtube.size(), 4980u);
   EXPECT_TRUE(youtube.ends_with("güzel") || youtube.ends_with("çok")) << youtube.substr(4900);
-  // A platform without rules keeps the texts as typed.
-  EXPECT_EQ(platform_folder_plan(p, platform("googlePlay")).files[0].content, p.product.title);
+  // Texts within their limits stay as typed, spaces and all.
+  EXPECT_EQ(platform_folder_plan(p, platform("ebay")).files[0].content, p.product.title);
   EXPECT_EQ(platform_folder_plan(p, platform("ebay")).files[1].content, long_summary);
+  p.product.title = " Clay Mug ";
+  EXPECT_EQ(platform_folder_plan(p, platform("googlePlay")).files[0].content, " Clay Mug ");
 }
 
 TEST(FolderPlan, WalmartIsWrittenFromTheEnglishDraft) {

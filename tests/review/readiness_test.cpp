@@ -400,25 +400,56 @@ TEST(Readiness, PlatformRulesTheProjectBreaks) {
 TEST(Readiness, RuleIssuesFollowTheElevenChecksAndCount) {
   model::Project p;
   p.app_language = "en";
-  p.product.title = "Blue Clay Mug $12 For Tea And Coffee, Hand Thrown Stoneware, Dishwasher Safe";
+  p.product.title = "Blue Clay Mug $12 For Tea And Coffee";
   p.product.summary = "A hand-thrown stoneware mug for tea and coffee.";
   p.product.keywords = "mug, cup, tea, coffee, gift, kitchen, stoneware";
   const ReadinessReport report = review_readiness(p, profiles({"amazon", "instagram"}));
-  // Seven keywords no longer fall short of Instagram's old 24.
+  // Seven keywords fall short of Amazon's 10, not of Instagram's old 24 nor of its cap of 5.
   ASSERT_EQ(codes(report),
-            (std::vector<std::string>{"package-content-missing", "images-missing",
+            (std::vector<std::string>{"tags-low", "package-content-missing", "images-missing",
                                       "missing-role-productMain", "missing-role-post",
                                       "rule-title-characters", "rule-hashtags-over"}));
-  const ReadinessIssue& title = report.issues[4];
+  EXPECT_EQ(report.issues[0].message, "Keyword / tag count is low. (7/10)");
+  const ReadinessIssue& title = report.issues[5];
   EXPECT_EQ(title.severity, "error");
   EXPECT_EQ(title.scope, "product");
   EXPECT_EQ(title.message, "Amazon: the title must not contain these characters: $");
-  EXPECT_EQ(report.issues[5].message,
+  EXPECT_EQ(report.issues[6].message,
             "Instagram: at most 5 hashtags are allowed; there are 7. The kit uses the first 5.");
-  EXPECT_EQ(report.sections.product, 100 - 18 - 9);
+  EXPECT_EQ(report.sections.product, 100 - 9 - 18 - 9);
   p.app_language = "tr";
   EXPECT_EQ(review_readiness(p, profiles({"amazon"})).issues.back().message,
             "Amazon: başlıkta şu karakterler olmamalı: $");
+}
+
+// A platform whose rule caps its tags per post sets the count to aim for only when every
+// platform in scope is capped so; otherwise Threads' one topic tag would silence the check.
+TEST(Readiness, ATagCapOfOnePlatformDoesNotSilenceTooFewTags) {
+  struct Case {
+    std::vector<std::string_view> scope;
+    std::string keywords;
+    std::string tags_low;  // the message, empty when the check stays quiet
+  };
+  const Case cases[] = {
+      {{"threads", "etsy"}, "mug, cup, tea", "Keyword / tag count is low. (3/13)"},
+      {{"instagram", "threads"}, "mug", ""},
+      {{"threads"}, "", "Keyword / tag count is low. (0/1)"},
+      {{"threads"}, "mug", ""},
+      {{"instagram"}, "mug, cup, tea, coffee, gift", ""},
+  };
+  for (const Case& c : cases) {
+    model::Project p;
+    p.app_language = "en";
+    p.product.title = "Blue Clay Mug For Tea";
+    p.product.summary = "A hand-thrown stoneware mug for tea and coffee.";
+    p.product.keywords = c.keywords;
+    std::vector<const PlatformProfile*> scope;
+    for (std::string_view id : c.scope) scope.push_back(catalogue::find_platform(id));
+    std::string message;
+    for (const auto& issue : review_readiness(p, scope).issues)
+      if (issue.code == "tags-low") message = issue.message;
+    EXPECT_EQ(message, c.tags_low) << c.keywords;
+  }
 }
 
 TEST(Readiness, UneditedTemplateTextCountsAsMissing) {
