@@ -279,6 +279,9 @@ constexpr TextEntry k_screen_texts[] = {
     {"changedElsewhere", "“{field}” başka bir sekmede veya pencerede değiştirildi: “{text}”", "“{field}” was changed in another tab or window: “{text}”"},
     {"useOtherText", "Diğer metni kullan", "Use the other text"},
     {"keepMyText", "Benimkini koru", "Keep mine"},
+    // The scope across groups, and the number of a group's platforms ticked in it.
+    {"across", "Gruplar arası", "Across groups"},
+    {"tickedCount", "{count} seçili", "{count} ticked"},
     // An imported project whose name the list already holds.
     {"importedAgain", "“{name}” adlı ikinci bir proje olarak eklendi.", "Added as a second project named “{name}”."},
     // The page the browser host answers for its address without the token.
