@@ -282,6 +282,10 @@ constexpr TextEntry k_screen_texts[] = {
     // The scope across groups, and the number of a group's platforms ticked in it.
     {"across", "Gruplar arası", "Across groups"},
     {"tickedCount", "{count} seçili", "{count} ticked"},
+    // One line of the issues to fix for a role missing on several platforms: the first
+    // platforms by name, then how many more.
+    {"issueRoleMissingOn", "{role} eksik: {platforms}", "{role} missing: {platforms}"},
+    {"issueMorePlatforms", " ve {count} platform daha", " and {count} more"},
     // An imported project whose name the list already holds.
     {"importedAgain", "“{name}” adlı ikinci bir proje olarak eklendi.", "Added as a second project named “{name}”."},
     // The page the browser host answers for its address without the token.

@@ -594,10 +594,27 @@ struct ScorePart {
   }
 };
 
+// What an issue is about, which its Fix lands on: a product field (`kind` "field", `key` its
+// key), the sales-language menu ("menu", "sales-language"), a picture role on the Images step
+// ("role", the role), the picture upload ("upload") or a platform tile ("tile", the platform
+// id, or empty for the grid).
+struct IssueTarget {
+  std::string kind;
+  std::string key;
+
+  static constexpr std::string_view k_type_name = "IssueTarget";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("kind", &IssueTarget::kind),
+                      contract::field("key", &IssueTarget::key)};
+  }
+};
+
+// One line of the issues to fix: one issue, or the issues of one kind over several platforms.
 struct IssueView {
   std::string message;
   int step{};
   ActionValue fix;
+  contract::Omittable<IssueTarget> target;
   std::string severity;
   // The severity in words, shown beside its colour.
   std::string severity_label;
@@ -608,6 +625,7 @@ struct IssueView {
     return std::tuple{contract::field("message", &IssueView::message),
                       contract::field("step", &IssueView::step),
                       contract::field("fix", &IssueView::fix),
+                      contract::field("target", &IssueView::target),
                       contract::field("severity", &IssueView::severity),
                       contract::field("severityLabel", &IssueView::severity_label),
                       contract::field("colour", &IssueView::colour)};
