@@ -272,10 +272,12 @@ constexpr TextEntry k_screen_texts[] = {
     {"addToCart", "Sepete ekle", "Add to cart"},
     {"buyNow", "Şimdi al", "Buy it now"},
     {"itemDetails", "Ürün detayları", "Item details"},
-    // The save line while edits wait for the program's answer, and the notice of a field
-    // another tab or window changed while it was being typed in.
+    // The save line while edits or pressed buttons wait for the program's answer, and the
+    // notice of a field another tab or window changed while it was being typed in.
     {"notSavedNoAnswer", "Kaydedilmedi: program yanıt vermiyor. Yazdıklarınız saklanıyor ve program yanıt verdiğinde gönderilecek.", "Not saved: the program is not answering. Your typing is kept and will be sent when it answers."},
     {"notSavedNewRun", "Kaydedilmedi: program yeniden başlatıldı ve yeni bir adresi var. Programın yazdığı adresi (#token= ile biten) bu sekmede açın; yazdıklarınız saklanıyor ve o zaman gönderilecek.", "Not saved: the program was started again and has a new address. Open the address it printed (ending in #token=) in this tab; your typing is kept and will be sent then."},
+    {"notSavedClickWaiting", "Kaydedilmedi: program yanıt vermiyor. Bastığınız düğme bekliyor ve program yanıt verdiğinde uygulanacak.", "Not saved: the program is not answering. What you pressed is waiting and will be done when it answers."},
+    {"notSavedClickLost", "Kaydedilmedi: program yanıt vermedi ve bastığınız düğme uygulanmadı. Program yanıt verince yeniden basın.", "Not saved: the program did not answer, and what you pressed was not done. Press it again once the program answers."},
     {"changedElsewhere", "“{field}” başka bir sekmede veya pencerede değiştirildi: “{text}”", "“{field}” was changed in another tab or window: “{text}”"},
     {"useOtherText", "Diğer metni kullan", "Use the other text"},
     {"keepMyText", "Benimkini koru", "Keep mine"},
