@@ -122,7 +122,8 @@ Effects AppCore::choose_group(std::string_view group) {
     project.scope_mode = m_open->scope_mode;
     project.selected_platform_ids = m_open->selected_platform_ids;
   }
-  save_replacing(std::move(project), k_label_before_group, "groupChoicesReplaced");
+  save_replacing(std::move(project), k_label_before_group,
+                 across ? "groupIndustryReplaced" : "groupChoicesReplaced");
   return {};
 }
 

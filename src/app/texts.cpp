@@ -284,6 +284,7 @@ constexpr TextEntry k_screen_texts[] = {
     // The scope across groups, and the number of a group's platforms ticked in it.
     {"across", "Gruplar arası", "Across groups"},
     {"tickedCount", "{count} seçili", "{count} ticked"},
+    {"groupIndustryReplaced", "Grup değişti; sektör bu grubunkiyle değişti. Seçtiğin platformlar kaldı.", "The group changed; your industry was replaced by this group's. Your ticked platforms stay."},
     // One line of the issues to fix for a role missing on several platforms: the first
     // platforms by name, then how many more.
     {"issueRoleMissingOn", "{role} eksik: {platforms}", "{role} missing: {platforms}"},

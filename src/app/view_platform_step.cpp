@@ -56,7 +56,14 @@ PlatformStepView platform_step(const AppCore& core, const model::Project& projec
         .tick = action<"tickPlatform", "id">(profile.id),
         .star = action<"starPlatform", "id">(profile.id)};
   };
-  const auto platforms = core.group_platforms(project.group, true);
+  // Across groups the platform in focus may be any group's: the menu lists them group by
+  // group.
+  std::vector<const catalogue::PlatformProfile*> platforms;
+  for (std::string_view group : catalogue::k_groups) {
+    if (!across && group != project.group) continue;
+    const auto of_group = core.group_platforms(group, true);
+    platforms.insert(platforms.end(), of_group.begin(), of_group.end());
+  }
   std::vector<MenuEntry> platform_entries;
   std::vector<PlatformTile> tiles;
   for (const auto* profile : platforms) {

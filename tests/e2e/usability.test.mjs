@@ -372,6 +372,8 @@ test("a scope across groups is built by keyboard alone", async () => {
 
   const { platform } = (await view()).work;
   assert.equal(platform.selectedLine, "Platforms to prepare: Etsy • Instagram • Pinterest • Shopify");
+  // The platform in focus may be any group's.
+  assert.equal(platform.platformMenu.entries.length, 36);
   assert.deepEqual(platform.tileGroups.map((g) => g.heading),
     ["Marketplace • 2 ticked", "Social media • 2 ticked", "Software / App • 0 ticked", "Website • 0 ticked"]);
   assert.deepEqual(await axeFindings(), []);
