@@ -99,6 +99,7 @@ Effects AppCore::choose_group(std::string_view group) {
     kept.push_back(std::move(leaving));
   }
   project.group = std::string(group);
+  const bool across = project.scope_mode == model::k_scope_across;
   if (auto back = choice_of(group); back != kept.end()) {
     project.scope_mode = back->scope_mode;
     project.active_platform_id = back->active_platform_id;
@@ -115,7 +116,14 @@ Effects AppCore::choose_group(std::string_view group) {
     const auto& subcategories = catalogue::subcategories_for(category, m_lang);
     project.subcategory = subcategories.empty() ? std::string() : subcategories.front();
   }
-  save_replacing(std::move(project), k_label_before_group, "groupChoicesReplaced");
+  if (across) {
+    // The ticks of a scope across groups are not the group's: they stay, and so does the
+    // scope.
+    project.scope_mode = m_open->scope_mode;
+    project.selected_platform_ids = m_open->selected_platform_ids;
+  }
+  save_replacing(std::move(project), k_label_before_group,
+                 across ? "groupIndustryReplaced" : "groupChoicesReplaced");
   return {};
 }
 

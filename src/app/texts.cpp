@@ -272,13 +272,23 @@ constexpr TextEntry k_screen_texts[] = {
     {"addToCart", "Sepete ekle", "Add to cart"},
     {"buyNow", "Şimdi al", "Buy it now"},
     {"itemDetails", "Ürün detayları", "Item details"},
-    // The save line while edits wait for the program's answer, and the notice of a field
-    // another tab or window changed while it was being typed in.
+    // The save line while edits or pressed buttons wait for the program's answer, and the
+    // notice of a field another tab or window changed while it was being typed in.
     {"notSavedNoAnswer", "Kaydedilmedi: program yanıt vermiyor. Yazdıklarınız saklanıyor ve program yanıt verdiğinde gönderilecek.", "Not saved: the program is not answering. Your typing is kept and will be sent when it answers."},
     {"notSavedNewRun", "Kaydedilmedi: program yeniden başlatıldı ve yeni bir adresi var. Programın yazdığı adresi (#token= ile biten) bu sekmede açın; yazdıklarınız saklanıyor ve o zaman gönderilecek.", "Not saved: the program was started again and has a new address. Open the address it printed (ending in #token=) in this tab; your typing is kept and will be sent then."},
+    {"notSavedClickWaiting", "Kaydedilmedi: program yanıt vermiyor. Bastığınız düğme bekliyor ve program yanıt verdiğinde uygulanacak.", "Not saved: the program is not answering. What you pressed is waiting and will be done when it answers."},
+    {"notSavedClickLost", "Kaydedilmedi: program yanıt vermedi ve bastığınız düğme uygulanmadı. Program yanıt verince yeniden basın.", "Not saved: the program did not answer, and what you pressed was not done. Press it again once the program answers."},
     {"changedElsewhere", "“{field}” başka bir sekmede veya pencerede değiştirildi: “{text}”", "“{field}” was changed in another tab or window: “{text}”"},
     {"useOtherText", "Diğer metni kullan", "Use the other text"},
     {"keepMyText", "Benimkini koru", "Keep mine"},
+    // The scope across groups, and the number of a group's platforms ticked in it.
+    {"across", "Gruplar arası", "Across groups"},
+    {"tickedCount", "{count} seçili", "{count} ticked"},
+    {"groupIndustryReplaced", "Grup değişti; sektör bu grubunkiyle değişti. Seçtiğin platformlar kaldı.", "The group changed; your industry was replaced by this group's. Your ticked platforms stay."},
+    // One line of the issues to fix for a role missing on several platforms: the first
+    // platforms by name, then how many more.
+    {"issueRoleMissingOn", "{role} eksik: {platforms}", "{role} missing: {platforms}"},
+    {"issueMorePlatforms", " ve {count} platform daha", " and {count} more"},
     // An imported project whose name the list already holds.
     {"importedAgain", "“{name}” adlı ikinci bir proje olarak eklendi.", "Added as a second project named “{name}”."},
     // The page the browser host answers for its address without the token.

@@ -15,6 +15,7 @@
 #include "app/view_types.hpp"
 #include "catalogue/catalogue.hpp"
 #include "model/project_ops.hpp"
+#include "review/readiness.hpp"
 #include "support/json.hpp"
 #include "support/text.hpp"
 
@@ -81,6 +82,12 @@ inline std::string platform_names(const std::vector<std::string>& ids, std::stri
   }
   return join(names, " • ");
 }
+
+// The lines of the issues to fix, at most `limit`: each issue with what its Fix lands on, and
+// the missing-role issues of one role over several platforms as one line naming them.
+[[nodiscard]] std::vector<IssueView> issue_lines(
+    std::string_view lang, const std::vector<review::ReadinessIssue>& issues,
+    const std::vector<const catalogue::PlatformProfile*>& scope, std::size_t limit);
 
 // The home screen.
 [[nodiscard]] HomeView home_view(const AppCore& core);

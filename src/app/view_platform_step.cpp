@@ -40,28 +40,56 @@ PlatformStepView platform_step(const AppCore& core, const model::Project& projec
                             .active = project.group == group,
                             .action = action<"chooseGroup", "id">(group)});
   }
-  const auto platforms = core.group_platforms(project.group, true);
-  std::vector<MenuEntry> platform_entries;
-  std::vector<PlatformTile> tiles;
   const bool all_scope = project.scope_mode == "all";
-  for (const auto* profile : platforms) {
-    const bool favorite = contains(project.favorite_platform_ids, profile->id);
-    const bool ticked = contains(project.selected_platform_ids, profile->id);
-    const std::string& name = catalogue::profile_name(*profile, lang);
-    platform_entries.push_back(entry(profile->id, favorite ? "★ " + name : name,
-                                     action<"choosePlatform", "id">(profile->id)));
-    tiles.push_back(PlatformTile{
-        .id = profile->id,
+  const bool across = project.scope_mode == model::k_scope_across;
+  auto tile_of = [&](const catalogue::PlatformProfile& profile) {
+    const bool favorite = contains(project.favorite_platform_ids, profile.id);
+    const bool ticked = contains(project.selected_platform_ids, profile.id);
+    const std::string& name = catalogue::profile_name(profile, lang);
+    return PlatformTile{
+        .id = profile.id,
         .name = name,
         .favorite = favorite,
         .star_label = support::replace_all(str(text(lang, "favoriteOf")), "{name}", name),
         .highlighted = all_scope || ticked || (project.scope_mode == "favorites" && favorite),
         .disabled = all_scope,
-        .tick = action<"tickPlatform", "id">(profile->id),
-        .star = action<"starPlatform", "id">(profile->id)});
+        .tick = action<"tickPlatform", "id">(profile.id),
+        .star = action<"starPlatform", "id">(profile.id)};
+  };
+  // Across groups the platform in focus may be any group's: the menu lists them group by
+  // group.
+  std::vector<const catalogue::PlatformProfile*> platforms;
+  for (std::string_view group : catalogue::k_groups) {
+    if (!across && group != project.group) continue;
+    const auto of_group = core.group_platforms(group, true);
+    platforms.insert(platforms.end(), of_group.begin(), of_group.end());
+  }
+  std::vector<MenuEntry> platform_entries;
+  std::vector<PlatformTile> tiles;
+  for (const auto* profile : platforms) {
+    const bool favorite = contains(project.favorite_platform_ids, profile->id);
+    const std::string& name = catalogue::profile_name(*profile, lang);
+    platform_entries.push_back(entry(profile->id, favorite ? "★ " + name : name,
+                                     action<"choosePlatform", "id">(profile->id)));
+    tiles.push_back(tile_of(*profile));
+  }
+  std::vector<TileGroup> tile_groups;
+  if (across) {
+    for (std::string_view group : catalogue::k_groups) {
+      TileGroup shown{.id = str(group)};
+      int ticked = 0;
+      for (const auto* profile : core.group_platforms(group, true)) {
+        shown.tiles.push_back(tile_of(*profile));
+        if (shown.tiles.back().highlighted) ++ticked;
+      }
+      shown.heading =
+          catalogue::group_label(group).get(lang) + " • " +
+          support::replace_all(str(text(lang, "tickedCount")), "{count}", std::to_string(ticked));
+      tile_groups.push_back(std::move(shown));
+    }
   }
   std::vector<Choice> scopes;
-  for (std::string_view mode : {"single", "favorites", "selected", "all"}) {
+  for (std::string_view mode : {"single", "favorites", "selected", "all", "across"}) {
     scopes.push_back(Choice{.id = str(mode),
                             .label = str(text(lang, mode)),
                             .active = project.scope_mode == mode,
@@ -98,7 +126,9 @@ PlatformStepView platform_step(const AppCore& core, const model::Project& projec
           menu(text(lang, "platform"), project.active_platform_id, std::move(platform_entries)),
       .scope_label = str(text(lang, "scope")),
       .scopes = std::move(scopes),
-      .tiles = project.scope_mode == "single" ? std::nullopt : std::optional(std::move(tiles)),
+      .tiles =
+          project.scope_mode == "single" || across ? std::nullopt : std::optional(std::move(tiles)),
+      .tile_groups = {across ? std::optional(std::move(tile_groups)) : std::nullopt},
       .selected_line = str(text(lang, "selectedPlatforms")) + ": " +
                        (scope_names.empty() ? std::string("—") : join(scope_names, " • ")),
       .limit_line = str(text(lang, "commonLimit")) + ": " + std::to_string(limits.title_safe) +

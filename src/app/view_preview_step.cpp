@@ -61,18 +61,6 @@ std::string history_label(std::string_view lang, std::string_view label) {
   return str(label);
 }
 
-std::string_view severity_key(std::string_view severity) {
-  if (severity == "error") return "severityError";
-  if (severity == "info") return "severityInfo";
-  return "severityWarning";
-}
-
-std::string_view severity_colour(std::string_view severity) {
-  if (severity == "error") return "#f87171";
-  if (severity == "info") return "#38bdf8";
-  return "#fbbf24";
-}
-
 ExportRow export_row(std::string_view lang, const model::ExportRecord& record) {
   return ExportRow{.file_name = record.file_name,
                    .at = record.at,
@@ -91,16 +79,7 @@ PreviewStepView preview_step(const AppCore& core, const model::Project& project,
   const auto score_part = [&](std::string_view key, int value) {
     return ScorePart{.label = str(text(lang, key)), .value = std::to_string(value) + "/100"};
   };
-  std::vector<IssueView> issues;
-  for (std::size_t i = 0; i < review.issues.size() && i < k_listed_issues; ++i) {
-    const auto& issue = review.issues[i];
-    issues.push_back(IssueView{.message = issue.message,
-                               .step = issue.target_step,
-                               .fix = action<"setStep", "step">(issue.target_step),
-                               .severity = issue.severity.empty() ? "warning" : issue.severity,
-                               .severity_label = str(text(lang, severity_key(issue.severity))),
-                               .colour = str(severity_colour(issue.severity))});
-  }
+  std::vector<IssueView> issues = issue_lines(lang, review.issues, scope, k_listed_issues);
   const review::ErrorStands errors = review::error_stands(review.issues);
   ScoreCardView score_card{
       .headline = str(text(lang, "publishScore")) + ": " + std::to_string(review.overall) +

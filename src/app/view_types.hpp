@@ -235,6 +235,21 @@ struct PlatformTile {
   }
 };
 
+// The tiles of one group in a scope across groups, under the group's name and the number of
+// its platforms ticked ("Social • 2 ticked").
+struct TileGroup {
+  std::string id;
+  std::string heading;
+  std::vector<PlatformTile> tiles;
+
+  static constexpr std::string_view k_type_name = "TileGroup";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("id", &TileGroup::id),
+                      contract::field("heading", &TileGroup::heading),
+                      contract::field("tiles", &TileGroup::tiles)};
+  }
+};
+
 struct PlatformStepView {
   std::string title;
   std::string score_label;
@@ -245,6 +260,8 @@ struct PlatformStepView {
   std::vector<Choice> scopes;
   // null while one platform is in scope
   std::optional<std::vector<PlatformTile>> tiles;
+  // Every group's tiles in a scope across groups (`tiles` is null then).
+  contract::Omittable<std::vector<TileGroup>> tile_groups;
   std::string selected_line;
   std::string limit_line;
   std::string rules_title;
@@ -260,6 +277,7 @@ struct PlatformStepView {
                       contract::field("scopeLabel", &PlatformStepView::scope_label),
                       contract::field("scopes", &PlatformStepView::scopes),
                       contract::field("tiles", &PlatformStepView::tiles),
+                      contract::field("tileGroups", &PlatformStepView::tile_groups),
                       contract::field("selectedLine", &PlatformStepView::selected_line),
                       contract::field("limitLine", &PlatformStepView::limit_line),
                       contract::field("rulesTitle", &PlatformStepView::rules_title),
@@ -576,10 +594,27 @@ struct ScorePart {
   }
 };
 
+// What an issue is about, which its Fix lands on: a product field (`kind` "field", `key` its
+// key), the sales-language menu ("menu", "sales-language"), a picture role on the Images step
+// ("role", the role), the picture upload ("upload") or a platform tile ("tile", the platform
+// id, or empty for the grid).
+struct IssueTarget {
+  std::string kind;
+  std::string key;
+
+  static constexpr std::string_view k_type_name = "IssueTarget";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("kind", &IssueTarget::kind),
+                      contract::field("key", &IssueTarget::key)};
+  }
+};
+
+// One line of the issues to fix: one issue, or the issues of one kind over several platforms.
 struct IssueView {
   std::string message;
   int step{};
   ActionValue fix;
+  contract::Omittable<IssueTarget> target;
   std::string severity;
   // The severity in words, shown beside its colour.
   std::string severity_label;
@@ -590,6 +625,7 @@ struct IssueView {
     return std::tuple{contract::field("message", &IssueView::message),
                       contract::field("step", &IssueView::step),
                       contract::field("fix", &IssueView::fix),
+                      contract::field("target", &IssueView::target),
                       contract::field("severity", &IssueView::severity),
                       contract::field("severityLabel", &IssueView::severity_label),
                       contract::field("colour", &IssueView::colour)};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "catalogue/catalogue.hpp"
 #include "support/strings.hpp"
@@ -123,12 +124,64 @@ std::vector<std::string> requirement_messages(std::string_view lang, const model
   return messages;
 }
 
+namespace {
+
+// A project's first pictures: the first takes the lead role and every platform's main role,
+// then each picture takes the gallery-like roles that still have room.
+void fill_first_pictures(std::vector<model::ProjectImage>& pictures, PlatformList platforms) {
+  const std::vector<MergedSlot> slots = merged_slots(platforms);
+  const std::string lead = lead_role(slots);
+  auto slot_of = [&](std::string_view role) {
+    const auto it = std::find_if(slots.begin(), slots.end(),
+                                 [&](const MergedSlot& s) { return s.role == role; });
+    return it == slots.end() ? nullptr : &*it;
+  };
+  auto listed = [](std::span<const std::string_view> roles, std::string_view role) {
+    return std::find(roles.begin(), roles.end(), role) != roles.end();
+  };
+  std::vector<std::pair<std::string, int>> taken;
+  auto count = [&](std::string_view role) -> int& {
+    for (auto& [r, n] : taken)
+      if (r == role) return n;
+    return taken.emplace_back(std::string(role), 0).second;
+  };
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    std::vector<std::string> wanted;
+    auto want = [&](std::string_view role) {
+      if (std::find(wanted.begin(), wanted.end(), role) == wanted.end()) wanted.emplace_back(role);
+    };
+    if (i == 0) {
+      want(lead);
+      for (const catalogue::PlatformProfile* platform : platforms) {
+        if (!platform->slots.empty() && listed(k_primary_roles, platform->slots.front().role)) {
+          want(platform->slots.front().role);
+        }
+      }
+    }
+    for (std::string_view role : k_gallery_like_roles) {
+      const MergedSlot* slot = slot_of(role);
+      // Gallery is every new picture's role even where no platform in scope offers it.
+      if (slot ? count(role) < slot->max : role == k_gallery_role) want(role);
+    }
+    // The lead role first, then the role order.
+    std::stable_sort(
+        wanted.begin() + (i == 0 ? 1 : 0), wanted.end(),
+        [](const std::string& a, const std::string& b) { return role_rank(a) < role_rank(b); });
+    for (const std::string& role : wanted) ++count(role);
+    pictures[i].roles = std::move(wanted);
+  }
+}
+
+}  // namespace
+
 model::Project append_images(const model::Project& project,
                              std::vector<model::ProjectImage> new_images, PlatformList platforms) {
   model::Project changed = project;
   if (new_images.empty()) return changed;
-  const std::string lead = lead_role(merged_slots(platforms));
-  if (count_role(project, lead) == 0) {
+  if (project.images.empty()) {
+    fill_first_pictures(new_images, platforms);
+  } else if (const std::string lead = lead_role(merged_slots(platforms));
+             count_role(project, lead) == 0) {
     // The lead role first; gallery stays unless the lead role is gallery itself.
     std::vector<std::string> roles{lead};
     if (lead != k_gallery_role) roles.emplace_back(k_gallery_role);

@@ -25,6 +25,12 @@ inline constexpr std::string_view k_role_order[] = {
 
 // The role every new image gets.
 inline constexpr std::string_view k_gallery_role = "gallery";
+// Roles that stand for a platform's main picture when they are its first slot: the first
+// picture of a project takes them all.
+inline constexpr std::string_view k_primary_roles[] = {"productMain", "cover", "thumbnail",
+                                                       "profile"};
+// Roles that take any number of the product's pictures, each up to its slot's maximum.
+inline constexpr std::string_view k_gallery_like_roles[] = {"gallery", "post", "pin"};
 // The lead role when no platform in scope has any slot.
 inline constexpr std::string_view k_fallback_lead_role = "cover";
 
@@ -75,8 +81,13 @@ struct RoleCounter {
                                                             const model::Project& project,
                                                             PlatformList platforms);
 
-// Appends `new_images` to `project.images`. When no item already holds the lead role, the
-// first new item gets the roles lead role and gallery, in that order.
+// Appends `new_images` to `project.images`. To a project without pictures, the first new item
+// gets the lead role and the main role of every platform whose first slot is one of
+// `k_primary_roles`, and every new item the gallery-like roles that have room left under
+// their merged maximum (gallery also where no platform offers it); the lead role comes first,
+// the others in role order. Etsy with Amazon gives productMain+cover+gallery, then gallery.
+// To a project with pictures: when no item already holds the lead role, the first new item
+// gets the roles lead role and gallery, in that order; items already there never change.
 [[nodiscard]] model::Project append_images(const model::Project& project,
                                            std::vector<model::ProjectImage> new_images,
                                            PlatformList platforms);

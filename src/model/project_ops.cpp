@@ -204,9 +204,10 @@ std::string effective_sales_selection(const Project& project) {
 }
 
 std::vector<const catalogue::PlatformProfile*> platform_scope(const Project& project) {
+  const bool across = project.scope_mode == k_scope_across;
   std::vector<const catalogue::PlatformProfile*> group;
   for (const catalogue::PlatformProfile& profile : catalogue::platform_list()) {
-    if (profile.group == project.group) group.push_back(&profile);
+    if (across || profile.group == project.group) group.push_back(&profile);
   }
   auto keep_listed = [&](const std::vector<std::string>& ids) {
     std::vector<const catalogue::PlatformProfile*> out;
@@ -217,7 +218,9 @@ std::vector<const catalogue::PlatformProfile*> platform_scope(const Project& pro
   };
   if (project.scope_mode == "all") return group;
   if (project.scope_mode == "favorites") return keep_listed(project.favorite_platform_ids);
-  if (project.scope_mode == "selected") return keep_listed(project.selected_platform_ids);
+  if (project.scope_mode == "selected" || across) {
+    return keep_listed(project.selected_platform_ids);
+  }
   if (group.empty()) return {};
   for (const auto* profile : group) {
     if (profile->id == project.active_platform_id) return {profile};

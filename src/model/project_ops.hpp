@@ -73,8 +73,12 @@ inline constexpr std::string_view k_all_sales_languages = "all";
 // set and not empty, else `outputLanguage` when not empty, else `tr`.
 [[nodiscard]] std::string effective_sales_selection(const Project& project);
 
+// The scope mode whose platforms are the ticked ones of every group, not only the project's.
+inline constexpr std::string_view k_scope_across = "across";
+
 // The platforms the project prepares, in platform-list order, from its group, scope mode,
-// active, ticked and starred platforms.
+// active, ticked and starred platforms. In `across` scope they are the ticked platforms of
+// any group.
 [[nodiscard]] std::vector<const catalogue::PlatformProfile*> platform_scope(const Project& project);
 
 // The copy that a save stores: selection and provider defaults, automatic naming,

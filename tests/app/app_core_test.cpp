@@ -656,6 +656,29 @@ TEST_F(AppCoreTest, AGroupLookedAtAndLeftGivesBackTheChoicesOfTheFirst) {
   EXPECT_EQ(core().open()->selected_platform_ids, marketplace.selected_platform_ids);
 }
 
+// Across groups the ticks are not the group's: another group keeps them and the scope, and
+// changes only the industry and the platform in focus.
+TEST_F(AppCoreTest, AnotherGroupKeepsTheTicksOfAScopeAcrossGroups) {
+  core().start("en");
+  core().new_project();
+  core().choose_scope("across");
+  for (std::string_view id : {"etsy", "instagram"}) core().tick_platform(id);
+  m_clock.advance(1000);
+  core().choose_group("social");
+  const model::Project& social = *core().open();
+  EXPECT_EQ(social.scope_mode, "across");
+  EXPECT_EQ(social.selected_platform_ids, (std::vector<std::string>{"etsy", "instagram"}));
+  EXPECT_EQ(social.category_id, "socialContent");
+  EXPECT_EQ(social.active_platform_id, "facebook");
+  ASSERT_TRUE(core().notice().has_value());
+  EXPECT_EQ(core().notice()->text,
+            "The group changed; your industry was replaced by this group's. Your ticked "
+            "platforms stay.");
+  std::vector<std::string> scope;
+  for (const auto* profile : core().scope()) scope.push_back(profile->id);
+  EXPECT_EQ(scope, (std::vector<std::string>{"etsy", "instagram"}));
+}
+
 TEST_F(AppCoreTest, AVersionFromTheHistoryIsRestoredAndTheRestoreCanBeUndone) {
   core().start("en");
   core().new_project();

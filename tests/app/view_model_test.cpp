@@ -350,6 +350,56 @@ TEST_F(ViewModelTest, ThePreviewShowsTwelveThumbnailsWithTheOneOnShow) {
   EXPECT_EQ(view["work"]["preview"]["listing"]["media"]["main"]["id"], "img25");
 }
 
+// A role missing on many platforms is one line naming the first three, with one Fix that
+// lands on the role; the review itself keeps one issue per platform.
+TEST_F(ViewModelTest, ScoreCardGroupsARoleMissingOnManyPlatformsAndNamesEachFixTarget) {
+  (void)m_core->start("en");
+  act({{"type", "newProject"}});
+  act({{"type", "chooseScope"}, {"id", "all"}});
+  act({{"type", "setProductField"}, {"field", "title"}, {"text", std::string(140, 'm')}});
+  const Json view = act({{"type", "setStep"}, {"step", 3}});
+  std::vector<std::string> lines;
+  for (const Json& issue : view["work"]["preview"]["scoreCard"]["issues"]) {
+    const Json target = issue.value("target", Json());
+    lines.push_back(issue["message"].get<std::string>() + " -> " +
+                    (target.is_null() ? std::string("none")
+                                      : target["kind"].get<std::string>() + ":" +
+                                            target["key"].get<std::string>()));
+  }
+  const std::vector<std::string> expected{
+      "Other platform is a generic profile. Choose a real platform for a precise score. -> "
+      "tile:other-marketplace",
+      "Title exceeds the safe limit and may be truncated on the platform. -> field:title",
+      "Short description is missing. -> field:summary",
+      "Keyword / tag count is low. (0/7) -> field:keywords",
+      "Package content or usage information is missing. -> field:included",
+      "No image added. -> upload:",
+      "Cover missing: Alibaba, AliExpress, Creative Market and 8 more -> role:cover",
+      "Main product missing: Amazon, Hepsiburada, n11 and 2 more -> role:productMain"};
+  EXPECT_EQ(lines, expected);
+  const auto review = m_core->readiness();
+  EXPECT_EQ(std::count_if(review.issues.begin(), review.issues.end(),
+                          [](const auto& issue) { return issue.code == "missing-role-cover"; }),
+            11);
+
+  // In Turkish, and one platform alone keeps the review's own message.
+  (void)m_core->set_interface_language("tr");
+  act({{"type", "chooseScope"}, {"id", "selected"}});
+  act({{"type", "tickPlatform"}, {"id", "etsy"}});
+  act({{"type", "tickPlatform"}, {"id", "amazon"}});
+  act({{"type", "tickPlatform"}, {"id", "walmart"}});
+  const Json tr = act({{"type", "setStep"}, {"step", 3}});
+  std::vector<std::string> roles;
+  for (const Json& issue : tr["work"]["preview"]["scoreCard"]["issues"]) {
+    if (issue.contains("target") && issue["target"]["kind"] == "role") {
+      roles.push_back(issue["message"]);
+    }
+  }
+  EXPECT_EQ(roles, (std::vector<std::string>{
+                       "Ana ürün eksik: Amazon, Walmart",
+                       "Etsy: Kapak eksik. Görsel yükleyip \"Kapak\" rolünü seçin."}));
+}
+
 TEST_F(ViewModelTest, ScoreCardListsAtMostEightIssuesWithTheirStepColourAndSeverity) {
   (void)m_core->start("en");
   act({{"type", "newProject"}});

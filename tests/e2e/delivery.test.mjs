@@ -117,13 +117,35 @@ test("a host that stops answering is said so within 3 s, and what was typed is s
   assert.equal(await storedTitle(page), "Typed to a host that hangs");
 });
 
-test("a click that never reaches the host does not leave the line saying Saved", async () => {
+test("a click that never reaches the host is said to be given up", async () => {
   await openProductStep(page, session.address);
   const ended = new Promise((resolve) => session.server.once("exit", resolve));
   session.server.kill("SIGKILL");
   await ended;
   await page.getByRole("button", { name: "Lock" }).first().click();
   await until(async () => (await saveLine(page).getAttribute("data-status")) === "noAnswer", 3000);
+  assert.match(await saveLine(page).innerText(), /what you pressed was not done\. Press it again/);
+});
+
+test("a click to a host that hangs is said so within 3 s and done once the host answers", async () => {
+  await openProductStep(page, session.address);
+  const titleLocked = async () =>
+    (await coreView(page)).work.product.fields.find((field) => field.key === "title").locked;
+  assert.equal(await titleLocked(), false);
+  session.server.kill("SIGSTOP");
+  try {
+    await page.getByRole("button", { name: "Lock: Title" }).click();
+    await until(async () => (await saveLine(page).getAttribute("data-status")) === "noAnswer", 4000);
+    assert.match(
+      await saveLine(page).innerText(),
+      /^Not saved: the program is not answering\. What you pressed is waiting and will be done when it answers\./,
+    );
+  } finally {
+    session.server.kill("SIGCONT");
+  }
+  await until(async () => (await saveLine(page).getAttribute("data-status")) === "saved");
+  assert.equal(await titleLocked(), true);
+  await page.getByRole("button", { name: "Unlock: Title" }).waitFor();
 });
 
 test("a reload while the host is away keeps the typing for the host that comes back", async () => {

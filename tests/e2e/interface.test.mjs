@@ -245,17 +245,29 @@ test("adding images and toggling roles", async () => {
   );
 });
 
-test("Fix opens the step of the issue", async () => {
+test("Fix lands on the field or the picture role its issue is about", async () => {
   await openNewProject();
+  // Two pictures: the first takes Etsy's cover; taken off again, the cover is missing.
+  await addPictures();
+  const cover = page.locator('.media-card .role[data-role="cover"]');
+  await cover.first().click();
+  await page.waitForFunction(() => document.querySelector('.media-card .role[data-role="cover"]').getAttribute("aria-pressed") === "false");
   await openStep(3);
-  await page.locator('[data-testid="score-card"]').waitFor();
-  const model = await view();
-  const issues = model.work.preview.scoreCard.issues;
-  assert.ok(issues.length > 0 && issues.length <= 8);
-  await page.locator(".issue .fix").first().click();
-  await openStep(issues[0].step).catch(() => {});
-  const active = await page.locator(".step-bar .step.active").innerText();
-  assert.ok(active.startsWith(`${issues[0].step + 1}. `), active);
+  const fixOf = async (code) => {
+    const { issues } = (await view()).work.preview.scoreCard;
+    const at = issues.findIndex((issue) => issue.target?.kind === code.kind && issue.target?.key === code.key);
+    assert.ok(at >= 0, JSON.stringify(issues));
+    return page.locator(".issue .fix").nth(at);
+  };
+  await (await fixOf({ kind: "field", key: "title" })).click();
+  await page.waitForFunction(() => document.activeElement?.matches('[data-testid="field-title"]'));
+  await page.locator('.field[data-field="title"].fix-landed').waitFor();
+
+  await openStep(3);
+  await (await fixOf({ kind: "role", key: "cover" })).click();
+  await page.waitForFunction(() => document.activeElement?.matches('.media-card .role[data-role="cover"]'));
+  assert.equal(await page.evaluate(() => document.activeElement.closest(".media-card") === document.querySelector(".media-card")), true);
+  await page.locator('.role[data-role="cover"].fix-landed').waitFor();
 });
 
 test("export gives the archive as a download and shows the result panel", async () => {

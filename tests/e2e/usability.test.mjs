@@ -347,6 +347,38 @@ test("Undo after a suggestion brings back the typed title; ticks survive a look 
   assert.deepEqual({ ticks: await ticked(), industry: await industry() }, before);
 });
 
+test("a scope across groups is built by keyboard alone", async () => {
+  await openNewProject();
+  await tabTo('.scope-buttons button:nth-child(5)');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), "Across groups");
+  await page.keyboard.press("Enter");
+  await page.locator('.platform-grid .tile-group[data-group="social"]').waitFor();
+  // The grid stays one Tab stop over every group; Home and the arrow keys reach any tile.
+  await tabTo(".platform-grid .tile-name");
+  const tick = async (id) => {
+    await page.keyboard.press("Home");
+    const steps = await page.evaluate((id) => {
+      const cells = Array.from(document.querySelectorAll(".platform-grid button:not([disabled])"));
+      return cells.indexOf(document.querySelector(`.tile[data-platform="${id}"] .tile-name`));
+    }, id);
+    for (let i = 0; i < steps; i++) await page.keyboard.press("ArrowRight");
+    assert.equal(await page.evaluate(() => document.activeElement.closest(".tile").dataset.platform), id);
+    await page.keyboard.press("Enter");
+    await page.locator(`.tile.active[data-platform="${id}"]`).waitFor();
+  };
+  for (const id of ["pinterest", "etsy", "instagram", "shopify"]) await tick(id);
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.closest(".platform-grid") === null), true);
+
+  const { platform } = (await view()).work;
+  assert.equal(platform.selectedLine, "Platforms to prepare: Etsy • Instagram • Pinterest • Shopify");
+  // The platform in focus may be any group's.
+  assert.equal(platform.platformMenu.entries.length, 36);
+  assert.deepEqual(platform.tileGroups.map((g) => g.heading),
+    ["Marketplace • 2 ticked", "Social media • 2 ticked", "Software / App • 0 ticked", "Website • 0 ticked"]);
+  assert.deepEqual(await axeFindings(), []);
+});
+
 test("a version from the history is shown and restored", async () => {
   await openNewProject();
   await openStep(1);

@@ -150,6 +150,52 @@ TEST_F(CliExportTest, JsonPrintsTheRecordAndThePath) {
   EXPECT_EQ(entries[0].name, "Edit Project.kpublish");
 }
 
+// A scope across groups covers the ticked platforms of every group, in platform-list order,
+// with the tightest limits of the four (Pinterest's safe title 90, Instagram's 5 tags).
+TEST_F(CliExportTest, AScopeAcrossGroupsReviewsAndExportsEveryTickedPlatform) {
+  support::FixedClock clock(1797307409000);
+  support::SequenceIdGenerator ids;
+  model::Project p = model::make_new_project("en", ids, clock);
+  p.scope_mode = "across";
+  p.selected_platform_ids = {"shopify", "instagram", "etsy", "pinterest"};
+  p.product.title = std::string(91, 'm');
+  p.product.keywords = "mug, gift, coffee";
+  std::ofstream(dir() / "across.kpublish") << model::project_file_content(p, "en", 1797307409000);
+
+  CommandRun review = korvessa("review --json --app-lang en across.kpublish");
+  ASSERT_EQ(review.status, 0) << review.err;
+  auto report = support::parse_json(review.out);
+  ASSERT_TRUE(report.ok()) << review.out;
+  std::vector<std::string> found;
+  for (const auto& issue : (*report)["issues"]) {
+    found.push_back(issue.value("platformId", std::string("-")) + " " +
+                    issue["code"].get<std::string>());
+  }
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"- title-safe-limit", "- summary-missing", "- tags-low",
+                                      "- package-content-missing", "- images-missing",
+                                      "etsy missing-role-cover", "instagram missing-role-post",
+                                      "pinterest missing-role-pin", "shopify missing-role-cover"}));
+  EXPECT_EQ((*report)["warnings"][2], "Keyword / tag count is low. (3/5)");
+
+  CommandRun run = korvessa("export across.kpublish --out . --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto record = support::parse_json(run.out);
+  ASSERT_TRUE(record.ok()) << run.out;
+  EXPECT_EQ((*record)["platforms"],
+            support::Json::array({"etsy", "instagram", "pinterest", "shopify"}));
+  std::set<std::string> folders;
+  for (const auto& entry :
+       test_support::read_with_libzip(dir() / (*record)["fileName"].get<std::string>())) {
+    if (entry.name.ends_with("/") && entry.name.find('/') + 1 == entry.name.size()) {
+      folders.insert(entry.name);
+    }
+  }
+  for (const char* folder : {"Etsy/", "Instagram/", "Pinterest/", "Shopify/"}) {
+    EXPECT_TRUE(folders.contains(folder)) << folder;
+  }
+}
+
 // Files below `folder`, as "/"-separated paths.
 std::set<std::string> files_below(const fs::path& folder) {
   std::set<std::string> out;

@@ -82,12 +82,9 @@ TEST(LeadRole, FirstRequiredRoleElseFirstRoleElseCover) {
   EXPECT_EQ(lead_role(merged_slots({})), "cover");
 }
 
-TEST(AppendImages, TheFirstNewItemTakesAFreeLeadRole) {
+TEST(AppendImages, AProjectWithPicturesGivesTheFirstNewItemAFreeLeadRole) {
   const auto amazon_etsy = scope({"amazon", "etsy"});
-  auto first = append_images(project_with({}), {item("a", {"gallery"}), item("b", {"gallery"})},
-                             amazon_etsy);
-  EXPECT_EQ(roles_of(first), (Roles{"a:productMain+gallery", "b:gallery"}));
-
+  const auto first = project_with({item("a", {"productMain", "gallery"}), item("b", {"gallery"})});
   auto second = append_images(first, {item("c", {"gallery"})}, amazon_etsy);
   EXPECT_EQ(roles_of(second), (Roles{"a:productMain+gallery", "b:gallery", "c:gallery"}));
 
@@ -96,7 +93,73 @@ TEST(AppendImages, TheFirstNewItemTakesAFreeLeadRole) {
                               {item("p", {"gallery"}, "image/png")}, scope({"tiktok"}));
   EXPECT_EQ(roles_of(tiktok), (Roles{"old:cover", "p:video+gallery"}));
 
+  // A picture the user gave other roles keeps them.
+  auto toggled = append_images(project_with({item("mine", {"post"})}),
+                               {item("n1", {"gallery"}), item("n2", {"gallery"})},
+                               scope({"etsy", "instagram"}));
+  EXPECT_EQ(roles_of(toggled), (Roles{"mine:post", "n1:cover+gallery", "n2:gallery"}));
+
   EXPECT_EQ(roles_of(append_images(second, {}, amazon_etsy)), roles_of(second));
+}
+
+std::vector<const catalogue::PlatformProfile*> group_scope(std::string_view group) {
+  std::vector<const catalogue::PlatformProfile*> out;
+  for (const auto& profile : catalogue::platform_list()) {
+    if (profile.group == group) out.push_back(&profile);
+  }
+  return out;
+}
+
+TEST(AppendImages, TheFirstPicturesOfAProjectFillEveryMainRoleAndTheGalleries) {
+  struct Case {
+    const char* what;
+    std::vector<const catalogue::PlatformProfile*> platforms;
+    std::size_t pictures;
+    Roles expected;
+  };
+  const Case cases[] = {
+      {"all 17 marketplaces: main image and cover on the first",
+       group_scope("marketplace"),
+       3,
+       {"p0:productMain+cover+gallery", "p1:gallery", "p2:gallery"}},
+      {"across groups: posts and pins are galleries too",
+       scope({"etsy", "instagram", "pinterest", "shopify"}),
+       2,
+       {"p0:cover+gallery+post+pin", "p1:gallery+post+pin"}},
+      {"a gallery takes pictures up to its maximum",
+       scope({"gumroad"}),
+       8,
+       {"p0:cover+gallery", "p1:gallery", "p2:gallery", "p3:gallery", "p4:gallery", "p5:gallery",
+        "p6:", "p7:"}},
+      {"an app icon, the store's first slot",
+       scope({"googlePlay"}),
+       2,
+       {"p0:cover+gallery", "p1:gallery"}},
+      {"a thumbnail, and no picture made a video",
+       scope({"youtube", "tiktok"}),
+       2,
+       {"p0:thumbnail+gallery", "p1:gallery"}},
+      {"no platform", {}, 2, {"p0:cover+gallery", "p1:gallery"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<model::ProjectImage> pick;
+    for (std::size_t i = 0; i < c.pictures; ++i)
+      pick.push_back(item("p" + std::to_string(i), {"gallery"}));
+    EXPECT_EQ(roles_of(append_images(project_with({}), std::move(pick), c.platforms)), c.expected);
+  }
+}
+
+TEST(AppendImages, FivePicturesLeaveNoMarketplaceRoleUnfilled) {
+  const auto marketplaces = group_scope("marketplace");
+  ASSERT_EQ(marketplaces.size(), 17u);
+  std::vector<model::ProjectImage> pick;
+  for (int i = 0; i < 5; ++i) pick.push_back(item("p" + std::to_string(i), {"gallery"}));
+  const auto project = append_images(project_with({}), std::move(pick), marketplaces);
+  EXPECT_EQ(requirement_messages("en", project, marketplaces), std::vector<std::string>{});
+  for (const RoleCounter& counter : role_counters("en", project, marketplaces)) {
+    EXPECT_FALSE(counter.missing) << counter.text;
+  }
 }
 
 TEST(AddFiles, ReadsThePickAndAppendsInPickedOrder) {

@@ -296,10 +296,42 @@ let unansweredTimer: number | undefined;
 // core has been heard from and the screen shows what it holds.
 let lostAction = false;
 
+// Actions other than text edits sent and not answered yet, each with when it was made. One
+// the core has not answered for UNANSWERED_MS is said so; it stays on its way and is done
+// when the core answers, or, when the host fails it, is given up as `lostAction` says.
+const waitingClicks = new Set<{ since: number }>();
+let clickTimer: number | undefined;
+
+function clickLate(): boolean {
+  const now = Date.now();
+  for (const click of waitingClicks) if (now - click.since >= UNANSWERED_MS) return true;
+  return false;
+}
+
+function watchClicks() {
+  if (clickTimer !== undefined || waitingClicks.size === 0) return;
+  const oldest = Math.min(...Array.from(waitingClicks, (click) => click.since));
+  clickTimer = window.setTimeout(() => {
+    clickTimer = undefined;
+    redraw();
+    watchClicks();
+  }, Math.max(0, oldest + UNANSWERED_MS - Date.now()) + 50);
+}
+
 export function delivery(): Delivery | null {
-  if (kept.length === 0 && !lostAction) return null;
+  const late = clickLate();
+  if (kept.length === 0 && !lostAction && !late) return null;
   if (trouble) return trouble;
+  if (late) return "noAnswer";
   return kept.some((entry) => Date.now() - entry.since >= UNANSWERED_MS) ? "noAnswer" : "sending";
+}
+
+// What became of the actions other than text edits while the host does not answer: one
+// waits for its answer for longer than UNANSWERED_MS ("waiting"), or one was given up because
+// the host failed it ("lost"); null while neither.
+export function clickTrouble(): "waiting" | "lost" | null {
+  if (lostAction) return "lost";
+  return clickLate() ? "waiting" : null;
 }
 
 // True while some typing is not stored for sure. Once the core has answered every edit of this
@@ -420,6 +452,16 @@ export function act(action: Action): Promise<void> {
   }
   const projectId = current?.work?.projectId ?? null;
   const entry: Waiting = { action: { ...action }, done: Promise.resolve(), sent: false };
+  // The page's own fetch of finished long work is no click of the user's.
+  const click = textKey || action.type === "collectWork" ? null : { since: Date.now() };
+  if (click) {
+    waitingClicks.add(click);
+    watchClicks();
+  }
+  const clickAnswered = () => {
+    if (click === null || !waitingClicks.delete(click)) return;
+    if (Date.now() - click.since >= UNANSWERED_MS) redraw();
+  };
   entry.done = enqueue(async () => {
     if (textKey && waitingText.get(textKey) === entry) waitingText.delete(textKey);
     // Sent already, as the page went away.
@@ -428,8 +470,12 @@ export function act(action: Action): Promise<void> {
     if (textKey) acknowledge(textKey, projectId, entry.action);
     return answer;
   }).then(
-    (answer) => (answer ? handle(answer) : undefined),
+    (answer) => {
+      clickAnswered();
+      return answer ? handle(answer) : undefined;
+    },
     (error) => {
+      clickAnswered();
       console.error(error);
       const reached = error instanceof HostError && error.status !== REFUSED;
       // The core read the edit and refused it: sending it again would not help.

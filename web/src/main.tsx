@@ -22,6 +22,7 @@ import {
 } from "./api";
 import type { HomeView, NoticeView, RestoreOfferView, WaitingPackView } from "./view";
 import { ActionButton, Dropdown, RowMenu } from "./controls";
+import { landPending } from "./fix_focus";
 import { LongWorkBars } from "./progress";
 import { dateTime } from "./util";
 import { Workspace } from "./workspace";
@@ -285,6 +286,8 @@ function App() {
     window.scrollTo(0, 0);
     document.querySelector<HTMLElement>("[data-screen-heading]")?.focus({ preventScroll: true });
   }, [screenKey]);
+  // After the heading of a new step has the focus: a Fix lands on what its issue is about.
+  useEffect(landPending);
   // The page's language is the interface's, so that a screen reader reads it in its voice.
   const lang = view?.lang;
   useEffect(() => {

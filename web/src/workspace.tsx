@@ -2,7 +2,7 @@
 // whose parts live in steps/, one file per step.
 
 import { useLayoutEffect, useRef } from "preact/hooks";
-import { act, actWithText, delivery, type Action, type View } from "./api";
+import { act, actWithText, clickTrouble, delivery, hasUnsent, type Action, type View } from "./api";
 import { awaitsText, type WorkMenuEntry, type WorkView } from "./view";
 import { ActionButton, Dropdown, useUid } from "./controls";
 import { timeOnly } from "./util";
@@ -52,7 +52,12 @@ export function Workspace({ view, work: w }: { view: View; work: WorkView }) {
     ...w.save,
     status: unsent,
     colour: "",
-    text: unsent === "sending" ? t.saving : unsent === "newRun" ? t.notSavedNewRun : t.notSavedNoAnswer,
+    text: unsent === "sending" ? t.saving
+      : unsent === "newRun" ? t.notSavedNewRun
+      : hasUnsent() ? t.notSavedNoAnswer
+      : clickTrouble() === "lost" ? t.notSavedClickLost
+      : clickTrouble() === "waiting" ? t.notSavedClickWaiting
+      : t.notSavedNoAnswer,
   };
   const saveLine = save.text + (save.lastSaved ? ` • ${save.lastSavedLabel}: ${timeOnly(save.lastSaved)}` : "");
   // The top bar's own buttons, reached through the menu in a narrow window, close it first:

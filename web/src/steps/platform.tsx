@@ -2,7 +2,7 @@
 
 import { useRef, useState } from "preact/hooks";
 import { act } from "../api";
-import type { PlatformStepView, PlatformTile } from "../view";
+import type { PlatformStepView, PlatformTile, TileGroup } from "../view";
 import { Dropdown } from "../controls";
 import { StepTitle } from "./shared";
 
@@ -35,7 +35,8 @@ export function PlatformStep({ p }: { p: PlatformStepView }) {
           </div>
         </div>
       </div>
-      {p.tiles && <PlatformGrid p={p} tiles={p.tiles} />}
+      {p.tiles && <PlatformGrid p={p} groups={[{ id: "", heading: "", tiles: p.tiles }]} />}
+      {p.tileGroups && <PlatformGrid p={p} groups={p.tileGroups} />}
       <p class="info-line" data-testid="selected-platforms">{p.selectedLine}</p>
       <p class="info-line" data-testid="common-limit">{p.limitLine}</p>
       <div class="rules-box">
@@ -48,8 +49,10 @@ export function PlatformStep({ p }: { p: PlatformStepView }) {
 
 // The tiles are one Tab stop (a grid: each tile a row of its name and its star): the arrow
 // keys move inside, Left and Right through the cells in reading order, Up and Down to the
-// tile above or below, Home and End to the first and last; Tab leaves the grid.
-function PlatformGrid({ p, tiles }: { p: PlatformStepView; tiles: PlatformTile[] }) {
+// tile above or below, Home and End to the first and last; Tab leaves the grid. In a scope
+// across groups each group's tiles follow a heading row with the group's count of ticks.
+function PlatformGrid({ p, groups }: { p: PlatformStepView; groups: TileGroup[] }) {
+  const tiles = groups.flatMap((g) => g.tiles);
   const grid = useRef<HTMLDivElement>(null);
   const [current, setCurrent] = useState<string | null>(null);
   const cellKey = (tile: PlatformTile, cell: "name" | "star") => `${tile.id}:${cell}`;
@@ -95,24 +98,41 @@ function PlatformGrid({ p, tiles }: { p: PlatformStepView; tiles: PlatformTile[]
         const key = (event.target as HTMLElement).dataset.cell;
         if (key) setCurrent(key);
       }}>
-      {tiles.map((tile) => (
-        <div class={tile.highlighted ? "tile active" : "tile"} data-platform={tile.id} role="row">
-          <span role="gridcell" class="cell cell-name">
-            <button type="button" class="tile-name" disabled={tile.disabled} aria-pressed={tile.highlighted}
-              data-cell={cellKey(tile, "name")} tabIndex={stop === cellKey(tile, "name") ? 0 : -1}
-              onClick={() => act(tile.tick)}>
-              {tile.name}
-            </button>
-          </span>
-          <span role="gridcell" class="cell">
-            <button type="button" class={tile.favorite ? "star active" : "star"} aria-label={tile.starLabel}
-              aria-pressed={tile.favorite} data-cell={cellKey(tile, "star")}
-              tabIndex={stop === cellKey(tile, "star") ? 0 : -1} onClick={() => act(tile.star)}>
-              ★
-            </button>
-          </span>
+      {groups.map((g) => (
+        <div role="rowgroup" class="tile-group" data-group={g.id || undefined}>
+          {g.heading && (
+            <div role="row" class="tile-group-heading">
+              <span role="columnheader" aria-colspan={2}>{g.heading}</span>
+            </div>
+          )}
+          {g.tiles.map((tile) => <Tile tile={tile} stop={stop} cellKey={cellKey} />)}
         </div>
       ))}
+    </div>
+  );
+}
+
+function Tile({ tile, stop, cellKey }: {
+  tile: PlatformTile;
+  stop: string | null;
+  cellKey: (tile: PlatformTile, cell: "name" | "star") => string;
+}) {
+  return (
+    <div class={tile.highlighted ? "tile active" : "tile"} data-platform={tile.id} role="row">
+      <span role="gridcell" class="cell cell-name">
+        <button type="button" class="tile-name" disabled={tile.disabled} aria-pressed={tile.highlighted}
+          data-cell={cellKey(tile, "name")} tabIndex={stop === cellKey(tile, "name") ? 0 : -1}
+          onClick={() => act(tile.tick)}>
+          {tile.name}
+        </button>
+      </span>
+      <span role="gridcell" class="cell">
+        <button type="button" class={tile.favorite ? "star active" : "star"} aria-label={tile.starLabel}
+          aria-pressed={tile.favorite} data-cell={cellKey(tile, "star")}
+          tabIndex={stop === cellKey(tile, "star") ? 0 : -1} onClick={() => act(tile.star)}>
+          ★
+        </button>
+      </span>
     </div>
   );
 }

@@ -2,6 +2,7 @@
 
 import { useEffect, useRef } from "preact/hooks";
 import { act } from "../api";
+import { landOn } from "../fix_focus";
 import type { PreviewStepView } from "../view";
 import { ActionButton, MediaImage } from "../controls";
 import { dateTime } from "../util";
@@ -50,7 +51,10 @@ export function PreviewStep({ p }: { p: PreviewStepView }) {
             <h4>{card.issuesTitle}</h4>
             {card.issues.map((issue) => (
               <div class="issue" style={{ color: issue.colour }}>
-                <button type="button" class="small fix" onClick={() => act(issue.fix)}>
+                <button type="button" class="small fix" onClick={() => {
+                  landOn(issue.target, issue.step);
+                  void act(issue.fix);
+                }}>
                   {card.fixLabel}
                 </button>
                 <span class={`severity severity-${issue.severity}`}>
