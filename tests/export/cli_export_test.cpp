@@ -176,7 +176,8 @@ TEST_F(CliExportTest, AScopeAcrossGroupsReviewsAndExportsEveryTickedPlatform) {
                                       "- package-content-missing", "- images-missing",
                                       "etsy missing-role-cover", "instagram missing-role-post",
                                       "pinterest missing-role-pin", "shopify missing-role-cover"}));
-  EXPECT_EQ((*report)["warnings"][2], "Keyword / tag count is low. (3/5)");
+  // Instagram's per-post cap of 5 does not lower the count the others ask for.
+  EXPECT_EQ((*report)["warnings"][2], "Keyword / tag count is low. (3/13)");
 
   CommandRun run = korvessa("export across.kpublish --out . --json");
   ASSERT_EQ(run.status, 0) << run.err;
