@@ -15,6 +15,7 @@ void register_commands(CLI::App& app, Action& action) {
   register_backup(app, action);
   register_fit(app, action);
   register_export(app, action);
+  register_feed(app, action);
   register_import(app, action);
   register_spell(app, action);
 }

@@ -19,6 +19,7 @@ void register_projects(CLI::App& app, Action& action);
 void register_backup(CLI::App& app, Action& action);
 void register_fit(CLI::App& app, Action& action);
 void register_export(CLI::App& app, Action& action);
+void register_feed(CLI::App& app, Action& action);
 void register_import(CLI::App& app, Action& action);
 void register_spell(CLI::App& app, Action& action);
 

@@ -9,6 +9,7 @@
 
 #include "catalogue/platform_rules.hpp"
 #include "export/archive.hpp"
+#include "export/feeds.hpp"
 #include "export/language_folders.hpp"
 #include "export/names.hpp"
 #include "export/platform_files.hpp"
@@ -262,6 +263,7 @@ ArchivePlan plan_archive(const ExportFacts& f, const ExportOptions& options,
                       laid_out_languages(f.selection, f.sales_languages));
   write_review_index(plan, project, f.platforms, f.exported_at);
   write_ai_prompt_pack(plan, project, f.platforms, f.exported_at);
+  write_feeds(plan, project, f.platforms);
   return plan;
 }
 

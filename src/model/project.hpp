@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/offer.hpp"
 #include "support/json.hpp"
 #include "support/shared_text.hpp"
 
@@ -115,6 +116,10 @@ struct Project {
   // The choices of the groups the user left, one per group ("groupChoices", keyed by group);
   // written only when there is one, so that other projects keep their bytes.
   std::vector<GroupChoice> group_choices;
+  // What the product sells for and the combinations it comes in; absent until the seller
+  // gives one, and written only then.
+  std::optional<Offer> offer;
+  std::optional<Variants> variants;
 
   // Keys this record does not name, kept and written back unchanged; and which named keys
   // were absent (or of the wrong type) when read, so that absent stays absent on writing:

@@ -248,7 +248,20 @@ Project project_from_json(const Json& value) {
                                             .subcategory = g.text("subcategory")});
     }
   }
+  // An offer or variants of another JSON type stay unknown and are written back as read.
+  if (const Json* offer = r.find("offer"); offer && offer->is_object()) {
+    p.offer = offer_from_json(*offer);
+  }
+  if (const Json* variants = r.find("variants"); variants && variants->is_object()) {
+    p.variants = variants_from_json(*variants);
+  }
   p.unknown = unknown_keys(value, k_project_keys);
+  if (value.is_object()) {
+    for (std::string_view key : {"offer", "variants"}) {
+      auto it = value.find(std::string(key));
+      if (it != value.end() && !it->is_object()) p.unknown[std::string(key)] = *it;
+    }
+  }
   return p;
 }
 
@@ -322,6 +335,8 @@ Json to_json(const Project& p, const DataUrlStandIn& stand_in) {
     }
     w.put("groupChoices", std::move(groups), false);
   }
+  if (p.offer) w.put("offer", to_json(*p.offer), false);
+  if (p.variants) w.put("variants", to_json(*p.variants), false);
   return std::move(w).finish(p.unknown);
 }
 

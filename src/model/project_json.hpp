@@ -58,7 +58,9 @@ inline constexpr std::string_view k_project_keys[] = {"id",
                                                       "projectNameEdited",
                                                       "spellingIgnore",
                                                       "spellingReport",
-                                                      "groupChoices"};
+                                                      "groupChoices",
+                                                      "offer",
+                                                      "variants"};
 inline constexpr std::string_view k_product_keys[] = {
     "name",    "title",     "summary",   "target",  "included", "keywords",
     "license", "brandName", "brandTone", "website", "extra"};

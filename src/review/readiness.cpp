@@ -10,6 +10,7 @@
 #include "catalogue/platform_rules.hpp"
 #include "drafting/drafts.hpp"
 #include "model/project_ops.hpp"
+#include "review/offer_checks.hpp"
 #include "support/rounding.hpp"
 #include "support/text.hpp"
 
@@ -397,6 +398,7 @@ ReadinessReport review_readiness(const model::Project& project,
                        std::string(rule_text.template_text) + " (" + std::string(field) + ")", 1,
                        std::nullopt, std::string(field)});
   }
+  for (ReadinessIssue& issue : offer_issues(project, profiles, lang)) issues.add(std::move(issue));
 
   ReadinessReport report;
   report.issues = std::move(issues).take();

@@ -46,7 +46,8 @@ struct ReadinessReport {
 // have nothing to measure against, are skipped. A product text that still equals the
 // category draft's template counts as missing; after the eleven checks come the platform
 // rules the project breaks (`rule-...`, one per platform and rule), then one
-// `template-text` issue per template field.
+// `template-text` issue per template field, and last the offer's checks
+// (review/offer_checks.hpp) for a project that has an offer or variants.
 [[nodiscard]] ReadinessReport review_readiness(
     const model::Project& project, std::span<const catalogue::PlatformProfile* const> profiles);
 
