@@ -16,6 +16,7 @@
 #include "export/feeds.hpp"
 #include "store/local_store.hpp"
 #include "support/output_file.hpp"
+#include "support/paths.hpp"
 
 namespace korvessa::cli {
 namespace {
@@ -53,11 +54,12 @@ int run_feed(const FeedCommandOptions& options) {
     fmt::print(stderr, "korvessa: --include-archived goes with --all\n");
     return k_exit_usage;
   }
-  const fs::path out(options.out);
+  const fs::path out = support::path_from_utf8(options.out);
   const support::Existing existing =
       options.force ? support::Existing::replace : support::Existing::refuse;
   if (existing == support::Existing::refuse && support::name_taken(out)) {
-    fmt::print(stderr, "korvessa: {} exists already; use --force to replace it\n", out.string());
+    fmt::print(stderr, "korvessa: {} exists already; use --force to replace it\n",
+               support::path_text(out));
     return k_exit_failure;
   }
 
@@ -80,11 +82,11 @@ int run_feed(const FeedCommandOptions& options) {
     }
     if (!read->damaged.empty()) {
       entries.push_back(
-          {dir.string(), make_error(ErrorCategory::decode, unreadable_message(*read))});
+          {support::path_text(dir), make_error(ErrorCategory::decode, unreadable_message(*read))});
     }
   }
   if (entries.empty()) {
-    fmt::print(stderr, "korvessa: the data folder {} holds no project\n", dir.string());
+    fmt::print(stderr, "korvessa: the data folder {} holds no project\n", support::path_text(dir));
     return k_exit_ok;
   }
 

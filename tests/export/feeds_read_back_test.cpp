@@ -124,8 +124,10 @@ TEST_F(FeedsReadBackTest, ThreeFilesReadBackToTheValuesPutIn) {
   EXPECT_EQ(cell(shopify, 1, "Title"), safe_title);
   EXPECT_EQ(cell(shopify, 1, "Tags"), "'+1, çay, 綠茶");
   EXPECT_EQ(cell(shopify, 1, "Vendor"), "Zidazir Atölye");
+  // The Shopify draft's description, with the seller's facts it carries.
   EXPECT_EQ(cell(shopify, 1, "Description"),
-            "Çay bardağı, el yapımı; 綠茶 için.<br>İkinci satır &quot;tırnaklı&quot;.");
+            "Çay bardağı, el yapımı; 綠茶 için.<br>İkinci satır &quot;tırnaklı&quot;.<br><br>"
+            "Brand: Zidazir Atölye");
   EXPECT_EQ(cell(shopify, 1, "Option1 name"), "Beden");
   EXPECT_EQ(cell(shopify, 1, "Option2 name"), "Renk");
   for (std::size_t i = 0; i < rows.size(); ++i) {
