@@ -43,8 +43,14 @@ std::string spelling_summary(std::string_view lang, const drafting::SpellingRepo
     case drafting::SpellingState::not_checked:
       return std::string(text(lang, "spellingNotChecked"));
     case drafting::SpellingState::no_dictionary:
+#ifdef _WIN32
+      // The Windows program carries its dictionaries: there is no package to install.
+      return support::replace_all(std::string(text(lang, "spellingNoDictionaryFile")), "{file}",
+                                  report.dictionary_file);
+#else
       return support::replace_all(std::string(text(lang, "spellingNoDictionary")), "{package}",
                                   report.package);
+#endif
     case drafting::SpellingState::checked:
       break;
   }

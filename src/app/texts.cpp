@@ -124,6 +124,11 @@ constexpr TextEntry k_screen_texts[] = {
     {"spellingNotChecked", "Çince metinlerde yazım denetimi yapılmaz", "Chinese texts are not spell-checked"},
     {"spellingNoDictionary", "Yazım sözlüğü kurulu değil: {package} paketini kurun", "No spelling dictionary installed: install the package {package}"},
     {"spellingNoSuggestion", "öneri yok", "no suggestions"},
+    // A start that fails before the window opens: the first line of its message box, above
+    // the reason.
+    {"startFailed", "Korvessa Zidazir açılamadı.", "Korvessa Zidazir could not start."},
+    // The Windows program's own dictionaries: a missing one names its file and folder.
+    {"spellingNoDictionaryFile", "Yazım sözlüğü yok: {file} dosyası programın yanındaki dictionaries klasöründe olmalı", "No spelling dictionary: {file} belongs in the dictionaries folder beside the program"},
     {"spellingUse",       "Kullan", "Use"},
     {"spellingAdd",       "Sözlüğe ekle", "Add to dictionary"},
     {"spellingReport",    "Dil klasörlerine yazım raporu ekle (spelling.txt)", "Add a spelling report to the language folders (spelling.txt)"},

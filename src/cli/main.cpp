@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.hpp"
+#include "store/data_dir.hpp"
+#include "store/start_language.hpp"
 #include "support/paths.hpp"
 
 namespace {
@@ -50,6 +53,23 @@ std::vector<std::string> utf8_arguments() {
   for (int i = 0; i < count; ++i) arguments.push_back(korvessa::support::utf8_from_wide(wide[i]));
   LocalFree(wide);
   return arguments;
+}
+
+// The data folder a start was given (--data-dir), else the usual one: the interface language
+// of the message box is the one stored there.
+std::filesystem::path start_data_dir(const std::vector<std::string>& arguments) {
+  constexpr std::string_view k_flag = "--data-dir";
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == k_flag && i + 1 < arguments.size()) {
+      return korvessa::support::path_from_utf8(arguments[i + 1]);
+    }
+    if (argument.starts_with(k_flag) && argument.size() > k_flag.size() &&
+        argument[k_flag.size()] == '=') {
+      return korvessa::support::path_from_utf8(argument.substr(k_flag.size() + 1));
+    }
+  }
+  return korvessa::store::data_dir();
 }
 
 // With no console to show them, the errors of a failing run go to a message box: the program
@@ -105,6 +125,10 @@ std::optional<int> run_showing_errors() {
   if (text.size() > k_shown) text = "..." + text.substr(text.size() - k_shown);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (!text.empty()) {
+    // The reason is the console's text; the line above it is in the interface language.
+    const std::string lang =
+        korvessa::store::stored_interface_language(start_data_dir(utf8_arguments()));
+    text = std::string(korvessa::app::text(lang, "startFailed")) + "\n\n" + text;
     MessageBoxW(nullptr, korvessa::support::wide_from_utf8(text).c_str(), L"Korvessa Zidazir",
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   }

@@ -403,6 +403,7 @@ SpellingReport check_spelling(std::string_view language, std::span<const Spellin
     return SpellingReport{.language = lang,
                           .state = SpellingState::no_dictionary,
                           .package = source ? std::string(source->package) : std::string(),
+                          .dictionary_file = source ? std::string(source->file) + ".dic" : "",
                           .error = dictionary.error().message};
   }
   return check_spelling_with(**dictionary, lang, fields, accepted, suggestions);

@@ -145,6 +145,7 @@ struct SpellingReport {
   std::string language;  // sales-language code
   SpellingState state = SpellingState::checked;
   std::string package;                // the package to install, for no_dictionary
+  std::string dictionary_file;        // its .dic file's name, for no_dictionary
   std::string error;                  // the loader's message, for no_dictionary
   std::vector<MisspelledWord> words;  // in field order, then text order
 };

@@ -209,6 +209,12 @@ inline constexpr Line2 k_spelling_not_checked = {
 inline constexpr Line2 k_spelling_no_dictionary_before = {
   "Yazım sözlüğü kurulu değil: ", "No spelling dictionary installed: install the package "};
 inline constexpr Line2 k_spelling_no_dictionary_after = {" paketini kurun.", "."};
+// On Windows, where the program carries its dictionaries, the line names the missing file.
+inline constexpr Line2 k_spelling_no_dictionary_file_before = {"Yazım sözlüğü yok: ",
+                                                               "No spelling dictionary: "};
+inline constexpr Line2 k_spelling_no_dictionary_file_after = {
+    " dosyası programın yanındaki dictionaries klasöründe olmalı.",
+    " belongs in the dictionaries folder beside the program."};
 inline constexpr Line2 k_spelling_words_to_check = {"Kontrol edilecek kelimeler: ", "Words to check: "};
 inline constexpr Line2 k_spelling_no_suggestions = {" (öneri yok)", " (no suggestions)"};
 inline constexpr Line2 k_spelling_note = {

@@ -430,8 +430,13 @@ std::string spelling_report_text(const model::Project& project,
       out.emplace_back(pick(lines::k_spelling_not_checked));
       break;
     case drafting::SpellingState::no_dictionary:
+#ifdef _WIN32
+      out.push_back(cat({pick(lines::k_spelling_no_dictionary_file_before), report.dictionary_file,
+                         pick(lines::k_spelling_no_dictionary_file_after)}));
+#else
       out.push_back(cat({pick(lines::k_spelling_no_dictionary_before), report.package,
                          pick(lines::k_spelling_no_dictionary_after)}));
+#endif
       break;
     case drafting::SpellingState::checked:
       out.push_back(

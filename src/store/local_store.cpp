@@ -215,8 +215,11 @@ std::string normalize_interface_language(std::string_view code) {
 }
 
 std::string read_interface_language(KeyValueStore& store) {
+  return interface_language_of(store.get(k_language_key));
+}
+
+std::string interface_language_of(const std::optional<std::string>& stored) {
   static constexpr std::string_view k_accepted[] = {"tr", "en", "zh", "hi", "es", "ar"};
-  auto stored = store.get(k_language_key);
   if (!stored) return "tr";
   const bool accepted =
       std::find(std::begin(k_accepted), std::end(k_accepted), *stored) != std::end(k_accepted);

@@ -148,6 +148,8 @@ void write_session(KeyValueStore& store, const std::optional<std::string>& proje
 [[nodiscard]] std::string normalize_interface_language(std::string_view code);
 // The stored interface language: `tr` or `en` (`tr` when missing or unknown).
 [[nodiscard]] std::string read_interface_language(KeyValueStore& store);
+// The same from the value stored under k_language_key, if any.
+[[nodiscard]] std::string interface_language_of(const std::optional<std::string>& stored);
 // Stores `code` as the interface language; failures are ignored.
 void write_interface_language(KeyValueStore& store, std::string_view code);
 

@@ -205,8 +205,18 @@ TEST(SpellingSummary, ReadsInBothInterfaceLanguages) {
   EXPECT_EQ(spelling_summary("tr", report), "3 kelime kontrol edilmeli");
   report.state = drafting::SpellingState::no_dictionary;
   report.package = "hunspell-es";
+  report.dictionary_file = "es_ES.dic";
+#ifdef _WIN32
+  EXPECT_EQ(spelling_summary("en", report),
+            "No spelling dictionary: es_ES.dic belongs in the dictionaries folder beside the "
+            "program");
+  EXPECT_EQ(spelling_summary("tr", report),
+            "Yazım sözlüğü yok: es_ES.dic dosyası programın yanındaki dictionaries klasöründe "
+            "olmalı");
+#else
   EXPECT_EQ(spelling_summary("en", report),
             "No spelling dictionary installed: install the package hunspell-es");
+#endif
   report.state = drafting::SpellingState::not_checked;
   EXPECT_EQ(spelling_summary("tr", report), "Çince metinlerde yazım denetimi yapılmaz");
 }

@@ -842,11 +842,19 @@ TEST(SpellingReportText, ReadsInTheArchiveLanguage) {
             "Not: Ürün ve marka adları, anahtar kelimeler, platform adları, sayılar ve adresler "
             "kontrol edilmez. Çevrimdışı Hunspell sözlükleriyle denetlendi; yayınlamadan önce "
             "kontrol edin.");
-  report = {
-      .language = "es", .state = drafting::SpellingState::no_dictionary, .package = "hunspell-es"};
+  report = {.language = "es",
+            .state = drafting::SpellingState::no_dictionary,
+            .package = "hunspell-es",
+            .dictionary_file = "es_ES.dic"};
   project.app_language = "en";
+#ifdef _WIN32
+  EXPECT_EQ(split_lines(spelling_report_text(project, report, "ES", "x"))[6],
+            "No spelling dictionary: es_ES.dic belongs in the dictionaries folder beside the "
+            "program.");
+#else
   EXPECT_EQ(split_lines(spelling_report_text(project, report, "ES", "x"))[6],
             "No spelling dictionary installed: install the package hunspell-es.");
+#endif
 }
 
 TEST_F(BuilderTest, ExistingArchiveIsNotReplaced) {

@@ -5,6 +5,7 @@
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
 #include "store/data_dir.hpp"
+#include "store/start_language.hpp"
 #include "store_kinds.hpp"
 #include "store_test_support.hpp"
 
@@ -357,9 +358,20 @@ TEST_P(LocalStoreTest, InterfaceLanguageReadsOnlyTurkishOrEnglish) {
       ASSERT_TRUE(m_store->remove(k_language_key).ok());
     }
     EXPECT_EQ(read_interface_language(*m_store), expected) << value.value_or("missing");
+    if (GetParam() == StoreKind::sqlite) {
+      // As a start that failed reads it for its message, while this store holds the file.
+      EXPECT_EQ(stored_interface_language(m_dir.path()), expected) << value.value_or("missing");
+    }
   }
   write_interface_language(*m_store, "en");
   EXPECT_EQ(m_store->get(k_language_key), "en");  // the bare code, not JSON
+}
+
+TEST(StoredInterfaceLanguage, AFolderWithoutAStoreGivesTurkishAndStaysEmpty) {
+  const ScratchDir scratch;
+  EXPECT_EQ(stored_interface_language(scratch.path()), "tr");
+  EXPECT_EQ(stored_interface_language(scratch.path() / "missing"), "tr");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 TEST_P(LocalStoreTest, ExportLogKeepsTheNewestHundred) {
