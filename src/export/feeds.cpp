@@ -589,7 +589,10 @@ std::string feed_file(FeedFormat format, std::span<const FeedProject> items) {
     // Shopify's handles take letters, digits and dashes only.
     std::string handle = slug(product.title.empty() ? product.name : product.title);
     std::replace(handle.begin(), handle.end(), '.', '-');
-    if (int n = ++seen[handle]; n > 1) handle += "-" + std::to_string(n);
+    if (int n = ++seen[handle]; n > 1) {
+      handle += '-';
+      handle += std::to_string(n);
+    }
     for (const std::vector<std::string>& row : feed_rows(format, item, handle))
       out += csv_record(row, separator);
   }
