@@ -109,11 +109,13 @@ Error not_a_picture() {
 
 // The refusal of a picture the image library could not read, with the damage its message
 // names ("Premature end of JPEG file", "not enough data" from the PNG reader...) when it
-// names one the program reports, or that the PNG's own check finds.
+// names one the program reports, or that the checks of the file's own structure find.
 Error refused_by_library(std::string_view bytes) {
-  if (Status png = detail::check_png_data(bytes); !png.ok()) {
+  for (Status check :
+       {detail::check_png_data(bytes), detail::check_gif(bytes), detail::check_webp(bytes)}) {
+    if (check.ok()) continue;
     vips_error_clear();
-    return png.error();
+    return check.error();
   }
   std::string message = vips_error_buffer();
   std::transform(message.begin(), message.end(), message.begin(),
@@ -485,6 +487,8 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
       if (described && *described < std::uint64_t(width) * std::uint64_t(height))
         return not_a_picture();
     }
+    KORVESSA_TRY(detail::check_gif(bytes));
+    KORVESSA_TRY(detail::check_webp(bytes));
     std::uint32_t gamma = 0;
     if (loader.starts_with("pngload")) {
       KORVESSA_TRY(detail::check_png_data(bytes));

@@ -304,8 +304,12 @@ Status decode_webp(std::string_view bytes, DecodedImage& out, const DrawScale& s
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   int width = 0;
   int height = 0;
-  if (!WebPGetInfo(data, bytes.size(), &width, &height)) return not_a_picture();
+  if (!WebPGetInfo(data, bytes.size(), &width, &height)) {
+    KORVESSA_TRY(detail::check_webp(bytes));
+    return not_a_picture();
+  }
   KORVESSA_TRY(check_size(bytes, width, height, 4 + k_channels));
+  KORVESSA_TRY(detail::check_webp(bytes));
   const int orientation = exif_orientation(bytes);
   WebPBitstreamFeatures features{};
   if (WebPGetFeatures(data, bytes.size(), &features) != VP8_STATUS_OK) return not_a_picture();
@@ -408,12 +412,16 @@ Status decode_gif(std::string_view bytes, DecodedImage& out, const DrawScale& sc
   GifSource source{bytes};
   int error = 0;
   std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&source, gif_read, &error));
-  if (!gif) return not_a_picture();
+  if (!gif) {
+    KORVESSA_TRY(detail::check_gif(bytes));
+    return not_a_picture();
+  }
   const int width = gif->SWidth;
   const int height = gif->SHeight;
   if (width <= 0 || height <= 0) return not_a_picture();
   // The reader's raster of colour indexes, the RGBA screen, then the RGB picture.
   KORVESSA_TRY(check_size(bytes, width, height, 1 + 4 + k_channels));
+  KORVESSA_TRY(detail::check_gif(bytes));
   if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1) return not_a_picture();
   const SavedImage& frame = gif->SavedImages[0];
   const ColorMapObject* colours =

@@ -106,6 +106,52 @@ Status check_png_data(std::string_view bytes) {
   return Ok{};
 }
 
+Status check_gif(std::string_view bytes) {
+  if (!bytes.starts_with("GIF87a") && !bytes.starts_with("GIF89a")) return Ok{};
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  auto colour_table = [](unsigned flags) {
+    return (flags & 0x80) ? std::size_t(3) << ((flags & 7) + 1) : 0;
+  };
+  // Past a run of sub-blocks (each a length byte and that many bytes, up to an empty one):
+  // false when the file ends first.
+  auto sub_blocks = [&](std::size_t& at) {
+    while (at < bytes.size()) {
+      const std::size_t length = byte(at++);
+      if (length == 0) return true;
+      at += length;
+    }
+    return false;
+  };
+  constexpr std::size_t k_screen = 13;
+  if (bytes.size() < k_screen) return damaged(k_ends_early);
+  std::size_t at = k_screen + colour_table(byte(10));
+  while (at < bytes.size()) {
+    const unsigned introducer = byte(at);
+    if (introducer == 0x21) {  // an extension: its label, then sub-blocks
+      at += 2;
+      if (!sub_blocks(at)) return damaged(k_ends_early);
+    } else if (introducer == 0x2c) {  // the first frame: its descriptor, table, code size, data
+      constexpr std::size_t k_descriptor = 10;
+      if (bytes.size() - at < k_descriptor) return damaged(k_ends_early);
+      at += k_descriptor + colour_table(byte(at + 9)) + 1;
+      if (at > bytes.size() || !sub_blocks(at)) return damaged(k_ends_early);
+      return Ok{};
+    } else {
+      return damaged(k_data_damaged);  // the trailer or a stray byte before any frame
+    }
+  }
+  return damaged(k_ends_early);
+}
+
+Status check_webp(std::string_view bytes) {
+  if (bytes.size() < 12 || !bytes.starts_with("RIFF") || bytes.substr(8, 4) != "WEBP") return Ok{};
+  std::uint64_t declared = 0;
+  for (std::size_t k = 0; k < 4; ++k)
+    declared |= std::uint64_t(static_cast<unsigned char>(bytes[4 + k])) << (8 * k);
+  if (declared + 8 > bytes.size()) return damaged(k_ends_early);
+  return Ok{};
+}
+
 PngColours png_colours(std::string_view bytes) {
   PngColours colours;
   if (!bytes.starts_with(k_png_signature)) return colours;

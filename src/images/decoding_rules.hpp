@@ -41,6 +41,12 @@ inline constexpr std::string_view k_data_damaged = "its data is damaged";
 // IEND after it, is left alone as a web view leaves it.
 [[nodiscard]] Status check_png_data(std::string_view bytes);
 
+// Checks that a GIF holds its first frame whole (every block up to the end of that frame's
+// data), and that a WebP holds the bytes its RIFF header declares: Ok, or "the file ends
+// early". Other files: Ok.
+[[nodiscard]] Status check_gif(std::string_view bytes);
+[[nodiscard]] Status check_webp(std::string_view bytes);
+
 // What a PNG's chunks before its image data say of its colours.
 struct PngColours {
   bool profile = false;         // iCCP

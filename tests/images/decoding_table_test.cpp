@@ -295,6 +295,10 @@ TEST(DecodingTable, DamagedFilesAreRefusedWithWhatIsWrong) {
   bad_crc[data + 8 + data_length] ^= 0x01;
   const std::string jpeg = striped_jpeg();
   const std::string photo = fixture("orientation-6.jpg");  // EXIF: the image library's path
+  PixelBuffer noise = testing::solid(64, 64, {0, 0, 0});
+  for (std::size_t i = 0; i < noise.rgb.size(); ++i) noise.rgb[i] = std::uint8_t(i * 7919 % 251);
+  const std::string webp = *encode_image(noise.view(), OutputFormat::webp, 90);
+  const std::string gif = testing::solid_gif(64, 64);
   const std::vector<Row> rows = {
       refused("PNG cut in its image data", good.substr(0, data + 8 + data_length / 2),
               detail::k_ends_early),
@@ -303,6 +307,9 @@ TEST(DecodingTable, DamagedFilesAreRefusedWithWhatIsWrong) {
       refused("PNG without its image data", good.substr(0, data) + chunk("IEND", ""),
               detail::k_data_damaged),
       refused("JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), detail::k_ends_early),
+      refused("WebP cut in half", webp.substr(0, webp.size() / 2), detail::k_ends_early),
+      refused("GIF cut in its frame", gif.substr(0, gif.size() - 6), detail::k_ends_early),
+      refused("GIF cut in its screen", gif.substr(0, 9), detail::k_ends_early),
       refused("JPEG with markers cut in half", photo.substr(0, photo.size() / 2),
               detail::k_ends_early),
       refused("JPEG whose header claims 65000 rows", with_jpeg_height(jpeg, 65000),
