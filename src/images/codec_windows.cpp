@@ -422,29 +422,56 @@ Status decode_gif(std::string_view bytes, DecodedImage& out, const DrawScale& sc
   // The reader's raster of colour indexes, the RGBA screen, then the RGB picture.
   KORVESSA_TRY(check_size(bytes, width, height, 1 + 4 + k_channels));
   KORVESSA_TRY(detail::check_gif(bytes));
-  if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1) return not_a_picture();
-  const SavedImage& frame = gif->SavedImages[0];
-  const ColorMapObject* colours =
-      frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : gif->SColorMap;
-  if (colours == nullptr || frame.RasterBits == nullptr) return not_a_picture();
+  // The records up to the first frame, the graphic control block among them; the frames after
+  // it are never read.
   GraphicsControlBlock control{};
   control.TransparentColor = NO_TRANSPARENT_COLOR;
-  DGifSavedExtensionToGCB(gif.get(), 0, &control);
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return not_a_picture();
+    if (type == IMAGE_DESC_RECORD_TYPE) break;
+    if (type != EXTENSION_RECORD_TYPE) return not_a_picture();
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return not_a_picture();
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr)
+      DGifExtensionToGCB(block[0], block + 1, &control);
+    while (block != nullptr)
+      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return not_a_picture();
+  }
+  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return not_a_picture();
+  const GifImageDesc& d = gif->Image;
+  const ColorMapObject* colours = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+  if (colours == nullptr || d.Width <= 0 || d.Height <= 0) return not_a_picture();
+  // Row by row, in the file's order (the four passes of an interlaced frame); where the
+  // compressed data stops short, the rows not reached stay clear, as a web view leaves them.
   std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4, 0);
-  const GifImageDesc& d = frame.ImageDesc;
-  for (int y = 0; y < d.Height; ++y) {
-    const int sy = d.Top + y;
-    if (sy < 0 || sy >= height) continue;
-    for (int x = 0; x < d.Width; ++x) {
-      const int sx = d.Left + x;
-      if (sx < 0 || sx >= width) continue;
-      const int index = frame.RasterBits[std::size_t(y) * std::size_t(d.Width) + std::size_t(x)];
-      if (index == control.TransparentColor || index >= colours->ColorCount) continue;
-      std::uint8_t* p = &rgba[(std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4];
-      p[0] = colours->Colors[index].Red;
-      p[1] = colours->Colors[index].Green;
-      p[2] = colours->Colors[index].Blue;
-      p[3] = 255;
+  std::vector<GifPixelType> line(std::size_t(d.Width));
+  struct Pass {
+    int first, step;
+  };
+  const std::vector<Pass> passes =
+      d.Interlace ? std::vector<Pass>{{0, 8}, {4, 8}, {2, 4}, {1, 2}} : std::vector<Pass>{{0, 1}};
+  bool reading = true;
+  for (const Pass& pass : passes) {
+    for (int y = pass.first; reading && y < d.Height; y += pass.step) {
+      if (DGifGetLine(gif.get(), line.data(), d.Width) == GIF_ERROR) {
+        reading = false;
+        break;
+      }
+      const int sy = d.Top + y;
+      if (sy < 0 || sy >= height) continue;
+      for (int x = 0; x < d.Width; ++x) {
+        const int sx = d.Left + x;
+        if (sx < 0 || sx >= width) continue;
+        const int index = line[std::size_t(x)];
+        if (index == control.TransparentColor || index >= colours->ColorCount) continue;
+        std::uint8_t* p = &rgba[(std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4];
+        p[0] = colours->Colors[index].Red;
+        p[1] = colours->Colors[index].Green;
+        p[2] = colours->Colors[index].Blue;
+        p[3] = 255;
+      }
     }
   }
   gif.reset();

@@ -106,18 +106,72 @@ Status check_png_data(std::string_view bytes) {
   return Ok{};
 }
 
+namespace {
+
+// Whether the LZW codes of a GIF frame's data (its code size, then its sub-blocks' bytes
+// joined) describe at least `pixels` pixels: each code is counted by the length of the string
+// it stands for, without the strings themselves being made.
+bool lzw_fills(unsigned code_size, std::string_view data, std::uint64_t pixels) {
+  if (code_size < 1 || code_size > 11) return false;
+  const unsigned clear = 1u << code_size;
+  const unsigned end = clear + 1;
+  std::vector<std::uint32_t> lengths(4096, 1);
+  unsigned next = clear + 2;
+  unsigned width = code_size + 1;
+  int previous = -1;
+  std::uint64_t described = 0;
+  std::uint32_t bits = 0;
+  unsigned held = 0;
+  for (const char byte : data) {
+    bits |= std::uint32_t(static_cast<unsigned char>(byte)) << held;
+    held += 8;
+    while (held >= width) {
+      const unsigned code = bits & ((1u << width) - 1);
+      bits >>= width;
+      held -= width;
+      if (code == clear) {
+        next = clear + 2;
+        width = code_size + 1;
+        previous = -1;
+        continue;
+      }
+      if (code == end) return described >= pixels;
+      std::uint32_t length = 0;
+      if (code < next) {
+        length = lengths[code];
+      } else if (code == next && previous != -1) {
+        length = lengths[std::size_t(previous)] + 1;
+      } else {
+        return false;  // a code no decoder knows yet
+      }
+      if (previous != -1 && next < 4096) {
+        lengths[next] = lengths[std::size_t(previous)] + 1;
+        ++next;
+        if (next == (1u << width) && width < 12) ++width;
+      }
+      described += length;
+      if (described >= pixels) return true;
+      previous = int(code);
+    }
+  }
+  return described >= pixels;
+}
+
+}  // namespace
+
 Status check_gif(std::string_view bytes) {
   if (!bytes.starts_with("GIF87a") && !bytes.starts_with("GIF89a")) return Ok{};
   auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
   auto colour_table = [](unsigned flags) {
     return (flags & 0x80) ? std::size_t(3) << ((flags & 7) + 1) : 0;
   };
-  // Past a run of sub-blocks (each a length byte and that many bytes, up to an empty one):
-  // false when the file ends first.
-  auto sub_blocks = [&](std::size_t& at) {
+  // Past a run of sub-blocks (each a length byte and that many bytes, up to an empty one),
+  // their bytes added to `data` when given: false when the file ends first.
+  auto sub_blocks = [&](std::size_t& at, std::string* data) {
     while (at < bytes.size()) {
       const std::size_t length = byte(at++);
       if (length == 0) return true;
+      if (data != nullptr) data->append(bytes.substr(at, length));
       at += length;
     }
     return false;
@@ -129,12 +183,19 @@ Status check_gif(std::string_view bytes) {
     const unsigned introducer = byte(at);
     if (introducer == 0x21) {  // an extension: its label, then sub-blocks
       at += 2;
-      if (!sub_blocks(at)) return damaged(k_ends_early);
+      if (!sub_blocks(at, nullptr)) return damaged(k_ends_early);
     } else if (introducer == 0x2c) {  // the first frame: its descriptor, table, code size, data
       constexpr std::size_t k_descriptor = 10;
       if (bytes.size() - at < k_descriptor) return damaged(k_ends_early);
-      at += k_descriptor + colour_table(byte(at + 9)) + 1;
-      if (at > bytes.size() || !sub_blocks(at)) return damaged(k_ends_early);
+      const std::uint64_t pixels = std::uint64_t(byte(at + 5) | byte(at + 6) << 8) *
+                                   std::uint64_t(byte(at + 7) | byte(at + 8) << 8);
+      at += k_descriptor + colour_table(byte(at + 9));
+      if (at >= bytes.size()) return damaged(k_ends_early);
+      const unsigned code_size = byte(at++);
+      std::string data;
+      if (!sub_blocks(at, &data)) return damaged(k_ends_early);
+      // Whole blocks whose codes stop before the frame is full: cut short all the same.
+      if (!lzw_fills(code_size, data, pixels)) return damaged(k_ends_early);
       return Ok{};
     } else {
       return damaged(k_data_damaged);  // the trailer or a stray byte before any frame

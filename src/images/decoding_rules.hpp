@@ -42,8 +42,8 @@ inline constexpr std::string_view k_data_damaged = "its data is damaged";
 [[nodiscard]] Status check_png_data(std::string_view bytes);
 
 // Checks that a GIF holds its first frame whole (every block up to the end of that frame's
-// data), and that a WebP holds the bytes its RIFF header declares: Ok, or "the file ends
-// early". Other files: Ok.
+// data, and codes for every pixel of it), and that a WebP holds the bytes its RIFF header
+// declares: Ok, or "the file ends early". Other files: Ok.
 [[nodiscard]] Status check_gif(std::string_view bytes);
 [[nodiscard]] Status check_webp(std::string_view bytes);
 

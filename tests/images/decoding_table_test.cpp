@@ -310,6 +310,9 @@ TEST(DecodingTable, DamagedFilesAreRefusedWithWhatIsWrong) {
       refused("WebP cut in half", webp.substr(0, webp.size() / 2), detail::k_ends_early),
       refused("GIF cut in its frame", gif.substr(0, gif.size() - 6), detail::k_ends_early),
       refused("GIF cut in its screen", gif.substr(0, 9), detail::k_ends_early),
+      // Its blocks whole, its compressed data short of the frame (drawn black by libvips).
+      refused("GIF whose frame's data stops short", testing::solid_gif(64, 64, 3),
+              detail::k_ends_early),
       refused("JPEG with markers cut in half", photo.substr(0, photo.size() / 2),
               detail::k_ends_early),
       refused("JPEG whose header claims 65000 rows", with_jpeg_height(jpeg, 65000),
