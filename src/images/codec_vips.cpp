@@ -175,13 +175,16 @@ vips::VImage to_srgb_opaque(vips::VImage image, std::uint32_t gamma = 0) {
   bool converted = false;
   if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
     try {
-      // A 16-bit picture stays 16-bit through the profile, its alpha with it, and is brought
-      // to 8 bits below with the alpha scaled as the colours are.
-      auto options = VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_PERCEPTUAL);
-      if (image.format() == VIPS_FORMAT_USHORT) options->set("depth", 16);
-      image = image.icc_transform("srgb", options);
+      // A 16-bit picture is brought to 8 bits first, its alpha scaled with its colours (the
+      // profile conversion would leave a 16-bit alpha as it is), and converted at 8 bits as
+      // the Windows build converts it: the same colours on both.
+      VImage eight = image;
       if (image.interpretation() == VIPS_INTERPRETATION_RGB16)
-        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        eight = image.colourspace(VIPS_INTERPRETATION_sRGB);
+      else if (image.interpretation() == VIPS_INTERPRETATION_GREY16)
+        eight = image.colourspace(VIPS_INTERPRETATION_B_W);
+      image = eight.icc_transform(
+          "srgb", VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_PERCEPTUAL));
       converted = true;
     } catch (const vips::VError&) {
       vips_error_clear();  // an unusable profile: convert as if there were none

@@ -343,10 +343,10 @@ TEST(DecodingTable, SixteenBitPicturesKeepTheirColoursAndTransparency) {
   const std::vector<Row> rows = {
       // 0x8080 is 128 in sRGB, as Chromium shows it, not light.
       grey("16-bit without gAMA", flat_png16(0x8080), 128),
-      // ProPhoto (120, 160, 60) is about sRGB (119, 183, 36); the clear part is white whatever
-      // colour is behind it, the half-clear black mid-grey.
+      // ProPhoto (120, 160, 60) is sRGB (120, 183, 36) through Little CMS at 8 bits; the clear
+      // part is white whatever colour is behind it, the half-clear black mid-grey.
       shows("16-bit RGBA with a profile", clear_edged_png16(), 16, 8,
-            {{2, 4, {119, 183, 36}}, {7, 4, {128, 128, 128}}, {12, 4, {255, 255, 255}}}, 6),
+            {{2, 4, {120, 183, 36}}, {7, 4, {128, 128, 128}}, {12, 4, {255, 255, 255}}}, 1),
   };
   run(rows);
 }
@@ -358,14 +358,14 @@ TEST(DecodingTable, CmykIsConvertedAsAWebViewConvertsIt) {
   const std::array<std::uint8_t, 4> inverted = {55, 205, 75, 225};
   const std::vector<Row> rows = {
       shows("CMYK without a profile", cmyk_jpeg(ink, JCS_CMYK, false), 16, 16,
-            {{8, 8, {49, 181, 66}}}, 3),
+            {{8, 8, {49, 181, 66}}}, 2),
       shows("Adobe CMYK without a profile", cmyk_jpeg(inverted, JCS_CMYK, true), 16, 16,
-            {{8, 8, {49, 181, 66}}}, 3),
+            {{8, 8, {49, 181, 66}}}, 2),
       shows("Adobe YCCK without a profile", cmyk_jpeg(inverted, JCS_YCCK, true), 16, 16,
-            {{8, 8, {49, 181, 66}}}, 3),
+            {{8, 8, {49, 181, 66}}}, 2),
       // Through the profile, relative colorimetric: Little CMS gives (0, 216, 109).
       shows("Adobe CMYK with a profile", cmyk_jpeg(inverted, JCS_CMYK, true, cmyk_profile()), 16,
-            16, {{8, 8, {0, 216, 109}}}, 3),
+            16, {{8, 8, {0, 216, 109}}}, 2),
   };
   run(rows);
 }
