@@ -443,7 +443,8 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
       const int orientation = exif_orientation(bytes);
       const detail::CmykRow to_rgb = [adobe = colours.adobe](const std::uint8_t* cmyk,
                                                              std::uint8_t* rgb, int width) {
-        detail::cmyk_to_rgb(cmyk, rgb, width, adobe);
+        detail::cmyk_to_rgb(cmyk, rgb, width,
+                            adobe ? detail::CmykBytes::inverted : detail::CmykBytes::ink);
       };
       if (decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation, &to_rgb,
                       &cut_short)) {

@@ -365,7 +365,8 @@ Status decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& s
       if (transform)
         cmsDoTransform(transform.get(), cmyk, rgb, cmsUInt32Number(width));
       else
-        detail::cmyk_to_rgb(cmyk, rgb, width, adobe);
+        detail::cmyk_to_rgb(cmyk, rgb, width,
+                            adobe ? detail::CmykBytes::inverted : detail::CmykBytes::ink);
     };
     if (!detail::decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation,
                              &to_rgb, &cut_short))

@@ -301,13 +301,13 @@ JpegColours jpeg_colours(std::string_view bytes) {
   return colours;
 }
 
-void cmyk_to_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, bool adobe) {
+void cmyk_to_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, CmykBytes stored) {
   // a * b / 255, rounded as the web view's drawing library rounds it.
   auto times = [](unsigned a, unsigned b) {
     const unsigned p = a * b + 128;
     return std::uint8_t((p + (p >> 8)) >> 8);
   };
-  const unsigned flip = adobe ? 0 : 255;
+  const unsigned flip = stored == CmykBytes::inverted ? 0 : 255;
   for (int x = 0; x < width; ++x) {
     const std::uint8_t* p = cmyk + 4 * std::size_t(x);
     const unsigned k = p[3] ^ flip;

@@ -76,10 +76,12 @@ struct JpegColours {
 };
 [[nodiscard]] JpegColours jpeg_colours(std::string_view bytes);
 
+// How a CMYK JPEG stores its inks: as they are, or inverted (255 is no ink), as Adobe's
+// writers store them where an Adobe APP14 marker says so.
+enum class CmykBytes { ink, inverted };
+
 // A CMYK row (as libjpeg hands a CMYK or YCCK picture over: four bytes a pixel) as a web view
 // turns it into RGB without a profile: each channel is (255 - ink) * (255 - black) / 255.
-// Where an Adobe APP14 marker says the file is Adobe's, its bytes are stored inverted (255 is
-// no ink) and are read so.
-void cmyk_to_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, bool adobe);
+void cmyk_to_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, CmykBytes stored);
 
 }  // namespace korvessa::images::detail

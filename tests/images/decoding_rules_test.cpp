@@ -2,6 +2,8 @@
 // web view shows (Chromium's readings where it decides), within the tolerance of each row, or
 // the same refusal. docs/decoding.md states the rules these rows hold the codecs to.
 
+#include "images/decoding_rules.hpp"
+
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <webp/encode.h>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "images/codec.hpp"
-#include "images/decoding_rules.hpp"
 #include "test_pictures.hpp"
 
 namespace korvessa::images::decoding_table {
