@@ -173,7 +173,15 @@ vips::VImage to_srgb_opaque(vips::VImage image, std::uint32_t gamma = 0) {
   image = image.autorot();
   if (gamma != 0) image = with_gamma(image, gamma);
   bool converted = false;
-  if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+  // A profile that cannot be used counts as none; libvips would take its own default profile
+  // for the picture's colour space instead.
+  bool usable_profile = image.get_typeof(VIPS_META_ICC_NAME) != 0;
+  if (usable_profile) {
+    std::size_t length = 0;
+    const void* profile = image.get_blob(VIPS_META_ICC_NAME, &length);
+    usable_profile = vips_icc_is_compatible_profile(image.get_image(), profile, length) != 0;
+  }
+  if (usable_profile) {
     try {
       // A 16-bit picture is brought to 8 bits first, its alpha scaled with its colours (the
       // profile conversion would leave a 16-bit alpha as it is), and converted at 8 bits as
@@ -189,6 +197,16 @@ vips::VImage to_srgb_opaque(vips::VImage image, std::uint32_t gamma = 0) {
     } catch (const vips::VError&) {
       vips_error_clear();  // an unusable profile: convert as if there were none
     }
+  }
+  if (!converted && image.interpretation() == VIPS_INTERPRETATION_CMYK &&
+      image.format() == VIPS_FORMAT_UCHAR && image.bands() >= 4) {
+    // CMYK without a usable profile, as a web view and the Windows build convert it
+    // (decoding_rules.hpp), not through libvips' own CMYK profile. The loader has already
+    // turned an Adobe file's inverted bytes into inks.
+    const VImage paper = 255 - image.extract_band(0, VImage::option()->set("n", 3));
+    const VImage light = 255 - image.extract_band(3);
+    image = (paper * light / 255 + 0.5).cast(VIPS_FORMAT_UCHAR);
+    converted = true;
   }
   if (!converted && image.interpretation() != VIPS_INTERPRETATION_sRGB) {
     try {

@@ -190,6 +190,13 @@ std::string cmyk_profile() {
   return file.substr(name + 14, length - 2 - 14);
 }
 
+// A profile's signature over bytes that mean nothing.
+std::string garbage_profile() {
+  std::string garbage(300, '\x5a');
+  garbage.replace(36, 4, "acsp");
+  return garbage;
+}
+
 // A plain 64 x 64 JPEG of vertical stripes.
 std::string striped_jpeg() {
   PixelBuffer stripes = testing::solid(64, 64, {30, 120, 200});
@@ -364,6 +371,10 @@ TEST(DecodingTable, CmykIsConvertedAsAWebViewConvertsIt) {
             {{8, 8, {49, 181, 66}}}, 2),
       shows("Adobe YCCK without a profile", cmyk_jpeg(inverted, JCS_YCCK, true), 16, 16,
             {{8, 8, {49, 181, 66}}}, 2),
+      // A profile that cannot be used counts as none.
+      shows("Adobe CMYK with a garbage profile",
+            cmyk_jpeg(inverted, JCS_CMYK, true, garbage_profile()), 16, 16, {{8, 8, {49, 181, 66}}},
+            2),
       // Through the profile, relative colorimetric: Little CMS gives (0, 216, 109).
       shows("Adobe CMYK with a profile", cmyk_jpeg(inverted, JCS_CMYK, true, cmyk_profile()), 16,
             16, {{8, 8, {0, 216, 109}}}, 2),
