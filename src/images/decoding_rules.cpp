@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace korvessa::images {
 
@@ -47,6 +48,53 @@ struct Inflater {
   Inflater& operator=(const Inflater&) = delete;
 };
 
+// The bytes of filtered rows that a PNG's header says its image data inflates to (each row a
+// filter byte and its samples; an interlaced picture's seven passes each their own rows);
+// nullopt when the header cannot be read.
+std::optional<std::uint64_t> png_data_bytes(std::string_view bytes) {
+  if (bytes.size() < 33 || bytes.substr(12, 4) != "IHDR") return std::nullopt;
+  const std::uint64_t width = big_endian_32(bytes, 16);
+  const std::uint64_t height = big_endian_32(bytes, 20);
+  const unsigned depth = static_cast<unsigned char>(bytes[24]);
+  const unsigned colour = static_cast<unsigned char>(bytes[25]);
+  const bool interlaced = bytes[28] != 0;
+  unsigned samples = 0;
+  switch (colour) {
+    case 0:
+      samples = 1;
+      break;  // grey
+    case 2:
+      samples = 3;
+      break;  // RGB
+    case 3:
+      samples = 1;
+      break;  // palette
+    case 4:
+      samples = 2;
+      break;  // grey and alpha
+    case 6:
+      samples = 4;
+      break;  // RGBA
+    default:
+      return std::nullopt;
+  }
+  auto rows = [&](std::uint64_t w, std::uint64_t h) -> std::uint64_t {
+    if (w == 0 || h == 0) return 0;
+    return h * (1 + (w * samples * depth + 7) / 8);
+  };
+  if (!interlaced) return rows(width, height);
+  // Adam7: each pass's first column and row, and its steps.
+  constexpr unsigned k_passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::uint64_t total = 0;
+  for (const auto& pass : k_passes) {
+    const std::uint64_t w = width > pass[0] ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+    const std::uint64_t h = height > pass[1] ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+    total += rows(w, h);
+  }
+  return total;
+}
+
 }  // namespace
 
 Error damaged(std::string_view reason) {
@@ -76,6 +124,7 @@ Status check_png_data(std::string_view bytes) {
   bool image_data = false;
   bool ended = false;
   unsigned char sink[32768];
+  const std::optional<std::uint64_t> needed = png_data_bytes(bytes);
   std::size_t at = k_png_signature.size();
   while (at < bytes.size()) {
     const std::uint32_t length = big_endian_32(bytes, at);
@@ -102,7 +151,9 @@ Status check_png_data(std::string_view bytes) {
     at += 12 + std::size_t(length);
   }
   if (!image_data) return damaged(k_data_damaged);
-  if (!ended) return damaged(k_ends_early);
+  // A stream that ends before the rows do is a picture cut short all the same: its reader
+  // would fill the rest with black.
+  if (!ended || (needed && z.total_out < *needed)) return damaged(k_ends_early);
   return Ok{};
 }
 

@@ -36,9 +36,9 @@ inline constexpr std::string_view k_data_damaged = "its data is damaged";
 [[nodiscard]] Status check_png_chunks(std::string_view bytes);
 
 // Checks a PNG's image data, once the header allows it to be decoded: a complete deflate
-// stream whose Adler checksum holds. Chunk CRCs are not checked: a web view draws a file with
-// a wrong one, and so does the program. Data after the end of the deflate stream, or a missing
-// IEND after it, is left alone as a web view leaves it.
+// stream whose Adler checksum holds, and that inflates to every row the header declares. Chunk CRCs
+// are not checked: a web view draws a file with a wrong one, and so does the program. Data after
+// the end of the deflate stream, or a missing IEND after it, is left alone as a web view leaves it.
 [[nodiscard]] Status check_png_data(std::string_view bytes);
 
 // Checks that a GIF holds its first frame whole (every block up to the end of that frame's

@@ -312,6 +312,13 @@ TEST(DecodingTable, DamagedFilesAreRefusedWithWhatIsWrong) {
               detail::k_ends_early),
       refused("PNG with a wrong Adler checksum", bad_adler, detail::k_checksum_wrong),
       refused("PNG whose IDAT runs past the end", oversized, detail::k_ends_early),
+      refused("PNG whose whole deflate stream holds half its rows",
+              png(32, 32, 8, 2,
+                  [](std::uint32_t) {
+                    return std::string(3 * 32, '\x40');
+                  }).substr(0, data) +
+                  chunk("IDAT", deflated(std::string(16 * (1 + 3 * 32), '\0'))) + chunk("IEND", ""),
+              detail::k_ends_early),
       refused("PNG without its image data", good.substr(0, data) + chunk("IEND", ""),
               detail::k_data_damaged),
       refused("JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), detail::k_ends_early),
