@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "images/codec.hpp"
@@ -82,6 +83,21 @@ std::string flat_png16(std::uint16_t value, const std::string& chunks = "") {
   for (int i = 0; i < 3 * 8; ++i) row += std::string{char(value >> 8), char(value & 0xff)};
   return png(
       8, 8, 16, 2, [&](std::uint32_t) { return row; }, chunks);
+}
+
+// The same, interlaced: each of Adam7's seven passes of the 8 x 8 picture its own rows.
+std::string flat_png16_interlaced(std::uint16_t value, const std::string& chunks = "") {
+  const std::string sample{char(value >> 8), char(value & 0xff)};
+  std::string raw;
+  for (const auto& [width, height] :
+       {std::pair{1, 1}, {1, 1}, {2, 1}, {2, 2}, {4, 2}, {4, 4}, {8, 4}}) {
+    std::string row(1, '\0');
+    for (int i = 0; i < 3 * width; ++i) row += sample;
+    for (int y = 0; y < height; ++y) raw += row;
+  }
+  const std::string header = be32(8) + be32(8) + std::string{16, 2, 0, 0, 1};
+  return k_signature + chunk("IHDR", header) + chunks + chunk("IDAT", deflated(raw)) +
+         chunk("IEND", "");
 }
 
 std::string gamma_chunk(std::uint32_t gamma) { return chunk("gAMA", be32(gamma)); }
@@ -400,6 +416,10 @@ TEST(DecodingTable, GammaFollowsChromium) {
       grey("gAMA 2.5", flat_png(128, 2, gamma_chunk(250000)), 226),
       grey("grey, gAMA 1.0", flat_png(128, 0, gamma_chunk(100000)), 188),
       grey("16-bit, gAMA 1.0", flat_png16(0x8080, gamma_chunk(100000)), 188),
+      grey("16-bit interlaced, gAMA 1.0", flat_png16_interlaced(0x8080, gamma_chunk(100000)), 188),
+      // Applied to the 16-bit samples: the darkest tones that 8 bits would make black.
+      grey("16-bit, gAMA 1.0, dark", flat_png16(0x0080, gamma_chunk(100000)), 6),
+      grey("16-bit, gAMA 2.5, dark", flat_png16(0x0200, gamma_chunk(250000)), 106),
       // Near sRGB's 1 / 2.2 the file is taken as sRGB; with cHRM its curve is applied.
       grey("gAMA 0.45455", flat_png(32, 2, gamma_chunk(45455)), 32),
       grey("gAMA 0.44", flat_png(32, 2, gamma_chunk(44000)), 32),
