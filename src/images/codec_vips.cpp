@@ -110,11 +110,13 @@ Error not_a_picture() {
 
 // The refusal of a picture the image library could not read, with the damage its message
 // names ("Premature end of JPEG file", "not enough data" from the PNG reader...) when it
-// names one the program reports, or that the PNG's own check finds.
+// names one the program reports, or that the checks of the file's own structure find.
 Error refused_by_library(std::string_view bytes) {
-  if (Status png = detail::check_png_data(bytes); !png.ok()) {
+  for (Status check :
+       {detail::check_png_data(bytes), detail::check_gif(bytes), detail::check_webp(bytes)}) {
+    if (check.ok()) continue;
     vips_error_clear();
-    return png.error();
+    return check.error();
   }
   std::string message = vips_error_buffer();
   std::transform(message.begin(), message.end(), message.begin(),
@@ -172,19 +174,40 @@ vips::VImage to_srgb_opaque(vips::VImage image, std::uint32_t gamma = 0) {
   image = image.autorot();
   if (gamma != 0) image = with_gamma(image, gamma);
   bool converted = false;
-  if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+  // A profile that cannot be used counts as none; libvips would take its own default profile
+  // for the picture's colour space instead.
+  bool usable_profile = image.get_typeof(VIPS_META_ICC_NAME) != 0;
+  if (usable_profile) {
+    std::size_t length = 0;
+    const void* profile = image.get_blob(VIPS_META_ICC_NAME, &length);
+    usable_profile = vips_icc_is_compatible_profile(image.get_image(), profile, length) != 0;
+  }
+  if (usable_profile) {
     try {
-      // A 16-bit picture stays 16-bit through the profile, its alpha with it, and is brought
-      // to 8 bits below with the alpha scaled as the colours are.
-      auto options = VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_PERCEPTUAL);
-      if (image.format() == VIPS_FORMAT_USHORT) options->set("depth", 16);
-      image = image.icc_transform("srgb", options);
+      // A 16-bit picture is brought to 8 bits first, its alpha scaled with its colours (the
+      // profile conversion would leave a 16-bit alpha as it is), and converted at 8 bits as
+      // the Windows build converts it: the same colours on both.
+      VImage eight = image;
       if (image.interpretation() == VIPS_INTERPRETATION_RGB16)
-        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        eight = image.colourspace(VIPS_INTERPRETATION_sRGB);
+      else if (image.interpretation() == VIPS_INTERPRETATION_GREY16)
+        eight = image.colourspace(VIPS_INTERPRETATION_B_W);
+      image = eight.icc_transform(
+          "srgb", VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_PERCEPTUAL));
       converted = true;
     } catch (const vips::VError&) {
       vips_error_clear();  // an unusable profile: convert as if there were none
     }
+  }
+  if (!converted && image.interpretation() == VIPS_INTERPRETATION_CMYK &&
+      image.format() == VIPS_FORMAT_UCHAR && image.bands() >= 4) {
+    // CMYK without a usable profile, as a web view and the Windows build convert it
+    // (decoding_rules.hpp), not through libvips' own CMYK profile. The loader has already
+    // turned an Adobe file's inverted bytes into inks.
+    const VImage paper = 255 - image.extract_band(0, VImage::option()->set("n", 3));
+    const VImage light = 255 - image.extract_band(3);
+    image = (paper * light / 255 + 0.5).cast(VIPS_FORMAT_UCHAR);
+    converted = true;
   }
   if (!converted && image.interpretation() != VIPS_INTERPRETATION_sRGB) {
     try {
@@ -441,7 +464,8 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
       const int orientation = exif_orientation(bytes);
       const detail::CmykRow to_rgb = [adobe = colours.adobe](const std::uint8_t* cmyk,
                                                              std::uint8_t* rgb, int width) {
-        detail::cmyk_to_rgb(cmyk, rgb, width, adobe);
+        detail::cmyk_to_rgb(cmyk, rgb, width,
+                            adobe ? detail::CmykBytes::inverted : detail::CmykBytes::ink);
       };
       if (decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation, &to_rgb,
                       &cut_short)) {
@@ -488,6 +512,8 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
       if (described && *described < std::uint64_t(width) * std::uint64_t(height))
         return not_a_picture();
     }
+    KORVESSA_TRY(detail::check_gif(bytes));
+    KORVESSA_TRY(detail::check_webp(bytes));
     std::uint32_t gamma = 0;
     if (loader.starts_with("pngload")) {
       KORVESSA_TRY(detail::check_png_data(bytes));

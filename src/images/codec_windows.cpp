@@ -253,49 +253,172 @@ std::string for_png_reader(std::string_view bytes) {
   return out;
 }
 
+// A 16-bit PNG read through libpng's own API, which hands over the samples as stored (the
+// simplified one gives 8-bit sRGB only): RGBA rows of 16-bit samples, each through `table`
+// (a gAMA's, or none) on its colours and then cut to 8 bits as libvips cuts them (the upper
+// byte), so that both platforms get the same bytes. An interlaced picture is read whole first.
+struct PngRows {
+  std::string_view bytes;
+  std::size_t at = 0;
+  std::jmp_buf jump;
+};
+
+void png_read_bytes(png_structp png, png_bytep out, png_size_t size) {
+  auto* rows = static_cast<PngRows*>(png_get_io_ptr(png));
+  if (size > rows->bytes.size() - rows->at) png_error(png, "the file ends early");
+  std::memcpy(out, rows->bytes.data() + rows->at, size);
+  rows->at += size;
+}
+
+[[noreturn]] void png_read_failed(png_structp png, png_const_charp) {
+  std::longjmp(static_cast<PngRows*>(png_get_error_ptr(png))->jump, 1);
+}
+
+void png_read_quiet(png_structp, png_const_charp) {}
+
+struct Png16 {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::uint32_t width = 0, height = 0;
+  bool interlaced = false;
+};
+
+// The header, with the reader set to give RGBA at 16 bits. Only libpng's frames lie between
+// the setjmp here and its error exit's longjmp.
+bool png16_start(PngRows& rows, Png16& p) {
+  if (setjmp(rows.jump)) return false;
+  png_set_read_fn(p.png, &rows, png_read_bytes);
+  png_set_crc_action(p.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_read_info(p.png, p.info);
+  png_set_expand(p.png);
+  png_set_expand_16(p.png);
+  png_set_gray_to_rgb(p.png);
+  png_set_add_alpha(p.png, 0xffff, PNG_FILLER_AFTER);
+  p.interlaced = png_set_interlace_handling(p.png) > 1;
+  png_read_update_info(p.png, p.info);
+  p.width = png_get_image_width(p.png, p.info);
+  p.height = png_get_image_height(p.png, p.info);
+  return true;
+}
+
+// Reads the rows into `wide` (interlaced: the whole picture; else one row at a time) and
+// leaves them in `rgba` at 8 bits.
+bool png16_rows(PngRows& rows, Png16& p, std::vector<std::uint8_t>& wide,
+                const std::vector<std::uint16_t>& table, std::vector<std::uint8_t>& rgba) {
+  if (setjmp(rows.jump)) return false;
+  const std::size_t row_bytes = std::size_t(p.width) * 8;
+  auto narrow = [&](const std::uint8_t* from, std::uint8_t* to) {
+    for (std::size_t i = 0; i < std::size_t(p.width) * 4; ++i) {
+      std::uint32_t v = std::uint32_t(from[2 * i]) << 8 | from[2 * i + 1];
+      if (!table.empty() && i % 4 != 3) v = table[v];
+      to[i] = std::uint8_t(v >> 8);
+    }
+  };
+  if (p.interlaced) {
+    std::vector<png_bytep> pointers(p.height);
+    for (std::uint32_t y = 0; y < p.height; ++y) pointers[y] = wide.data() + row_bytes * y;
+    png_read_image(p.png, pointers.data());
+    for (std::uint32_t y = 0; y < p.height; ++y)
+      narrow(pointers[y], rgba.data() + std::size_t(y) * p.width * 4);
+  } else {
+    for (std::uint32_t y = 0; y < p.height; ++y) {
+      png_read_row(p.png, wide.data(), nullptr);
+      narrow(wide.data(), rgba.data() + std::size_t(y) * p.width * 4);
+    }
+  }
+  return true;
+}
+
+// The picture as 8-bit RGBA in `rgba`; false when libpng gave up.
+bool read_png16(std::string_view bytes, std::uint32_t gamma, std::vector<std::uint8_t>& rgba,
+                std::uint32_t& width, std::uint32_t& height) {
+  PngRows rows{bytes};
+  Png16 p;
+  p.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &rows, png_read_failed, png_read_quiet);
+  p.info = p.png != nullptr ? png_create_info_struct(p.png) : nullptr;
+  bool read = p.info != nullptr && png16_start(rows, p);
+  if (read) {
+    const std::vector<std::uint16_t> table =
+        gamma != 0 ? detail::gamma_table(gamma, 65535) : std::vector<std::uint16_t>();
+    std::vector<std::uint8_t> wide(std::size_t(p.width) * 8 *
+                                   (p.interlaced ? std::size_t(p.height) : 1));
+    rgba.assign(std::size_t(p.width) * p.height * 4, 0);
+    read = png16_rows(rows, p, wide, table, rgba);
+    width = p.width;
+    height = p.height;
+  }
+  png_destroy_read_struct(p.png != nullptr ? &p.png : nullptr,
+                          p.info != nullptr ? &p.info : nullptr, nullptr);
+  return read;
+}
+
+Status read_png8(std::string_view bytes, std::uint32_t gamma, std::vector<std::uint8_t>& rgba,
+                 std::uint32_t& width, std::uint32_t& height, Pixels& pixels);
+
 Status decode_png(std::string_view bytes, DecodedImage& out, const DrawScale& scale,
                   std::int64_t reduce_from) {
   // The size from the header first: libpng refuses a canvas too large for it as a damaged
   // file, where the program says the picture is too large. The RGBA rows the reader fills,
-  // then the RGB picture beside them.
+  // then the RGB picture beside them; an interlaced 16-bit picture is read whole at 16 bits
+  // before that.
   KORVESSA_TRY(detail::check_png_chunks(bytes));
-  if (bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
+  if (bytes.size() >= 29 && bytes.substr(12, 4) == "IHDR") {
     auto be32 = [&](std::size_t at) {
       std::uint32_t v = 0;
       for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
       return v;
     };
-    KORVESSA_TRY(check_size(bytes, be32(16), be32(20), 4 + k_channels));
+    const bool wide_whole = bytes[24] == 16 && bytes[28] != 0;
+    KORVESSA_TRY(check_size(bytes, be32(16), be32(20), 4 + k_channels + (wide_whole ? 8 : 0)));
   }
   KORVESSA_TRY(detail::check_png_data(bytes));
   const detail::PngColours colours = detail::png_colours(bytes);
+  const std::uint32_t gamma = detail::gamma_applies(colours) ? colours.gamma : 0;
+  const int orientation = exif_orientation(bytes);
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  Pixels pixels = Pixels::rgb;
+  if (bytes.size() > 25 && bytes[24] == 16) {
+    // 16-bit: its samples as stored, the gAMA table applied at 16 bits as on Linux.
+    if (!read_png16(bytes, gamma, rgba, width, height)) return not_a_picture();
+    pixels = (bytes[25] & 2) != 0 ? Pixels::rgb : Pixels::grey;
+  } else {
+    KORVESSA_TRY(read_png8(bytes, gamma, rgba, width, height, pixels));
+  }
+  if (const Transform transform = to_srgb(png_icc(bytes), pixels, true))
+    convert_in_place(transform, rgba.data(), rgba.size() / 4, 4);
+  flatten_onto_white(rgba.data(), int(width), int(height), out);
+  const bool turned = orientation > 4;
+  shrink_box(out, detail::reduction(turned ? out.height : out.width,
+                                    turned ? out.width : out.height, scale, reduce_from));
+  make_upright(out, orientation);
+  return Ok{};
+}
+
+// A PNG of up to 8 bits through libpng's simplified reader, as 8-bit RGBA, the gAMA table
+// (when `gamma`) applied on its colours.
+Status read_png8(std::string_view bytes, std::uint32_t gamma, std::vector<std::uint8_t>& rgba,
+                 std::uint32_t& width, std::uint32_t& height, Pixels& pixels) {
   const std::string readable = for_png_reader(bytes);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, readable.data(), readable.size()))
     return not_a_picture();
-  const int orientation = exif_orientation(bytes);
-  const Pixels pixels = (image.format & PNG_FORMAT_FLAG_COLOR) != 0 ? Pixels::rgb : Pixels::grey;
+  pixels = (image.format & PNG_FORMAT_FLAG_COLOR) != 0 ? Pixels::rgb : Pixels::grey;
   image.format = PNG_FORMAT_RGBA;
-  // 16-bit data is sRGB, as 8-bit data is, unless the file says otherwise.
-  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  rgba.resize(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
     png_image_free(&image);
     return not_a_picture();
   }
-  if (detail::gamma_applies(colours)) {
-    const std::vector<std::uint16_t> table = detail::gamma_table(colours.gamma, 255);
+  width = image.width;
+  height = image.height;
+  if (gamma != 0) {
+    const std::vector<std::uint16_t> table = detail::gamma_table(gamma, 255);
     for (std::size_t i = 0; i < rgba.size(); i += 4)
       for (std::size_t c = 0; c < 3; ++c) rgba[i + c] = std::uint8_t(table[rgba[i + c]]);
   }
-  if (const Transform transform = to_srgb(png_icc(bytes), pixels, true))
-    convert_in_place(transform, rgba.data(), rgba.size() / 4, 4);
-  flatten_onto_white(rgba.data(), int(image.width), int(image.height), out);
-  const bool turned = orientation > 4;
-  shrink_box(out, detail::reduction(turned ? out.height : out.width,
-                                    turned ? out.width : out.height, scale, reduce_from));
-  make_upright(out, orientation);
   return Ok{};
 }
 
@@ -304,8 +427,12 @@ Status decode_webp(std::string_view bytes, DecodedImage& out, const DrawScale& s
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   int width = 0;
   int height = 0;
-  if (!WebPGetInfo(data, bytes.size(), &width, &height)) return not_a_picture();
+  if (!WebPGetInfo(data, bytes.size(), &width, &height)) {
+    KORVESSA_TRY(detail::check_webp(bytes));
+    return not_a_picture();
+  }
   KORVESSA_TRY(check_size(bytes, width, height, 4 + k_channels));
+  KORVESSA_TRY(detail::check_webp(bytes));
   const int orientation = exif_orientation(bytes);
   WebPBitstreamFeatures features{};
   if (WebPGetFeatures(data, bytes.size(), &features) != VP8_STATUS_OK) return not_a_picture();
@@ -361,7 +488,8 @@ Status decode_jpeg(std::string_view bytes, DecodedImage& out, const DrawScale& s
       if (transform)
         cmsDoTransform(transform.get(), cmyk, rgb, cmsUInt32Number(width));
       else
-        detail::cmyk_to_rgb(cmyk, rgb, width, adobe);
+        detail::cmyk_to_rgb(cmyk, rgb, width,
+                            adobe ? detail::CmykBytes::inverted : detail::CmykBytes::ink);
     };
     if (!detail::decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation,
                              &to_rgb, &cut_short))
@@ -408,35 +536,66 @@ Status decode_gif(std::string_view bytes, DecodedImage& out, const DrawScale& sc
   GifSource source{bytes};
   int error = 0;
   std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&source, gif_read, &error));
-  if (!gif) return not_a_picture();
+  if (!gif) {
+    KORVESSA_TRY(detail::check_gif(bytes));
+    return not_a_picture();
+  }
   const int width = gif->SWidth;
   const int height = gif->SHeight;
   if (width <= 0 || height <= 0) return not_a_picture();
   // The reader's raster of colour indexes, the RGBA screen, then the RGB picture.
   KORVESSA_TRY(check_size(bytes, width, height, 1 + 4 + k_channels));
-  if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1) return not_a_picture();
-  const SavedImage& frame = gif->SavedImages[0];
-  const ColorMapObject* colours =
-      frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : gif->SColorMap;
-  if (colours == nullptr || frame.RasterBits == nullptr) return not_a_picture();
+  KORVESSA_TRY(detail::check_gif(bytes));
+  // The records up to the first frame, the graphic control block among them; the frames after
+  // it are never read.
   GraphicsControlBlock control{};
   control.TransparentColor = NO_TRANSPARENT_COLOR;
-  DGifSavedExtensionToGCB(gif.get(), 0, &control);
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return not_a_picture();
+    if (type == IMAGE_DESC_RECORD_TYPE) break;
+    if (type != EXTENSION_RECORD_TYPE) return not_a_picture();
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return not_a_picture();
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr)
+      DGifExtensionToGCB(block[0], block + 1, &control);
+    while (block != nullptr)
+      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return not_a_picture();
+  }
+  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return not_a_picture();
+  const GifImageDesc& d = gif->Image;
+  const ColorMapObject* colours = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+  if (colours == nullptr || d.Width <= 0 || d.Height <= 0) return not_a_picture();
+  // Row by row, in the file's order (the four passes of an interlaced frame); where the
+  // compressed data stops short, the rows not reached stay clear, as a web view leaves them.
   std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4, 0);
-  const GifImageDesc& d = frame.ImageDesc;
-  for (int y = 0; y < d.Height; ++y) {
-    const int sy = d.Top + y;
-    if (sy < 0 || sy >= height) continue;
-    for (int x = 0; x < d.Width; ++x) {
-      const int sx = d.Left + x;
-      if (sx < 0 || sx >= width) continue;
-      const int index = frame.RasterBits[std::size_t(y) * std::size_t(d.Width) + std::size_t(x)];
-      if (index == control.TransparentColor || index >= colours->ColorCount) continue;
-      std::uint8_t* p = &rgba[(std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4];
-      p[0] = colours->Colors[index].Red;
-      p[1] = colours->Colors[index].Green;
-      p[2] = colours->Colors[index].Blue;
-      p[3] = 255;
+  std::vector<GifPixelType> line(std::size_t(d.Width));
+  struct Pass {
+    int first, step;
+  };
+  const std::vector<Pass> passes =
+      d.Interlace ? std::vector<Pass>{{0, 8}, {4, 8}, {2, 4}, {1, 2}} : std::vector<Pass>{{0, 1}};
+  bool reading = true;
+  for (const Pass& pass : passes) {
+    for (int y = pass.first; reading && y < d.Height; y += pass.step) {
+      if (DGifGetLine(gif.get(), line.data(), d.Width) == GIF_ERROR) {
+        reading = false;
+        break;
+      }
+      const int sy = d.Top + y;
+      if (sy < 0 || sy >= height) continue;
+      for (int x = 0; x < d.Width; ++x) {
+        const int sx = d.Left + x;
+        if (sx < 0 || sx >= width) continue;
+        const int index = line[std::size_t(x)];
+        if (index == control.TransparentColor || index >= colours->ColorCount) continue;
+        std::uint8_t* p = &rgba[(std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4];
+        p[0] = colours->Colors[index].Red;
+        p[1] = colours->Colors[index].Green;
+        p[2] = colours->Colors[index].Blue;
+        p[3] = 255;
+      }
     }
   }
   gif.reset();

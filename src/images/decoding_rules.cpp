@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace korvessa::images {
 
@@ -47,6 +48,53 @@ struct Inflater {
   Inflater& operator=(const Inflater&) = delete;
 };
 
+// The bytes of filtered rows that a PNG's header says its image data inflates to (each row a
+// filter byte and its samples; an interlaced picture's seven passes each their own rows);
+// nullopt when the header cannot be read.
+std::optional<std::uint64_t> png_data_bytes(std::string_view bytes) {
+  if (bytes.size() < 33 || bytes.substr(12, 4) != "IHDR") return std::nullopt;
+  const std::uint64_t width = big_endian_32(bytes, 16);
+  const std::uint64_t height = big_endian_32(bytes, 20);
+  const unsigned depth = static_cast<unsigned char>(bytes[24]);
+  const unsigned colour = static_cast<unsigned char>(bytes[25]);
+  const bool interlaced = bytes[28] != 0;
+  unsigned samples = 0;
+  switch (colour) {
+    case 0:
+      samples = 1;
+      break;  // grey
+    case 2:
+      samples = 3;
+      break;  // RGB
+    case 3:
+      samples = 1;
+      break;  // palette
+    case 4:
+      samples = 2;
+      break;  // grey and alpha
+    case 6:
+      samples = 4;
+      break;  // RGBA
+    default:
+      return std::nullopt;
+  }
+  auto rows = [&](std::uint64_t w, std::uint64_t h) -> std::uint64_t {
+    if (w == 0 || h == 0) return 0;
+    return h * (1 + (w * samples * depth + 7) / 8);
+  };
+  if (!interlaced) return rows(width, height);
+  // Adam7: each pass's first column and row, and its steps.
+  constexpr unsigned k_passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::uint64_t total = 0;
+  for (const auto& pass : k_passes) {
+    const std::uint64_t w = width > pass[0] ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+    const std::uint64_t h = height > pass[1] ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+    total += rows(w, h);
+  }
+  return total;
+}
+
 }  // namespace
 
 Error damaged(std::string_view reason) {
@@ -76,6 +124,7 @@ Status check_png_data(std::string_view bytes) {
   bool image_data = false;
   bool ended = false;
   unsigned char sink[32768];
+  const std::optional<std::uint64_t> needed = png_data_bytes(bytes);
   std::size_t at = k_png_signature.size();
   while (at < bytes.size()) {
     const std::uint32_t length = big_endian_32(bytes, at);
@@ -102,7 +151,116 @@ Status check_png_data(std::string_view bytes) {
     at += 12 + std::size_t(length);
   }
   if (!image_data) return damaged(k_data_damaged);
-  if (!ended) return damaged(k_ends_early);
+  // A stream that ends before the rows do is a picture cut short all the same: its reader
+  // would fill the rest with black.
+  if (!ended || (needed && z.total_out < *needed)) return damaged(k_ends_early);
+  return Ok{};
+}
+
+namespace {
+
+// Whether the LZW codes of a GIF frame's data (its code size, then its sub-blocks' bytes
+// joined) describe at least `pixels` pixels: each code is counted by the length of the string
+// it stands for, without the strings themselves being made.
+bool lzw_fills(unsigned code_size, std::string_view data, std::uint64_t pixels) {
+  if (code_size < 1 || code_size > 11) return false;
+  const unsigned clear = 1u << code_size;
+  const unsigned end = clear + 1;
+  std::vector<std::uint32_t> lengths(4096, 1);
+  unsigned next = clear + 2;
+  unsigned width = code_size + 1;
+  int previous = -1;
+  std::uint64_t described = 0;
+  std::uint32_t bits = 0;
+  unsigned held = 0;
+  for (const char byte : data) {
+    bits |= std::uint32_t(static_cast<unsigned char>(byte)) << held;
+    held += 8;
+    while (held >= width) {
+      const unsigned code = bits & ((1u << width) - 1);
+      bits >>= width;
+      held -= width;
+      if (code == clear) {
+        next = clear + 2;
+        width = code_size + 1;
+        previous = -1;
+        continue;
+      }
+      if (code == end) return described >= pixels;
+      std::uint32_t length = 0;
+      if (code < next) {
+        length = lengths[code];
+      } else if (code == next && previous != -1) {
+        length = lengths[std::size_t(previous)] + 1;
+      } else {
+        return false;  // a code no decoder knows yet
+      }
+      if (previous != -1 && next < 4096) {
+        lengths[next] = lengths[std::size_t(previous)] + 1;
+        ++next;
+        if (next == (1u << width) && width < 12) ++width;
+      }
+      described += length;
+      if (described >= pixels) return true;
+      previous = int(code);
+    }
+  }
+  return described >= pixels;
+}
+
+}  // namespace
+
+Status check_gif(std::string_view bytes) {
+  if (!bytes.starts_with("GIF87a") && !bytes.starts_with("GIF89a")) return Ok{};
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  auto colour_table = [](unsigned flags) {
+    return (flags & 0x80) ? std::size_t(3) << ((flags & 7) + 1) : 0;
+  };
+  // Past a run of sub-blocks (each a length byte and that many bytes, up to an empty one),
+  // their bytes added to `data` when given: false when the file ends first.
+  auto sub_blocks = [&](std::size_t& at, std::string* data) {
+    while (at < bytes.size()) {
+      const std::size_t length = byte(at++);
+      if (length == 0) return true;
+      if (data != nullptr) data->append(bytes.substr(at, length));
+      at += length;
+    }
+    return false;
+  };
+  constexpr std::size_t k_screen = 13;
+  if (bytes.size() < k_screen) return damaged(k_ends_early);
+  std::size_t at = k_screen + colour_table(byte(10));
+  while (at < bytes.size()) {
+    const unsigned introducer = byte(at);
+    if (introducer == 0x21) {  // an extension: its label, then sub-blocks
+      at += 2;
+      if (!sub_blocks(at, nullptr)) return damaged(k_ends_early);
+    } else if (introducer == 0x2c) {  // the first frame: its descriptor, table, code size, data
+      constexpr std::size_t k_descriptor = 10;
+      if (bytes.size() - at < k_descriptor) return damaged(k_ends_early);
+      const std::uint64_t pixels = std::uint64_t(byte(at + 5) | byte(at + 6) << 8) *
+                                   std::uint64_t(byte(at + 7) | byte(at + 8) << 8);
+      at += k_descriptor + colour_table(byte(at + 9));
+      if (at >= bytes.size()) return damaged(k_ends_early);
+      const unsigned code_size = byte(at++);
+      std::string data;
+      if (!sub_blocks(at, &data)) return damaged(k_ends_early);
+      // Whole blocks whose codes stop before the frame is full: cut short all the same.
+      if (!lzw_fills(code_size, data, pixels)) return damaged(k_ends_early);
+      return Ok{};
+    } else {
+      return damaged(k_data_damaged);  // the trailer or a stray byte before any frame
+    }
+  }
+  return damaged(k_ends_early);
+}
+
+Status check_webp(std::string_view bytes) {
+  if (bytes.size() < 12 || !bytes.starts_with("RIFF") || bytes.substr(8, 4) != "WEBP") return Ok{};
+  std::uint64_t declared = 0;
+  for (std::size_t k = 0; k < 4; ++k)
+    declared |= std::uint64_t(static_cast<unsigned char>(bytes[4 + k])) << (8 * k);
+  if (declared + 8 > bytes.size()) return damaged(k_ends_early);
   return Ok{};
 }
 
@@ -194,13 +352,13 @@ JpegColours jpeg_colours(std::string_view bytes) {
   return colours;
 }
 
-void cmyk_to_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, bool adobe) {
+void cmyk_to_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, CmykBytes stored) {
   // a * b / 255, rounded as the web view's drawing library rounds it.
   auto times = [](unsigned a, unsigned b) {
     const unsigned p = a * b + 128;
     return std::uint8_t((p + (p >> 8)) >> 8);
   };
-  const unsigned flip = adobe ? 0 : 255;
+  const unsigned flip = stored == CmykBytes::inverted ? 0 : 255;
   for (int x = 0; x < width; ++x) {
     const std::uint8_t* p = cmyk + 4 * std::size_t(x);
     const unsigned k = p[3] ^ flip;

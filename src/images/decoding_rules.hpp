@@ -36,10 +36,16 @@ inline constexpr std::string_view k_data_damaged = "its data is damaged";
 [[nodiscard]] Status check_png_chunks(std::string_view bytes);
 
 // Checks a PNG's image data, once the header allows it to be decoded: a complete deflate
-// stream whose Adler checksum holds. Chunk CRCs are not checked: a web view draws a file with
-// a wrong one, and so does the program. Data after the end of the deflate stream, or a missing
-// IEND after it, is left alone as a web view leaves it.
+// stream whose Adler checksum holds, and that inflates to every row the header declares. Chunk CRCs
+// are not checked: a web view draws a file with a wrong one, and so does the program. Data after
+// the end of the deflate stream, or a missing IEND after it, is left alone as a web view leaves it.
 [[nodiscard]] Status check_png_data(std::string_view bytes);
+
+// Checks that a GIF holds its first frame whole (every block up to the end of that frame's
+// data, and codes for every pixel of it), and that a WebP holds the bytes its RIFF header
+// declares: Ok, or "the file ends early". Other files: Ok.
+[[nodiscard]] Status check_gif(std::string_view bytes);
+[[nodiscard]] Status check_webp(std::string_view bytes);
 
 // What a PNG's chunks before its image data say of its colours.
 struct PngColours {
@@ -70,10 +76,12 @@ struct JpegColours {
 };
 [[nodiscard]] JpegColours jpeg_colours(std::string_view bytes);
 
+// How a CMYK JPEG stores its inks: as they are, or inverted (255 is no ink), as Adobe's
+// writers store them where an Adobe APP14 marker says so.
+enum class CmykBytes { ink, inverted };
+
 // A CMYK row (as libjpeg hands a CMYK or YCCK picture over: four bytes a pixel) as a web view
 // turns it into RGB without a profile: each channel is (255 - ink) * (255 - black) / 255.
-// Where an Adobe APP14 marker says the file is Adobe's, its bytes are stored inverted (255 is
-// no ink) and are read so.
-void cmyk_to_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, bool adobe);
+void cmyk_to_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, CmykBytes stored);
 
 }  // namespace korvessa::images::detail

@@ -2,6 +2,8 @@
 // web view shows (Chromium's readings where it decides), within the tolerance of each row, or
 // the same refusal. docs/decoding.md states the rules these rows hold the codecs to.
 
+#include "images/decoding_rules.hpp"
+
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <webp/encode.h>
@@ -12,10 +14,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "images/codec.hpp"
-#include "images/decoding_rules.hpp"
 #include "test_pictures.hpp"
 
 namespace korvessa::images::decoding_table {
@@ -81,6 +83,21 @@ std::string flat_png16(std::uint16_t value, const std::string& chunks = "") {
   for (int i = 0; i < 3 * 8; ++i) row += std::string{char(value >> 8), char(value & 0xff)};
   return png(
       8, 8, 16, 2, [&](std::uint32_t) { return row; }, chunks);
+}
+
+// The same, interlaced: each of Adam7's seven passes of the 8 x 8 picture its own rows.
+std::string flat_png16_interlaced(std::uint16_t value, const std::string& chunks = "") {
+  const std::string sample{char(value >> 8), char(value & 0xff)};
+  std::string raw;
+  for (const auto& [width, height] :
+       {std::pair{1, 1}, {1, 1}, {2, 1}, {2, 2}, {4, 2}, {4, 4}, {8, 4}}) {
+    std::string row(1, '\0');
+    for (int i = 0; i < 3 * width; ++i) row += sample;
+    for (int y = 0; y < height; ++y) raw += row;
+  }
+  const std::string header = be32(8) + be32(8) + std::string{16, 2, 0, 0, 1};
+  return k_signature + chunk("IHDR", header) + chunks + chunk("IDAT", deflated(raw)) +
+         chunk("IEND", "");
 }
 
 std::string gamma_chunk(std::uint32_t gamma) { return chunk("gAMA", be32(gamma)); }
@@ -189,6 +206,13 @@ std::string cmyk_profile() {
   return file.substr(name + 14, length - 2 - 14);
 }
 
+// A profile's signature over bytes that mean nothing.
+std::string garbage_profile() {
+  std::string garbage(300, '\x5a');
+  garbage.replace(36, 4, "acsp");
+  return garbage;
+}
+
 // A plain 64 x 64 JPEG of vertical stripes.
 std::string striped_jpeg() {
   PixelBuffer stripes = testing::solid(64, 64, {30, 120, 200});
@@ -295,14 +319,31 @@ TEST(DecodingTable, DamagedFilesAreRefusedWithWhatIsWrong) {
   bad_crc[data + 8 + data_length] ^= 0x01;
   const std::string jpeg = striped_jpeg();
   const std::string photo = fixture("orientation-6.jpg");  // EXIF: the image library's path
+  PixelBuffer noise = testing::solid(64, 64, {0, 0, 0});
+  for (std::size_t i = 0; i < noise.rgb.size(); ++i) noise.rgb[i] = std::uint8_t(i * 7919 % 251);
+  const std::string webp = *encode_image(noise.view(), OutputFormat::webp, 90);
+  const std::string gif = testing::solid_gif(64, 64);
   const std::vector<Row> rows = {
       refused("PNG cut in its image data", good.substr(0, data + 8 + data_length / 2),
               detail::k_ends_early),
       refused("PNG with a wrong Adler checksum", bad_adler, detail::k_checksum_wrong),
       refused("PNG whose IDAT runs past the end", oversized, detail::k_ends_early),
+      refused("PNG whose whole deflate stream holds half its rows",
+              png(32, 32, 8, 2,
+                  [](std::uint32_t) {
+                    return std::string(3 * 32, '\x40');
+                  }).substr(0, data) +
+                  chunk("IDAT", deflated(std::string(16 * (1 + 3 * 32), '\0'))) + chunk("IEND", ""),
+              detail::k_ends_early),
       refused("PNG without its image data", good.substr(0, data) + chunk("IEND", ""),
               detail::k_data_damaged),
       refused("JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), detail::k_ends_early),
+      refused("WebP cut in half", webp.substr(0, webp.size() / 2), detail::k_ends_early),
+      refused("GIF cut in its frame", gif.substr(0, gif.size() - 6), detail::k_ends_early),
+      refused("GIF cut in its screen", gif.substr(0, 9), detail::k_ends_early),
+      // Its blocks whole, its compressed data short of the frame (drawn black by libvips).
+      refused("GIF whose frame's data stops short", testing::solid_gif(64, 64, 3),
+              detail::k_ends_early),
       refused("JPEG with markers cut in half", photo.substr(0, photo.size() / 2),
               detail::k_ends_early),
       refused("JPEG whose header claims 65000 rows", with_jpeg_height(jpeg, 65000),
@@ -333,10 +374,10 @@ TEST(DecodingTable, SixteenBitPicturesKeepTheirColoursAndTransparency) {
   const std::vector<Row> rows = {
       // 0x8080 is 128 in sRGB, as Chromium shows it, not light.
       grey("16-bit without gAMA", flat_png16(0x8080), 128),
-      // ProPhoto (120, 160, 60) is about sRGB (119, 183, 36); the clear part is white whatever
-      // colour is behind it, the half-clear black mid-grey.
+      // ProPhoto (120, 160, 60) is sRGB (120, 183, 36) through Little CMS at 8 bits; the clear
+      // part is white whatever colour is behind it, the half-clear black mid-grey.
       shows("16-bit RGBA with a profile", clear_edged_png16(), 16, 8,
-            {{2, 4, {119, 183, 36}}, {7, 4, {128, 128, 128}}, {12, 4, {255, 255, 255}}}, 6),
+            {{2, 4, {120, 183, 36}}, {7, 4, {128, 128, 128}}, {12, 4, {255, 255, 255}}}, 1),
   };
   run(rows);
 }
@@ -348,14 +389,18 @@ TEST(DecodingTable, CmykIsConvertedAsAWebViewConvertsIt) {
   const std::array<std::uint8_t, 4> inverted = {55, 205, 75, 225};
   const std::vector<Row> rows = {
       shows("CMYK without a profile", cmyk_jpeg(ink, JCS_CMYK, false), 16, 16,
-            {{8, 8, {49, 181, 66}}}, 3),
+            {{8, 8, {49, 181, 66}}}, 2),
       shows("Adobe CMYK without a profile", cmyk_jpeg(inverted, JCS_CMYK, true), 16, 16,
-            {{8, 8, {49, 181, 66}}}, 3),
+            {{8, 8, {49, 181, 66}}}, 2),
       shows("Adobe YCCK without a profile", cmyk_jpeg(inverted, JCS_YCCK, true), 16, 16,
-            {{8, 8, {49, 181, 66}}}, 3),
+            {{8, 8, {49, 181, 66}}}, 2),
+      // A profile that cannot be used counts as none.
+      shows("Adobe CMYK with a garbage profile",
+            cmyk_jpeg(inverted, JCS_CMYK, true, garbage_profile()), 16, 16, {{8, 8, {49, 181, 66}}},
+            2),
       // Through the profile, relative colorimetric: Little CMS gives (0, 216, 109).
       shows("Adobe CMYK with a profile", cmyk_jpeg(inverted, JCS_CMYK, true, cmyk_profile()), 16,
-            16, {{8, 8, {0, 216, 109}}}, 3),
+            16, {{8, 8, {0, 216, 109}}}, 2),
   };
   run(rows);
 }
@@ -371,6 +416,10 @@ TEST(DecodingTable, GammaFollowsChromium) {
       grey("gAMA 2.5", flat_png(128, 2, gamma_chunk(250000)), 226),
       grey("grey, gAMA 1.0", flat_png(128, 0, gamma_chunk(100000)), 188),
       grey("16-bit, gAMA 1.0", flat_png16(0x8080, gamma_chunk(100000)), 188),
+      grey("16-bit interlaced, gAMA 1.0", flat_png16_interlaced(0x8080, gamma_chunk(100000)), 188),
+      // Applied to the 16-bit samples: the darkest tones that 8 bits would make black.
+      grey("16-bit, gAMA 1.0, dark", flat_png16(0x0080, gamma_chunk(100000)), 6),
+      grey("16-bit, gAMA 2.5, dark", flat_png16(0x0200, gamma_chunk(250000)), 106),
       // Near sRGB's 1 / 2.2 the file is taken as sRGB; with cHRM its curve is applied.
       grey("gAMA 0.45455", flat_png(32, 2, gamma_chunk(45455)), 32),
       grey("gAMA 0.44", flat_png(32, 2, gamma_chunk(44000)), 32),
