@@ -128,6 +128,7 @@ AppCore::AppCore(Dependencies dependencies)
       m_ids(dependencies.ids),
       m_work_dir(std::move(dependencies.work_dir)),
       m_render_cache(std::move(dependencies.render_cache)),
+      m_originals(std::move(dependencies.originals)),
       m_recovery(std::move(dependencies.recovery)),
       m_autosave(m_store, m_clock, m_ids),
       m_run_long_work(std::move(dependencies.run_long_work)) {
@@ -438,7 +439,7 @@ Effects AppCore::import_project(std::string_view file_text) {
   const bool listed = std::any_of(list().begin(), list().end(), [&](const store::ProjectPtr& p) {
     return model::display_name(*p, m_lang) == name;
   });
-  m_open = std::make_shared<const model::Project>(std::move(*outcome.project));
+  m_open = std::make_shared<const model::Project>(with_kept_originals(std::move(*outcome.project)));
   store::write_session(m_store, m_open->id, "work", m_clock);
   save_project(*m_open);
   if (m_open->app_language != m_lang) sync_language(store::k_label_global_sync);
@@ -460,7 +461,7 @@ Result<store::ProjectPtr> AppCore::add_project_file(std::string_view file_text) 
   if (outcome.status != model::ImportStatus::imported || !outcome.project) {
     return make_error(ErrorCategory::invalid_input, "the file holds no project with an id");
   }
-  const auto saved = add_beside(std::move(*outcome.project));
+  const auto saved = add_beside(with_kept_originals(std::move(*outcome.project)));
   if (!saved.saved) {
     return make_error(ErrorCategory::io, "the local store refused the project: " + saved.error);
   }
@@ -513,7 +514,7 @@ Effects AppCore::restore_backup() {
   // shows them in the backup's order.
   std::size_t added = 0;
   for (auto it = offer.rbegin(); it != offer.rend(); ++it) {
-    const auto saved = add_beside(std::move(*it));
+    const auto saved = add_beside(with_kept_originals(std::move(*it)));
     if (!saved.saved) {
       m_status = SaveStatus::error;
       break;

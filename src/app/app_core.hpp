@@ -22,6 +22,7 @@
 #include "model/project.hpp"
 #include "review/readiness.hpp"
 #include "store/local_store.hpp"
+#include "store/originals.hpp"
 #include "store/sqlite_store.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
@@ -95,6 +96,9 @@ class AppCore {
     // Pictures rendered by earlier exports (none: every export renders all its pictures).
     std::shared_ptr<export_::RenderCache> render_cache = nullptr;
     FileDelivery delivery = FileDelivery::downloads_folder;
+    // Where the picked pictures are kept as they were (none: only their reduced copies are
+    // kept, and every slot is rendered from those).
+    std::shared_ptr<store::Originals> originals = nullptr;
   };
 
   explicit AppCore(Dependencies dependencies);
@@ -341,6 +345,10 @@ class AppCore {
   support::IdGenerator& m_ids;
   std::filesystem::path m_work_dir;
   std::shared_ptr<export_::RenderCache> m_render_cache;
+  std::shared_ptr<store::Originals> m_originals;
+  // `project` with the originals that it holds as data URLs (an imported file's) kept in
+  // m_originals and named by hash.
+  [[nodiscard]] model::Project with_kept_originals(model::Project project);
   std::optional<store::StoreRecovery> m_recovery;
   store::Autosave m_autosave;
 

@@ -106,6 +106,17 @@ Effects AppCore::collect_long_work() {
 
 // --- Images, preview and export ---
 
+model::Project AppCore::with_kept_originals(model::Project project) {
+  if (m_originals) {
+    auto kept = store::keep_originals(*m_originals, project);
+    if (kept) return std::move(*kept);
+    log_error("the originals could not be kept: " + kept.error().message);
+  }
+  // Not kept: the items go on with their reduced copies.
+  for (auto& image : project.images) image.original_data_url = support::SharedText();
+  return project;
+}
+
 std::vector<const catalogue::PlatformProfile*> AppCore::scope() const {
   if (!m_open) return {};
   return model::platform_scope(*m_open);
@@ -129,9 +140,21 @@ Effects AppCore::add_files(std::span<const images::PickedFile> files) {
       std::vector<images::PickedFile>(files.begin(), files.begin() + std::ptrdiff_t(picked)));
   auto& intake = std::get<IntakeWork>(work->kind);
   work->total = intake.files.size();
-  start_long_work(work, [raw = work.get(), &intake] {
+  start_long_work(work, [raw = work.get(), &intake, originals = m_originals] {
+    std::vector<char> pictures;
     intake.read = images::read_media_files(
-        intake.files, 0, [raw](std::size_t done, std::size_t) { raw->done.store(done); });
+        intake.files, 0, [raw](std::size_t done, std::size_t) { raw->done.store(done); },
+        &pictures);
+    // Each picture is kept as it was picked, beside its reduced copy; one that cannot be kept
+    // (a full disk) goes on with its reduced copy alone.
+    intake.original_hashes.resize(intake.files.size());
+    for (std::size_t i = 0; originals && i < pictures.size(); ++i) {
+      if (!pictures[i]) continue;
+      std::string hash = store::original_hash(intake.files[i].bytes);
+      if (originals->put(hash, intake.files[i].bytes).ok()) {
+        intake.original_hashes[i] = std::move(hash);
+      }
+    }
     // Only the names and types are needed from here on.
     for (auto& file : intake.files) std::string().swap(file.bytes);
   });
@@ -139,7 +162,8 @@ Effects AppCore::add_files(std::span<const images::PickedFile> files) {
 }
 
 void AppCore::apply_intake(const std::string& project_id, IntakeWork& work) {
-  images::ReadFiles read = images::make_items(work.files, std::move(work.read), m_ids);
+  images::ReadFiles read =
+      images::make_items(work.files, std::move(work.read), m_ids, work.original_hashes);
   if (!read.images.empty()) {
     const std::string first_new_id = read.images.front().id;
     if (m_open && m_open->id == project_id) {
@@ -211,6 +235,7 @@ Effects AppCore::export_pack() {
   auto record_id = std::make_shared<PresetId>(model::generate_id(m_ids));
   options.ids = record_id.get();
   options.render_cache = m_render_cache.get();
+  if (m_originals) options.originals = m_originals->reader();
   if (snapshot.spelling_report.value_or(false)) {
     options.spelling_report = export_::SpellingReportFile::yes;
   }

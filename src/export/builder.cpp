@@ -307,7 +307,8 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
   auto zip = ZipWriter::create(options.destination);
   if (!zip.ok()) return zip.error();
 
-  PicturePool pool(project, project.app_language, spool->get(), options.threads, options.progress);
+  PicturePool pool(project, project.app_language, spool->get(), options.threads, options.progress,
+                   options.originals);
   facts.media = plan_media(project, platforms, pool);
   pool.use_cache(options.render_cache);
   // The texts are planned while the pictures render.

@@ -44,6 +44,9 @@ struct ExportOptions {
   // Pictures rendered by earlier exports are taken from here, and new ones kept (none:
   // every picture is rendered).
   RenderCache* render_cache = nullptr;
+  // Where the originals that the project's items name by hash are read (none: such items are
+  // rendered from their reduced copies).
+  model::OriginalReader originals;
   // Adds "spelling.txt" to every language folder (off: the archive as always).
   SpellingReportFile spelling_report = SpellingReportFile::no;
 };

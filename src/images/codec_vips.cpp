@@ -343,7 +343,12 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
     }
 
     if (factor > 1) {
-      auto options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+      // Read in one pass from top to bottom, unless the picture is to be turned: a turn reads
+      // its rows out of order, which a sequential read refuses, and the decode would fail.
+      const bool turned =
+          image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) > 1;
+      auto options = vips::VImage::option()->set(
+          "access", turned ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL);
       if (jpeg) options->set("shrink", factor);
       image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "", options);
       if (!jpeg) image = image.shrink(factor, factor);

@@ -83,14 +83,15 @@ class CoreApi final : public ApiHandler {
  public:
   CoreApi(std::unique_ptr<store::KeyValueStore> store, std::optional<store::StoreRecovery> recovery,
           const std::filesystem::path& data_dir, FileShelf& files, SavedBy saved_by,
-          LongWorkRunner run_long_work)
+          LongWorkRunner run_long_work, std::shared_ptr<store::Originals> originals)
       : m_store(std::move(store)),
         m_ids(m_clock),
         m_core({*m_store, m_clock, m_ids, data_dir / store::k_work_folder_name, std::move(recovery),
                 run_long_work ? std::move(run_long_work) : m_long_work.runner(),
                 std::make_shared<export_::RenderCache>(data_dir / "render-cache"),
                 saved_by == SavedBy::window ? app::FileDelivery::downloads_folder
-                                            : app::FileDelivery::browser}),
+                                            : app::FileDelivery::browser,
+                std::move(originals)}),
         m_files(files) {}
 
   HttpResponse handle(const HttpRequest& request) override {
@@ -418,9 +419,9 @@ ApiFactory core_api_factory(LongWorkRunner run_long_work) {
     auto opened = store::open_store_in(context.data_dir, store::k_host_store_options);
     if (!opened.ok()) return opened.error();
     std::optional<store::StoreRecovery> recovery = (*opened)->recovery();
-    std::unique_ptr<ApiHandler> handler =
-        std::make_unique<CoreApi>(std::move(*opened), std::move(recovery), context.data_dir,
-                                  context.files, context.saved_by, run_long_work);
+    std::unique_ptr<ApiHandler> handler = std::make_unique<CoreApi>(
+        std::move(*opened), std::move(recovery), context.data_dir, context.files, context.saved_by,
+        run_long_work, store::sqlite_originals(context.data_dir / store::k_store_file_name));
     return handler;
   };
 }
@@ -428,7 +429,8 @@ ApiFactory core_api_factory(LongWorkRunner run_long_work) {
 std::unique_ptr<ApiHandler> core_api_over(std::unique_ptr<store::KeyValueStore> store,
                                           ApiContext& context, LongWorkRunner run_long_work) {
   return std::make_unique<CoreApi>(std::move(store), std::nullopt, context.data_dir, context.files,
-                                   context.saved_by, std::move(run_long_work));
+                                   context.saved_by, std::move(run_long_work),
+                                   std::make_shared<store::MemoryOriginals>());
 }
 
 }  // namespace korvessa::shell

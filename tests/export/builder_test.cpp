@@ -103,6 +103,7 @@ class BuilderTest : public support::testing::ScratchTest {
     options.ids = &m_ids;
     options.threads = 2;
     options.render_cache = m_cache;
+    options.originals = m_originals;
     m_progress_done = 0;
     options.progress = [this](std::size_t done, std::size_t total) {
       EXPECT_GT(done, m_progress_done) << "the progress went back or stood still";
@@ -121,6 +122,7 @@ class BuilderTest : public support::testing::ScratchTest {
   support::FixedClock m_clock{k_now};
   support::SequenceIdGenerator m_ids;
   RenderCache* m_cache = nullptr;
+  model::OriginalReader m_originals;
   std::size_t m_progress_done = 0;
   std::size_t m_progress_total = 0;
 };
@@ -517,6 +519,49 @@ TEST_F(BuilderTest, VideosAreCopiedByteForByteAndLeftOutOfTheQualityReport) {
             "cat-care-planner-printable-gallery-02.mp4 | Gallery | source video | 25 B");
   EXPECT_EQ(entry(entries, "Etsy/Image Quality Report.json").data, "[]");
   EXPECT_EQ(outcome->videos, 2u);
+}
+
+TEST_F(BuilderTest, ItemsWithAnOriginalAreDrawnFromIt) {
+  // Each item's reduced copy is 100x75; the originals are larger.
+  const std::string kept_original =
+      support::parse_data_url(picture_data_url(400, 300, images::OutputFormat::png))->bytes;
+  model::Project project = cat_care_planner();
+  const std::string reduced = picture_data_url(100, 75, images::OutputFormat::jpg);
+  project.images = {item("stored.jpg", {"cover"}, reduced),
+                    item("carried.jpg", {"gallery"}, reduced),
+                    item("gone.jpg", {"gallery"}, reduced)};
+  project.images[0].original_hash = "kept";
+  project.images[1].original_data_url = picture_data_url(600, 450, images::OutputFormat::jpg);
+  project.images[2].original_hash = "gone";
+  struct Case {
+    bool reader;
+    std::vector<std::string> sources;  // of the three pictures, in export order
+    std::size_t rendered;
+  };
+  const Case cases[] = {
+      {true, {"400x300", "600x450", "100x75"}, 3},
+      // No store to read originals from: the first and last are one reduced copy.
+      {false, {"100x75", "600x450", "100x75"}, 2},
+  };
+  for (const auto& c : cases) {
+    m_originals = {};
+    if (c.reader) {
+      m_originals = [&](std::string_view hash) -> std::optional<std::string> {
+        if (hash == "kept") return kept_original;
+        return std::nullopt;
+      };
+    }
+    fs::remove(dir() / "out.zip");
+    auto outcome = run(project, platforms_of({"etsy"}));
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+    auto entries = read_with_libzip(dir() / "out.zip");
+    auto quality = support::parse_json(entry(entries, "Etsy/Image Quality Report.json").data);
+    ASSERT_TRUE(quality.ok());
+    std::vector<std::string> sources;
+    for (const Json& record : *quality) sources.push_back(record["sourceSize"].get<std::string>());
+    EXPECT_EQ(sources, c.sources) << c.reader;
+    EXPECT_EQ(outcome->distinct_pictures, c.rendered);
+  }
 }
 
 // An item the store could not read is left out of the archive, named in the image report
