@@ -5,6 +5,7 @@
 // needs a window. Clock, identifiers and store are injected.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -349,6 +350,9 @@ class AppCore {
   // `project` with the originals that it holds as data URLs (an imported file's) kept in
   // m_originals and named by hash.
   [[nodiscard]] model::Project with_kept_originals(model::Project project);
+  // The longer side of each item's source for the review, found once per original or item.
+  [[nodiscard]] review::SourceLongerSide source_sides() const;
+  mutable std::map<std::string, std::optional<int>> m_source_sides;
   std::optional<store::StoreRecovery> m_recovery;
   store::Autosave m_autosave;
 

@@ -12,6 +12,7 @@
 #include "catalogue/catalogue.hpp"
 #include "drafting/drafts.hpp"
 #include "export/builder.hpp"
+#include "images/picture_size.hpp"
 #include "images/slots.hpp"
 #include "model/build_settings.hpp"
 #include "model/project_file.hpp"
@@ -26,6 +27,12 @@ namespace korvessa::app {
 namespace {
 
 constexpr std::string_view k_archive_mime = "application/zip";
+
+// The longer side a picture file declares, 0 when it declares none (an SVG).
+int longer_side_of(std::string_view bytes) {
+  const auto size = images::declared_size(bytes);
+  return size ? std::max(size->width, size->height) : 0;
+}
 
 // Errors go to the program's log: the standard error stream of the host.
 void log_error(const std::string& message) {
@@ -108,7 +115,7 @@ Effects AppCore::collect_long_work() {
 
 model::Project AppCore::with_kept_originals(model::Project project) {
   if (m_originals) {
-    auto kept = store::keep_originals(*m_originals, project);
+    auto kept = store::keep_originals(*m_originals, project, longer_side_of);
     if (kept) return std::move(*kept);
     log_error("the originals could not be kept: " + kept.error().message);
   }
@@ -151,7 +158,7 @@ Effects AppCore::add_files(std::span<const images::PickedFile> files) {
     for (std::size_t i = 0; originals && i < pictures.size(); ++i) {
       if (!pictures[i]) continue;
       std::string hash = store::original_hash(intake.files[i].bytes);
-      if (originals->put(hash, intake.files[i].bytes).ok()) {
+      if (originals->put(hash, intake.files[i].bytes, longer_side_of(intake.files[i].bytes)).ok()) {
         intake.original_hashes[i] = std::move(hash);
       }
     }
@@ -206,10 +213,28 @@ const model::ProjectImage* AppCore::preview_image() const {
   return &m_open->images.front();
 }
 
+review::SourceLongerSide AppCore::source_sides() const {
+  return [this](const model::ProjectImage& image) -> std::optional<int> {
+    // An original's size is noted beside it, so that no redraw reads an original; a reduced
+    // copy's header is read once per item.
+    const std::string key = image.original_hash.empty() ? "item:" + image.id : image.original_hash;
+    if (auto it = m_source_sides.find(key); it != m_source_sides.end()) return it->second;
+    std::optional<int> side;
+    if (!image.original_hash.empty() && m_originals)
+      side = m_originals->longer_side(image.original_hash);
+    if (!side && !image.data_url.empty()) {
+      if (auto size = images::data_url_declared_size(image.data_url))
+        side = std::max(size->width, size->height);
+    }
+    m_source_sides.emplace(key, side);
+    return side;
+  };
+}
+
 review::ReadinessView AppCore::readiness() const {
   if (!m_open) return {};
   const auto platforms = scope();
-  return review::readiness_view(*m_open, platforms);
+  return review::readiness_view(*m_open, platforms, source_sides());
 }
 
 Effects AppCore::export_pack() {
@@ -236,6 +261,16 @@ Effects AppCore::export_pack() {
   options.ids = record_id.get();
   options.render_cache = m_render_cache.get();
   if (m_originals) options.originals = m_originals->reader();
+  // The sizes as the workspace's review knows them, found here for the export's thread.
+  {
+    auto sides = std::make_shared<std::map<std::string, std::optional<int>>>();
+    const review::SourceLongerSide known = source_sides();
+    for (const auto& image : snapshot.images) (*sides)[image.id] = known(image);
+    options.longer_side = [sides](const model::ProjectImage& image) -> std::optional<int> {
+      auto it = sides->find(image.id);
+      return it == sides->end() ? std::nullopt : it->second;
+    };
+  }
   if (snapshot.spelling_report.value_or(false)) {
     options.spelling_report = export_::SpellingReportFile::yes;
   }

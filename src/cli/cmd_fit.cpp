@@ -121,9 +121,10 @@ int fit(const FitOptions& o) {
   if (o.json) {
     fmt::print("{}\n", support::stringify(images::to_json(r)));
   } else {
-    fmt::print("{}: {} {} {} {} / max {} MB, quality {:.2f}, source {} | {}\n", target.string(),
+    fmt::print("{}: {} {} {} {} / max {} MB, quality {:.2f}, source {} | {}{}\n", target.string(),
                r.target_size, r.fit, r.format, r.output_size, support::stringify(r.max_mb),
-               r.quality, r.source_size, r.compliance_message);
+               r.quality, r.source_size, r.compliance_message,
+               r.enlargement.empty() ? "" : " | " + r.enlargement);
   }
   return k_exit_ok;
 }

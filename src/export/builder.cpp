@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "export/language_folders.hpp"
 #include "export/names.hpp"
 #include "export/platform_files.hpp"
+#include "images/picture_size.hpp"
 #include "images/render.hpp"
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
@@ -241,7 +243,8 @@ Status write_media(ZipWriter& zip, const std::string& name, DosTime time, const 
                           std::string(images::short_fit_description(fit, lang)) + " | " +
                           record.format + " | " + record.output_size + " / max " +
                           js_number(record.max_mb) + " MB | source=" + record.source_size + " | " +
-                          record.compliance_message);
+                          record.compliance_message +
+                          (record.enlargement.empty() ? "" : " | " + record.enlargement));
   reports.quality.push_back(images::to_json(record));
   return Ok{};
 }
@@ -284,12 +287,39 @@ Status write_archive(ZipWriter& zip, const ArchivePlan& plan, std::span<const It
   return Ok{};
 }
 
+}  // namespace
+
+review::SourceLongerSide picture_sides(const model::Project& project,
+                                       model::OriginalReader originals) {
+  auto known = std::make_shared<std::map<std::string, std::optional<int>>>();
+  return [known, originals =
+                     std::move(originals)](const model::ProjectImage& image) -> std::optional<int> {
+    const std::string key = image.id + '\n' + image.original_hash;
+    if (auto it = known->find(key); it != known->end()) return it->second;
+    std::optional<images::Size> size;
+    if (!image.original_data_url.empty()) {
+      size = images::data_url_declared_size(image.original_data_url);
+    } else if (!image.original_hash.empty() && originals) {
+      if (auto bytes = originals(image.original_hash)) size = images::declared_size(*bytes);
+    }
+    if (!size) size = images::data_url_declared_size(image.data_url);
+    std::optional<int> side;
+    if (size) side = std::max(size->width, size->height);
+    known->emplace(key, side);
+    return side;
+  };
+}
+
+namespace {
+
 Result<ExportOutcome> build(const model::Project& project, PlatformSpan platforms,
                             const ExportOptions& options) {
   const support::Clock& clock = *options.clock;
   const support::EpochMs started = clock.now_ms();
   const std::string selection = *project.sales_language_selection;
-  review::ReadinessReport report = review::review_readiness(project, platforms);
+  review::ReadinessReport report = review::review_readiness(
+      project, platforms,
+      options.longer_side ? options.longer_side : picture_sides(project, options.originals));
   ExportFacts facts{project,
                     platforms,
                     export_texts(project.app_language),

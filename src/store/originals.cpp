@@ -13,7 +13,8 @@ namespace korvessa::store {
 namespace {
 
 constexpr std::string_view k_schema =
-    "CREATE TABLE IF NOT EXISTS originals(hash TEXT PRIMARY KEY, bytes BLOB NOT NULL)";
+    "CREATE TABLE IF NOT EXISTS originals(hash TEXT PRIMARY KEY, bytes BLOB NOT NULL, "
+    "longer_side INTEGER NOT NULL)";
 // Every row of the store that may name an original: projects and history entries are rows
 // of `items`; a value written whole (an older store's) is a row of `kv`.
 constexpr std::string_view k_remove_unreferenced = R"sql(
@@ -57,15 +58,17 @@ class SqliteOriginals final : public Originals {
  public:
   explicit SqliteOriginals(std::filesystem::path file) : m_file(std::move(file)) {}
 
-  Status put(std::string_view hash, std::string_view bytes) override {
+  Status put(std::string_view hash, std::string_view bytes, int longer_side) override {
     auto db = writer();
     if (!db) return db.error();
     KORVESSA_TRY(exec(*db, k_schema));
-    auto insert = prepare(*db, "INSERT OR IGNORE INTO originals(hash, bytes) VALUES (?1, ?2)");
+    auto insert = prepare(
+        *db, "INSERT OR IGNORE INTO originals(hash, bytes, longer_side) VALUES (?1, ?2, ?3)");
     if (!insert) return insert.error();
     sqlite3_bind_text(insert->get(), 1, hash.data(), int(hash.size()), SQLITE_STATIC);
     sqlite3_bind_blob64(insert->get(), 2, bytes.data(), sqlite3_uint64(bytes.size()),
                         SQLITE_STATIC);
+    sqlite3_bind_int(insert->get(), 3, longer_side);
     const int rc = sqlite3_step(insert->get());
     if (rc != SQLITE_DONE) return sqlite_error(*db, rc, "originals: writing");
     return Ok{};
@@ -83,6 +86,18 @@ class SqliteOriginals final : public Originals {
       const int size = sqlite3_column_bytes(select->get(), 0);
       return std::string(data ? data : "", std::size_t(size));
     };
+  }
+
+  std::optional<int> longer_side(std::string_view hash) override {
+    auto db = writer();
+    if (!db || !exec(*db, k_schema).ok()) return std::nullopt;
+    auto select = prepare(*db, "SELECT longer_side FROM originals WHERE hash = ?1");
+    if (!select) return std::nullopt;
+    sqlite3_bind_text(select->get(), 1, hash.data(), int(hash.size()), SQLITE_STATIC);
+    if (sqlite3_step(select->get()) != SQLITE_ROW) return std::nullopt;
+    const int side = sqlite3_column_int(select->get(), 0);
+    if (side <= 0) return std::nullopt;
+    return side;
   }
 
   Result<std::size_t> remove_unreferenced() override {
@@ -118,10 +133,18 @@ std::shared_ptr<Originals> sqlite_originals(std::filesystem::path file) {
   return std::make_shared<SqliteOriginals>(std::move(file));
 }
 
-Status MemoryOriginals::put(std::string_view hash, std::string_view bytes) {
+Status MemoryOriginals::put(std::string_view hash, std::string_view bytes, int longer_side) {
   std::lock_guard lock(m_shelf->mutex);
   m_shelf->bytes.emplace(std::string(hash), std::string(bytes));
+  m_shelf->sides.emplace(std::string(hash), longer_side);
   return Ok{};
+}
+
+std::optional<int> MemoryOriginals::longer_side(std::string_view hash) {
+  std::lock_guard lock(m_shelf->mutex);
+  auto it = m_shelf->sides.find(hash);
+  if (it == m_shelf->sides.end() || it->second <= 0) return std::nullopt;
+  return it->second;
 }
 
 model::OriginalReader MemoryOriginals::reader() const {
@@ -138,14 +161,16 @@ std::size_t MemoryOriginals::size() const {
   return m_shelf->bytes.size();
 }
 
-Result<model::Project> keep_originals(Originals& originals, model::Project project) {
+Result<model::Project> keep_originals(Originals& originals, model::Project project,
+                                      const LongerSideOf& longer_side) {
   for (auto& image : project.images) {
     if (image.original_data_url.empty()) continue;
     auto parsed = support::parse_data_url(image.original_data_url);
     image.original_data_url = support::SharedText();
     if (!parsed) continue;
     image.original_hash = original_hash(parsed->bytes);
-    if (Status kept = originals.put(image.original_hash, parsed->bytes); !kept.ok())
+    const int side = longer_side ? longer_side(parsed->bytes) : 0;
+    if (Status kept = originals.put(image.original_hash, parsed->bytes, side); !kept.ok())
       return kept.error();
   }
   return project;

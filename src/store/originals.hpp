@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,12 @@ namespace korvessa::store {
 class Originals {
  public:
   virtual ~Originals() = default;
-  // Keeps `bytes` under `hash` (their original_hash); keeping them again changes nothing.
-  [[nodiscard]] virtual Status put(std::string_view hash, std::string_view bytes) = 0;
+  // Keeps `bytes` under `hash` (their original_hash), with the longer side of the picture
+  // in pixels (0: not known); keeping them again changes nothing.
+  [[nodiscard]] virtual Status put(std::string_view hash, std::string_view bytes,
+                                   int longer_side) = 0;
+  // The longer side noted with the original under `hash`, read without the original.
+  [[nodiscard]] virtual std::optional<int> longer_side(std::string_view hash) = 0;
   // Reads originals from any thread, each call on its own (see model::OriginalReader).
   [[nodiscard]] virtual model::OriginalReader reader() const = 0;
   // Removes the originals that no stored project or history entry names; returns how many.
@@ -43,7 +48,8 @@ class Originals {
 // unreferenced there.
 class MemoryOriginals final : public Originals {
  public:
-  [[nodiscard]] Status put(std::string_view hash, std::string_view bytes) override;
+  [[nodiscard]] Status put(std::string_view hash, std::string_view bytes, int longer_side) override;
+  [[nodiscard]] std::optional<int> longer_side(std::string_view hash) override;
   [[nodiscard]] model::OriginalReader reader() const override;
   [[nodiscard]] Result<std::size_t> remove_unreferenced() override { return std::size_t(0); }
   [[nodiscard]] std::size_t size() const;
@@ -52,6 +58,7 @@ class MemoryOriginals final : public Originals {
   struct Shelf {
     mutable std::mutex mutex;
     std::map<std::string, std::string, std::less<>> bytes;
+    std::map<std::string, int, std::less<>> sides;
   };
   std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
 };
@@ -59,7 +66,10 @@ class MemoryOriginals final : public Originals {
 // `project` with the original of every item that holds one as a data URL (read from a
 // project file or a backup) put into `originals` and referred to by its hash instead. An
 // original whose data URL cannot be read is dropped: the item keeps its reduced copy.
-[[nodiscard]] Result<model::Project> keep_originals(Originals& originals, model::Project project);
+// `longer_side` tells the longer side of a picture from its bytes (0: not known).
+using LongerSideOf = std::function<int(std::string_view bytes)>;
+[[nodiscard]] Result<model::Project> keep_originals(Originals& originals, model::Project project,
+                                                    const LongerSideOf& longer_side = {});
 
 // The data URL of `image`'s original: the one it holds, else the one `read` finds under its
 // hash (typed as the picked file was); nothing when it has none or it cannot be read.

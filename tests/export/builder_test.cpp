@@ -291,9 +291,12 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
                                           "full image visible / no overflow | jpg | "))
       << report[0];
   EXPECT_TRUE(report[0].ends_with(
-      " / max 2 MB | source=1000x750 | Platform dimensions and MB limit are OK."))
+      " / max 2 MB | source=1000x750 | Platform dimensions and MB limit are OK. | "
+      "enlarged from 1000 × 750"))
       << report[0];
-  EXPECT_TRUE(report[2].ends_with(" | source=800x800 | Platform dimensions and MB limit are OK."));
+  EXPECT_TRUE(
+      report[2].ends_with(" | source=800x800 | Platform dimensions and MB limit are OK. | "
+                          "enlarged from 800 × 800"));
   auto etsy_report = split_lines(entry(entries, "Etsy/Image Report.txt").data);
   EXPECT_TRUE(etsy_report[0].starts_with(img + "cover-01.jpg | Cover | 2000x2000 | "
                                                "fills area / may crop | jpg | "));
@@ -561,6 +564,31 @@ TEST_F(BuilderTest, ItemsWithAnOriginalAreDrawnFromIt) {
     for (const Json& record : *quality) sources.push_back(record["sourceSize"].get<std::string>());
     EXPECT_EQ(sources, c.sources) << c.reader;
     EXPECT_EQ(outcome->distinct_pictures, c.rendered);
+  }
+}
+
+TEST_F(BuilderTest, ASmallPhotoIsReportedEnlargedAndWarnedOfForEachPlatformThatZooms) {
+  model::Project project = cat_care_planner();
+  project.images = {item("small.jpg", {"productMain", "gallery"},
+                         picture_data_url(800, 600, images::OutputFormat::jpg))};
+  auto outcome = run(project, platforms_of({"amazon", "walmart"}));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  auto entries = read_with_libzip(dir() / "out.zip");
+  for (const std::string platform : {"Amazon", "Walmart"}) {
+    for (const std::string& line : split_lines(entry(entries, platform + "/Image Report.txt").data))
+      EXPECT_TRUE(line.ends_with(" | enlarged from 800 × 600")) << line;
+    auto manifest =
+        support::parse_json(entry(entries, platform + "/_Korvessa_System/manifest.json").data);
+    ASSERT_TRUE(manifest.ok());
+    int warned = 0;
+    for (const Json& warning : (*manifest)["warnings"]) {
+      const std::string& text = warning.get_ref<const std::string&>();
+      if (text.find("\"small.jpg\" is 800 pixels") != std::string::npos) {
+        EXPECT_TRUE(text.starts_with(platform + ": ")) << text;
+        ++warned;
+      }
+    }
+    EXPECT_EQ(warned, 1) << platform;
   }
 }
 

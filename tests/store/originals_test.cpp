@@ -39,16 +39,18 @@ TEST_F(OriginalsTest, KeptOnceReadFromAnyThreadAndRemovedWhenNothingNamesThem) {
   auto originals = sqlite_originals(file());
   const std::string photo(3 << 20, 'p');  // larger than a page, as every photo is
   const std::string hash = original_hash(photo);
-  ASSERT_TRUE(originals->put(hash, photo).ok());
-  ASSERT_TRUE(originals->put(hash, photo).ok());  // the same bytes again change nothing
+  ASSERT_TRUE(originals->put(hash, photo, 4000).ok());
+  ASSERT_TRUE(originals->put(hash, photo, 4000).ok());  // the same bytes again change nothing
   const std::string unused = original_hash("unused");
-  ASSERT_TRUE(originals->put(unused, "unused").ok());
+  ASSERT_TRUE(originals->put(unused, "unused", 0).ok());
 
   std::optional<std::string> read;
   std::thread worker([&, reader = originals->reader()] { read = reader(hash); });
   worker.join();
   EXPECT_EQ(read, photo);
   EXPECT_EQ(originals->reader()("0000"), std::nullopt);
+  EXPECT_EQ(originals->longer_side(hash), 4000);
+  EXPECT_EQ(originals->longer_side(unused), std::nullopt);  // noted as not known
 
   // One project and one history snapshot name the photo, by hash only.
   const ProjectPtr project = std::make_shared<const model::Project>(project_with("p1", hash));
