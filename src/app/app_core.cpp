@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <memory>
 
 #include "app/html_preview.hpp"
@@ -534,11 +535,42 @@ Effects AppCore::make_backup() {
   std::vector<model::Project> projects;
   projects.reserve(list().size());
   for (const auto& p : m_list) projects.push_back(*p);
+  const bool originals =
+      m_originals && std::any_of(projects.begin(), projects.end(), [](const model::Project& p) {
+        return std::any_of(p.images.begin(), p.images.end(),
+                           [](const model::ProjectImage& i) { return i.has_original(); });
+      });
+  if (!originals) {
+    notice_file_saved(model::k_backup_file_name);
+    return {SaveFile{std::string(model::k_backup_file_name),
+                     std::string(model::k_backup_mime_type),
+                     model::backup_content(projects, m_clock.now_ms()),
+                     {}}};
+  }
+  // With the originals the backup may be gigabytes: written to a file piece by piece, with
+  // one original in memory at a time, and handed over as that file.
+  std::error_code ignored;
+  std::filesystem::create_directories(m_work_dir, ignored);
+  const std::filesystem::path path = m_work_dir / ("backup-" + m_ids.generate("dp") + ".ppb");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const model::OriginalReader read = m_originals->reader();
+  const Status written = model::write_backup(
+      projects, m_clock.now_ms(),
+      [&read](const model::ProjectImage& image) { return model::original_data_url(image, read); },
+      [&out](std::string_view text) -> Status {
+        out.write(text.data(), std::streamsize(text.size()));
+        if (!out) return make_error(ErrorCategory::io, "the backup could not be written");
+        return Ok{};
+      });
+  out.close();
+  if (!written.ok() || !out) {
+    std::filesystem::remove(path, ignored);
+    m_message = written.ok() ? "the backup could not be written" : written.error().message;
+    return {};
+  }
   notice_file_saved(model::k_backup_file_name);
-  return {SaveFile{std::string(model::k_backup_file_name),
-                   std::string(model::k_backup_mime_type),
-                   model::backup_content(projects, m_clock.now_ms()),
-                   {}}};
+  return {SaveFile{
+      std::string(model::k_backup_file_name), std::string(model::k_backup_mime_type), {}, path}};
 }
 
 std::string AppCore::open_language() const {

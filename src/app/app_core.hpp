@@ -224,6 +224,9 @@ class AppCore {
   Effects add_to_dictionary(std::string_view word);
   // The export's spelling report switch of the open project.
   Effects set_spelling_report(bool on);
+  // Whether this run's exports put the originals into the archive's project file.
+  Effects set_export_originals(bool on);
+  [[nodiscard]] bool export_originals() const { return m_export_originals; }
 
   // The open project's last spelling report in the field language (nullptr before its first
   // check) and whether it still matches the texts.
@@ -353,6 +356,7 @@ class AppCore {
   // The longer side of each item's source for the review, found once per original or item.
   [[nodiscard]] review::SourceLongerSide source_sides() const;
   mutable std::map<std::string, std::optional<int>> m_source_sides;
+  bool m_export_originals = false;
   std::optional<store::StoreRecovery> m_recovery;
   store::Autosave m_autosave;
 

@@ -213,6 +213,11 @@ const model::ProjectImage* AppCore::preview_image() const {
   return &m_open->images.front();
 }
 
+Effects AppCore::set_export_originals(bool on) {
+  m_export_originals = on;
+  return {};
+}
+
 review::SourceLongerSide AppCore::source_sides() const {
   return [this](const model::ProjectImage& image) -> std::optional<int> {
     // An original's size is noted beside it, so that no redraw reads an original; a reduced
@@ -261,6 +266,7 @@ Effects AppCore::export_pack() {
   options.ids = record_id.get();
   options.render_cache = m_render_cache.get();
   if (m_originals) options.originals = m_originals->reader();
+  if (m_export_originals) options.project_file_originals = export_::ProjectFileOriginals::yes;
   // The sizes as the workspace's review knows them, found here for the export's thread.
   {
     auto sides = std::make_shared<std::map<std::string, std::optional<int>>>();

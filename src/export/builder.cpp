@@ -188,8 +188,14 @@ ArchivePlan plan_archive(const ExportFacts& f, const ExportOptions& options,
                          support::EpochMs started, std::vector<Item>& items) {
   const model::Project& project = f.project;
   ArchivePlan plan;
+  model::OriginalDataUrl originals;
+  if (options.project_file_originals == ProjectFileOriginals::yes) {
+    originals = [&options](const model::ProjectImage& image) {
+      return model::original_data_url(image, options.originals);
+    };
+  }
   plan.add_text(f.texts.edit_project_file,
-                model::project_file_content(project, f.selection, started));
+                model::project_file_content(project, f.selection, started, originals));
   plan.add_text(
       join(k_system_folder, "manifest.json"),
       support::stringify(root_manifest(project, f.platforms, f.sales_languages, f.readiness,

@@ -29,6 +29,8 @@
 
 namespace korvessa::export_ {
 
+enum class ProjectFileOriginals { no, yes };
+
 struct ExportOptions {
   // The archive file to write; its folder must exist.
   std::filesystem::path destination;
@@ -51,6 +53,9 @@ struct ExportOptions {
   // The longer side of each item's source, for the review's enlargement check (none: found
   // from the pictures themselves, see picture_sides).
   review::SourceLongerSide longer_side;
+  // Puts each item's original into the archive's project file (as `originalDataUrl`), read
+  // through `originals` (off: the project file as always; the kit holds every picture).
+  ProjectFileOriginals project_file_originals = ProjectFileOriginals::no;
   // Adds "spelling.txt" to every language folder (off: the archive as always).
   SpellingReportFile spelling_report = SpellingReportFile::no;
 };

@@ -351,6 +351,11 @@ class CoreApi final : public ApiHandler {
       // downloaded it; the offer removes the file after. A newer pack replaces it.
       offer.file = std::make_shared<const BodyFile>(save->path, true);
       const std::string url = m_files.offer(std::move(offer), Keep::until_taken);
+      // A backup written to a file (one that carries originals) is offered the same way,
+      // but is no pack.
+      if (save->mime_type != "application/zip") {
+        return app::contract::to_json(DownloadEffect{.url = url, .file_name = save->file_name});
+      }
       if (!m_pack_address.empty()) m_files.withdraw(m_pack_address);
       m_pack_address = url;
       m_core.set_waiting_pack(app::WaitingPack{save->file_name, url});

@@ -176,14 +176,4 @@ Result<model::Project> keep_originals(Originals& originals, model::Project proje
   return project;
 }
 
-std::optional<std::string> original_data_url(const model::ProjectImage& image,
-                                             const model::OriginalReader& read) {
-  if (!image.original_data_url.empty()) return image.original_data_url.str();
-  if (image.original_hash.empty() || !read) return std::nullopt;
-  auto bytes = read(image.original_hash);
-  if (!bytes) return std::nullopt;
-  return support::build_data_url_base64(
-      image.media_type.empty() ? "application/octet-stream" : image.media_type, *bytes);
-}
-
 }  // namespace korvessa::store

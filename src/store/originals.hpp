@@ -71,9 +71,4 @@ using LongerSideOf = std::function<int(std::string_view bytes)>;
 [[nodiscard]] Result<model::Project> keep_originals(Originals& originals, model::Project project,
                                                     const LongerSideOf& longer_side = {});
 
-// The data URL of `image`'s original: the one it holds, else the one `read` finds under its
-// hash (typed as the picked file was); nothing when it has none or it cannot be read.
-[[nodiscard]] std::optional<std::string> original_data_url(const model::ProjectImage& image,
-                                                           const model::OriginalReader& read);
-
 }  // namespace korvessa::store

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "model/project_file.hpp"
 #include "model/project_json.hpp"
 #include "store/local_store.hpp"
 #include "store/sqlite_store.hpp"
@@ -87,9 +88,9 @@ TEST(KeepOriginals, PutsCarriedOriginalsAwayAndNamesThemByHash) {
   EXPECT_FALSE(kept->images[2].has_original());
   EXPECT_EQ(originals.size(), 1u);
   // What a project file carries again: the data URL, typed as the picked file.
-  EXPECT_EQ(original_data_url(kept->images[0], originals.reader()),
+  EXPECT_EQ(model::original_data_url(kept->images[0], originals.reader()),
             support::build_data_url_base64("image/jpeg", bytes));
-  EXPECT_EQ(original_data_url(kept->images[1], originals.reader()), std::nullopt);
+  EXPECT_EQ(model::original_data_url(kept->images[1], originals.reader()), std::nullopt);
   // The store's copy of the project names the original and never holds it.
   const std::string stored = support::stringify(model::to_json(kept->images[0]), 0);
   EXPECT_NE(stored.find("\"originalHash\":\"" + original_hash(bytes) + "\""), std::string::npos);
