@@ -27,6 +27,7 @@
 
 #include "images/codec_shared.hpp"
 #include "images/file_data.hpp"
+#include "images/orientation.hpp"
 #include "support/data_url.hpp"
 #include "support/sanitizer.hpp"
 
@@ -293,6 +294,27 @@ Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t heigh
 
 void drop_library_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+// Whether the JPEG `bytes` may carry a colour profile (an APP2 "ICC_PROFILE" block), read
+// from its markers up to its first scan; a marker list that cannot be walked counts as yes.
+bool jpeg_has_profile(std::string_view b) {
+  constexpr std::string_view k_icc("ICC_PROFILE\0", 12);
+  std::size_t at = 2;
+  while (at + 4 <= b.size() && static_cast<std::uint8_t>(b[at]) == 0xff) {
+    const auto marker = static_cast<std::uint8_t>(b[at + 1]);
+    if (marker == 0xff) {  // a fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xda || marker == 0xd9) return false;  // the scan begins: no profile before it
+    const std::size_t length = (std::size_t(static_cast<std::uint8_t>(b[at + 2])) << 8) |
+                               static_cast<std::uint8_t>(b[at + 3]);
+    if (marker == 0xe2 && b.substr(at + 4, k_icc.size()) == k_icc) return true;
+    if (length < 2) return true;
+    at += 2 + length;
+  }
+  return true;
+}
+
 }  // namespace
 
 void quiet_image_libraries() {
@@ -311,6 +333,15 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
   KORVESSA_TRY(library_ready());
   if (bytes.size() > k_max_file_bytes) return too_large("file over 200 MB");
   if (decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::refuse)) return Ok{};
+  // A phone's photo whose one block of note is its EXIF turn is read the same quick way, with
+  // its DCT scaling, and turned upright here: the general path costs about three times as
+  // much, and a turned photo would take that much longer to render than an upright one.
+  if (const int orientation = exif_orientation(bytes);
+      orientation > 1 && !jpeg_has_profile(bytes) &&
+      decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation)) {
+    make_upright(out, orientation);
+    return Ok{};
+  }
   try {
     // Loading reads the header only; pixels are computed when the picture is written below.
     vips::VImage image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
