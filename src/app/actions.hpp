@@ -193,6 +193,7 @@ inline constexpr ActionRow k_actions[] = {
     actions::method<&AppCore::use_spelling>          ("useSpelling",          args(text_arg("field"), offset_arg("offset"), text_arg("word"), text_arg("replacement"))),
     actions::method<&AppCore::add_to_dictionary>     ("addToDictionary",      args(text_arg("word"))),
     actions::method<&AppCore::set_spelling_report>   ("setSpellingReport",    args(boolean_arg("on"))),
+    actions::method<&AppCore::set_export_originals>  ("setExportOriginals",   args(boolean_arg("on"))),
     // Images, preview and export steps.
     actions::method<&AppCore::toggle_role>           ("toggleRole",           args(text_arg("imageId"), text_arg("role"))),
     actions::method<&AppCore::remove_image>          ("removeImage",          args(text_arg("imageId"))),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <memory>
 
 #include "app/html_preview.hpp"
@@ -130,6 +131,7 @@ AppCore::AppCore(Dependencies dependencies)
       m_ids(dependencies.ids),
       m_work_dir(std::move(dependencies.work_dir)),
       m_render_cache(std::move(dependencies.render_cache)),
+      m_originals(std::move(dependencies.originals)),
       m_recovery(std::move(dependencies.recovery)),
       m_autosave(m_store, m_clock, m_ids),
       m_run_long_work(std::move(dependencies.run_long_work)) {
@@ -440,7 +442,7 @@ Effects AppCore::import_project(std::string_view file_text) {
   const bool listed = std::any_of(list().begin(), list().end(), [&](const store::ProjectPtr& p) {
     return model::display_name(*p, m_lang) == name;
   });
-  m_open = std::make_shared<const model::Project>(std::move(*outcome.project));
+  m_open = std::make_shared<const model::Project>(with_kept_originals(std::move(*outcome.project)));
   store::write_session(m_store, m_open->id, "work", m_clock);
   save_project(*m_open);
   if (m_open->app_language != m_lang) sync_language(store::k_label_global_sync);
@@ -462,7 +464,7 @@ Result<store::ProjectPtr> AppCore::add_project_file(std::string_view file_text) 
   if (outcome.status != model::ImportStatus::imported || !outcome.project) {
     return make_error(ErrorCategory::invalid_input, "the file holds no project with an id");
   }
-  const auto saved = add_beside(std::move(*outcome.project));
+  const auto saved = add_beside(with_kept_originals(std::move(*outcome.project)));
   if (!saved.saved) {
     return make_error(ErrorCategory::io, "the local store refused the project: " + saved.error);
   }
@@ -515,7 +517,7 @@ Effects AppCore::restore_backup() {
   // shows them in the backup's order.
   std::size_t added = 0;
   for (auto it = offer.rbegin(); it != offer.rend(); ++it) {
-    const auto saved = add_beside(std::move(*it));
+    const auto saved = add_beside(with_kept_originals(std::move(*it)));
     if (!saved.saved) {
       m_status = SaveStatus::error;
       break;
@@ -535,11 +537,42 @@ Effects AppCore::make_backup() {
   std::vector<model::Project> projects;
   projects.reserve(list().size());
   for (const auto& p : m_list) projects.push_back(*p);
+  const bool originals =
+      m_originals && std::any_of(projects.begin(), projects.end(), [](const model::Project& p) {
+        return std::any_of(p.images.begin(), p.images.end(),
+                           [](const model::ProjectImage& i) { return i.has_original(); });
+      });
+  if (!originals) {
+    notice_file_saved(model::k_backup_file_name);
+    return {SaveFile{std::string(model::k_backup_file_name),
+                     std::string(model::k_backup_mime_type),
+                     model::backup_content(projects, m_clock.now_ms()),
+                     {}}};
+  }
+  // With the originals the backup may be gigabytes: written to a file piece by piece, with
+  // one original in memory at a time, and handed over as that file.
+  std::error_code ignored;
+  std::filesystem::create_directories(m_work_dir, ignored);
+  const std::filesystem::path path = m_work_dir / ("backup-" + m_ids.generate("dp") + ".ppb");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const model::OriginalReader read = m_originals->reader();
+  const Status written = model::write_backup(
+      projects, m_clock.now_ms(),
+      [&read](const model::ProjectImage& image) { return model::original_data_url(image, read); },
+      [&out](std::string_view text) -> Status {
+        out.write(text.data(), std::streamsize(text.size()));
+        if (!out) return make_error(ErrorCategory::io, "the backup could not be written");
+        return Ok{};
+      });
+  out.close();
+  if (!written.ok() || !out) {
+    std::filesystem::remove(path, ignored);
+    m_message = written.ok() ? "the backup could not be written" : written.error().message;
+    return {};
+  }
   notice_file_saved(model::k_backup_file_name);
-  return {SaveFile{std::string(model::k_backup_file_name),
-                   std::string(model::k_backup_mime_type),
-                   model::backup_content(projects, m_clock.now_ms()),
-                   {}}};
+  return {SaveFile{
+      std::string(model::k_backup_file_name), std::string(model::k_backup_mime_type), {}, path}};
 }
 
 std::string AppCore::open_language() const {

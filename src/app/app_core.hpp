@@ -5,6 +5,7 @@
 // needs a window. Clock, identifiers and store are injected.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@
 #include "model/project.hpp"
 #include "review/readiness.hpp"
 #include "store/local_store.hpp"
+#include "store/originals.hpp"
 #include "store/sqlite_store.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
@@ -95,6 +97,9 @@ class AppCore {
     // Pictures rendered by earlier exports (none: every export renders all its pictures).
     std::shared_ptr<export_::RenderCache> render_cache = nullptr;
     FileDelivery delivery = FileDelivery::downloads_folder;
+    // Where the picked pictures are kept as they were (none: only their reduced copies are
+    // kept, and every slot is rendered from those).
+    std::shared_ptr<store::Originals> originals = nullptr;
   };
 
   explicit AppCore(Dependencies dependencies);
@@ -219,6 +224,9 @@ class AppCore {
   Effects add_to_dictionary(std::string_view word);
   // The export's spelling report switch of the open project.
   Effects set_spelling_report(bool on);
+  // Whether this run's exports put the originals into the archive's project file.
+  Effects set_export_originals(bool on);
+  [[nodiscard]] bool export_originals() const { return m_export_originals; }
 
   // The open project's last spelling report in the field language (nullptr before its first
   // check) and whether it still matches the texts.
@@ -341,6 +349,14 @@ class AppCore {
   support::IdGenerator& m_ids;
   std::filesystem::path m_work_dir;
   std::shared_ptr<export_::RenderCache> m_render_cache;
+  std::shared_ptr<store::Originals> m_originals;
+  // `project` with the originals that it holds as data URLs (an imported file's) kept in
+  // m_originals and named by hash.
+  [[nodiscard]] model::Project with_kept_originals(model::Project project);
+  // The longer side of each item's source for the review, found once per original or item.
+  [[nodiscard]] review::SourceLongerSide source_sides() const;
+  mutable std::map<std::string, std::optional<int>> m_source_sides;
+  bool m_export_originals = false;
   std::optional<store::StoreRecovery> m_recovery;
   store::Autosave m_autosave;
 

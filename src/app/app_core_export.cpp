@@ -12,6 +12,7 @@
 #include "catalogue/catalogue.hpp"
 #include "drafting/drafts.hpp"
 #include "export/builder.hpp"
+#include "images/picture_size.hpp"
 #include "images/slots.hpp"
 #include "model/build_settings.hpp"
 #include "model/project_file.hpp"
@@ -26,6 +27,12 @@ namespace korvessa::app {
 namespace {
 
 constexpr std::string_view k_archive_mime = "application/zip";
+
+// The longer side a picture file declares, 0 when it declares none (an SVG).
+int longer_side_of(std::string_view bytes) {
+  const auto size = images::declared_size(bytes);
+  return size ? std::max(size->width, size->height) : 0;
+}
 
 // Errors go to the program's log: the standard error stream of the host.
 void log_error(const std::string& message) {
@@ -106,6 +113,17 @@ Effects AppCore::collect_long_work() {
 
 // --- Images, preview and export ---
 
+model::Project AppCore::with_kept_originals(model::Project project) {
+  if (m_originals) {
+    auto kept = store::keep_originals(*m_originals, project, longer_side_of);
+    if (kept) return std::move(*kept);
+    log_error("the originals could not be kept: " + kept.error().message);
+  }
+  // Not kept: the items go on with their reduced copies.
+  for (auto& image : project.images) image.original_data_url = support::SharedText();
+  return project;
+}
+
 std::vector<const catalogue::PlatformProfile*> AppCore::scope() const {
   if (!m_open) return {};
   return model::platform_scope(*m_open);
@@ -129,9 +147,21 @@ Effects AppCore::add_files(std::span<const images::PickedFile> files) {
       std::vector<images::PickedFile>(files.begin(), files.begin() + std::ptrdiff_t(picked)));
   auto& intake = std::get<IntakeWork>(work->kind);
   work->total = intake.files.size();
-  start_long_work(work, [raw = work.get(), &intake] {
+  start_long_work(work, [raw = work.get(), &intake, originals = m_originals] {
+    std::vector<char> pictures;
     intake.read = images::read_media_files(
-        intake.files, 0, [raw](std::size_t done, std::size_t) { raw->done.store(done); });
+        intake.files, 0, [raw](std::size_t done, std::size_t) { raw->done.store(done); },
+        &pictures);
+    // Each picture is kept as it was picked, beside its reduced copy; one that cannot be kept
+    // (a full disk) goes on with its reduced copy alone.
+    intake.original_hashes.resize(intake.files.size());
+    for (std::size_t i = 0; originals && i < pictures.size(); ++i) {
+      if (!pictures[i]) continue;
+      std::string hash = store::original_hash(intake.files[i].bytes);
+      if (originals->put(hash, intake.files[i].bytes, longer_side_of(intake.files[i].bytes)).ok()) {
+        intake.original_hashes[i] = std::move(hash);
+      }
+    }
     // Only the names and types are needed from here on.
     for (auto& file : intake.files) std::string().swap(file.bytes);
   });
@@ -139,7 +169,8 @@ Effects AppCore::add_files(std::span<const images::PickedFile> files) {
 }
 
 void AppCore::apply_intake(const std::string& project_id, IntakeWork& work) {
-  images::ReadFiles read = images::make_items(work.files, std::move(work.read), m_ids);
+  images::ReadFiles read =
+      images::make_items(work.files, std::move(work.read), m_ids, work.original_hashes);
   if (!read.images.empty()) {
     const std::string first_new_id = read.images.front().id;
     if (m_open && m_open->id == project_id) {
@@ -182,10 +213,33 @@ const model::ProjectImage* AppCore::preview_image() const {
   return &m_open->images.front();
 }
 
+Effects AppCore::set_export_originals(bool on) {
+  m_export_originals = on;
+  return {};
+}
+
+review::SourceLongerSide AppCore::source_sides() const {
+  return [this](const model::ProjectImage& image) -> std::optional<int> {
+    // An original's size is noted beside it, so that no redraw reads an original; a reduced
+    // copy's header is read once per item.
+    const std::string key = image.original_hash.empty() ? "item:" + image.id : image.original_hash;
+    if (auto it = m_source_sides.find(key); it != m_source_sides.end()) return it->second;
+    std::optional<int> side;
+    if (!image.original_hash.empty() && m_originals)
+      side = m_originals->longer_side(image.original_hash);
+    if (!side && !image.data_url.empty()) {
+      if (auto size = images::data_url_declared_size(image.data_url))
+        side = std::max(size->width, size->height);
+    }
+    m_source_sides.emplace(key, side);
+    return side;
+  };
+}
+
 review::ReadinessView AppCore::readiness() const {
   if (!m_open) return {};
   const auto platforms = scope();
-  return review::readiness_view(*m_open, platforms);
+  return review::readiness_view(*m_open, platforms, source_sides());
 }
 
 Effects AppCore::export_pack() {
@@ -211,6 +265,18 @@ Effects AppCore::export_pack() {
   auto record_id = std::make_shared<PresetId>(model::generate_id(m_ids));
   options.ids = record_id.get();
   options.render_cache = m_render_cache.get();
+  if (m_originals) options.originals = m_originals->reader();
+  if (m_export_originals) options.project_file_originals = export_::ProjectFileOriginals::yes;
+  // The sizes as the workspace's review knows them, found here for the export's thread.
+  {
+    auto sides = std::make_shared<std::map<std::string, std::optional<int>>>();
+    const review::SourceLongerSide known = source_sides();
+    for (const auto& image : snapshot.images) (*sides)[image.id] = known(image);
+    options.longer_side = [sides](const model::ProjectImage& image) -> std::optional<int> {
+      auto it = sides->find(image.id);
+      return it == sides->end() ? std::nullopt : it->second;
+    };
+  }
   if (snapshot.spelling_report.value_or(false)) {
     options.spelling_report = export_::SpellingReportFile::yes;
   }

@@ -46,6 +46,8 @@ struct IntakeWork {
 
   std::vector<images::PickedFile> files;  // their bytes released once read
   std::vector<Result<std::string>> read;  // the data URL of each
+  // The hash each picture's original is kept under; empty for the other files.
+  std::vector<std::string> original_hashes;
 };
 
 // A dry run of the project's translation provider.

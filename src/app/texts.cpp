@@ -132,6 +132,8 @@ constexpr TextEntry k_screen_texts[] = {
     {"spellingUse",       "Kullan", "Use"},
     {"spellingAdd",       "Sözlüğe ekle", "Add to dictionary"},
     {"spellingReport",    "Dil klasörlerine yazım raporu ekle (spelling.txt)", "Add a spelling report to the language folders (spelling.txt)"},
+    // The export step's switch that puts the picked pictures into the archive's project file.
+    {"exportOriginals",   "Proje dosyasına görsellerin asıllarını ekle (arşiv büyür)", "Put the original pictures into the project file (a larger archive)"},
     {"undo",                 "Geri al", "Undo"},
     {"dismiss",              "Kapat", "Dismiss"},
     {"showInFolder",         "Klasörde göster", "Show in folder"},

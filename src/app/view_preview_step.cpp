@@ -214,6 +214,7 @@ PreviewStepView preview_step(const AppCore& core, const model::Project& project,
       .re_export_label = str(text(lang, "reExport")),
       .spelling_report = {.label = str(text(lang, "spellingReport")),
                           .on = project.spelling_report.value_or(false)},
+      .originals = {.label = str(text(lang, "exportOriginals")), .on = core.export_originals()},
   };
 }
 

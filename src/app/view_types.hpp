@@ -809,6 +809,18 @@ struct SpellingReportSwitch {
   }
 };
 
+// The export step's switch for the originals in the archive's project file.
+struct OriginalsSwitch {
+  std::string label;
+  bool on{};
+
+  static constexpr std::string_view k_type_name = "OriginalsSwitch";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("label", &OriginalsSwitch::label),
+                      contract::field("on", &OriginalsSwitch::on)};
+  }
+};
+
 struct PreviewStepView {
   std::string title;
   std::string score_label;
@@ -834,6 +846,7 @@ struct PreviewStepView {
   std::vector<ExportRow> exports;
   std::string re_export_label;
   SpellingReportSwitch spelling_report;
+  OriginalsSwitch originals;
 
   static constexpr std::string_view k_type_name = "PreviewStepView";
   static constexpr auto describe() {
@@ -859,7 +872,8 @@ struct PreviewStepView {
                       contract::field("exportTitle", &PreviewStepView::export_title),
                       contract::field("exports", &PreviewStepView::exports),
                       contract::field("reExportLabel", &PreviewStepView::re_export_label),
-                      contract::field("spellingReport", &PreviewStepView::spelling_report)};
+                      contract::field("spellingReport", &PreviewStepView::spelling_report),
+                      contract::field("originals", &PreviewStepView::originals)};
   }
 };
 

@@ -24,6 +24,7 @@
 #include "model/project_ops.hpp"
 #include "store/data_dir.hpp"
 #include "store/local_store.hpp"
+#include "store/originals.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
 #include "support/output_file.hpp"
@@ -44,6 +45,7 @@ struct ExportCommandOptions {
   bool force = false;
   bool json = false;
   bool spelling_report = false;  // also on for a project whose export step switched it on
+  bool with_originals = false;   // the archive's project file carries the originals
   std::string project_id;        // export a project of the local store instead of FILE
   std::string data_dir;
 };
@@ -183,6 +185,13 @@ Result<export_::ExportOutcome> export_one(model::Project project,
   if (options.spelling_report || project.spelling_report.value_or(false)) {
     export_options.spelling_report = export_::SpellingReportFile::yes;
   }
+  // A stored project's originals are in the store file; a project file's travel in it.
+  const fs::path store_file = command_data_dir(options.data_dir) / store::k_store_file_name;
+  std::error_code missing;
+  if (fs::exists(store_file, missing))
+    export_options.originals = store::sqlite_originals(store_file)->reader();
+  if (options.with_originals)
+    export_options.project_file_originals = export_::ProjectFileOriginals::yes;
   const auto refused = [&]() -> Error {
     return make_error(ErrorCategory::io, support::path_text(export_options.destination) +
                                              " exists already; use --force to replace it");
@@ -354,6 +363,10 @@ void register_export(CLI::App& app, Action& action) {
   cmd->add_flag("--spelling-report", options->spelling_report,
                 "Add spelling.txt (words to check, with their file and suggestions) to every "
                 "language folder; on anyway for a project whose export step asks for it");
+  cmd->add_flag("--with-originals", options->with_originals,
+                "Put each picture as it was picked into the archive's project file, so that "
+                "importing it renders from the originals (the kit holds every rendered picture "
+                "without it)");
   cmd->add_flag("--json", options->json,
                 "Print the export record and the path as JSON; for several projects one "
                 "record (or {\"source\", \"error\"}) per line");

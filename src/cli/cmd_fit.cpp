@@ -80,11 +80,20 @@ int fit(const FitOptions& o) {
 
   auto data_url = images::read_media_file(file);
   if (!data_url) return fail("cannot read " + o.image + ": " + data_url.error().message);
-  model::ProjectImage image;
-  image.name = file.name;
-  image.data_url = std::move(data_url.value());
-  image.media_type = file.mime_type;
-  auto rendered = images::render_image(image, *slot, "en");
+  // Drawn from the file itself, as an export draws from the original intake keeps.
+  auto original = images::decode_image(
+      file.bytes, [&](int width, int height) { return images::draw_scale(*slot, width, height); },
+      0);
+  Result<images::RenderedImage> rendered = make_error(ErrorCategory::decode, "");
+  if (original) {
+    rendered = images::render_for_slot(*original, file.name, *slot, "en");
+  } else {
+    model::ProjectImage image;
+    image.name = file.name;
+    image.data_url = std::move(data_url.value());
+    image.media_type = file.mime_type;
+    rendered = images::render_image(image, *slot, "en");
+  }
   if (!rendered) return fail("cannot render " + o.image + ": " + rendered.error().message);
 
   // Named like an exported picture, with the picture's own name standing for the product.
@@ -113,9 +122,10 @@ int fit(const FitOptions& o) {
   if (o.json) {
     fmt::print("{}\n", support::stringify(images::to_json(r)));
   } else {
-    fmt::print("{}: {} {} {} {} / max {} MB, quality {:.2f}, source {} | {}\n",
+    fmt::print("{}: {} {} {} {} / max {} MB, quality {:.2f}, source {} | {}{}\n",
                support::path_text(target), r.target_size, r.fit, r.format, r.output_size,
-               support::stringify(r.max_mb), r.quality, r.source_size, r.compliance_message);
+               support::stringify(r.max_mb), r.quality, r.source_size, r.compliance_message,
+               r.enlargement.empty() ? "" : " | " + r.enlargement);
   }
   return k_exit_ok;
 }

@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.hpp"
 #include "cli/commands.hpp"
 #include "cli/project_input.hpp"
+#include "export/builder.hpp"
 #include "review/readiness.hpp"
 #include "support/json.hpp"
 
@@ -77,7 +78,8 @@ int run_review(const ReviewOptions& options) {
   const std::vector<const catalogue::PlatformProfile*> scope =
       command_scope(*project, options.platforms);
 
-  const review::ReadinessReport report = review::review_readiness(*project, scope);
+  const review::ReadinessReport report =
+      review::review_readiness(*project, scope, export_::picture_sides(*project, {}));
   if (options.json) {
     fmt::print("{}\n", support::stringify(review::to_json(report)));
   } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "export/language_folders.hpp"
 #include "export/names.hpp"
 #include "export/platform_files.hpp"
+#include "images/picture_size.hpp"
 #include "images/render.hpp"
 #include "model/project_file.hpp"
 #include "model/project_ops.hpp"
@@ -248,8 +250,14 @@ ArchivePlan plan_archive(const ExportFacts& f, const ExportOptions& options,
                          support::EpochMs started, std::vector<Item>& items) {
   const model::Project& project = f.project;
   ArchivePlan plan;
+  model::OriginalDataUrl originals;
+  if (options.project_file_originals == ProjectFileOriginals::yes) {
+    originals = [&options](const model::ProjectImage& image) {
+      return model::original_data_url(image, options.originals);
+    };
+  }
   plan.add_text(f.texts.edit_project_file,
-                model::project_file_content(project, f.selection, started));
+                model::project_file_content(project, f.selection, started, originals));
   plan.add_text(
       join(k_system_folder, "manifest.json"),
       support::stringify(root_manifest(project, f.platforms, f.sales_languages, f.readiness,
@@ -304,7 +312,8 @@ Status write_media(ZipWriter& zip, const std::string& name, DosTime time, const 
                           std::string(images::short_fit_description(fit, lang)) + " | " +
                           record.format + " | " + record.output_size + " / max " +
                           js_number(record.max_mb) + " MB | source=" + record.source_size + " | " +
-                          record.compliance_message);
+                          record.compliance_message +
+                          (record.enlargement.empty() ? "" : " | " + record.enlargement));
   reports.quality.push_back(images::to_json(record));
   return Ok{};
 }
@@ -347,12 +356,39 @@ Status write_archive(ZipWriter& zip, const ArchivePlan& plan, std::span<const It
   return Ok{};
 }
 
+}  // namespace
+
+review::SourceLongerSide picture_sides(const model::Project& project,
+                                       model::OriginalReader originals) {
+  auto known = std::make_shared<std::map<std::string, std::optional<int>>>();
+  return [known, originals =
+                     std::move(originals)](const model::ProjectImage& image) -> std::optional<int> {
+    const std::string key = image.id + '\n' + image.original_hash;
+    if (auto it = known->find(key); it != known->end()) return it->second;
+    std::optional<images::Size> size;
+    if (!image.original_data_url.empty()) {
+      size = images::data_url_declared_size(image.original_data_url);
+    } else if (!image.original_hash.empty() && originals) {
+      if (auto bytes = originals(image.original_hash)) size = images::declared_size(*bytes);
+    }
+    if (!size) size = images::data_url_declared_size(image.data_url);
+    std::optional<int> side;
+    if (size) side = std::max(size->width, size->height);
+    known->emplace(key, side);
+    return side;
+  };
+}
+
+namespace {
+
 Result<ExportOutcome> build(const model::Project& project, PlatformSpan platforms,
                             const ExportOptions& options) {
   const support::Clock& clock = *options.clock;
   const support::EpochMs started = clock.now_ms();
   const std::string selection = *project.sales_language_selection;
-  review::ReadinessReport report = review::review_readiness(project, platforms);
+  review::ReadinessReport report = review::review_readiness(
+      project, platforms,
+      options.longer_side ? options.longer_side : picture_sides(project, options.originals));
   ExportFacts facts{project,
                     platforms,
                     export_texts(project.app_language),
@@ -370,7 +406,8 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
   auto zip = ZipWriter::create(options.destination);
   if (!zip.ok()) return zip.error();
 
-  PicturePool pool(project, project.app_language, spool->get(), options.threads, options.progress);
+  PicturePool pool(project, project.app_language, spool->get(), options.threads, options.progress,
+                   options.originals);
   facts.media = plan_media(project, platforms, pool);
   pool.use_cache(options.render_cache);
   // The texts are planned while the pictures render.

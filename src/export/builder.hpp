@@ -22,11 +22,14 @@
 #include "export/zip_writer.hpp"
 #include "model/export_record.hpp"
 #include "model/project.hpp"
+#include "review/enlargement.hpp"
 #include "support/ids.hpp"
 #include "support/result.hpp"
 #include "support/time.hpp"
 
 namespace korvessa::export_ {
+
+enum class ProjectFileOriginals { no, yes };
 
 struct ExportOptions {
   // The archive file to write; its folder must exist.
@@ -44,6 +47,15 @@ struct ExportOptions {
   // Pictures rendered by earlier exports are taken from here, and new ones kept (none:
   // every picture is rendered).
   RenderCache* render_cache = nullptr;
+  // Where the originals that the project's items name by hash are read (none: such items are
+  // rendered from their reduced copies).
+  model::OriginalReader originals;
+  // The longer side of each item's source, for the review's enlargement check (none: found
+  // from the pictures themselves, see picture_sides).
+  review::SourceLongerSide longer_side;
+  // Puts each item's original into the archive's project file (as `originalDataUrl`), read
+  // through `originals` (off: the project file as always; the kit holds every picture).
+  ProjectFileOriginals project_file_originals = ProjectFileOriginals::no;
   // Adds "spelling.txt" to every language folder (off: the archive as always).
   SpellingReportFile spelling_report = SpellingReportFile::no;
 };
@@ -56,6 +68,12 @@ struct ExportOutcome {
   std::size_t reused_pictures = 0;    // of those, taken from the render cache
   std::size_t videos = 0;
 };
+
+// The longer side of the picture each item of `project` is drawn from, read from its
+// header: the original's (from the item, else through `originals`) when it has one, else its
+// data URL's. Each item is read once, when first asked about.
+[[nodiscard]] review::SourceLongerSide picture_sides(const model::Project& project,
+                                                     model::OriginalReader originals);
 
 // Builds the archive of `project` for `platforms` (its scope, in platform-list order). The
 // project's sales selection is replaced by its effective selection first. The record is

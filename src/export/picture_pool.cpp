@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "export/zip_writer.hpp"
 #include "images/codec.hpp"
+#include "support/data_url.hpp"
 #include "support/digest.hpp"
 #include "support/file_io.hpp"
 #include "support/processors.hpp"
@@ -53,19 +55,39 @@ WorkspaceShelf& workspace_shelf() {
 }  // namespace
 
 PicturePool::PicturePool(const model::Project& project, std::string language, int spool_fd,
-                         unsigned threads, ProgressCallback progress)
+                         unsigned threads, ProgressCallback progress,
+                         model::OriginalReader originals)
     : m_project(project),
       m_language(std::move(language)),
       m_spool_fd(spool_fd),
       m_threads(threads ? threads : support::usable_processors()),
-      m_progress(std::move(progress)) {
+      m_progress(std::move(progress)),
+      m_originals(std::move(originals)) {
   // Images that carry the same data are one source: decoded once, rendered once per target.
+  // An original is known by its hash, or by its data URL when the item holds it so; a reduced
+  // copy by its data URL.
+  std::unordered_map<std::string, std::size_t> by_original;
   std::unordered_map<std::string_view, std::size_t> by_data;
   m_source_of_image.resize(project.images.size());
   for (std::size_t i = 0; i < project.images.size(); ++i) {
-    auto [it, added] = by_data.emplace(project.images[i].data_url, m_sources.size());
-    if (added) m_sources.push_back(Source{i});
-    m_source_of_image[i] = it->second;
+    const model::ProjectImage& image = project.images[i];
+    const bool original =
+        !image.original_data_url.empty() || (!image.original_hash.empty() && m_originals);
+    std::size_t source = m_sources.size();
+    bool added = false;
+    if (original) {
+      const std::string name = image.original_data_url.empty()
+                                   ? "#" + image.original_hash
+                                   : support::sha256_hex(image.original_data_url);
+      std::tie(std::ignore, added) = by_original.emplace(name, source);
+      source = by_original[name];
+    } else {
+      auto [it, fresh] = by_data.emplace(image.data_url, source);
+      added = fresh;
+      source = it->second;
+    }
+    if (added) m_sources.push_back(Source{.image = i, .original = original});
+    m_source_of_image[i] = source;
   }
 }
 
@@ -149,14 +171,34 @@ std::shared_ptr<const Result<images::DecodedImage>> PicturePool::decoded(std::si
         largest = std::max(largest, images::draw_scale(*job.slot, width, height));
     return largest;
   };
-  auto result = std::make_shared<const Result<images::DecodedImage>>(
-      images::decode_data_url(m_project.images[s.image].data_url, largest_use));
+  auto result = std::make_shared<const Result<images::DecodedImage>>(decode(s, largest_use));
   lock.lock();
   s.decoded = result;
   s.decoding = false;
   lock.unlock();
   m_changed.notify_all();
   return result;
+}
+
+Result<images::DecodedImage> PicturePool::decode(const Source& source,
+                                                 const images::DrawScale& scale) const {
+  const model::ProjectImage& image = m_project.images[source.image];
+  if (source.original) {
+    // An original of any size is decoded reduced as far as its largest use allows.
+    std::optional<std::string> bytes;
+    if (!image.original_data_url.empty()) {
+      if (auto parsed = support::parse_data_url(image.original_data_url))
+        bytes = std::move(parsed->bytes);
+    } else {
+      bytes = m_originals(image.original_hash);
+    }
+    if (bytes) {
+      auto decoded = images::decode_image(*bytes, scale, 0);
+      if (decoded) return decoded;
+    }
+    // An original that is gone or unreadable: the reduced copy still serves.
+  }
+  return images::decode_data_url(image.data_url, scale);
 }
 
 void PicturePool::work() {
@@ -182,7 +224,15 @@ std::string PicturePool::cache_key(const Job& job) {
   }
   if (digest.empty()) {
     // Two workers may both get here for one source; they compute the same digest.
-    digest = support::sha256_hex(m_project.images[source.image].data_url);
+    const model::ProjectImage& image = m_project.images[source.image];
+    if (!source.original) {
+      digest = support::sha256_hex(image.data_url);
+    } else if (image.original_data_url.empty()) {
+      digest = "original:" + image.original_hash;
+    } else {
+      auto parsed = support::parse_data_url(image.original_data_url);
+      digest = "original:" + support::sha256_hex(parsed ? parsed->bytes : std::string());
+    }
     std::lock_guard lock(m_mutex);
     m_sources[job.source].digest = digest;
   }

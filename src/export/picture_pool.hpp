@@ -7,6 +7,10 @@
 // than its largest use needs, and freed when its last picture is done. Workers take the
 // pictures source by source, so at most one decoded source per worker is held, and put the
 // encoded bytes into a spool file at once, so memory holds only the pictures being worked on.
+//
+// An item with an original is drawn from it (decoded at the smallest scale that still covers
+// its largest use), and its pictures are known by the original; an item without one, or
+// whose original cannot be read, is drawn from its data URL.
 
 #include <atomic>
 #include <condition_variable>
@@ -43,8 +47,9 @@ class PicturePool {
 
   // `project` and the slots passed to add() must outlive the pool. `spool_fd` is an open,
   // writable, seekable file that receives the encoded pictures.
+  // `originals` reads the originals that items name by hash.
   PicturePool(const model::Project& project, std::string language, int spool_fd, unsigned threads,
-              ProgressCallback progress);
+              ProgressCallback progress, model::OriginalReader originals = {});
   ~PicturePool();
   PicturePool(const PicturePool&) = delete;
   PicturePool& operator=(const PicturePool&) = delete;
@@ -74,8 +79,9 @@ class PicturePool {
     std::size_t pending = 0;
     bool decoding = false;
     std::shared_ptr<const Result<images::DecodedImage>> decoded;
-    std::string uses;    // every slot it is drawn for (see RenderCache::use_text)
-    std::string digest;  // of its data, once a worker needs it
+    std::string uses;       // every slot it is drawn for (see RenderCache::use_text)
+    std::string digest;     // of its data, once a worker needs it
+    bool original = false;  // drawn from the item's original
   };
   struct Job {
     std::size_t source = 0;
@@ -89,6 +95,8 @@ class PicturePool {
 
   void work();
   std::shared_ptr<const Result<images::DecodedImage>> decoded(std::size_t source);
+  [[nodiscard]] Result<images::DecodedImage> decode(const Source& source,
+                                                    const images::DrawScale& scale) const;
   void finish(std::size_t id, Result<images::RenderedImage> rendered);
   [[nodiscard]] std::string cache_key(const Job& job);
   [[nodiscard]] Result<images::RenderedImage> render(const Job& job,
@@ -99,6 +107,7 @@ class PicturePool {
   int m_spool_fd;
   unsigned m_threads;
   ProgressCallback m_progress;
+  model::OriginalReader m_originals;
 
   std::vector<Source> m_sources;
   std::vector<std::size_t> m_source_of_image;

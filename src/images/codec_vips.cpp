@@ -436,6 +436,27 @@ Status decode_svg(std::string_view bytes, std::int64_t width, std::int64_t heigh
 
 void drop_library_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+// Whether the JPEG `bytes` may carry a colour profile (an APP2 "ICC_PROFILE" block), read
+// from its markers up to its first scan; a marker list that cannot be walked counts as yes.
+bool jpeg_has_profile(std::string_view b) {
+  constexpr std::string_view k_icc("ICC_PROFILE\0", 12);
+  std::size_t at = 2;
+  while (at + 4 <= b.size() && static_cast<std::uint8_t>(b[at]) == 0xff) {
+    const auto marker = static_cast<std::uint8_t>(b[at + 1]);
+    if (marker == 0xff) {  // a fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xda || marker == 0xd9) return false;  // the scan begins: no profile before it
+    const std::size_t length = (std::size_t(static_cast<std::uint8_t>(b[at + 2])) << 8) |
+                               static_cast<std::uint8_t>(b[at + 3]);
+    if (marker == 0xe2 && b.substr(at + 4, k_icc.size()) == k_icc) return true;
+    if (length < 2) return true;
+    at += 2 + length;
+  }
+  return true;
+}
+
 }  // namespace
 
 void quiet_image_libraries() {
@@ -456,6 +477,17 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
   bool cut_short = false;
   if (decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::refuse, 1, nullptr, &cut_short))
     return Ok{};
+  if (cut_short) return detail::damaged(detail::k_ends_early);
+  // A phone's photo whose one block of note is its EXIF turn is read the same quick way, with
+  // its DCT scaling, and turned upright here: the general path costs about three times as
+  // much, and a turned photo would take that much longer to render than an upright one.
+  if (const int orientation = exif_orientation(bytes);
+      orientation > 1 && !jpeg_has_profile(bytes) &&
+      decode_jpeg(bytes, out, scale, reduce_from, JpegMarkers::allow, orientation, nullptr,
+                  &cut_short)) {
+    make_upright(out, orientation);
+    return Ok{};
+  }
   if (cut_short) return detail::damaged(detail::k_ends_early);
   // CMYK without a profile is read as a web view reads it, the same way on every platform.
   if (bytes.starts_with("\xff\xd8\xff")) {
@@ -522,7 +554,13 @@ Status decode_image_into(std::string_view bytes, DecodedImage& out, const DrawSc
     }
 
     if (factor > 1) {
-      auto options = strict(vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL), bytes);
+      // Read in one pass from top to bottom, unless the picture is to be turned: a turn reads
+      // its rows out of order, which a sequential read refuses, and the decode would fail.
+      const bool turned =
+          image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) > 1;
+      auto options = strict(vips::VImage::option()->set(
+                                "access", turned ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL),
+                            bytes);
       if (jpeg) options->set("shrink", factor);
       image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "", options);
       if (!jpeg) image = image.shrink(factor, factor);

@@ -25,7 +25,11 @@ std::string as_read(const PickedFile& file) {
 
 }  // namespace
 
-Result<std::string> read_media_file(const PickedFile& file, int longest_side) {
+namespace {
+
+// read_media_file, telling in `picture` whether the file was decoded as a picture.
+Result<std::string> read_one(const PickedFile& file, int longest_side, bool& picture) {
+  picture = false;
   if (file.bytes.size() > k_max_file_bytes)
     return make_error(ErrorCategory::invalid_input, "file over 200 MB: " + file.name);
   if (file.mime_type.rfind("image/", 0) != 0) return as_read(file);
@@ -58,14 +62,24 @@ Result<std::string> read_media_file(const PickedFile& file, int longest_side) {
     jpeg = encode_image(reduced.view(), OutputFormat::jpg, k_intake_quality);
   }
   if (!jpeg) return jpeg.error();
+  picture = true;
   return support::build_data_url_base64("image/jpeg", *jpeg);
+}
+
+}  // namespace
+
+Result<std::string> read_media_file(const PickedFile& file, int longest_side) {
+  bool picture = false;
+  return read_one(file, longest_side, picture);
 }
 
 std::vector<Result<std::string>> read_media_files(std::span<const PickedFile> files,
                                                   unsigned threads,
-                                                  const FilesReadCallback& progress) {
+                                                  const FilesReadCallback& progress,
+                                                  std::vector<char>* pictures) {
   files = files.first(std::min(files.size(), k_max_files_per_pick));
   std::vector<Result<std::string>> read(files.size(), std::string());
+  std::vector<char> decoded(files.size(), 0);
   if (threads == 0) threads = support::usable_processors();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, files.size()));
 
@@ -75,7 +89,9 @@ std::vector<Result<std::string>> read_media_files(std::span<const PickedFile> fi
   std::size_t done = 0;
   auto work = [&] {
     for (std::size_t i = next++; i < files.size(); i = next++) {
-      read[i] = read_media_file(files[i]);
+      bool picture = false;
+      read[i] = read_one(files[i], k_intake_longest_side, picture);
+      decoded[i] = picture ? 1 : 0;
       if (!progress) continue;
       std::lock_guard lock(progress_mutex);
       progress(++done, files.size());
@@ -85,11 +101,12 @@ std::vector<Result<std::string>> read_media_files(std::span<const PickedFile> fi
   for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
   work();
   for (auto& helper : helpers) helper.join();
+  if (pictures) *pictures = std::move(decoded);
   return read;
 }
 
 ReadFiles make_items(std::span<const PickedFile> files, std::vector<Result<std::string>> read,
-                     support::IdGenerator& ids) {
+                     support::IdGenerator& ids, std::span<const std::string> original_hashes) {
   ReadFiles out;
   for (std::size_t i = 0; i < read.size() && i < files.size(); ++i) {
     if (!read[i]) {
@@ -102,6 +119,7 @@ ReadFiles make_items(std::span<const PickedFile> files, std::vector<Result<std::
     image.data_url = std::move(read[i].value());
     image.roles = {std::string(k_gallery_role)};
     image.media_type = files[i].mime_type;
+    if (i < original_hashes.size()) image.original_hash = original_hashes[i];
     out.images.push_back(std::move(image));
   }
   return out;

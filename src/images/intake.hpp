@@ -52,14 +52,17 @@ struct ReadFiles {
 // URL of each file of the pick (the first 50), in picked order, read on `threads` threads
 // (0: every processor the process may use); `progress` hears of files read and files in all, one
 // call at a time.
+// With `pictures`, the element of each file is set to 1 when it was decoded as a picture and
+// reduced (its bytes are then worth keeping as the item's original), else 0.
 using FilesReadCallback = std::function<void(std::size_t done, std::size_t total)>;
 [[nodiscard]] std::vector<Result<std::string>> read_media_files(
-    std::span<const PickedFile> files, unsigned threads = 0,
-    const FilesReadCallback& progress = {});
-// Then the new items from those data URLs; only the files' names and types are used.
+    std::span<const PickedFile> files, unsigned threads = 0, const FilesReadCallback& progress = {},
+    std::vector<char>* pictures = nullptr);
+// Then the new items from those data URLs; only the files' names and types are used. Each
+// non-empty element of `original_hashes` (by file) becomes its item's original_hash.
 [[nodiscard]] ReadFiles make_items(std::span<const PickedFile> files,
-                                   std::vector<Result<std::string>> read,
-                                   support::IdGenerator& ids);
+                                   std::vector<Result<std::string>> read, support::IdGenerator& ids,
+                                   std::span<const std::string> original_hashes = {});
 
 // Add files in one step: read the pick, then append the new items to `project` with the
 // lead role given out (see append_images). `changed` is false when no file was read, and

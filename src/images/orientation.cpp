@@ -1,5 +1,7 @@
 #include "images/orientation.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -119,28 +121,45 @@ void make_upright(PixelBuffer& image, int orientation) {
   const bool swap = orientation > 4;
   const int out_w = swap ? h : w;
   const int out_h = swap ? w : h;
+  // The source pixel that lands at (x, y) of the upright picture is sx = ax x + bx y + cx,
+  // sy = ay x + by y + cy: its offset moves by a fixed step along a row and down a column.
+  struct Turn {
+    int ax, bx, cx, ay, by, cy;
+  };
+  // clang-format off
+  const Turn turns[] = {
+      {-1,  0, w - 1,  0,  1, 0},      // 2 mirrored
+      {-1,  0, w - 1,  0, -1, h - 1},  // 3 turned half
+      { 1,  0, 0,      0, -1, h - 1},  // 4 mirrored upside down
+      { 0,  1, 0,      1,  0, 0},      // 5 mirrored along the diagonal
+      { 0,  1, 0,     -1,  0, h - 1},  // 6 turned a quarter clockwise
+      { 0, -1, w - 1, -1,  0, h - 1},  // 7 mirrored along the other diagonal
+      { 0, -1, w - 1,  1,  0, 0},      // 8 turned a quarter anticlockwise
+  };
+  // clang-format on
+  const Turn& t = turns[orientation - 2];
+  const std::ptrdiff_t step_x = (std::ptrdiff_t(t.ay) * w + t.ax) * k_channels;
+  const std::ptrdiff_t step_y = (std::ptrdiff_t(t.by) * w + t.bx) * k_channels;
+  const std::ptrdiff_t origin = (std::ptrdiff_t(t.cy) * w + t.cx) * k_channels;
   std::vector<std::uint8_t> out(std::size_t(out_w) * std::size_t(out_h) * k_channels);
-  for (int y = 0; y < out_h; ++y) {
-    for (int x = 0; x < out_w; ++x) {
-      // The source pixel that lands at (x, y) of the upright picture.
-      int sx = x;
-      int sy = y;
-      // clang-format off
-      switch (orientation) {
-        case 2: sx = w - 1 - x; break;                    // mirrored
-        case 3: sx = w - 1 - x; sy = h - 1 - y; break;    // turned half
-        case 4: sy = h - 1 - y; break;                    // mirrored upside down
-        case 5: sx = y; sy = x; break;                    // mirrored along the diagonal
-        case 6: sx = y; sy = h - 1 - x; break;            // turned a quarter clockwise
-        case 7: sx = w - 1 - y; sy = h - 1 - x; break;    // mirrored along the other diagonal
-        case 8: sx = w - 1 - y; sy = x; break;            // turned a quarter anticlockwise
-        default: break;
+  // In tiles, so that a quarter turn reads the source's rows from the cache, not from memory
+  // a column at a time.
+  constexpr int k_tile = 64;
+  const std::uint8_t* source = image.rgb.data();
+  for (int ty = 0; ty < out_h; ty += k_tile) {
+    for (int tx = 0; tx < out_w; tx += k_tile) {
+      const int y_end = std::min(out_h, ty + k_tile);
+      const int x_end = std::min(out_w, tx + k_tile);
+      for (int y = ty; y < y_end; ++y) {
+        const std::uint8_t* from = source + origin + y * step_y + tx * step_x;
+        std::uint8_t* to =
+            out.data() + (std::size_t(y) * std::size_t(out_w) + std::size_t(tx)) * k_channels;
+        for (int x = tx; x < x_end; ++x, from += step_x, to += k_channels) {
+          to[0] = from[0];
+          to[1] = from[1];
+          to[2] = from[2];
+        }
       }
-      // clang-format on
-      std::memcpy(
-          out.data() + (std::size_t(y) * std::size_t(out_w) + std::size_t(x)) * k_channels,
-          image.rgb.data() + (std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * k_channels,
-          k_channels);
     }
   }
   image.rgb = std::move(out);

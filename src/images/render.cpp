@@ -167,6 +167,11 @@ std::string_view compliance_message(std::uint64_t bytes, double limit_mb, std::s
   return within ? "Platform dimensions and MB limit are OK." : "Needs review: over MB limit.";
 }
 
+std::string enlargement_text(int source_width, int source_height, std::string_view lang) {
+  const std::string size = std::to_string(source_width) + " × " + std::to_string(source_height);
+  return lang == "tr" ? size + " boyutundan büyütüldü" : "enlarged from " + size;
+}
+
 support::Json to_json(const ImageReport& r) {
   support::Json j = support::Json::object();
   j["sourceName"] = r.source_name;
@@ -185,6 +190,7 @@ support::Json to_json(const ImageReport& r) {
   j["meetsMaxMb"] = r.meets_max_mb;
   j["modeHint"] = r.mode_hint;
   j["complianceMessage"] = r.compliance_message;
+  if (!r.enlarged_from.empty()) j["enlargedFrom"] = r.enlarged_from;
   return j;
 }
 
@@ -272,6 +278,11 @@ RenderedImage rendered_image(std::string bytes, int quality, int source_width, i
   r.meets_max_mb = double(r.output_bytes) <= limit_mb * double(k_megabyte);
   r.mode_hint = std::string(long_fit_description(fit, lang));
   r.compliance_message = std::string(compliance_message(r.output_bytes, limit_mb, lang));
+  const Placement drawn = placement(source_width, source_height, target.width, target.height, fit);
+  if (drawn.width > source_width || drawn.height > source_height) {
+    r.enlarged_from = size_pair(source_width, source_height);
+    r.enlargement = enlargement_text(source_width, source_height, lang);
+  }
   return out;
 }
 

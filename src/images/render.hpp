@@ -105,9 +105,19 @@ struct ImageReport {
   bool meets_max_mb = false;
   std::string mode_hint;
   std::string compliance_message;
+  // Set when the picture is drawn larger than its source on either side: the source's size
+  // ("800x600", written `enlargedFrom`, after the other fields) and the words for it in the
+  // project's language (see enlargement_text).
+  std::string enlarged_from;
+  std::string enlargement;
 };
 
-// The record as a JSON object, keys in report order (`sourceName` ... `complianceMessage`).
+// "enlarged from 800 × 600" in Turkish for "tr", else in English.
+[[nodiscard]] std::string enlargement_text(int source_width, int source_height,
+                                           std::string_view lang);
+
+// The record as a JSON object, keys in report order (`sourceName` ... `complianceMessage`,
+// then `enlargedFrom` when set).
 [[nodiscard]] support::Json to_json(const ImageReport& report);
 
 struct RenderedImage {

@@ -2,6 +2,7 @@
 // The project record: one product described once, the platforms it is prepared for, its
 // sales languages, images and editing state.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,10 @@ inline const std::string* product_text(const ProductInfo& product, std::string_v
   return product_text(const_cast<ProductInfo&>(product), key);
 }
 
+// The bytes of the original kept under `hash` (see ProjectImage::original_hash); nothing when
+// they cannot be had. Callable from any thread.
+using OriginalReader = std::function<std::optional<std::string>(std::string_view hash)>;
+
 struct ProjectImage {
   std::string id;
   std::string name;
@@ -60,6 +65,12 @@ struct ProjectImage {
   support::SharedText data_url;
   std::vector<std::string> roles;
   std::string media_type;
+  // The picked file as it was, kept beside the reduced data URL, for rendering every slot at
+  // full detail. The store keeps it apart under `original_hash` (SHA-256 of its bytes,
+  // stored as `originalHash`); a project file or backup that carries it holds its data URL
+  // (`originalDataUrl`), which reading puts in `original_data_url`. Both empty: no original.
+  std::string original_hash;
+  support::SharedText original_data_url;
   // Set when the store could not read the item's data: it stays in the project by its name
   // and roles, with an empty data URL, until the user removes it. Stored as `unreadable`
   // only when set.
@@ -69,6 +80,9 @@ struct ProjectImage {
   std::vector<std::string> absent_keys;
 
   [[nodiscard]] bool is_video() const { return media_type.rfind("video", 0) == 0; }
+  [[nodiscard]] bool has_original() const {
+    return !original_hash.empty() || !original_data_url.empty();
+  }
   // True when the item's data is known to be gone: marked unreadable, or read from the store
   // when first used and found broken. A picture not read yet counts as there, and is not
   // read to find out. An empty data URL alone (a reduced save's) does not count.

@@ -5,18 +5,52 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/build_settings.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
+#include "support/data_url.hpp"
 #include "support/text.hpp"
 
 namespace korvessa::model {
 
 using support::Json;
 
+std::optional<std::string> original_data_url(const ProjectImage& image,
+                                             const OriginalReader& read) {
+  if (!image.original_data_url.empty()) return image.original_data_url.str();
+  if (image.original_hash.empty() || !read) return std::nullopt;
+  auto bytes = read(image.original_hash);
+  if (!bytes) return std::nullopt;
+  return support::build_data_url_base64(
+      image.media_type.empty() ? "application/octet-stream" : image.media_type, *bytes);
+}
+
+namespace {
+
+// `project` as a file that carries projects holds it: the store's reference to each original
+// left out, and the original itself put in by `original(index, data URL)` when given.
+Json file_project_json(
+    const Project& project,
+    const std::function<void(Json& image, std::size_t index, const ProjectImage& item)>& original) {
+  Json out = to_json(project);
+  auto images = out.find("images");
+  if (images == out.end() || !images->is_array()) return out;
+  std::size_t index = 0;
+  for (Json& image : *images) {
+    if (!image.is_object()) continue;
+    image.erase("originalHash");
+    if (index < project.images.size() && original) original(image, index, project.images[index]);
+    ++index;
+  }
+  return out;
+}
+
+}  // namespace
+
 Json project_file_json(const Project& project, std::string_view sales_selection,
-                       support::EpochMs exported_at) {
+                       support::EpochMs exported_at, const OriginalDataUrl& originals) {
   Project exported = project;
   exported.sales_language_selection = std::string(sales_selection);
   Json out = Json::object();
@@ -24,18 +58,22 @@ Json project_file_json(const Project& project, std::string_view sales_selection,
   out["fileType"] = k_project_file_type;
   out["version"] = k_file_format_version;
   out["exportedAt"] = support::iso_utc_ms(exported_at);
-  out["project"] = to_json(exported);
+  out["project"] =
+      file_project_json(exported, [&](Json& image, std::size_t, const ProjectImage& item) {
+        if (!originals || !item.has_original()) return;
+        if (auto url = originals(item)) image["originalDataUrl"] = std::move(*url);
+      });
   return out;
 }
 
 std::string project_file_content(const Project& project, std::string_view sales_selection,
-                                 support::EpochMs exported_at) {
-  return support::stringify(project_file_json(project, sales_selection, exported_at));
+                                 support::EpochMs exported_at, const OriginalDataUrl& originals) {
+  return support::stringify(project_file_json(project, sales_selection, exported_at, originals));
 }
 
 Json backup_json(std::span<const Project> projects, support::EpochMs exported_at) {
   Json list = Json::array();
-  for (const Project& project : projects) list.push_back(to_json(project));
+  for (const Project& project : projects) list.push_back(file_project_json(project, {}));
   Json out = Json::object();
   out["app"] = k_app_name;
   out["version"] = k_file_format_version;
@@ -48,6 +86,45 @@ Json backup_json(std::span<const Project> projects, support::EpochMs exported_at
 
 std::string backup_content(std::span<const Project> projects, support::EpochMs exported_at) {
   return support::stringify(backup_json(projects, exported_at));
+}
+
+Status write_backup(std::span<const Project> projects, support::EpochMs exported_at,
+                    const OriginalDataUrl& originals, const WriteText& write) {
+  // The frame of the file with an empty list, cut where the projects go.
+  const std::string frame = backup_content({}, exported_at);
+  const std::size_t list = frame.rfind("[]");
+  KORVESSA_TRY(write(std::string_view(frame).substr(0, list + 1)));
+  // Each project as the list holds it, two levels in, with a mark where each original goes:
+  // the original is read and written only when the text reaches it.
+  const std::string mark_start = "\\u0001original:";
+  for (std::size_t p = 0; p < projects.size(); ++p) {
+    std::vector<const ProjectImage*> carried;
+    Json json =
+        file_project_json(projects[p], [&](Json& image, std::size_t, const ProjectImage& item) {
+          if (!originals || !item.has_original()) return;
+          image["originalDataUrl"] = "\x01original:" + std::to_string(carried.size()) + "\x01";
+          carried.push_back(&item);
+        });
+    std::string text = support::stringify(json);
+    std::string indented = p == 0 ? "\n    " : ",\n    ";
+    for (char c : text) {
+      indented += c;
+      if (c == '\n') indented += "    ";
+    }
+    std::string_view rest = indented;
+    for (std::size_t k = 0; k < carried.size(); ++k) {
+      const std::string mark = "\"" + mark_start + std::to_string(k) + "\\u0001\"";
+      const std::size_t at = rest.find(mark);
+      if (at == std::string_view::npos) break;
+      KORVESSA_TRY(write(rest.substr(0, at)));
+      const std::optional<std::string> url = originals(*carried[k]);
+      KORVESSA_TRY(write(support::stringify(Json(url.value_or(std::string())))));
+      rest.remove_prefix(at + mark.size());
+    }
+    KORVESSA_TRY(write(rest));
+  }
+  if (!projects.empty()) KORVESSA_TRY(write("\n  "));
+  return write(std::string_view(frame).substr(list + 1));
 }
 
 namespace {
@@ -85,7 +162,7 @@ std::optional<std::string> over_limits(const Json& project, std::string_view lan
   auto walk = [&](auto& self, const Json& value, std::string_view key) -> void {
     if (found) return;
     if (value.is_string()) {
-      if (key == "dataUrl") return;
+      if (key == "dataUrl" || key == "originalDataUrl") return;
       const std::size_t units = support::utf16_length(value.get_ref<const std::string&>());
       if (units > k_max_project_text_units) {
         found = tr ? fmt::format("\"{}\" metni {} karakter; bir metin en çok {} karakter olabilir",

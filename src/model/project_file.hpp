@@ -2,6 +2,7 @@
 // The two files that carry projects outside the local store: the project file written into
 // every export archive (and read back by import), and the backup of the whole project list.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "model/project.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
+#include "support/result.hpp"
 #include "support/time.hpp"
 
 namespace korvessa::model {
@@ -18,15 +20,29 @@ namespace korvessa::model {
 // The alert shown, in both interface languages, when an imported file is not JSON.
 inline constexpr std::string_view k_import_unreadable_message = "Proje dosyası okunamadı.";
 
+// The data URL of an item's original, for a file that carries originals: the one it holds,
+// else the one read under its hash; nothing when it has none or it cannot be read. An item's
+// original travels under the image's key `originalDataUrl`, which older versions keep as a
+// key they do not know.
+using OriginalDataUrl = std::function<std::optional<std::string>(const ProjectImage& image)>;
+
+// The data URL of `image`'s original: the one it holds, else the one `read` finds under its
+// hash (typed as the picked file was); nothing when it has none or it cannot be read.
+[[nodiscard]] std::optional<std::string> original_data_url(const ProjectImage& image,
+                                                           const OriginalReader& read);
+
 // The project file object: `app`, `fileType`, `version`, `exportedAt`, then `project` whole
-// with `salesLanguageSelection` set to `sales_selection`.
+// with `salesLanguageSelection` set to `sales_selection`; with `originals`, each item's
+// original as its `originalDataUrl`.
 [[nodiscard]] support::Json project_file_json(const Project& project,
                                               std::string_view sales_selection,
-                                              support::EpochMs exported_at);
+                                              support::EpochMs exported_at,
+                                              const OriginalDataUrl& originals = {});
 // The same, pretty-printed as the file holds it.
 [[nodiscard]] std::string project_file_content(const Project& project,
                                                std::string_view sales_selection,
-                                               support::EpochMs exported_at);
+                                               support::EpochMs exported_at,
+                                               const OriginalDataUrl& originals = {});
 
 // The backup object: `app`, `version`, `exportedAt`, `fileType`, `release`, then `projects`
 // in list order.
@@ -34,6 +50,13 @@ inline constexpr std::string_view k_import_unreadable_message = "Proje dosyası 
                                         support::EpochMs exported_at);
 [[nodiscard]] std::string backup_content(std::span<const Project> projects,
                                          support::EpochMs exported_at);
+
+// Writes the backup, with each item's original as its `originalDataUrl`, piece by piece to
+// `write`: the same text backup_content gives when no item has an original, and at most one
+// original in memory at a time however large the backup. Fails with the first failed write.
+using WriteText = std::function<Status(std::string_view text)>;
+[[nodiscard]] Status write_backup(std::span<const Project> projects, support::EpochMs exported_at,
+                                  const OriginalDataUrl& originals, const WriteText& write);
 
 // What importing a file leads to.
 enum class ImportStatus {

@@ -160,6 +160,13 @@ ProjectImage image_from_json(const Json& value) {
   image.media_type = r.text("mediaType");
   const Json* unreadable = r.find("unreadable");
   image.unreadable = unreadable && unreadable->is_boolean() && unreadable->get<bool>();
+  // Absent in every project made before originals were kept: not noted as absent.
+  if (const Json* hash = r.find("originalHash"); hash && hash->is_string()) {
+    image.original_hash = hash->get<std::string>();
+  }
+  if (const Json* original = r.find("originalDataUrl"); original && original->is_string()) {
+    image.original_data_url = original->get<std::string>();
+  }
   image.unknown = unknown_keys(value, k_image_keys);
   return image;
 }
@@ -284,6 +291,9 @@ Json image_json(const ProjectImage& image, const std::string& data_url) {
   w.texts("roles", image.roles);
   w.text("mediaType", image.media_type);
   if (image.unreadable) w.put("unreadable", true, false);
+  // Only the reference: the original's data goes into the files that carry originals (see
+  // project_file.hpp), never into the store's copy of the project.
+  if (!image.original_hash.empty()) w.put("originalHash", image.original_hash, false);
   return std::move(w).finish(image.unknown);
 }
 

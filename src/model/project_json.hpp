@@ -64,7 +64,7 @@ inline constexpr std::string_view k_project_keys[] = {"id",
 inline constexpr std::string_view k_product_keys[] = {
     "name",    "title",     "summary",   "target",  "included", "keywords",
     "license", "brandName", "brandTone", "website", "extra"};
-inline constexpr std::string_view k_image_keys[] = {"id",    "name",      "dataUrl",
-                                                    "roles", "mediaType", "unreadable"};
+inline constexpr std::string_view k_image_keys[] = {
+    "id", "name", "dataUrl", "roles", "mediaType", "unreadable", "originalHash", "originalDataUrl"};
 
 }  // namespace korvessa::model

@@ -299,7 +299,8 @@ void check_rules(IssueList& issues, const model::Project& project, const Platfor
 }  // namespace
 
 ReadinessReport review_readiness(const model::Project& project,
-                                 std::span<const PlatformProfile* const> profiles) {
+                                 std::span<const PlatformProfile* const> profiles,
+                                 const SourceLongerSide& longer_side) {
   const std::string_view lang = project.app_language == "tr" ? "tr" : "en";
   const Messages& text = lang == "tr" ? k_messages_tr : k_messages_en;
   const RuleMessages& rule_text = lang == "tr" ? k_rule_messages_tr : k_rule_messages_en;
@@ -389,6 +390,9 @@ ReadinessReport review_readiness(const model::Project& project,
     }
   }
 
+  for (ReadinessIssue& issue : enlargement_issues(project, profiles, lang, longer_side))
+    issues.add(std::move(issue));
+
   for (const PlatformProfile* profile : profiles)
     check_rules(issues, project, *profile, rule_text, lang);
   for (std::string_view field : templates) {
@@ -448,8 +452,9 @@ std::string_view readiness_level_text(int score, ErrorStands errors, std::string
 }
 
 ReadinessView readiness_view(const model::Project& project,
-                             std::span<const PlatformProfile* const> profiles) {
-  ReadinessReport report = review_readiness(project, profiles);
+                             std::span<const PlatformProfile* const> profiles,
+                             const SourceLongerSide& longer_side) {
+  ReadinessReport report = review_readiness(project, profiles, longer_side);
   return ReadinessView{report.score,
                        report.sections.platform,
                        report.sections.product,

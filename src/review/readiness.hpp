@@ -12,6 +12,7 @@
 
 #include "catalogue/types.hpp"
 #include "model/project.hpp"
+#include "review/enlargement.hpp"
 #include "support/json.hpp"
 
 namespace korvessa::review {
@@ -46,10 +47,12 @@ struct ReadinessReport {
 // have nothing to measure against, are skipped. A product text that still equals the
 // category draft's template counts as missing; after the eleven checks come the platform
 // rules the project breaks (`rule-...`, one per platform and rule), then one
-// `template-text` issue per template field, and last the offer's checks
+// `template-text` issue per template field. With `longer_side`, the `picture-enlarged`
+// warnings of enlargement.hpp follow the missing-role issues; last come the offer's checks
 // (review/offer_checks.hpp) for a project that has an offer or variants.
 [[nodiscard]] ReadinessReport review_readiness(
-    const model::Project& project, std::span<const catalogue::PlatformProfile* const> profiles);
+    const model::Project& project, std::span<const catalogue::PlatformProfile* const> profiles,
+    const SourceLongerSide& longer_side = {});
 
 // Points each issue takes from its section (error 18, warning 9, info 4), summed per
 // section and taken from 100, never below 0.
@@ -80,7 +83,8 @@ struct ReadinessView {
   std::vector<ReadinessIssue> issues;
 };
 [[nodiscard]] ReadinessView readiness_view(
-    const model::Project& project, std::span<const catalogue::PlatformProfile* const> profiles);
+    const model::Project& project, std::span<const catalogue::PlatformProfile* const> profiles,
+    const SourceLongerSide& longer_side = {});
 
 // JSON forms, keys in record order: an issue (`platformId` only when set), and a report
 // (`score`, `warnings`, `issues`, `sections` with platform, product, images, files).

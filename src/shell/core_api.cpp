@@ -83,7 +83,7 @@ class CoreApi final : public ApiHandler {
  public:
   CoreApi(std::unique_ptr<store::KeyValueStore> store, std::optional<store::StoreRecovery> recovery,
           const std::filesystem::path& data_dir, FileShelf& files, SavedBy saved_by,
-          LongWorkRunner run_long_work)
+          LongWorkRunner run_long_work, std::shared_ptr<store::Originals> originals)
       : m_store(std::move(store)),
         m_ids(m_clock),
         m_core({*m_store, m_clock, m_ids, data_dir / store::k_work_folder_name, std::move(recovery),
@@ -91,7 +91,8 @@ class CoreApi final : public ApiHandler {
                 std::make_shared<export_::RenderCache>(store::cache_dir(data_dir) /
                                                        store::k_render_cache_folder_name),
                 saved_by == SavedBy::window ? app::FileDelivery::downloads_folder
-                                            : app::FileDelivery::browser}),
+                                            : app::FileDelivery::browser,
+                std::move(originals)}),
         m_files(files) {}
 
   HttpResponse handle(const HttpRequest& request) override {
@@ -351,6 +352,11 @@ class CoreApi final : public ApiHandler {
       // downloaded it; the offer removes the file after. A newer pack replaces it.
       offer.file = std::make_shared<const BodyFile>(save->path, true);
       const std::string url = m_files.offer(std::move(offer), Keep::until_taken);
+      // A backup written to a file (one that carries originals) is offered the same way,
+      // but is no pack.
+      if (save->mime_type != "application/zip") {
+        return app::contract::to_json(DownloadEffect{.url = url, .file_name = save->file_name});
+      }
       if (!m_pack_address.empty()) m_files.withdraw(m_pack_address);
       m_pack_address = url;
       m_core.set_waiting_pack(app::WaitingPack{save->file_name, url});
@@ -419,9 +425,9 @@ ApiFactory core_api_factory(LongWorkRunner run_long_work) {
     auto opened = store::open_store_in(context.data_dir, store::k_host_store_options);
     if (!opened.ok()) return opened.error();
     std::optional<store::StoreRecovery> recovery = (*opened)->recovery();
-    std::unique_ptr<ApiHandler> handler =
-        std::make_unique<CoreApi>(std::move(*opened), std::move(recovery), context.data_dir,
-                                  context.files, context.saved_by, run_long_work);
+    std::unique_ptr<ApiHandler> handler = std::make_unique<CoreApi>(
+        std::move(*opened), std::move(recovery), context.data_dir, context.files, context.saved_by,
+        run_long_work, store::sqlite_originals(context.data_dir / store::k_store_file_name));
     return handler;
   };
 }
@@ -429,7 +435,8 @@ ApiFactory core_api_factory(LongWorkRunner run_long_work) {
 std::unique_ptr<ApiHandler> core_api_over(std::unique_ptr<store::KeyValueStore> store,
                                           ApiContext& context, LongWorkRunner run_long_work) {
   return std::make_unique<CoreApi>(std::move(store), std::nullopt, context.data_dir, context.files,
-                                   context.saved_by, std::move(run_long_work));
+                                   context.saved_by, std::move(run_long_work),
+                                   std::make_shared<store::MemoryOriginals>());
 }
 
 }  // namespace korvessa::shell

@@ -18,7 +18,9 @@
 #include "model/project_ops.hpp"
 #include "store/data_dir.hpp"
 #include "store/local_store.hpp"
+#include "store/originals.hpp"
 #include "store/sqlite_store.hpp"
+#include "support/data_url.hpp"
 #include "support/json.hpp"
 #include "support/scratch.hpp"
 
@@ -847,6 +849,48 @@ TEST_F(AppCoreTest, ImportAddsANewProjectOrAlertsOrIgnores) {
   auto parsed = support::parse_json(file_effect.bytes);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ((*parsed)["projects"].size(), count);
+}
+
+TEST_F(AppCoreTest, PickedPicturesAndImportedOriginalsAreKeptByHashBesideTheReducedCopy) {
+  auto originals = std::make_shared<store::MemoryOriginals>();
+  m_core = std::make_unique<AppCore>(AppCore::Dependencies{.store = m_store,
+                                                           .clock = m_clock,
+                                                           .ids = m_ids,
+                                                           .work_dir = m_work,
+                                                           .originals = originals});
+  core().start("en");
+  core().new_project();
+  images::PixelBuffer px{1600, 1200, std::vector<std::uint8_t>(1600 * 1200 * 3, 90)};
+  const std::string photo = images::encode_image(px.view(), images::OutputFormat::png, 0).value();
+  const std::vector<images::PickedFile> files = {{"photo.png", "image/png", photo},
+                                                 {"clip.mp4", "video/mp4", "not a picture"}};
+  core().add_files(files);
+  ASSERT_EQ(core().open()->images.size(), 2u);
+  const model::ProjectImage& picked = core().open()->images[0];
+  EXPECT_EQ(picked.original_hash, store::original_hash(photo));
+  EXPECT_TRUE(picked.data_url.starts_with("data:image/jpeg;base64,"));
+  EXPECT_LT(picked.data_url.size(), photo.size());
+  EXPECT_FALSE(core().open()->images[1].has_original());
+  EXPECT_EQ(originals->reader()(picked.original_hash), photo);
+
+  // A project file that carries an original: kept the same way, the store's copy names it.
+  model::Project carried = project("src", "Carried");
+  model::ProjectImage image;
+  image.id = "i";
+  image.data_url = picked.data_url;
+  image.media_type = "image/png";
+  image.original_data_url = support::build_data_url_base64("image/png", "other bytes");
+  carried.images.push_back(image);
+  support::Json file = model::project_file_json(carried, "en", k_start);
+  file["project"]["images"][0]["originalDataUrl"] = image.original_data_url.str();
+  EXPECT_TRUE(core().import_project(support::stringify(file)).empty());
+  ASSERT_EQ(core().open()->images.size(), 1u);
+  EXPECT_EQ(core().open()->images[0].original_hash, store::original_hash("other bytes"));
+  EXPECT_TRUE(core().open()->images[0].original_data_url.empty());
+  EXPECT_EQ(originals->size(), 2u);
+  const std::string stored = m_store.get(store::k_projects_key).value_or("");
+  EXPECT_NE(stored.find(store::original_hash("other bytes")), std::string::npos);
+  EXPECT_EQ(stored.find(support::base64_encode("other bytes")), std::string::npos);
 }
 
 TEST_F(AppCoreTest, AnOpenedProjectFileIsImportedAndOpened) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,6 +14,7 @@
 #include "catalogue/platform_rules.hpp"
 #include "export/names.hpp"
 #include "images/codec.hpp"
+#include "images/intake.hpp"
 #include "model/project_ops.hpp"
 #include "support/data_url.hpp"
 #include "support/json.hpp"
@@ -106,6 +108,7 @@ class BuilderTest : public support::testing::ScratchTest {
     options.ids = &m_ids;
     options.threads = 2;
     options.render_cache = m_cache;
+    options.originals = m_originals;
     m_progress_done = 0;
     options.progress = [this](std::size_t done, std::size_t total) {
       EXPECT_GT(done, m_progress_done) << "the progress went back or stood still";
@@ -124,6 +127,7 @@ class BuilderTest : public support::testing::ScratchTest {
   support::FixedClock m_clock{k_now};
   support::SequenceIdGenerator m_ids;
   RenderCache* m_cache = nullptr;
+  model::OriginalReader m_originals;
   std::size_t m_progress_done = 0;
   std::size_t m_progress_total = 0;
 };
@@ -295,9 +299,12 @@ TEST_F(BuilderTest, CatCarePlannerArchiveHasTheDocumentedLayout) {
                                     "full image visible / no overflow | jpg | "))
       << report[0];
   EXPECT_TRUE(report[0].ends_with(
-      " / max 2 MB | source=1000x750 | Platform dimensions and MB limit are OK."))
+      " / max 2 MB | source=1000x750 | Platform dimensions and MB limit are OK. | "
+      "enlarged from 1000 × 750"))
       << report[0];
-  EXPECT_TRUE(report[1].ends_with(" | source=800x800 | Platform dimensions and MB limit are OK."));
+  EXPECT_TRUE(
+      report[1].ends_with(" | source=800x800 | Platform dimensions and MB limit are OK. | "
+                          "enlarged from 800 × 800"));
   auto etsy_report = split_lines(entry(entries, "Etsy/Image Report.txt").data);
   EXPECT_TRUE(etsy_report[0].starts_with("01-cover" + img +
                                          ".jpg | Cover + Gallery | 2000x2000 | "
@@ -525,6 +532,176 @@ TEST_F(BuilderTest, VideosAreCopiedByteForByteAndLeftOutOfTheQualityReport) {
             "01-cover-cat-care-planner-printable.mp4 | Cover + Gallery | source video | 25 B");
   EXPECT_EQ(entry(entries, "Etsy/Image Quality Report.json").data, "[]");
   EXPECT_EQ(outcome->videos, 1u);
+}
+
+TEST_F(BuilderTest, ItemsWithAnOriginalAreDrawnFromIt) {
+  // Each item's reduced copy is 100x75; the originals are larger.
+  const std::string kept_original =
+      support::parse_data_url(picture_data_url(400, 300, images::OutputFormat::png))->bytes;
+  model::Project project = cat_care_planner();
+  const std::string reduced = picture_data_url(100, 75, images::OutputFormat::jpg);
+  project.images = {item("stored.jpg", {"cover"}, reduced),
+                    item("carried.jpg", {"gallery"}, reduced),
+                    item("gone.jpg", {"gallery"}, reduced)};
+  project.images[0].original_hash = "kept";
+  project.images[1].original_data_url = picture_data_url(600, 450, images::OutputFormat::jpg);
+  project.images[2].original_hash = "gone";
+  struct Case {
+    bool reader;
+    std::vector<std::string> sources;  // of the three pictures, in export order
+    std::size_t rendered;
+  };
+  const Case cases[] = {
+      {true, {"400x300", "600x450", "100x75"}, 3},
+      // No store to read originals from: the first and last are one reduced copy, which the
+      // folder holds once.
+      {false, {"100x75", "600x450"}, 2},
+  };
+  for (const auto& c : cases) {
+    m_originals = {};
+    if (c.reader) {
+      m_originals = [&](std::string_view hash) -> std::optional<std::string> {
+        if (hash == "kept") return kept_original;
+        return std::nullopt;
+      };
+    }
+    fs::remove(dir() / "out.zip");
+    auto outcome = run(project, platforms_of({"etsy"}));
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+    auto entries = read_with_libzip(dir() / "out.zip");
+    auto quality = support::parse_json(entry(entries, "Etsy/Image Quality Report.json").data);
+    ASSERT_TRUE(quality.ok());
+    std::vector<std::string> sources;
+    for (const Json& record : *quality) sources.push_back(record["sourceSize"].get<std::string>());
+    EXPECT_EQ(sources, c.sources) << c.reader;
+    EXPECT_EQ(outcome->distinct_pictures, c.rendered);
+  }
+}
+
+// `source` (one channel, `width` x `height`) reduced to `to_width` x `to_height` by averaging
+// the source area under each pixel: the reference downscale.
+std::vector<double> area_average(const std::vector<double>& source, int width, int height,
+                                 int to_width, int to_height) {
+  auto weights = [](int from, int to) {
+    // For each output pixel, the source pixels it covers and how much of each.
+    std::vector<std::vector<std::pair<int, double>>> out(static_cast<std::size_t>(to));
+    const double step = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+      const double a = i * step, b = (i + 1) * step;
+      for (int k = int(a); k < from && k < b; ++k) {
+        const double w = std::min(b, k + 1.0) - std::max(a, double(k));
+        if (w > 0) out[std::size_t(i)].emplace_back(k, w / step);
+      }
+    }
+    return out;
+  };
+  const auto across = weights(width, to_width), down = weights(height, to_height);
+  std::vector<double> rows(std::size_t(to_width) * height), out(std::size_t(to_width) * to_height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < to_width; ++x)
+      for (auto [k, w] : across[std::size_t(x)])
+        rows[std::size_t(y) * to_width + x] += w * source[std::size_t(y) * width + k];
+  for (int y = 0; y < to_height; ++y)
+    for (auto [k, w] : down[std::size_t(y)])
+      for (int x = 0; x < to_width; ++x)
+        out[std::size_t(y) * to_width + x] += w * rows[std::size_t(k) * to_width + x];
+  return out;
+}
+
+TEST_F(BuilderTest, AFinePhotoTakenInWholeReachesEtsyWithItsDetail) {
+  // Thin lines on a 4000 x 3000 photo: two dark pixels in every eight, across and down, which
+  // a picture of half its size still shows and one of a quarter cannot.
+  constexpr int k_width = 4000, k_height = 3000;
+  images::PixelBuffer photo{k_width, k_height,
+                            std::vector<std::uint8_t>(std::size_t(k_width) * k_height * 3)};
+  for (int y = 0; y < k_height; ++y)
+    for (int x = 0; x < k_width; ++x) {
+      const std::uint8_t v = (x % 8 < 2 || y % 8 < 2) ? 30 : 235;
+      std::uint8_t* p = &photo.rgb[(std::size_t(y) * k_width + x) * 3];
+      p[0] = p[1] = p[2] = v;
+    }
+  // Etsy's cover slot covers 2000 x 2000: the photo drawn 2667 x 2000 at (-333, 0). The
+  // reference is that drawing made by averaging.
+  std::vector<double> grey(std::size_t(k_width) * k_height);
+  for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = photo.rgb[i * 3];
+  const std::vector<double> reference = area_average(grey, k_width, k_height, 2667, 2000);
+  auto difference = [&](const images::PixelBuffer& cover) {
+    double sum = 0;
+    for (int y = 0; y < 2000; ++y)
+      for (int x = 0; x < 2000; ++x)
+        sum += std::abs(reference[std::size_t(y) * 2667 + std::size_t(x) + 333] -
+                        cover.rgb[(std::size_t(y) * 2000 + std::size_t(x)) * 3]);
+    return sum / (2000.0 * 2000.0);
+  };
+  const std::string bytes =
+      images::encode_image(photo.view(), images::OutputFormat::jpg, 95).value();
+  const std::vector<images::PickedFile> pick = {{"lines.jpg", "image/jpeg", bytes}};
+  std::vector<char> pictures;
+  auto read = images::read_media_files(pick, 0, {}, &pictures);
+  ASSERT_EQ(pictures, std::vector<char>{1});
+  support::SequenceIdGenerator ids;
+  const std::vector<std::string> hashes = {"lines"};
+  model::Project project = cat_care_planner();
+  project.images = images::make_items(pick, std::move(read), ids, hashes).images;
+  project.images[0].roles = {"cover"};
+
+  struct Case {
+    std::string_view what;
+    bool originals;
+    std::string source;
+  };
+  double differences[2] = {};
+  const Case cases[] = {{"from the original", true, "4000x3000"},
+                        {"from the 1000-pixel copy", false, "1000x750"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    m_originals = {};
+    if (c.originals)
+      m_originals = [&](std::string_view) { return std::optional<std::string>(bytes); };
+    fs::remove(dir() / "out.zip");
+    auto outcome = run(project, platforms_of({"etsy"}));
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+    auto entries = read_with_libzip(dir() / "out.zip");
+    auto quality = support::parse_json(entry(entries, "Etsy/Image Quality Report.json").data);
+    ASSERT_TRUE(quality.ok());
+    EXPECT_EQ((*quality)[0]["sourceSize"], c.source) << c.what;
+    EXPECT_EQ((*quality)[0].contains("enlargedFrom"), !c.originals) << c.what;
+    auto cover = images::decode_image(
+        entry(entries, "Etsy/Images/cat-care-planner-printable-cover-01.jpg").data);
+    ASSERT_TRUE(cover.ok());
+    ASSERT_EQ(cover->width, 2000);
+    differences[i] = difference(*cover);
+    std::printf("Etsy cover %s: mean absolute difference %.2f of 255 (%s, quality %s)\n",
+                std::string(c.what).c_str(), differences[i],
+                (*quality)[0]["outputSize"].get<std::string>().c_str(),
+                support::stringify((*quality)[0]["quality"]).c_str());
+  }
+  EXPECT_LT(differences[0] * 4, differences[1]);
+}
+
+TEST_F(BuilderTest, ASmallPhotoIsReportedEnlargedAndWarnedOfForEachPlatformThatZooms) {
+  model::Project project = cat_care_planner();
+  project.images = {item("small.jpg", {"productMain", "gallery"},
+                         picture_data_url(800, 600, images::OutputFormat::jpg))};
+  auto outcome = run(project, platforms_of({"amazon", "walmart"}));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  auto entries = read_with_libzip(dir() / "out.zip");
+  for (const std::string platform : {"Amazon", "Walmart"}) {
+    for (const std::string& line : split_lines(entry(entries, platform + "/Image Report.txt").data))
+      EXPECT_TRUE(line.ends_with(" | enlarged from 800 × 600")) << line;
+    auto manifest =
+        support::parse_json(entry(entries, platform + "/_Korvessa_System/manifest.json").data);
+    ASSERT_TRUE(manifest.ok());
+    int warned = 0;
+    for (const Json& warning : (*manifest)["warnings"]) {
+      const std::string& text = warning.get_ref<const std::string&>();
+      if (text.find("\"small.jpg\" is 800 pixels") != std::string::npos) {
+        EXPECT_TRUE(text.starts_with(platform + ": ")) << text;
+        ++warned;
+      }
+    }
+    EXPECT_EQ(warned, 1) << platform;
+  }
 }
 
 // An item the store could not read is left out of the archive, named in the image report

@@ -67,6 +67,55 @@ TEST(ReadMediaFile, TransparencyTurnsWhiteAndMetadataIsDropped) {
   EXPECT_EQ(photo->height, 40);
 }
 
+TEST(ReadMediaFile, TurnedPhotosAreReducedLikeUprightOnes) {
+  // A large photo that the camera tagged as turned a quarter (orientation 6): upright and
+  // reduced, the same as the one without the tag, only the other way round.
+  auto px = testing::solid(2400, 1600, {200, 40, 40});
+  testing::paint(px, 0, 0, 240, 160, {20, 20, 200});  // top left, before the turn
+  const std::string plain = encode_image(px.view(), OutputFormat::jpg, 90).value();
+  const std::string turned = testing::with_exif_of(plain, testing::fixture("orientation-6.jpg"));
+  ASSERT_NE(turned.size(), plain.size());
+  struct Case {
+    std::string_view name;
+    const std::string& bytes;
+    int width, height;
+    int blue_x, blue_y;  // where the corner lands
+  };
+  const Case cases[] = {{"untagged", plain, 1000, 667, 10, 10},
+                        {"orientation 6", turned, 667, 1000, 656, 10}};
+  for (const auto& c : cases) {
+    auto url = read_media_file({"phone.jpg", "image/jpeg", c.bytes});
+    ASSERT_TRUE(url.ok()) << c.name;
+    const auto data = parsed(*url);
+    auto stored = decode_image(data.bytes);
+    ASSERT_TRUE(stored.ok()) << c.name;
+    EXPECT_EQ(stored->width, c.width) << c.name;
+    EXPECT_EQ(stored->height, c.height) << c.name;
+    EXPECT_TRUE(near(at(*stored, c.blue_x, c.blue_y), {20, 20, 200}, 30)) << c.name;
+    EXPECT_LT(data.bytes.size(), plain.size() / 2) << c.name;
+  }
+}
+
+TEST(ReadMediaFiles, TellsWhichFilesArePicturesWorthKeeping) {
+  const std::vector<PickedFile> files = {
+      picture_file("a.png", "image/png", 40, 30),
+      {"clip.mp4", "video/mp4", "not a picture"},
+      {"broken.jpg", "image/jpeg", "\xff\xd8\xff broken"},
+  };
+  std::vector<char> pictures;
+  const auto read = read_media_files(files, 1, {}, &pictures);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(pictures, (std::vector<char>{1, 0, 0}));
+
+  support::SequenceIdGenerator ids;
+  const std::vector<std::string> hashes = {"abc", "", ""};
+  const ReadFiles items = make_items(files, read, ids, hashes);
+  ASSERT_EQ(items.images.size(), 3u);
+  EXPECT_EQ(items.images[0].original_hash, "abc");
+  EXPECT_FALSE(items.images[1].has_original());
+  EXPECT_FALSE(items.images[2].has_original());
+}
+
 TEST(ReadMediaFile, StoresOtherFilesAndUndecodablePicturesAsRead) {
   struct Case {
     PickedFile file;

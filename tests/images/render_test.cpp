@@ -321,10 +321,23 @@ TEST(Render, ReportRecordFieldsInOrder) {
   auto out = render_for_slot(source, "photo-1.jpg", slot, "en");
   ASSERT_TRUE(out.ok());
   const support::Json j = to_json(out->report);
-  const std::vector<std::string> keys{
-      "sourceName",      "role",        "sourceSize", "targetSize",       "fit",     "format",
-      "maxMb",           "outputBytes", "outputSize", "quality",          "resized", "canvasSize",
-      "meetsDimensions", "meetsMaxMb",  "modeHint",   "complianceMessage"};
+  const std::vector<std::string> keys{"sourceName",
+                                      "role",
+                                      "sourceSize",
+                                      "targetSize",
+                                      "fit",
+                                      "format",
+                                      "maxMb",
+                                      "outputBytes",
+                                      "outputSize",
+                                      "quality",
+                                      "resized",
+                                      "canvasSize",
+                                      "meetsDimensions",
+                                      "meetsMaxMb",
+                                      "modeHint",
+                                      "complianceMessage",
+                                      "enlargedFrom"};
   std::vector<std::string> actual;
   for (auto it = j.begin(); it != j.end(); ++it) actual.push_back(it.key());
   EXPECT_EQ(actual, keys);
@@ -343,11 +356,38 @@ TEST(Render, ReportRecordFieldsInOrder) {
   EXPECT_EQ(j["modeHint"], "Area filled; edges may be cropped.");
   EXPECT_EQ(support::stringify(j["maxMb"]), "2");
   EXPECT_EQ(support::stringify(j["quality"]), "0.92");
+  EXPECT_EQ(j["enlargedFrom"], "1000x750");
 
   auto same = render_for_slot(source, "s.jpg", slot_of("cover", "1000x750"), "en");
   ASSERT_TRUE(same.ok());
   EXPECT_FALSE(same->report.resized);
   EXPECT_EQ(same->report.fit, "contain");
+}
+
+TEST(Render, ReportSaysWhenThePictureIsDrawnLargerThanItsSource) {
+  struct Case {
+    int width, height;  // the source's own size
+    const char* preset;
+    const char* fit;
+    std::string_view lang;
+    std::string enlargement;  // empty: drawn at its size or smaller
+  };
+  const Case cases[] = {
+      {4000, 3000, "2000x2000 JPG", "contain", "en", ""},
+      {800, 600, "2000x2000 JPG", "contain", "en", "enlarged from 800 × 600"},
+      {800, 600, "2000x2000 JPG", "contain", "tr", "800 × 600 boyutundan büyütüldü"},
+      // Larger than the canvas one way, smaller the other: covering it enlarges.
+      {3000, 500, "2000x2000 JPG", "cover", "en", "enlarged from 3000 × 500"},
+      {3000, 500, "2000x2000 JPG", "contain", "en", ""},
+      {1000, 1000, "1000x1000 JPG", "contain", "en", ""},
+  };
+  for (const auto& c : cases) {
+    const auto slot = slot_of("gallery", c.preset, 0, 0, "jpg", c.fit);
+    const RenderedImage out = rendered_image("x", 92, c.width, c.height, "p.jpg", slot, c.lang);
+    EXPECT_EQ(out.report.enlargement, c.enlargement) << c.width << "x" << c.height << " " << c.fit;
+    EXPECT_EQ(out.report.enlarged_from.empty(), c.enlargement.empty());
+    EXPECT_EQ(to_json(out.report).contains("enlargedFrom"), !c.enlargement.empty());
+  }
 }
 
 TEST(Render, ProjectImageFromDataUrl) {

@@ -66,6 +66,20 @@ inline std::string fixture(const std::string& name) {
   return fixture_at(std::string(KORVESSA_FIXTURES) + "/images/" + name);
 }
 
+// `jpeg` (as encode_image writes it) with the EXIF block of `tagged` (a JPEG that has one)
+// put after its start marker: the same pixels, now carrying that EXIF orientation.
+inline std::string with_exif_of(const std::string& jpeg, const std::string& tagged) {
+  std::size_t at = 2;
+  while (at + 4 <= tagged.size() && static_cast<unsigned char>(tagged[at]) == 0xff) {
+    const auto marker = static_cast<unsigned char>(tagged[at + 1]);
+    const std::size_t length = (std::size_t(static_cast<unsigned char>(tagged[at + 2])) << 8) |
+                               static_cast<unsigned char>(tagged[at + 3]);
+    if (marker == 0xe1) return jpeg.substr(0, 2) + tagged.substr(at, length + 2) + jpeg.substr(2);
+    at += length + 2;
+  }
+  return jpeg;
+}
+
 // The bytes of a PNG that has only a header (no pixel data) declaring `width` x `height`.
 inline std::string png_header_only(std::uint32_t width, std::uint32_t height) {
   auto crc32 = [](const std::string& data) {

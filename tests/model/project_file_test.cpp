@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
+#include "support/data_url.hpp"
 #include "support/json.hpp"
 
 namespace korvessa::model {
@@ -371,6 +374,101 @@ TEST_F(Import, MissingFieldsAreCompletedWithNewProjectValues) {
   const Project saved = normalize_for_save(p, k_later);
   EXPECT_EQ(saved.sales_language_selection, "es");
   EXPECT_EQ(saved.translation_provider_id, "offline-manual-review");
+}
+
+// Two projects whose items have originals kept by hash, one item without.
+std::vector<Project> projects_with_originals(const std::map<std::string, std::string>& kept) {
+  support::FixedClock clock(k_created);
+  std::vector<Project> out;
+  for (const char* id : {"one", "two"}) {
+    Project p = make_demo_project(clock);
+    p.id = id;
+    for (const auto& [hash, bytes] : kept) {
+      ProjectImage image = p.images.front();
+      image.id = hash;
+      image.media_type = "image/jpeg";
+      image.original_hash = hash;
+      p.images.push_back(image);
+    }
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+TEST(Backup, WrittenPieceByPieceItCarriesEveryOriginalAndMatchesTheWholeForm) {
+  const std::map<std::string, std::string> kept = {{"h1", std::string("\xff\xd8\xff one\0", 9)},
+                                                   {"h2", "two"}};
+  const OriginalReader read = [&](std::string_view hash) -> std::optional<std::string> {
+    auto it = kept.find(std::string(hash));
+    if (it == kept.end()) return std::nullopt;
+    return it->second;
+  };
+  const OriginalDataUrl originals = [&](const ProjectImage& image) {
+    return original_data_url(image, read);
+  };
+  auto written = [&](std::span<const Project> projects, const OriginalDataUrl& with) {
+    std::string out;
+    const Status status = write_backup(projects, k_later, with, [&](std::string_view text) {
+      out += text;
+      return Status(Ok{});
+    });
+    EXPECT_TRUE(status.ok());
+    return out;
+  };
+  const std::vector<Project> projects = projects_with_originals(kept);
+  // Without originals, and with none to carry, the same bytes as the whole form.
+  EXPECT_EQ(written(projects, {}), backup_content(projects, k_later));
+  EXPECT_EQ(written({}, originals), backup_content({}, k_later));
+  const std::vector<Project> plain = projects_with_originals({});
+  EXPECT_EQ(written(plain, originals), backup_content(plain, k_later));
+
+  const std::string text = written(projects, originals);
+  auto parsed = support::parse_json(text);
+  ASSERT_TRUE(parsed.ok()) << text.substr(0, 200);
+  EXPECT_EQ(support::stringify(*parsed), text) << "pretty-printed as the whole form is";
+  const Json& images = (*parsed)["projects"][1]["images"];
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_FALSE(images[0].contains("originalDataUrl"));
+  EXPECT_FALSE(images[1].contains("originalHash")) << "the store's reference stays home";
+  EXPECT_EQ(images[1]["originalDataUrl"], *original_data_url(projects[1].images[1], read));
+
+  // Read back, each original is byte for byte what was kept.
+  support::SequenceIdGenerator ids;
+  support::FixedClock clock(k_later);
+  const BackupRead back = read_backup(text, "en", ids, clock);
+  ASSERT_EQ(back.status, ImportStatus::imported);
+  ASSERT_EQ(back.projects.size(), 2u);
+  for (std::size_t i = 1; i < 3; ++i) {
+    auto url = support::parse_data_url(back.projects[0].images[i].original_data_url);
+    ASSERT_TRUE(url.ok());
+    EXPECT_EQ(url->bytes, kept.at(back.projects[0].images[i].id));
+  }
+}
+
+TEST(ProjectFile, CarriesOriginalsOnlyWhenAsked) {
+  const std::map<std::string, std::string> kept = {{"h1", "bytes"}};
+  const Project project = projects_with_originals(kept).front();
+  const OriginalReader read = [&](std::string_view) -> std::optional<std::string> {
+    return std::string("bytes");
+  };
+  const Json plain = project_file_json(project, "en", k_later);
+  EXPECT_FALSE(plain["project"]["images"][1].contains("originalDataUrl"));
+  EXPECT_FALSE(plain["project"]["images"][1].contains("originalHash"));
+  const Json carried = project_file_json(
+      project, "en", k_later, [&](const ProjectImage& i) { return original_data_url(i, read); });
+  EXPECT_EQ(carried["project"]["images"][1]["originalDataUrl"],
+            support::build_data_url_base64("image/jpeg", "bytes"));
+  EXPECT_FALSE(carried["project"]["images"][0].contains("originalDataUrl"));
+  // Import takes it back in, past the bound on texts that picture data is not held to.
+  support::SequenceIdGenerator ids;
+  support::FixedClock clock(k_later);
+  Json large = carried;
+  large["project"]["images"][1]["originalDataUrl"] =
+      support::build_data_url_base64("image/jpeg", std::string(200000, 'x'));
+  const ImportOutcome imported = import_project(support::stringify(large), "en", ids, clock);
+  ASSERT_EQ(imported.status, ImportStatus::imported) << imported.detail;
+  EXPECT_EQ(imported.project->images[1].original_data_url,
+            large["project"]["images"][1]["originalDataUrl"].get<std::string>());
 }
 
 }  // namespace

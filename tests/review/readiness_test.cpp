@@ -592,5 +592,66 @@ TEST(ReportJson, FieldsInRecordOrderAndPlatformIdOnlyOnRoleIssues) {
 })");
 }
 
+TEST(Readiness, PicturesWithLessDetailThanThePlatformZoomsToAreWarnedOf) {
+  model::Project p = complete_project();
+  auto picture = [](std::string name, std::string type, std::vector<std::string> roles) {
+    model::ProjectImage i = image(std::move(roles));
+    i.id = name;
+    i.name = std::move(name);
+    i.media_type = std::move(type);
+    return i;
+  };
+  p.images = {picture("small.jpg", "image/jpeg", {"productMain", "cover", "gallery"}),
+              picture("mid.jpg", "image/jpeg", {"gallery"}),
+              picture("logo.svg", "image/svg+xml", {"gallery"}),
+              picture("clip.mp4", "video/mp4", {"gallery"}),
+              picture("banner.jpg", "image/jpeg", {"banner"})};
+  const SourceLongerSide sides = [](const model::ProjectImage& i) -> std::optional<int> {
+    if (i.name == "mid.jpg") return 1600;
+    return 800;
+  };
+  struct Case {
+    std::vector<std::string_view> platforms;
+    std::vector<std::string> warned;  // platform id and picture of each warning
+  };
+  const Case cases[] = {
+      {{"amazon", "walmart"},
+       {"amazon small.jpg", "walmart small.jpg"}},  // 1600 is enough for both
+      {{"etsy", "shopify"},
+       {"etsy small.jpg", "etsy mid.jpg", "shopify small.jpg", "shopify mid.jpg"}},
+      {{"instagram"}, {}},  // no detail size
+  };
+  for (const auto& c : cases) {
+    std::vector<const PlatformProfile*> scope;
+    for (std::string_view id : c.platforms) scope.push_back(catalogue::find_platform(id));
+    std::vector<std::string> warned;
+    for (const auto& issue : review_readiness(p, scope, sides).issues) {
+      if (issue.code != "picture-enlarged") continue;
+      EXPECT_EQ(issue.scope, "images");
+      EXPECT_EQ(issue.severity, "warning");
+      EXPECT_EQ(issue.target_step, 2);
+      warned.push_back(
+          issue.platform_id.value_or("") + " " +
+          (issue.message.find("small.jpg") != std::string::npos ? "small.jpg" : "mid.jpg"));
+    }
+    EXPECT_EQ(warned, c.warned) << c.platforms.front();
+    // Without the sizes nothing is known, and nothing is said.
+    EXPECT_EQ(codes(review_readiness(p, scope)), codes(review_readiness(p, scope, {})));
+  }
+  const auto amazon = profiles({"amazon"});
+  const auto report = review_readiness(p, amazon, sides);
+  const auto warning = std::find_if(report.issues.begin(), report.issues.end(),
+                                    [](const auto& i) { return i.code == "picture-enlarged"; });
+  ASSERT_NE(warning, report.issues.end());
+  EXPECT_EQ(warning->message,
+            "Amazon: \"small.jpg\" is 800 pixels on its longer side and would be enlarged past "
+            "the 1000 pixels the platform needs for zoom, so it looks blurred. Pick a larger "
+            "picture in the Images step.");
+  EXPECT_LT(report.sections.images, review_readiness(p, amazon).sections.images);
+  p.app_language = "tr";
+  EXPECT_NE(review_readiness(p, amazon, sides).warnings.back().find("Görseller adımında"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvessa::review

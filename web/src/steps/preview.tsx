@@ -104,6 +104,11 @@ export function PreviewStep({ p }: { p: PreviewStepView }) {
             onChange={(e) => void act({ type: "setSpellingReport", on: (e.target as HTMLInputElement).checked })} />
           {" "}{p.spellingReport.label}
         </label>
+        <label class="switch" data-testid="export-originals">
+          <input type="checkbox" checked={p.originals.on}
+            onChange={(e) => void act({ type: "setExportOriginals", on: (e.target as HTMLInputElement).checked })} />
+          {" "}{p.originals.label}
+        </label>
         <ActionButton class="primary" onAct={exportPack}>{p.exportLabel}</ActionButton>
         {p.message !== "" && <p class="message" data-testid="message" role="status">{p.message}</p>}
         {r && (
