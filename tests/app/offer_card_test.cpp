@@ -8,6 +8,7 @@
 #include "app/actions.hpp"
 #include "app/view_model.hpp"
 #include "model/project_json.hpp"
+#include "store/data_dir.hpp"
 #include "store/local_store.hpp"
 #include "support/scratch.hpp"
 
@@ -146,6 +147,43 @@ TEST_F(OfferCardTest, VariantTableAddsEditsMovesAndRemovesRows) {
   // Emptying the last option takes its values out of the rows.
   act({{"type", "setVariantOption"}, {"index", 2}, {"text", ""}});
   EXPECT_EQ(project().variants->options.size(), 2u);
+}
+
+TEST(OfferStoreTest, TwelveVariantsComeBackFromBothStoresUnchanged) {
+  model::Project project;
+  project.id = "p-offer";
+  project.name = "Çay";
+  project.offer = model::Offer{.price = "12.90", .currency = "TRY", .sku = "CAY", .quantity = 4};
+  project.offer->unknown["taxCode"] = "kept";
+  model::Variants variants;
+  variants.options = {"Beden", "Renk"};
+  int n = 0;
+  for (const char* size : {"S", "M", "L", "XL"}) {
+    for (const char* colour : {"Kırmızı", "Mavi", "綠色"}) {
+      model::VariantRow row{.values = {size, colour}, .quantity = n};
+      if (n % 2) row.price = "13.50";
+      row.sku = "CAY-" + std::to_string(n++);
+      variants.rows.push_back(std::move(row));
+    }
+  }
+  project.variants = variants;
+  const Json expected = model::to_json(project);
+  const store::ProjectList list = {std::make_shared<const model::Project>(project)};
+
+  store::MemoryStore memory;
+  ASSERT_TRUE(store::write_projects(memory, list).ok());
+  support::testing::ScratchFolder folder;
+  auto sqlite = store::open_store_in(folder.path());
+  ASSERT_TRUE(sqlite.ok());
+  ASSERT_TRUE(store::write_projects(**sqlite, list).ok());
+  for (store::KeyValueStore* db : {static_cast<store::KeyValueStore*>(&memory),
+                                   static_cast<store::KeyValueStore*>(sqlite->get())}) {
+    store::ProjectsRead read = store::read_projects(*db);
+    ASSERT_EQ(read.projects.size(), 1u);
+    const Json back = model::to_json(read.projects[0]);
+    EXPECT_EQ(back["offer"], expected["offer"]);
+    EXPECT_EQ(back["variants"], expected["variants"]);
+  }
 }
 
 }  // namespace
