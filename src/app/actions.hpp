@@ -188,6 +188,13 @@ inline constexpr ActionRow k_actions[] = {
     actions::method<&AppCore::set_project_name>      ("setProjectName",       args(text_arg("text"))),
     actions::method<&AppCore::suggest_name>          ("suggestName"),
     actions::method<&AppCore::set_category_field>    ("setCategoryField",     args(text_arg("key"), text_arg("text"))),
+    // The offer and its variants.
+    actions::method<&AppCore::set_offer_field>       ("setOfferField",        args(text_arg("field"), text_arg("text"))),
+    actions::method<&AppCore::set_variant_option>    ("setVariantOption",     args(number_arg("index"), text_arg("text"))),
+    actions::method<&AppCore::add_variant_row>       ("addVariantRow"),
+    actions::method<&AppCore::remove_variant_row>    ("removeVariantRow",     args(number_arg("row"))),
+    actions::method<&AppCore::move_variant_row>      ("moveVariantRow",       args(number_arg("row"), number_arg("by"))),
+    actions::method<&AppCore::set_variant_cell>      ("setVariantCell",       args(number_arg("row"), text_arg("column"), text_arg("text"))),
     // Spelling of the product step, and the export's spelling report switch.
     actions::method<&AppCore::check_spelling>        ("checkSpelling"),
     actions::method<&AppCore::use_spelling>          ("useSpelling",          args(text_arg("field"), offset_arg("offset"), text_arg("word"), text_arg("replacement"))),

@@ -210,6 +210,23 @@ class AppCore {
   Effects suggest_name();
   Effects set_category_field(std::string_view key, std::string_view text);
 
+  // --- The offer and its variants (app_core_offer.cpp) ---
+
+  // Sets offer field `field` (an `offer` key) from what the user typed: a price or weight in
+  // the interface language's decimal form is stored with a dot, a stock count only when it is
+  // a whole number. An empty text takes the field out; an offer left empty goes.
+  Effects set_offer_field(std::string_view field, std::string_view text);
+  // The option names: `index` past the last adds one (at most three); an empty name on the
+  // last option removes it with its values.
+  Effects set_variant_option(int index, std::string_view name);
+  Effects add_variant_row();
+  Effects remove_variant_row(int row);
+  // Moves row `row` by `by` places (-1 up, 1 down), within the table.
+  Effects move_variant_row(int row, int by);
+  // Sets a cell of row `row`: `value0`..`value2` (the options' values), `sku`, `price`,
+  // `quantity` or `gtin`, as set_offer_field reads them.
+  Effects set_variant_cell(int row, std::string_view column, std::string_view text);
+
   // --- Spelling of the product step ---
 
   // Checks the open project's product texts in the field language unless the last report

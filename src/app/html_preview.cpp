@@ -1,8 +1,11 @@
 #include "app/html_preview.hpp"
 
+#include <algorithm>
+
 #include "app/app_core.hpp"
 #include "app/texts.hpp"
 #include "export/names.hpp"
+#include "model/offer_values.hpp"
 #include "model/project_ops.hpp"
 #include "review/readiness.hpp"
 #include "support/text.hpp"
@@ -36,6 +39,9 @@ h1{font-size:30px;margin:10px 0}
 .buy{background:#fff;border-radius:18px;padding:18px;margin:18px 0}
 .price{font-size:28px;font-weight:700}
 .select{border:1px solid #ccc;border-radius:10px;padding:8px 12px;margin:6px 0 14px;display:inline-block}
+.buy label{display:block;margin:6px 0 10px}
+.buy select{display:block;margin-top:4px;border:1px solid #ccc;border-radius:10px;padding:8px 12px;font:inherit;background:#fff}
+.price s{color:#777;font-size:18px;font-weight:400}
 .dark,.light{display:block;width:100%;border-radius:999px;padding:13px;font-size:16px;margin-top:10px;cursor:pointer}
 .dark{background:#171717;color:#fff;border:0}
 .light{background:#fff;color:#171717;border:2px solid #171717}
@@ -88,6 +94,45 @@ std::string preview_file_name(std::string_view title) {
   return stem + ".html";
 }
 
+namespace {
+
+// The offer's price in its currency (with the price it is reduced from, struck through) and a
+// real choice for each variant option; nothing when the project sells nothing yet, as no
+// price or rating is ever made up.
+std::string buy_box_offer(const model::Project& project, std::string_view lang) {
+  std::string html;
+  if (!project.offer) return html;
+  const model::Offer& offer = *project.offer;
+  const std::string currency = offer.currency.value_or("");
+  const auto money = [&](const std::string& amount) {
+    std::string out = model::decimal_for_display(amount, lang);
+    if (!currency.empty()) out += " " + currency;
+    return html_escape(out);
+  };
+  if (offer.price && !offer.price->empty()) {
+    html += "<div class=\"price\">" + money(*offer.price);
+    if (offer.compare_at_price && !offer.compare_at_price->empty())
+      html += " <s>" + money(*offer.compare_at_price) + "</s>";
+    html += "</div>";
+  }
+  if (!project.variants) return html;
+  const model::Variants& variants = *project.variants;
+  for (std::size_t k = 0; k < variants.options.size() && k < model::k_max_variant_options; ++k) {
+    std::vector<std::string> values;
+    for (const model::VariantRow& row : variants.rows) {
+      if (k < row.values.size() &&
+          std::find(values.begin(), values.end(), row.values[k]) == values.end())
+        values.push_back(row.values[k]);
+    }
+    html += "<label>" + html_escape(variants.options[k]) + " <select>";
+    for (const std::string& value : values) html += "<option>" + html_escape(value) + "</option>";
+    html += "</select></label>";
+  }
+  return html;
+}
+
+}  // namespace
+
 std::string preview_html(const PreviewInput& input) {
   const model::Project& project = *input.project;
   const std::string_view lang = input.lang;
@@ -126,15 +171,13 @@ std::string preview_html(const PreviewInput& input) {
   html += "<div class=\"meta\">" + html_escape(input.platform_name) + " • " +
           html_escape(project.subcategory) + "</div>\n";
   html += "<h1>" + html_escape(title) + "</h1>\n";
-  html += "<div class=\"stars\">★★★★★ (127)</div>\n";
   html += "<p>" + html_escape(project.product.summary) + "</p>\n<div class=\"tags\">";
   const auto keywords = model::keyword_items(project.product.keywords);
   for (std::size_t i = 0; i < keywords.size() && i < 12; ++i) {
     html += "<span class=\"tag\">" + html_escape(keywords[i]) + "</span>";
   }
-  html +=
-      "</div>\n<div class=\"buy\"><div class=\"price\">$12.90</div><div>Quantity</div>"
-      "<div class=\"select\">1 ▾</div>";
+  html += "</div>\n<div class=\"buy\">" + buy_box_offer(project, lang) +
+          "<div>Quantity</div><div class=\"select\">1 ▾</div>";
   html += "<button class=\"dark\" type=\"button\">" + std::string(text(lang, "addToCart")) +
           "</button><button class=\"light\" type=\"button\">" + std::string(text(lang, "buyNow")) +
           "</button></div>\n";

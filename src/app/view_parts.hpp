@@ -97,6 +97,8 @@ inline std::string platform_names(const std::vector<std::string>& ids, std::stri
 [[nodiscard]] PlatformStepView platform_step(
     const AppCore& core, const model::Project& project,
     const std::vector<const catalogue::PlatformProfile*>& scope, const StepScores& scores);
+// The product step's Offer card (view_offer_card.cpp).
+[[nodiscard]] OfferCardView offer_card(const AppCore& core, const model::Project& project);
 [[nodiscard]] ProductStepView product_step(
     const AppCore& core, const model::Project& project,
     const std::vector<const catalogue::PlatformProfile*>& scope, const StepScores& scores);

@@ -449,6 +449,110 @@ struct QualityCardView {
   }
 };
 
+// One input of the Offer card or of a variant row: the text shown (a decimal in the interface
+// language's form), how the keyboard should offer it, a hint (the GTIN's check as typed) and
+// whether what stands there is wrong.
+struct OfferInputView {
+  std::string key;
+  std::string label;
+  std::string value;
+  std::string input_mode;  // text, decimal, numeric or url
+  std::optional<std::string> hint;
+  bool invalid{};
+  ActionAwaitingText edit;
+
+  static constexpr std::string_view k_type_name = "OfferInputView";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("key", &OfferInputView::key),
+                      contract::field("label", &OfferInputView::label),
+                      contract::field("value", &OfferInputView::value),
+                      contract::field("inputMode", &OfferInputView::input_mode),
+                      contract::field("hint", &OfferInputView::hint),
+                      contract::field("invalid", &OfferInputView::invalid),
+                      contract::field("edit", &OfferInputView::edit)};
+  }
+};
+
+// A currency the searchable choice offers: its code and "EUR · Euro".
+struct CurrencyOptionView {
+  std::string code;
+  std::string label;
+
+  static constexpr std::string_view k_type_name = "CurrencyOptionView";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("code", &CurrencyOptionView::code),
+                      contract::field("label", &CurrencyOptionView::label)};
+  }
+};
+
+struct VariantRowView {
+  std::string label;  // "Variant 2"
+  std::vector<OfferInputView> cells;
+  std::optional<ActionValue> move_up;
+  std::optional<ActionValue> move_down;
+  ActionValue remove;
+
+  static constexpr std::string_view k_type_name = "VariantRowView";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("label", &VariantRowView::label),
+                      contract::field("cells", &VariantRowView::cells),
+                      contract::field("moveUp", &VariantRowView::move_up),
+                      contract::field("moveDown", &VariantRowView::move_down),
+                      contract::field("remove", &VariantRowView::remove)};
+  }
+};
+
+// The variant table: option names above it, one column per option and per variant field.
+struct VariantTableView {
+  std::string title;
+  std::vector<OfferInputView> options;
+  std::optional<ActionValue> add_option;
+  std::string add_option_label;
+  std::vector<std::string> columns;
+  std::vector<VariantRowView> rows;
+  ActionValue add_row;
+  std::string add_row_label;
+  std::string remove_label;
+  std::string up_label;
+  std::string down_label;
+  std::string actions_label;
+
+  static constexpr std::string_view k_type_name = "VariantTableView";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("title", &VariantTableView::title),
+                      contract::field("options", &VariantTableView::options),
+                      contract::field("addOption", &VariantTableView::add_option),
+                      contract::field("addOptionLabel", &VariantTableView::add_option_label),
+                      contract::field("columns", &VariantTableView::columns),
+                      contract::field("rows", &VariantTableView::rows),
+                      contract::field("addRow", &VariantTableView::add_row),
+                      contract::field("addRowLabel", &VariantTableView::add_row_label),
+                      contract::field("removeLabel", &VariantTableView::remove_label),
+                      contract::field("upLabel", &VariantTableView::up_label),
+                      contract::field("downLabel", &VariantTableView::down_label),
+                      contract::field("actionsLabel", &VariantTableView::actions_label)};
+  }
+};
+
+struct OfferCardView {
+  std::string title;
+  std::vector<OfferInputView> fields;  // the currency among them, chosen from `currencies`
+  std::vector<CurrencyOptionView> currencies;
+  Menu condition_menu;
+  Menu weight_unit_menu;
+  VariantTableView variants;
+
+  static constexpr std::string_view k_type_name = "OfferCardView";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("title", &OfferCardView::title),
+                      contract::field("fields", &OfferCardView::fields),
+                      contract::field("currencies", &OfferCardView::currencies),
+                      contract::field("conditionMenu", &OfferCardView::condition_menu),
+                      contract::field("weightUnitMenu", &OfferCardView::weight_unit_menu),
+                      contract::field("variants", &OfferCardView::variants)};
+  }
+};
+
 struct ProductStepView {
   std::string title;
   std::string score_label;
@@ -460,6 +564,7 @@ struct ProductStepView {
   std::vector<FieldView> fields;
   std::string brand_title;
   std::vector<FieldView> brand_fields;
+  OfferCardView offer_card;
   std::string suggest_label;
   std::string suggest_tooltip;
   std::string translate_label;
@@ -477,6 +582,7 @@ struct ProductStepView {
                       contract::field("fields", &ProductStepView::fields),
                       contract::field("brandTitle", &ProductStepView::brand_title),
                       contract::field("brandFields", &ProductStepView::brand_fields),
+                      contract::field("offerCard", &ProductStepView::offer_card),
                       contract::field("suggestLabel", &ProductStepView::suggest_label),
                       contract::field("suggestTooltip", &ProductStepView::suggest_tooltip),
                       contract::field("translateLabel", &ProductStepView::translate_label),

@@ -102,22 +102,35 @@ constexpr std::string_view k_woocommerce_columns[] = {
 // to 10 additional_image_link values, item_group_id (50) shared by the variants of a product.
 // Meta's catalogue (developers.facebook.com/docs/marketing-api/catalog/reference) and
 // Pinterest's catalogues read the same attribute names from a tab-separated file.
+// The variants of an item group differ in at least one of color, size, material or pattern:
+// an option of one of these names (English or Turkish) fills that attribute.
+// clang-format off
 constexpr std::string_view k_merchant_columns[] = {
-    "id",
-    "item_group_id",
-    "title",
-    "description",
-    "link",
-    "image_link",
-    "additional_image_link",
-    "availability",
-    "price",
-    "sale_price",
-    "brand",
-    "gtin",
-    "mpn",
-    "condition",
+    "id",    "item_group_id", "title",      "description", "link",  "image_link",
+    "additional_image_link",  "availability", "price",     "sale_price", "brand", "gtin",
+    "mpn",   "condition",     "color",      "size",        "material", "pattern",
 };
+struct VariantAttribute {
+  std::string_view option;  // an option name, lower-cased
+  std::string_view column;
+};
+constexpr VariantAttribute k_variant_attributes[] = {
+    {"color", "color"},       {"colour", "color"},     {"renk", "color"},
+    {"size", "size"},         {"beden", "size"},       {"boyut", "size"},  {"ölçü", "size"},
+    {"material", "material"}, {"malzeme", "material"}, {"materyal", "material"},
+    {"pattern", "pattern"},   {"desen", "pattern"},
+};
+// clang-format on
+
+// The Merchant Center attribute that option `name` fills, or empty.
+std::string_view variant_attribute(std::string_view name) {
+  const std::string trimmed = support::trim(name);
+  const std::string en = support::to_lower_en(trimmed);
+  const std::string tr = support::to_lower_tr(trimmed);
+  for (const VariantAttribute& a : k_variant_attributes)
+    if (a.option == en || a.option == tr) return a.column;
+  return {};
+}
 constexpr std::size_t k_merchant_id_max = 50;
 constexpr std::size_t k_merchant_title_max = 150;
 constexpr std::size_t k_merchant_description_max = 5000;
@@ -512,6 +525,10 @@ std::vector<std::vector<std::string>> merchant_rows(const FeedProject& item,
     row.text("gtin", text_or(v.gtin));
     row.text("mpn", text_or(o.offer.mpn));
     row.value("condition", o.offer.condition.value_or("new"));
+    for (std::size_t k = 0; k < o.options.size(); ++k) {
+      if (std::string_view column = variant_attribute(o.options[k]); !column.empty())
+        row.text(column, row_value(variant, k));
+    }
     out.push_back(std::move(row).take());
   }
   return out;

@@ -128,6 +128,18 @@ const Currency* find_currency(std::string_view code) {
   return it != std::end(k_currencies) && it->code == code ? &*it : nullptr;
 }
 
+std::string decimal_for_display(std::string_view stored, std::string_view lang) {
+  std::string out(stored);
+  if (lang == "tr") std::replace(out.begin(), out.end(), '.', ',');
+  return out;
+}
+
+std::string decimal_from_display(std::string_view shown, std::string_view lang) {
+  std::string out(shown);
+  if (lang == "tr") std::replace(out.begin(), out.end(), ',', '.');
+  return out;
+}
+
 EffectiveVariant effective_variant(const Offer& offer, const VariantRow& row) {
   return EffectiveVariant{row.sku ? row.sku : offer.sku, row.price ? row.price : offer.price,
                           row.gtin ? row.gtin : offer.gtin, row.image_id,

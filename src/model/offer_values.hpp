@@ -51,6 +51,11 @@ inline constexpr FeedKind k_feed_kinds[] = {
 };
 // clang-format on
 
+// A decimal text as interface language `lang` writes it, and back: Turkish writes the
+// decimal point as a comma ("12.90" is shown "12,90"), English as a dot.
+[[nodiscard]] std::string decimal_for_display(std::string_view stored, std::string_view lang);
+[[nodiscard]] std::string decimal_from_display(std::string_view shown, std::string_view lang);
+
 // A variant row's fields with the offer's in their place where the row has none.
 struct EffectiveVariant {
   std::optional<std::string> sku, price, gtin, image_id;

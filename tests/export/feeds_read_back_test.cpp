@@ -32,7 +32,7 @@ const std::vector<std::string_view> k_required[] = {
     {"Title", "URL handle", "Option1 name", "Option1 value", "SKU", "Price"},
     {"Type", "SKU", "Name", "Regular price", "Parent", "Attribute 1 name", "Attribute 1 value(s)"},
     {"id", "title", "description", "link", "image_link", "availability", "price", "brand", "gtin",
-     "mpn", "condition", "item_group_id"},
+     "mpn", "condition", "item_group_id", "color", "size"},
 };
 
 class FeedsReadBackTest : public support::testing::ScratchTest {
@@ -172,6 +172,9 @@ TEST_F(FeedsReadBackTest, ThreeFilesReadBackToTheValuesPutIn) {
     EXPECT_EQ(cell(merchant, i + 1, "price"), rows[i].price.value_or("12.90") + " TRY");
     EXPECT_EQ(cell(merchant, i + 1, "availability"), i == 0 ? "out_of_stock" : "in_stock");
     EXPECT_EQ(cell(merchant, i + 1, "link"), "https://shop.example/çay");
+    // "Beden" and "Renk" are Turkish for size and colour.
+    EXPECT_EQ(cell(merchant, i + 1, "size"), rows[i].values[0]);
+    EXPECT_EQ(cell(merchant, i + 1, "color"), rows[i].values[1]);
   }
   EXPECT_EQ(cell(merchant, 1, "description"),
             "Çay bardağı, el yapımı; 綠茶 için. İkinci satır \"tırnaklı\".");

@@ -314,6 +314,12 @@ export function TextInput(props: {
   id?: string;
   // The ids of what describes the field (its counter).
   describedBy?: string;
+  // For an input without a visible label of its own (a table cell), how the keyboard should
+  // offer it, the id of its list of suggestions, and whether its text is wrong.
+  ariaLabel?: string;
+  inputMode?: string;
+  list?: string;
+  invalid?: boolean;
 }) {
   const [local, setLocal] = useState(props.value);
   // The text another tab or window gave this input while it was being typed in.
@@ -331,6 +337,10 @@ export function TextInput(props: {
     value: local,
     id: props.id,
     "aria-describedby": props.describedBy,
+    "aria-label": props.ariaLabel,
+    "aria-invalid": props.invalid ? ("true" as const) : undefined,
+    inputMode: props.inputMode as "text" | "decimal" | "numeric" | "url" | undefined,
+    list: props.list,
     placeholder: props.placeholder || undefined,
     maxLength: props.maxLength ?? undefined,
     "data-testid": props.testId,

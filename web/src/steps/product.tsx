@@ -11,6 +11,7 @@ import type {
 } from "../view";
 import { Dropdown, TextInput } from "../controls";
 import { StepTitle } from "./shared";
+import { OfferCard } from "./offer";
 
 // The one visible line that says why the Translate buttons wait; each button points to it.
 const TRANSLATE_REASON_ID = "translate-reason";
@@ -165,6 +166,7 @@ export function ProductStep({ p }: { p: ProductStepView }) {
       <div class="form">
         {p.fields.map((f) => <FieldEditor key={f.key} f={f} s={p} />)}
       </div>
+      <OfferCard c={p.offerCard} />
       <details class="card collapsible brand">
         <summary><strong>{p.brandTitle}</strong></summary>
         <div class="form">
