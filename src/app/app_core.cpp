@@ -492,15 +492,6 @@ Effects AppCore::open_file(std::string_view name, std::string_view text) {
     m_message = std::string(app::text(m_lang, "restoreEmpty"));
     return {};
   }
-  // The list keeps at most k_max_projects: a restore only fills the room there is, so that
-  // no stored project is pushed out.
-  const std::size_t count = list().size();
-  const std::size_t room = count < store::k_max_projects ? store::k_max_projects - count : 0;
-  if (read.projects.size() > room) read.projects.resize(room);
-  if (read.projects.empty()) {
-    m_message = std::string(app::text(m_lang, "restoreFull"));
-    return {};
-  }
   m_restore_offer = std::move(read.projects);
   return {};
 }

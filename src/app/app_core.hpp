@@ -140,7 +140,7 @@ class AppCore {
   // and opened as import_project does.
   Effects open_file(std::string_view name, std::string_view text);
   // Adds the offered backup's projects to the list, each under a new id, beside the stored
-  // ones (never replacing one, and only as many as the list has room for); the screen stays
+  // ones (never replacing one; the list has no cap); the screen stays
   // as it is. Nothing without an offer.
   Effects restore_backup();
   Effects dismiss_restore();

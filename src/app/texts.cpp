@@ -221,7 +221,6 @@ constexpr TextEntry k_screen_texts[] = {
     {"workRunning", "Bir iş hâlâ sürüyor (paket, resim ekleme veya sağlayıcı denemesi); şimdi çıkarsan sonucu kaybolur.", "Work is still running (a pack, pictures being added or a provider test); leaving now loses its result."},
     {"previewSaved", "Önizleme HTML dosyası hazırlandı. Masaüstü uygulamada yeni sekme yerine HTML dosyası indirilebilir; İndirilenler klasöründen açın.", "Preview HTML file was prepared. In the desktop app, the preview may be saved as an HTML file instead of opening a browser tab. Open it from Downloads."},
     {"restoreDone", "{n} proje yedekten geri yüklendi.", "{n} project(s) restored from the backup."},
-    {"restoreFull", "Proje listesi dolu (en çok 100 proje); yedekten proje eklenemez.", "The project list is full (at most 100 projects); no project can be added from the backup."},
     {"restoreEmpty", "Yedek dosyasında geri yüklenecek proje yok.", "The backup file holds no project to restore."},
     {"storeRecovered", "Yerel depo hasarlıydı ve açılamadı. Hasarlı dosya şuraya taşındı: {path}. Okunabilen her şey kurtarıldı: {n} proje kurtarıldı, {m} proje okunamadı.", "The local store was damaged and could not be opened. The damaged file was moved to {path}. Everything that could be read was recovered: {n} project(s) recovered, {m} could not be read."},
     {"storeRecoveredKept", "Okunamayanlardan bulunanlar şurada saklandı: {path}", "What was found of those that could not be read is kept in {path}"},

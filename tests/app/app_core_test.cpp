@@ -895,24 +895,20 @@ TEST_F(AppCoreTest, AnOpenedBackupIsOfferedThenAddedBesideTheStoredProjects) {
   EXPECT_EQ(core().projects().size(), 5u);
 }
 
-TEST_F(AppCoreTest, ARestoreNeverPushesAStoredProjectOutOfAFullList) {
+TEST_F(AppCoreTest, ARestoreAddsEveryProjectBesideALongList) {
   std::vector<model::Project> stored;
-  for (int i = 0; i < 99; ++i) stored.push_back(project("s" + std::to_string(i), "S"));
+  for (int i = 0; i < 100; ++i) stored.push_back(project("s" + std::to_string(i), "S"));
   store_projects(stored);
   restart("en");
   const std::string backup = model::backup_content(
       std::vector<model::Project>{project("x", "X"), project("y", "Y")}, k_start);
   (void)core().open_file("b.ppb", backup);
-  EXPECT_EQ(core().restore_offer(), 1u) << "room for one";
+  EXPECT_EQ(core().restore_offer(), 2u);
   (void)core().restore_backup();
-  EXPECT_EQ(core().projects().size(), 100u);
-  EXPECT_EQ(core().projects().back()->id, "s98") << "the oldest stored project stays";
-
-  (void)core().open_file("b.ppb", backup);
-  EXPECT_EQ(core().restore_offer(), 0u);
-  EXPECT_EQ(core().message(),
-            "The project list is full (at most 100 projects); no project can be added from the "
-            "backup.");
+  ASSERT_EQ(core().projects().size(), 102u);
+  EXPECT_EQ(core().projects().back()->id, "s99") << "the oldest stored project stays";
+  restart("en");
+  EXPECT_EQ(core().projects().size(), 102u);
 }
 
 TEST_F(AppCoreTest, HtmlPreviewEscapesTextsAndFallsBackToAFile) {
