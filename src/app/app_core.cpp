@@ -586,36 +586,24 @@ Effects AppCore::effect_failed(const Effect& effect) {
   return {};
 }
 
-std::vector<store::ProjectSummary> AppCore::listed_projects() const {
-  // The rows are ordered as views of what the core holds; only the shown ones are copied.
-  struct Row {
-    std::string_view id, name, updated_at;
-    support::EpochMs at = 0;
-  };
-  std::vector<Row> rows;
-  if (m_summaries) {
-    rows.reserve(m_summaries->size());
-    for (const auto& s : *m_summaries) rows.push_back({s.id, s.name, s.updated_at});
-  } else {
-    rows.reserve(m_list.size());
-    for (const auto& p : m_list) rows.push_back({p->id, p->name, p->updated_at});
+HomeList AppCore::listed_projects() const {
+  const ListChoice choice{.query = m_list_query,
+                          .order = m_list_order,
+                          .show_archived = m_show_archived,
+                          .expanded = m_list_expanded,
+                          .lang = m_lang};
+  if (m_summaries) return list_home(*m_summaries, choice);
+  std::vector<store::ProjectSummary> rows;
+  rows.reserve(m_list.size());
+  for (const auto& p : m_list) {
+    rows.push_back({p->id, p->name, p->updated_at, p->product.name, p->product.brand_name});
   }
-  if (m_list_order == ListOrder::date) {
-    for (Row& row : rows) row.at = support::parse_iso(row.updated_at).value_or(0);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.at > b.at; });
-  } else {
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-      return support::compare_case_insensitive(a.name, b.name, m_lang) < 0;
-    });
-  }
-  if (!m_list_expanded && rows.size() > k_collapsed_rows) rows.resize(k_collapsed_rows);
-  std::vector<store::ProjectSummary> out;
-  out.reserve(rows.size());
-  for (const Row& row : rows) {
-    out.push_back({std::string(row.id), std::string(row.name), std::string(row.updated_at)});
-  }
-  return out;
+  return list_home(rows, choice);
+}
+
+Effects AppCore::search_projects(std::string_view query) {
+  m_list_query = std::string(query);
+  return {};
 }
 
 store::ProjectList& AppCore::list() {

@@ -283,6 +283,14 @@ constexpr TextEntry k_screen_texts[] = {
     // The page the browser host answers for its address without the token.
     {"addressIncompleteTitle", "Adres eksik", "The address is incomplete"},
     {"addressIncomplete", "Bu adreste programın anahtarı yok, bu yüzden program burada açılmıyor. korvessa serve komutunun uçbirimde yazdığı adresin tamamını (#token= ile biten) açın. O pencere kapandıysa korvessa serve komutunu yeniden çalıştırın ve yazdığı yeni adresi açın.", "This address lacks the program's key, so the program does not open here. Open the whole address that korvessa serve printed in its terminal (it ends in #token=). If that window is gone, run korvessa serve again and open the new address it prints."},
+    // The home list's search, count and archived projects.
+    {"searchProjects", "Projelerde ara", "Search projects"},
+    {"searchHint", "Ad, ürün adı veya marka", "Name, product name or brand"},
+    {"projectCount", "{n} proje", "{n} project(s)"},
+    {"projectMatches", "{n} projeden {m} tanesi bulundu", "{m} of {n} project(s) found"},
+    {"noMatch", "Aramayla eşleşen proje yok.", "No project matches the search."},
+    {"showArchived", "Arşivlenenleri göster ({n})", "Show archived ({n})"},
+    {"hideArchived", "Arşivlenenleri gizle", "Hide archived"},
 };
 // clang-format on
 

@@ -282,7 +282,7 @@ TEST_F(AppCoreTest, OpeningSavesAndMovesTheProjectToTheTop) {
   ASSERT_NE(core().open(), nullptr);
   EXPECT_EQ(core().open()->app_language, "en");
   EXPECT_EQ(core().projects()[0]->id, "a");
-  EXPECT_EQ(core().listed_projects()[0].id, "a");
+  EXPECT_EQ(core().listed_projects().rows[0].id, "a");
   EXPECT_EQ(history_labels("a"), std::vector<std::string>{"language sync open"});
   EXPECT_EQ(core().preview_image(), nullptr);
 
@@ -377,7 +377,7 @@ TEST_F(AppCoreTest, HomeListShowsFiveRowsAndSortsByStoredName) {
   restart("en");
   auto ids = [&] {
     std::string out;
-    for (const auto& p : core().listed_projects()) out += p.name + ",";
+    for (const auto& p : core().listed_projects().rows) out += p.name + ",";
     return out;
   };
   EXPECT_EQ(ids(), "delta,Alpha,charlie,Bravo,echo,");

@@ -161,6 +161,13 @@ TEST_F(StoreCli, AHundredAndFiftyImportsAndTwoNewProjectsAreAllListed) {
     support::RandomIdGenerator ids(clock);
     app::AppCore core({*db.value(), clock, ids, m_dir / "work"});
     core.start("en");
+    // Start-up lists the projects from the store's columns: one is found by its product name.
+    (void)core.search_projects("lamp 137");
+    const app::HomeList found = core.listed_projects();
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_EQ(found.rows[0].name, "Kit 137");
+    EXPECT_EQ(found.listed, std::size_t(k_imports + 1));
+    (void)core.search_projects("");
     core.new_project();
     core.new_project();
   }

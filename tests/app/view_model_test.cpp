@@ -100,6 +100,53 @@ TEST_F(ViewModelTest, HomeListOffersShowAllPastFiveProjectsAndFollowsTheSortTogg
   EXPECT_EQ(view["home"]["sortLabel"], "Sort by date");
 }
 
+TEST_F(ViewModelTest, HomeSearchCountsWhatItFindsAndArchivedProjectsShowOnRequest) {
+  (void)m_core->start("en");
+  for (const char* name : {"Desk Lamp", "Tea Glass", "Old Lamp"}) {
+    act({{"type", "newProject"}});
+    act({{"type", "setProjectName"}, {"text", name}});
+    act({{"type", "closeProject"}});
+  }
+  const std::string old_id = m_core->projects().front()->id;
+  act({{"type", "archiveProject"}, {"id", old_id}});
+  struct Step {
+    Json action;
+    std::vector<std::string> names;
+    std::string count, archived_label;
+  };
+  const Step steps[] = {
+      {{{"type", "searchProjects"}, {"query", ""}},
+       {"Tea Glass", "Desk Lamp", "Korvessa Zidazir Demo Pack"},
+       "3 project(s)",
+       "Show archived (1)"},
+      {{{"type", "searchProjects"}, {"query", "lamp"}},
+       {"Desk Lamp"},
+       "1 of 3 project(s) found",
+       "Show archived (1)"},
+      {{{"type", "toggleArchived"}},
+       {"[Archived] Old Lamp", "Desk Lamp"},
+       "2 of 4 project(s) found",
+       "Hide archived"},
+      {{{"type", "searchProjects"}, {"query", "nothing like it"}},
+       {},
+       "0 of 4 project(s) found",
+       "Hide archived"},
+  };
+  for (const auto& step : steps) {
+    const Json view = act(step.action);
+    const Json& home = view["home"];
+    std::vector<std::string> names;
+    for (const auto& row : home["rows"]) names.push_back(row["name"]);
+    EXPECT_EQ(names, step.names) << step.action;
+    EXPECT_EQ(home["search"]["count"], step.count) << step.action;
+    EXPECT_EQ(home["search"]["archivedLabel"], step.archived_label) << step.action;
+    EXPECT_EQ(home["search"]["query"], step.action.value("query", home["search"]["query"]));
+  }
+  EXPECT_EQ(build_view_model(*m_core)["home"]["search"]["empty"], "No project matches the search.");
+  // The search and the choices are the run's: nothing was saved for them.
+  EXPECT_EQ(m_core->projects().size(), 4u);
+}
+
 TEST_F(ViewModelTest, ProductFormShowsLimitsCountsAndLocks) {
   (void)m_core->start("en");
   act({{"type", "newProject"}});
@@ -188,7 +235,10 @@ TEST_F(ViewModelTest, SalesLanguagesAndTheArchivedMarkerAreWordsOfTheInterfaceLa
     EXPECT_EQ(note.rfind(c.note_start, 0), 0u) << note;
 
     act({{"type", "closeProject"}});
-    const Json home = act({{"type", "archiveProject"}, {"id", model::k_demo_project_id}});
+    act({{"type", "archiveProject"}, {"id", model::k_demo_project_id}});
+    // Archived projects are listed on request.
+    const Json home = act({{"type", "toggleArchived"}});
+    ASSERT_EQ(home["home"]["rows"].size(), 1u);
     const std::string row = home["home"]["rows"][0]["name"];
     EXPECT_EQ(row.rfind(c.archived, 0), 0u) << row;
     EXPECT_EQ(m_core->projects()[0]->name.rfind("[Arşiv] ", 0), 0u);  // the stored name
