@@ -195,6 +195,14 @@ void AppCore::save_project(model::Project project, store::Manual manual, std::st
     m_last_saved = m_open->updated_at;
     m_status = SaveStatus::saved;
     m_saving_until = m_clock.now_ms() + store::k_saved_status_delay_ms;
+    // The last resort of a full disk keeps the newest projects only: the user is told, for
+    // the others live in this run alone until a save can write them all again, which ends it.
+    const std::string reduced(text(m_lang, "storeReduced"));
+    if (outcome.reduced) {
+      m_notice = Notice{reduced, std::nullopt, false};
+    } else if (m_notice && m_notice->text == reduced) {
+      m_notice.reset();
+    }
   } else {
     m_status = SaveStatus::error;
   }

@@ -291,6 +291,8 @@ constexpr TextEntry k_screen_texts[] = {
     {"noMatch", "Aramayla eşleşen proje yok.", "No project matches the search."},
     {"showArchived", "Arşivlenenleri göster ({n})", "Show archived ({n})"},
     {"hideArchived", "Arşivlenenleri gizle", "Hide archived"},
+    // A save that found the disk full and could write only the reduced list.
+    {"storeReduced", "Disk dolu: yalnızca en yeni 40 proje, en büyük görselleri olmadan kaydedilebildi. Diğerleri bu oturumda açık duruyor; programı kapatmadan önce yer açın, sonraki kayıt hepsini yeniden yazar.", "The disk is full: only the 40 newest projects could be saved, without their largest pictures. The others are still here in this session; free some space before closing the program, and the next save writes them all again."},
 };
 // clang-format on
 

@@ -267,6 +267,7 @@ Autosave::Outcome Autosave::save_project(ProjectList& list, model::Project proje
   if (!done.ok()) {
     const ProjectList reduced = reduced_projects(list);
     done = attempt(reduced);
+    outcome.reduced = done.ok();
   }
   if (history_due) m_last_history_ms = now;
   outcome.saved = done.ok();

@@ -166,6 +166,9 @@ class Autosave {
     ProjectPtr project;
     // False when the project list could not be written even in reduced form.
     bool saved = false;
+    // Only the reduced form could be written: the store now lacks the projects past the
+    // first 40 and the largest pictures, which the run still holds. The user must be told.
+    bool reduced = false;
     std::string error;
   };
 

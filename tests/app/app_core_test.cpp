@@ -895,6 +895,33 @@ TEST_F(AppCoreTest, AnOpenedBackupIsOfferedThenAddedBesideTheStoredProjects) {
   EXPECT_EQ(core().projects().size(), 5u);
 }
 
+// The reduced list is the last resort of a full store: the save goes on, and says what it did.
+TEST_F(AppCoreTest, ASaveThatCouldWriteOnlyTheReducedListTellsTheUser) {
+  std::vector<model::Project> stored;
+  for (int i = 0; i < 45; ++i) {
+    model::Project p = project("s" + std::to_string(i), "S");
+    p.images.push_back(model::ProjectImage{"img",
+                                           "big.jpg",
+                                           "data:image/jpeg;base64," + std::string(230000, 'A'),
+                                           {"cover"},
+                                           "image/jpeg"});
+    stored.push_back(p);
+  }
+  store_projects(stored);
+  restart("en");
+  core().open_project("s0");
+  m_store.set_quota(std::size_t{1} << 20);
+  core().set_product_field("title", "typed while full");
+  EXPECT_EQ(core().save_status(), SaveStatus::saving);  // then saved: the write succeeded
+  ASSERT_TRUE(core().notice());
+  EXPECT_EQ(core().notice()->text.rfind("The disk is full: only the 40 newest projects", 0), 0u);
+  EXPECT_EQ(core().projects().size(), 45u) << "the run keeps every project";
+  m_store.set_quota(std::nullopt);
+  core().set_product_field("title", "typed with room again");
+  EXPECT_FALSE(core().notice() && core().notice()->text.rfind("The disk is full", 0) == 0);
+  EXPECT_EQ(support::parse_json(*m_store.get(store::k_projects_key))->size(), 45u);
+}
+
 TEST_F(AppCoreTest, ARestoreAddsEveryProjectBesideALongList) {
   std::vector<model::Project> stored;
   for (int i = 0; i < 100; ++i) stored.push_back(project("s" + std::to_string(i), "S"));

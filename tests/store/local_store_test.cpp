@@ -280,6 +280,7 @@ TEST_P(LocalStoreTest, AFullStoreGetsTheReducedListAndTheSaveStillSucceeds) {
   edited.product.title = "edited";
   const auto outcome = save(edited);
   ASSERT_TRUE(outcome.saved) << outcome.error;
+  EXPECT_TRUE(outcome.reduced);
 
   const Json stored_list = stored(k_projects_key);
   ASSERT_EQ(stored_list.size(), 40u);
@@ -318,6 +319,7 @@ TEST(LocalStore, WhenTheReducedListIsRefusedTooTheSaveFails) {
   // The next save tries the full list again.
   const auto next = autosave.save_project(list, *list[0], Manual::no);
   EXPECT_TRUE(next.saved);
+  EXPECT_FALSE(next.reduced);
   EXPECT_NE(store.get(k_projects_key)->find("lost"), std::string::npos);
 }
 
