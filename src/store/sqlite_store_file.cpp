@@ -20,6 +20,8 @@ namespace korvessa::store {
 
 namespace {
 
+// Every table has a rowid: a damaged file's rows are copied in rowid order (see
+// copy_readable_rows).
 constexpr std::string_view k_schema = R"sql(
 CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS arrays(key TEXT PRIMARY KEY, items TEXT NOT NULL);
@@ -35,6 +37,10 @@ CREATE TABLE IF NOT EXISTS blobs(hash TEXT PRIMARY KEY, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS blob_refs(item INTEGER NOT NULL, hash TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS blob_refs_item ON blob_refs(item);
 CREATE INDEX IF NOT EXISTS blob_refs_hash ON blob_refs(hash);
+CREATE TABLE IF NOT EXISTS pictures(hash TEXT PRIMARY KEY, bytes BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS picture_refs(owner TEXT NOT NULL, hash TEXT NOT NULL,
+  UNIQUE(owner, hash));
+CREATE INDEX IF NOT EXISTS picture_refs_hash ON picture_refs(hash);
 )sql";
 
 // The columns a project's row keeps beside its body, for the home list and its search: a
@@ -206,7 +212,7 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
     return status;
   };
   if (impl->read_only) {
-    if (!quick_check(impl->connection.get(), k_all_tables)) {
+    if (!quick_check(impl->connection.get(), Tables::all)) {
       return make_error(ErrorCategory::io,
                         "the store " + file.string() + " is damaged, and its folder is read-only");
     }
@@ -223,7 +229,7 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
   const std::filesystem::path marker = check_marker(file);
   std::error_code no_marker;
   const bool whole = !options.deferred_pictures || std::filesystem::exists(marker, no_marker);
-  if (!quick_check(impl->connection.get(), whole ? k_all_tables : k_tables_but_pictures)) {
+  if (!quick_check(impl->connection.get(), whole ? Tables::all : Tables::but_pictures)) {
     damaged = true;
     return make_error(ErrorCategory::io, "the store " + file.string() + " is damaged");
   }
@@ -288,8 +294,9 @@ Result<StoreFile> open_store_file(const std::filesystem::path& file, const Sqlit
   }
   auto fresh = connect(file, options, damaged);
   if (!fresh.ok()) return fresh.error();
-  const std::size_t rows = copy_readable_rows(kept, fresh->connection.get(),
-                                              {"kv", "arrays", "items", "blobs", "blob_refs"});
+  const std::size_t rows = copy_readable_rows(
+      kept, fresh->connection.get(),
+      {"kv", "arrays", "items", "blobs", "blob_refs", "pictures", "picture_refs"});
   // Rows of a file made before the list columns come without them.
   sqlite3* db = fresh->connection.get();
   if (exec(db, "BEGIN IMMEDIATE").ok()) {
