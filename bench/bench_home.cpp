@@ -4,6 +4,8 @@
 // - BM_HomeStart: opening the store as the hosts do, starting the core and drawing the first
 //   view (JSON text) of the home screen;
 // - BM_HomeSearch: one keystroke in the search field, JSON action in, view text out;
+// - BM_WorkStart: the same when the last run left a project open (the session names it): the
+//   project is opened, and the list is read whole today;
 // - BM_ColumnsFloor: the floor of both, the plainest read of what the list shows: one SQL
 //   select of the list columns of every row, with sqlite3 alone.
 //
@@ -43,9 +45,10 @@ const char* const k_brands[] = {"Işık Atölyesi", "Çarşı", "Paper & Co", ""
 struct StoreFolder {
   std::filesystem::path dir;
 
-  explicit StoreFolder(int count) {
+  StoreFolder(int count, bool open) {
     dir = std::filesystem::temp_directory_path() /
-          ("korvessa-bench-home-" + std::to_string(getpid()) + "-" + std::to_string(count));
+          ("korvessa-bench-home-" + std::to_string(getpid()) + "-" + std::to_string(count) +
+           (open ? "-open" : ""));
     std::filesystem::remove_all(dir);
     auto db = std::move(store::open_store_in(dir).value());
     store::ProjectList list;
@@ -68,13 +71,21 @@ struct StoreFolder {
       list.push_back(std::make_shared<const model::Project>(std::move(p)));
     }
     if (!store::write_projects(*db, list).ok()) std::abort();
-    store::write_session(*db, std::nullopt, "home", support::SystemClock());
+    if (open) {
+      store::write_session(*db, std::string("project-0"), "work", support::SystemClock());
+    } else {
+      store::write_session(*db, std::nullopt, "home", support::SystemClock());
+    }
   }
   ~StoreFolder() { std::filesystem::remove_all(dir); }
 };
 
-const StoreFolder& folder(int count) {
-  static const StoreFolder hundred(100), thousand(1000);
+const StoreFolder& folder(int count, bool open = false) {
+  static const StoreFolder hundred(100, false), thousand(1000, false);
+  if (open) {
+    static const StoreFolder open_hundred(100, true), open_thousand(1000, true);
+    return count == 100 ? open_hundred : open_thousand;
+  }
   return count == 100 ? hundred : thousand;
 }
 
@@ -102,6 +113,18 @@ void BM_HomeStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HomeStart)->ArgName("projects")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_WorkStart(benchmark::State& state) {
+  const StoreFolder& f = folder(int(state.range(0)), true);
+  for (auto _ : state) {
+    Core core(f);
+    core.core->start("en");
+    std::string text = support::stringify(app::build_view_model(*core.core), 0);
+    if (core.core->screen() != "work") state.SkipWithError("not the workspace");
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_WorkStart)->ArgName("projects")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Typing "lamp 1" letter by letter, then deleting it again: every keystroke searches anew.
 void BM_HomeSearch(benchmark::State& state) {
