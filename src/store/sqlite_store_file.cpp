@@ -140,7 +140,18 @@ Status fill_list_columns(sqlite3* db) {
         .bind_optional(6, row.brand);
     KORVESSA_TRY(step_done(db, fill, "store: upgrading"));
   }
-  return Ok{};
+  // A project's row whose body cannot be read now is left to the careful read; it is not
+  // looked at again at every opening.
+  return exec(db,
+              "UPDATE items SET product_name = '', brand = '' WHERE name IS NOT NULL AND brand IS "
+              "NULL");
+}
+
+// Whether a project's row lacks the search columns' values: written by a program made
+// before them, on a file that has them (an older program run on the same data folder).
+bool has_unfilled_rows(sqlite3* db) {
+  Statement row(db, "SELECT 1 FROM items WHERE name IS NOT NULL AND brand IS NULL LIMIT 1");
+  return row.valid() && row.step() == SQLITE_ROW;
 }
 
 // Gives a file made before the list columns its columns, filled from the rows, in one
@@ -149,7 +160,7 @@ Status add_list_columns(sqlite3* db) {
   KORVESSA_TRY(exec(db, "BEGIN IMMEDIATE"));
   Status done = [&]() -> Status {
     // Another program may have done it while this one waited for the file.
-    if (has_list_columns(db)) return Ok{};
+    if (has_list_columns(db) && !has_unfilled_rows(db)) return Ok{};
     for (const ListColumn& column : k_list_columns) {
       if (has_column(db, column.name)) continue;
       KORVESSA_TRY(exec(db, "ALTER TABLE items ADD COLUMN " + std::string(column.name) + " " +
@@ -240,7 +251,7 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
     KORVESSA_TRY(exec(impl->connection.get(), "PRAGMA max_page_count=" + std::to_string(pages)));
   }
   impl->list_columns = has_list_columns(impl->connection.get());
-  if (!impl->list_columns) {
+  if (!impl->list_columns || has_unfilled_rows(impl->connection.get())) {
     Status added = add_list_columns(impl->connection.get());
     if (added.ok()) {
       impl->list_columns = true;

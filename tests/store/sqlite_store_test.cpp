@@ -536,8 +536,14 @@ TEST_F(SqliteOnly, ProjectSummariesAreTheLoadedProjectsFields) {
 // Takes list columns out of the store file of `dir` again: the file is then as a store
 // made before them left it. By default all of them; the search columns alone give the
 // layout of the release before them.
-enum class Dropped { all, search };
+// With `values`, the columns stay and lose their values, as rows an older program wrote on
+// the upgraded file have them.
+enum class Dropped { all, search, values };
 void drop_list_columns(const std::filesystem::path& dir, Dropped dropped = Dropped::all) {
+  if (dropped == Dropped::values) {
+    run_sql(dir, "UPDATE items SET product_name = NULL, brand = NULL");
+    return;
+  }
   run_sql(dir, "ALTER TABLE items DROP COLUMN product_name; ALTER TABLE items DROP COLUMN brand;");
   if (dropped == Dropped::search) return;
   run_sql(dir,
@@ -556,8 +562,10 @@ std::int64_t list_column_count(const std::filesystem::path& dir) {
 // well), the damaged row and the row set aside earlier, the history with its snapshots, the
 // export log, the session and the language. The home list then reads from the columns.
 TEST_F(SqliteOnly, AStoreMadeBeforeTheListColumnsGetsThemAndLosesNothing) {
-  for (const Dropped dropped : {Dropped::all, Dropped::search}) {
-    SCOPED_TRACE(dropped == Dropped::all ? "all list columns" : "the search columns");
+  for (const Dropped dropped : {Dropped::all, Dropped::search, Dropped::values}) {
+    SCOPED_TRACE(dropped == Dropped::all      ? "all list columns"
+                 : dropped == Dropped::search ? "the search columns"
+                                              : "the search columns' values");
     std::filesystem::remove_all(m_dir.path());
     std::filesystem::create_directories(m_dir.path());
     support::FixedClock clock{1765000000000};
@@ -607,10 +615,18 @@ TEST_F(SqliteOnly, AStoreMadeBeforeTheListColumnsGetsThemAndLosesNothing) {
     const std::int64_t rows_before = count_rows(m_dir.path(), "items");
     const std::int64_t pictures_before = count_rows(m_dir.path(), "blobs");
     drop_list_columns(m_dir.path(), dropped);
-    ASSERT_EQ(list_column_count(m_dir.path()), dropped == Dropped::all ? 0 : 3);
+    ASSERT_EQ(list_column_count(m_dir.path()), dropped == Dropped::all      ? 0
+                                               : dropped == Dropped::search ? 3
+                                                                            : 5);
 
     auto store = open({.on_damage = OnDamage::recover, .deferred_pictures = true});
     EXPECT_EQ(list_column_count(m_dir.path()), 5);
+    // Filled on opening, before anything else writes the rows again.
+    EXPECT_EQ(count_rows(m_dir.path(),
+                         "items WHERE project_id = 'b' AND key = "
+                         "'korvessa.publish.s14.state' AND brand = 'Işık % _Atölye'"),
+              1);
+    EXPECT_EQ(count_rows(m_dir.path(), "items WHERE name IS NOT NULL AND brand IS NULL"), 0);
     EXPECT_EQ(count_rows(m_dir.path(), "items"), rows_before);
     EXPECT_EQ(count_rows(m_dir.path(), "blobs"), pictures_before);
     EXPECT_EQ(count_rows(m_dir.path(), "items WHERE key LIKE '%#set-aside'"), 1);
