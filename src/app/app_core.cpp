@@ -25,11 +25,6 @@ namespace {
 constexpr std::string_view k_preview_mime = "text/html;charset=utf-8";
 
 // Keys whose change refills empty product texts from the category draft.
-constexpr std::string_view k_draft_keys[] = {"categoryId",    "subcategory",
-                                             "group",         "activePlatformId",
-                                             "scopeMode",     "salesLanguageSelection",
-                                             "outputLanguage"};
-
 std::string filled(std::string_view text, std::string_view n, std::string_view path,
                    std::string_view m = {}) {
   return support::replace_all(
@@ -396,18 +391,11 @@ Effects AppCore::restore_deleted(std::string_view id) {
   return {};
 }
 
-Effects AppCore::change_project(const support::Json& change_fields) {
-  if (!m_open || !change_fields.is_object()) return {};
-  support::Json merged = model::to_json(*m_open);
-  bool fill = false;
-  for (const auto& [key, value] : change_fields.items()) {
-    merged[key] = value;
-    if (std::find(std::begin(k_draft_keys), std::end(k_draft_keys), key) !=
-        std::end(k_draft_keys)) {
-      fill = true;
-    }
-  }
-  change(model::project_from_json(merged), fill);
+Effects AppCore::change_project(const std::function<void(model::Project&)>& edit, DraftFill fill) {
+  if (!m_open) return {};
+  model::Project project = *m_open;
+  edit(project);
+  change(std::move(project), fill == DraftFill::yes);
   return {};
 }
 

@@ -5,6 +5,7 @@
 // needs a window. Clock, identifiers and store are injected.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -118,10 +119,12 @@ class AppCore {
   Effects cancel_delete();
   Effects delete_project(std::string_view id);
   Effects restore_deleted(std::string_view id);
-  // Merges the JSON fields of `change` into the open project and saves it; a change naming
-  // categoryId, subcategory, group, activePlatformId, scopeMode, salesLanguageSelection or
-  // outputLanguage first fills empty product texts from the category draft.
-  Effects change_project(const support::Json& change);
+  // Applies `edit` to a copy of the open project and saves it. With DraftFill::yes (what a
+  // change of industry, subcategory, group, platform, scope or sales language needs) the
+  // empty, unlocked product texts are first filled from the category draft.
+  enum class DraftFill { no, yes };
+  Effects change_project(const std::function<void(model::Project&)>& edit,
+                         DraftFill fill = DraftFill::no);
   // Opens workflow step `step` (clamped to 0..3) and clears the notice.
   Effects set_step(int step);
   Effects save();

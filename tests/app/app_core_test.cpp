@@ -718,16 +718,17 @@ TEST_F(AppCoreTest, ChangingIndustryFillsOnlyEmptyTexts) {
   EXPECT_FALSE(core().open()->product.summary.empty());
 }
 
-TEST_F(AppCoreTest, ChangeProjectFillsFromTheDraftOnlyForTheNamedKeys) {
+TEST_F(AppCoreTest, ChangeProjectFillsFromTheDraftOnlyWhenAsked) {
   core().start("en");
   core().new_project();
-  core().change_project(Json{{"step", 2}});
+  core().change_project([](model::Project& p) { p.step = 2; });
   EXPECT_EQ(core().open()->step, 2);
   EXPECT_TRUE(core().open()->product.title.empty());
-  core().change_project(Json{{"scopeMode", "all"}});
+  core().change_project([](model::Project& p) { p.scope_mode = "all"; }, AppCore::DraftFill::yes);
   EXPECT_EQ(core().open()->scope_mode, "all");
   EXPECT_FALSE(core().open()->product.title.empty());
   EXPECT_FALSE(core().open()->product.name.empty());
+  EXPECT_EQ(core().open()->step, 2) << "the rest stays as it was";
 }
 
 TEST_F(AppCoreTest, ProviderChoiceAndDryRun) {
@@ -775,7 +776,7 @@ TEST_F(AppCoreTest, ExternalLinksAreCheckedAndFallBackToTheClipboard) {
 
   // The language of the message is the open project's.
   core().new_project();
-  core().change_project(Json{{"appLanguage", "tr"}});
+  core().change_project([](model::Project& p) { p.app_language = "tr"; });
   core().open_external_link("mailto:x");
   EXPECT_EQ(core().message(), "Platform bağlantısı geçersiz.");
 

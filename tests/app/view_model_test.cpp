@@ -36,17 +36,18 @@ class ViewModelTest : public ::testing::Test {
   void new_project_with_pictures(int count) {
     (void)m_core->start("en");
     act({{"type", "newProject"}});
-    Json images = Json::array();
     const std::string data =
         support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
+    std::vector<model::ProjectImage> images;
     for (int i = 1; i <= count; ++i) {
-      images.push_back({{"id", "img" + std::to_string(i)},
-                        {"name", "photo-" + std::to_string(i) + ".svg"},
-                        {"dataUrl", data},
-                        {"roles", Json::array()},
-                        {"mediaType", "image/svg+xml"}});
+      model::ProjectImage image;
+      image.id = "img" + std::to_string(i);
+      image.name = "photo-" + std::to_string(i) + ".svg";
+      image.data_url = data;
+      image.media_type = "image/svg+xml";
+      images.push_back(std::move(image));
     }
-    (void)m_core->change_project(Json{{"images", std::move(images)}});
+    (void)m_core->change_project([&](model::Project& p) { p.images = std::move(images); });
   }
 
   static const Json& field(const Json& fields, std::string_view key) {
@@ -320,12 +321,7 @@ TEST_F(ViewModelTest, ImagesAreAddressedNeverInlined) {
   image.data_url = support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
   image.roles = {"cover"};
   project.images.push_back(image);
-  Json change{{"images", Json::array({{{"id", image.id},
-                                       {"name", image.name},
-                                       {"dataUrl", image.data_url},
-                                       {"roles", image.roles},
-                                       {"mediaType", image.media_type}}})}};
-  (void)m_core->change_project(change);
+  (void)m_core->change_project([&](model::Project& p) { p.images = {image}; });
 
   for (int step : {2, 3}) {
     const Json view = act({{"type", "setStep"}, {"step", step}});
