@@ -62,9 +62,8 @@ void BM_VariantKeystroke(benchmark::State& state) {
                             .price = "13.50",
                             .quantity = r});
     }
-    model::Project project = *core.open();
-    project.variants = std::move(table);
-    (void)core.change_project(support::Json{{"variants", model::to_json(*project.variants)}});
+    (void)core.change_project(
+        [&table](model::Project& project) { project.variants = std::move(table); });
   }
   act({{"type", "addVariantRow"}});
   const int row = variants;  // the row typed into: the last

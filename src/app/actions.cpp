@@ -95,6 +95,11 @@ Result<Effects> toggle_list_expanded(AppCore& core, const ActionArgs&, const Act
   return Effects{};
 }
 
+Result<Effects> toggle_archived(AppCore& core, const ActionArgs&, const ActionHost&) {
+  core.set_show_archived(!core.show_archived());
+  return Effects{};
+}
+
 Result<Effects> toggle_menu(AppCore& core, const ActionArgs&, const ActionHost&) {
   core.set_menu_open(!core.menu_open());
   return Effects{};

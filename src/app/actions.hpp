@@ -132,6 +132,7 @@ consteval ActionRow method(std::string_view type, ArgList fields = {}) {
 // The handlers that do more than call one method of the core.
 Result<Effects> toggle_list_order(AppCore& core, const ActionArgs&, const ActionHost&);
 Result<Effects> toggle_list_expanded(AppCore& core, const ActionArgs&, const ActionHost&);
+Result<Effects> toggle_archived(AppCore& core, const ActionArgs&, const ActionHost&);
 Result<Effects> toggle_menu(AppCore& core, const ActionArgs&, const ActionHost&);
 Result<Effects> close_menu(AppCore& core, const ActionArgs&, const ActionHost&);
 Result<Effects> open_platform_link(AppCore& core, const ActionArgs&, const ActionHost&);
@@ -158,6 +159,8 @@ inline constexpr ActionRow k_actions[] = {
     actions::method<&AppCore::restore_version>       ("restoreVersion",       args(text_arg("id"))),
     {"toggleListOrder",    {}, &actions::toggle_list_order},
     {"toggleListExpanded", {}, &actions::toggle_list_expanded},
+    {"toggleArchived",     {}, &actions::toggle_archived},
+    actions::method<&AppCore::search_projects>       ("searchProjects",       args(text_arg("query"))),
     {"toggleMenu",         {}, &actions::toggle_menu},
     {"closeMenu",          {}, &actions::close_menu},
     actions::method<&AppCore::set_step>              ("setStep",              args(number_arg("step"))),

@@ -27,11 +27,6 @@ namespace {
 constexpr std::string_view k_preview_mime = "text/html;charset=utf-8";
 
 // Keys whose change refills empty product texts from the category draft.
-constexpr std::string_view k_draft_keys[] = {"categoryId",    "subcategory",
-                                             "group",         "activePlatformId",
-                                             "scopeMode",     "salesLanguageSelection",
-                                             "outputLanguage"};
-
 std::string filled(std::string_view text, std::string_view n, std::string_view path,
                    std::string_view m = {}) {
   return support::replace_all(
@@ -199,6 +194,14 @@ void AppCore::save_project(model::Project project, store::Manual manual, std::st
     m_last_saved = m_open->updated_at;
     m_status = SaveStatus::saved;
     m_saving_until = m_clock.now_ms() + store::k_saved_status_delay_ms;
+    // The last resort of a full disk keeps the newest projects only: the user is told, for
+    // the others live in this run alone until a save can write them all again, which ends it.
+    const std::string reduced(text(m_lang, "storeReduced"));
+    if (outcome.reduced) {
+      m_notice = Notice{reduced, std::nullopt, false};
+    } else if (m_notice && m_notice->text == reduced) {
+      m_notice.reset();
+    }
   } else {
     m_status = SaveStatus::error;
   }
@@ -392,18 +395,11 @@ Effects AppCore::restore_deleted(std::string_view id) {
   return {};
 }
 
-Effects AppCore::change_project(const support::Json& change_fields) {
-  if (!m_open || !change_fields.is_object()) return {};
-  support::Json merged = model::to_json(*m_open);
-  bool fill = false;
-  for (const auto& [key, value] : change_fields.items()) {
-    merged[key] = value;
-    if (std::find(std::begin(k_draft_keys), std::end(k_draft_keys), key) !=
-        std::end(k_draft_keys)) {
-      fill = true;
-    }
-  }
-  change(model::project_from_json(merged), fill);
+Effects AppCore::change_project(const std::function<void(model::Project&)>& edit, DraftFill fill) {
+  if (!m_open) return {};
+  model::Project project = *m_open;
+  edit(project);
+  change(std::move(project), fill == DraftFill::yes);
   return {};
 }
 
@@ -494,15 +490,6 @@ Effects AppCore::open_file(std::string_view name, std::string_view text) {
   }
   if (read.projects.empty()) {
     m_message = std::string(app::text(m_lang, "restoreEmpty"));
-    return {};
-  }
-  // The list keeps at most k_max_projects: a restore only fills the room there is, so that
-  // no stored project is pushed out.
-  const std::size_t count = list().size();
-  const std::size_t room = count < store::k_max_projects ? store::k_max_projects - count : 0;
-  if (read.projects.size() > room) read.projects.resize(room);
-  if (read.projects.empty()) {
-    m_message = std::string(app::text(m_lang, "restoreFull"));
     return {};
   }
   m_restore_offer = std::move(read.projects);
@@ -630,36 +617,24 @@ Effects AppCore::effect_failed(const Effect& effect) {
   return {};
 }
 
-std::vector<store::ProjectSummary> AppCore::listed_projects() const {
-  // The rows are ordered as views of what the core holds; only the shown ones are copied.
-  struct Row {
-    std::string_view id, name, updated_at;
-    support::EpochMs at = 0;
-  };
-  std::vector<Row> rows;
-  if (m_summaries) {
-    rows.reserve(m_summaries->size());
-    for (const auto& s : *m_summaries) rows.push_back({s.id, s.name, s.updated_at});
-  } else {
-    rows.reserve(m_list.size());
-    for (const auto& p : m_list) rows.push_back({p->id, p->name, p->updated_at});
+HomeList AppCore::listed_projects() const {
+  const ListChoice choice{.query = m_list_query,
+                          .order = m_list_order,
+                          .show_archived = m_show_archived,
+                          .expanded = m_list_expanded,
+                          .lang = m_lang};
+  if (m_summaries) return list_home(*m_summaries, choice);
+  std::vector<store::ProjectSummary> rows;
+  rows.reserve(m_list.size());
+  for (const auto& p : m_list) {
+    rows.push_back({p->id, p->name, p->updated_at, p->product.name, p->product.brand_name});
   }
-  if (m_list_order == ListOrder::date) {
-    for (Row& row : rows) row.at = support::parse_iso(row.updated_at).value_or(0);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.at > b.at; });
-  } else {
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-      return support::compare_case_insensitive(a.name, b.name, m_lang) < 0;
-    });
-  }
-  if (!m_list_expanded && rows.size() > k_collapsed_rows) rows.resize(k_collapsed_rows);
-  std::vector<store::ProjectSummary> out;
-  out.reserve(rows.size());
-  for (const Row& row : rows) {
-    out.push_back({std::string(row.id), std::string(row.name), std::string(row.updated_at)});
-  }
-  return out;
+  return list_home(rows, choice);
+}
+
+Effects AppCore::search_projects(std::string_view query) {
+  m_list_query = std::string(query);
+  return {};
 }
 
 store::ProjectList& AppCore::list() {

@@ -5,6 +5,7 @@
 // needs a window. Clock, identifiers and store are injected.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/effects.hpp"
+#include "app/home_list.hpp"
 #include "app/long_work.hpp"
 #include "catalogue/types.hpp"
 #include "drafting/providers.hpp"
@@ -37,8 +39,6 @@ inline constexpr std::string_view k_archive_prefix = "[Arşiv] ";
 
 // True when `project` was archived (its name carries the archive prefix).
 [[nodiscard]] bool is_archived(const model::Project& project);
-// Rows of the home list while it is collapsed.
-inline constexpr std::size_t k_collapsed_rows = 5;
 
 // The maker's hub page and support page for interface language `lang`.
 [[nodiscard]] std::string hub_page_address(std::string_view lang);
@@ -79,7 +79,6 @@ struct VersionPreview {
   std::string entry_id;
   model::Project snapshot;
 };
-enum class ListOrder { date, name };
 
 class AppCore {
  public:
@@ -125,10 +124,12 @@ class AppCore {
   Effects cancel_delete();
   Effects delete_project(std::string_view id);
   Effects restore_deleted(std::string_view id);
-  // Merges the JSON fields of `change` into the open project and saves it; a change naming
-  // categoryId, subcategory, group, activePlatformId, scopeMode, salesLanguageSelection or
-  // outputLanguage first fills empty product texts from the category draft.
-  Effects change_project(const support::Json& change);
+  // Applies `edit` to a copy of the open project and saves it. With DraftFill::yes (what a
+  // change of industry, subcategory, group, platform, scope or sales language needs) the
+  // empty, unlocked product texts are first filled from the category draft.
+  enum class DraftFill { no, yes };
+  Effects change_project(const std::function<void(model::Project&)>& edit,
+                         DraftFill fill = DraftFill::no);
   // Opens workflow step `step` (clamped to 0..3) and clears the notice.
   Effects set_step(int step);
   Effects save();
@@ -145,7 +146,7 @@ class AppCore {
   // and opened as import_project does.
   Effects open_file(std::string_view name, std::string_view text);
   // Adds the offered backup's projects to the list, each under a new id, beside the stored
-  // ones (never replacing one, and only as many as the list has room for); the screen stays
+  // ones (never replacing one; the list has no cap); the screen stays
   // as it is. Nothing without an offer.
   Effects restore_backup();
   Effects dismiss_restore();
@@ -170,6 +171,10 @@ class AppCore {
   void set_message(std::string text);
   void set_list_order(ListOrder order) { m_list_order = order; }
   void set_list_expanded(bool expanded) { m_list_expanded = expanded; }
+  // The home list's search: the projects whose name, product name or brand hold every word of
+  // `query` (see list_home). Nothing is saved.
+  Effects search_projects(std::string_view query);
+  void set_show_archived(bool shown) { m_show_archived = shown; }
   void set_menu_open(bool open) { m_menu_open = open; }
   // The text of the close-or-reload confirmation, when one is needed: unsaved changes, or
   // long work still running.
@@ -282,9 +287,12 @@ class AppCore {
   [[nodiscard]] std::string_view screen() const { return m_open ? "work" : "home"; }
   [[nodiscard]] ListOrder list_order() const { return m_list_order; }
   [[nodiscard]] bool list_expanded() const { return m_list_expanded; }
+  [[nodiscard]] const std::string& list_query() const { return m_list_query; }
+  [[nodiscard]] bool show_archived() const { return m_show_archived; }
   [[nodiscard]] bool menu_open() const { return m_menu_open; }
-  // The home list in its order, cut to five rows unless expanded.
-  [[nodiscard]] std::vector<store::ProjectSummary> listed_projects() const;
+  // The home list for its search and choices, cut to five rows unless expanded, with its
+  // counts; read from what the list columns hold, not from the projects.
+  [[nodiscard]] HomeList listed_projects() const;
   [[nodiscard]] SaveStatus save_status() const;
   [[nodiscard]] bool unsaved_changes() const { return m_unsaved; }
   [[nodiscard]] const std::optional<std::string>& last_saved() const { return m_last_saved; }
@@ -385,6 +393,8 @@ class AppCore {
   store::ProjectPtr m_open;
   ListOrder m_list_order = ListOrder::date;
   bool m_list_expanded = false;
+  std::string m_list_query;
+  bool m_show_archived = false;
   bool m_menu_open = false;
   SaveStatus m_status = SaveStatus::saved;
   support::EpochMs m_saving_until = 0;

@@ -228,7 +228,6 @@ constexpr TextEntry k_screen_texts[] = {
     {"workRunning", "Bir iş hâlâ sürüyor (paket, resim ekleme veya sağlayıcı denemesi); şimdi çıkarsan sonucu kaybolur.", "Work is still running (a pack, pictures being added or a provider test); leaving now loses its result."},
     {"previewSaved", "Önizleme HTML dosyası hazırlandı. Masaüstü uygulamada yeni sekme yerine HTML dosyası indirilebilir; İndirilenler klasöründen açın.", "Preview HTML file was prepared. In the desktop app, the preview may be saved as an HTML file instead of opening a browser tab. Open it from Downloads."},
     {"restoreDone", "{n} proje yedekten geri yüklendi.", "{n} project(s) restored from the backup."},
-    {"restoreFull", "Proje listesi dolu (en çok 100 proje); yedekten proje eklenemez.", "The project list is full (at most 100 projects); no project can be added from the backup."},
     {"restoreEmpty", "Yedek dosyasında geri yüklenecek proje yok.", "The backup file holds no project to restore."},
     {"storeRecovered", "Yerel depo hasarlıydı ve açılamadı. Hasarlı dosya şuraya taşındı: {path}. Okunabilen her şey kurtarıldı: {n} proje kurtarıldı, {m} proje okunamadı.", "The local store was damaged and could not be opened. The damaged file was moved to {path}. Everything that could be read was recovered: {n} project(s) recovered, {m} could not be read."},
     {"storeRecoveredKept", "Okunamayanlardan bulunanlar şurada saklandı: {path}", "What was found of those that could not be read is kept in {path}"},
@@ -331,6 +330,16 @@ constexpr TextEntry k_screen_texts[] = {
     // The page the browser host answers for its address without the token.
     {"addressIncompleteTitle", "Adres eksik", "The address is incomplete"},
     {"addressIncomplete", "Bu adreste programın anahtarı yok, bu yüzden program burada açılmıyor. korvessa serve komutunun uçbirimde yazdığı adresin tamamını (#token= ile biten) açın. O pencere kapandıysa korvessa serve komutunu yeniden çalıştırın ve yazdığı yeni adresi açın.", "This address lacks the program's key, so the program does not open here. Open the whole address that korvessa serve printed in its terminal (it ends in #token=). If that window is gone, run korvessa serve again and open the new address it prints."},
+    // The home list's search, count and archived projects.
+    {"searchProjects", "Projelerde ara", "Search projects"},
+    {"searchHint", "Ad, ürün adı veya marka", "Name, product name or brand"},
+    {"projectCount", "{n} proje", "{n} project(s)"},
+    {"projectMatches", "{n} projeden {m} tanesi bulundu", "{m} of {n} project(s) found"},
+    {"noMatch", "Aramayla eşleşen proje yok.", "No project matches the search."},
+    {"showArchived", "Arşivlenenleri göster ({n})", "Show archived ({n})"},
+    {"hideArchived", "Arşivlenenleri gizle", "Hide archived"},
+    // A save that found the disk full and could write only the reduced list.
+    {"storeReduced", "Disk dolu: yalnızca en yeni 40 proje, en büyük görselleri olmadan kaydedilebildi. Diğerleri bu oturumda açık duruyor; programı kapatmadan önce yer açın, sonraki kayıt hepsini yeniden yazar.", "The disk is full: only the 40 newest projects could be saved, without their largest pictures. The others are still here in this session; free some space before closing the program, and the next save writes them all again."},
 };
 // clang-format on
 

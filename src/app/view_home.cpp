@@ -26,7 +26,28 @@ HomeView home_view(const AppCore& core) {
       .hub_link = str(text(lang, "homeHubLink")),
       .sort_label = str(text(lang, core.list_order() == ListOrder::date ? "sortName" : "sortDate")),
   };
-  for (const auto& project : core.listed_projects()) {
+  const HomeList list = core.listed_projects();
+  const bool searching = !support::trim(core.list_query()).empty();
+  auto count = [](std::string_view pattern, std::size_t n) {
+    return support::replace_all(std::string(pattern), "{n}", std::to_string(n));
+  };
+  home.search = ProjectSearchView{
+      .label = str(text(lang, "searchProjects")),
+      .hint = str(text(lang, "searchHint")),
+      .query = core.list_query(),
+      .count = searching ? support::replace_all(
+                               count(text(lang, "projectMatches"),
+                                     list.listed + (core.show_archived() ? list.archived : 0)),
+                               "{m}", std::to_string(list.matching))
+                         : count(text(lang, "projectCount"), list.matching),
+      .empty = str(text(lang, searching ? "noMatch" : "noProject")),
+      .archived_shown = core.show_archived()};
+  if (list.archived > 0) {
+    home.search.archived_label = core.show_archived()
+                                     ? str(text(lang, "hideArchived"))
+                                     : count(text(lang, "showArchived"), list.archived);
+  }
+  for (const auto& project : list.rows) {
     const std::string& id = project.id;
     home.rows.push_back(ProjectRow{
         .id = id,
@@ -37,7 +58,7 @@ HomeView home_view(const AppCore& core) {
                  entry("archive", text(lang, "archive"), action<"archiveProject", "id">(id)),
                  entry("delete", text(lang, "delete"), action<"requestDelete", "id">(id))}});
   }
-  if (core.project_count() > k_collapsed_rows) {
+  if (list.matching > k_collapsed_rows) {
     home.expand_label = core.list_expanded() ? std::string("×") : str(text(lang, "showAll"));
   }
   // What start-up has to tell (a damaged store, say) shows on the home screen too.

@@ -189,9 +189,35 @@ struct RecentlyDeletedView {
   }
 };
 
+// The home list's search field and what it found.
+struct ProjectSearchView {
+  std::string label;
+  std::string hint;
+  std::string query;
+  // "12 project(s)", or while searching "3 of 12 project(s) found".
+  std::string count;
+  // Shown in place of rows when there are none.
+  std::string empty;
+  // The switch for archived projects, when there are any.
+  std::optional<std::string> archived_label;
+  bool archived_shown = false;
+
+  static constexpr std::string_view k_type_name = "ProjectSearchView";
+  static constexpr auto describe() {
+    return std::tuple{contract::field("label", &ProjectSearchView::label),
+                      contract::field("hint", &ProjectSearchView::hint),
+                      contract::field("query", &ProjectSearchView::query),
+                      contract::field("count", &ProjectSearchView::count),
+                      contract::field("empty", &ProjectSearchView::empty),
+                      contract::field("archivedLabel", &ProjectSearchView::archived_label),
+                      contract::field("archivedShown", &ProjectSearchView::archived_shown)};
+  }
+};
+
 struct HomeView {
   std::string hub_link;
   std::string sort_label;
+  ProjectSearchView search;
   std::vector<ProjectRow> rows;
   std::optional<std::string> expand_label;
   std::string message;
@@ -202,6 +228,7 @@ struct HomeView {
   static constexpr auto describe() {
     return std::tuple{contract::field("hubLink", &HomeView::hub_link),
                       contract::field("sortLabel", &HomeView::sort_label),
+                      contract::field("search", &HomeView::search),
                       contract::field("rows", &HomeView::rows),
                       contract::field("expandLabel", &HomeView::expand_label),
                       contract::field("message", &HomeView::message),

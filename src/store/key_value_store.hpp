@@ -37,11 +37,13 @@ struct HistorySummary {
   std::string label;
 };
 
-// What the home list shows of a project.
+// What the home list shows and searches of a project.
 struct ProjectSummary {
   std::string id;
   std::string name;
   std::string updated_at;
+  std::string product_name;
+  std::string brand;
 };
 
 // One element of a stored array that could not be read back.

@@ -67,7 +67,7 @@ LoadedProjects load_projects(KeyValueStore& store, const support::Clock& clock,
                        [&](const ProjectPtr& p) { return p->id == id; });
   };
   for (auto& project : read.strays) {
-    if (out.list.size() >= k_max_projects || listed(project.id)) continue;
+    if (listed(project.id)) continue;
     out.list.push_back(std::make_shared<const model::Project>(std::move(project)));
     ++out.report.recovered;
   }
@@ -238,10 +238,9 @@ Autosave::Outcome Autosave::save_project(ProjectList& list, model::Project proje
       std::make_shared<const model::Project>(model::normalize_for_save(std::move(project), now));
 
   ProjectList next;
-  next.reserve(std::min(list.size() + 1, k_max_projects));
+  next.reserve(list.size() + 1);
   next.push_back(outcome.project);
   for (const auto& other : list) {
-    if (next.size() >= k_max_projects) break;
     if (other->id != outcome.project->id) next.push_back(other);
   }
   list = std::move(next);
@@ -271,6 +270,7 @@ Autosave::Outcome Autosave::save_project(ProjectList& list, model::Project proje
   if (!done.ok()) {
     const ProjectList reduced = reduced_projects(list);
     done = attempt(reduced);
+    outcome.reduced = done.ok();
   }
   if (history_due) m_last_history_ms = now;
   outcome.saved = done.ok();

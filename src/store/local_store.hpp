@@ -26,7 +26,6 @@ inline constexpr std::string_view k_exports_key  = "korvessa.publish.s14.exports
 inline constexpr std::string_view k_session_key  = "korvessa.publish.s14.session";
 inline constexpr std::string_view k_language_key = "korvessa.publish.appLanguage";
 
-inline constexpr std::size_t k_max_projects          = 100;
 inline constexpr std::size_t k_max_history_entries   = 120;
 inline constexpr std::size_t k_max_export_records    = 100;
 // The reduced list written when the full one does not fit.
@@ -169,13 +168,17 @@ class Autosave {
     ProjectPtr project;
     // False when the project list could not be written even in reduced form.
     bool saved = false;
+    // Only the reduced form could be written: the store now lacks the projects past the
+    // first 40 and the largest pictures, which the run still holds. The user must be told.
+    bool reduced = false;
     std::string error;
   };
 
-  // Normalises `project` for saving, puts it first in `list` (dropping its older entry and
-  // cutting to 100), writes the list (reduced when full) and the session, and adds a
-  // history entry when one is due (always for `manual`), labelled `label`, else "manual
-  // save" or "autosave". One transaction: the store holds the whole save or none of it.
+  // Normalises `project` for saving, puts it first in `list` (dropping its older entry; the
+  // list has no cap, so a save never drops another project), writes the list (reduced when full)
+  // and the session, and adds a history entry when one is due (always for `manual`), labelled
+  // `label`, else "manual save" or "autosave". One transaction: the store holds the whole save or
+  // none of it.
   Outcome save_project(ProjectList& list, model::Project project, Manual manual,
                        std::string_view label = {}, Session session = Session::write);
 

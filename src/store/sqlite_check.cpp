@@ -1,7 +1,9 @@
 #include "store/sqlite_check.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "store/private_files.hpp"
@@ -25,6 +27,34 @@ bool sound(sqlite3* db, const std::string& pragma) {
   return step == SQLITE_ROW && quick.text(0) == "ok";
 }
 
+// The tables of the file; nothing when they cannot be listed.
+std::optional<std::vector<std::string>> table_names(sqlite3* db) {
+  std::vector<std::string> tables;
+  Statement list(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+  if (!list.valid()) return std::nullopt;
+  for (;;) {
+    const int step = list.step();
+    if (step == SQLITE_DONE) break;
+    if (step != SQLITE_ROW) return std::nullopt;
+    tables.emplace_back(list.text(0));
+  }
+  return tables;
+}
+
+bool is_picture_table(std::string_view name) {
+  return std::find(std::begin(k_picture_tables), std::end(k_picture_tables), name) !=
+         std::end(k_picture_tables);
+}
+
+bool check_tables(sqlite3* db, const std::vector<std::string>& tables) {
+  for (const std::string& table : tables) {
+    // Table names come from the file itself; quoted as SQL identifiers all the same.
+    if (!sound(db, "PRAGMA quick_check(\"" + support::replace_all(table, "\"", "\"\"") + "\")"))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path check_marker(const std::filesystem::path& file) {
@@ -33,25 +63,12 @@ std::filesystem::path check_marker(const std::filesystem::path& file) {
   return marker;
 }
 
-bool quick_check(sqlite3* db, std::string_view left_out) {
-  if (left_out.empty()) return sound(db, "PRAGMA quick_check(1)");
-  std::vector<std::string> tables;
-  {
-    Statement list(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
-    if (!list.valid()) return false;
-    for (;;) {
-      const int step = list.step();
-      if (step == SQLITE_DONE) break;
-      if (step != SQLITE_ROW) return false;
-      if (list.text(0) != left_out) tables.emplace_back(list.text(0));
-    }
-  }
-  for (const std::string& table : tables) {
-    // Table names come from the file itself; quoted as SQL identifiers all the same.
-    if (!sound(db, "PRAGMA quick_check(\"" + support::replace_all(table, "\"", "\"\"") + "\")"))
-      return false;
-  }
-  return true;
+bool quick_check(sqlite3* db, Tables which) {
+  if (which == Tables::all) return sound(db, "PRAGMA quick_check(1)");
+  auto tables = table_names(db);
+  if (!tables) return false;
+  std::erase_if(*tables, is_picture_table);
+  return check_tables(db, *tables);
 }
 
 BlobCheck::BlobCheck(std::filesystem::path file, std::filesystem::path marker)
@@ -83,7 +100,10 @@ void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::pa
       std::lock_guard lock(m_mutex);
       m_db = db;
     }
-    const bool sound_pictures = sound(db, "PRAGMA quick_check(blobs)");
+    // A file made before a picture table lacks it: only those it has are checked.
+    auto tables = table_names(db);
+    if (tables) std::erase_if(*tables, [](const std::string& t) { return !is_picture_table(t); });
+    const bool sound_pictures = tables && check_tables(db, *tables);
     {
       std::lock_guard lock(m_mutex);
       m_db = nullptr;

@@ -17,14 +17,17 @@ namespace korvessa::store {
 // Where a damage found beside the work is noted for the next opening.
 [[nodiscard]] std::filesystem::path check_marker(const std::filesystem::path& file);
 
-inline constexpr std::string_view k_all_tables = "";
-inline constexpr std::string_view k_tables_but_pictures = "blobs";
+enum class Tables { all, but_pictures };
 
-// Whether SQLite's quick check finds the file sound: every table, or every table but
-// `left_out` (and its indexes) when that is not empty.
-[[nodiscard]] bool quick_check(sqlite3* db, std::string_view left_out);
+// The tables that hold picture bytes: the data URLs cut out of the rows, and the pictures kept
+// by hash.
+inline constexpr std::string_view k_picture_tables[] = {"blobs", "pictures"};
 
-// The quick check of the pictures' table, on a connection and thread of its own, started
+// Whether SQLite's quick check finds the file sound: every table, or every table but the
+// picture tables (and their indexes).
+[[nodiscard]] bool quick_check(sqlite3* db, Tables tables);
+
+// The quick check of the picture tables, on a connection and thread of its own, started
 // a moment after the store opens, so that start-up has the machine first. A damage it finds
 // is logged and noted beside the store file, so that the next opening checks the whole file
 // and repairs it.

@@ -75,7 +75,9 @@ Result<std::int64_t> SqliteStore::Impl::insert_element(std::string_view key,
   if (list_columns) {
     insert_item.bind_optional(8, string_member(columns, "name"))
         .bind_optional(9, string_member(columns, "updatedAt"))
-        .bind(10, static_cast<std::int64_t>(element.body.size()));
+        .bind(10, static_cast<std::int64_t>(element.body.size()))
+        .bind_optional(11, string_member(columns, "productName"))
+        .bind_optional(12, string_member(columns, "brand"));
   }
   KORVESSA_TRY(step_done(insert_item, "store: writing"));
   const std::int64_t id = sqlite3_last_insert_rowid(db());
@@ -196,6 +198,8 @@ Status SqliteStore::Impl::write_projects(std::string_view key,
     columns["projectId"] = p.id;
     columns["name"] = p.name;
     columns["updatedAt"] = p.updated_at;
+    columns["productName"] = p.product.name;
+    columns["brand"] = p.product.brand_name;
     auto id = insert_element(key, columns, element);
     if (!id.ok()) return id.error();
     CachedProject entry{project, *id, {}};

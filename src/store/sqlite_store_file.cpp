@@ -21,6 +21,8 @@ namespace korvessa::store {
 
 namespace {
 
+// Every table has a rowid: a damaged file's rows are copied in rowid order (see
+// copy_readable_rows).
 constexpr std::string_view k_schema = R"sql(
 CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS arrays(key TEXT PRIMARY KEY, items TEXT NOT NULL);
@@ -30,18 +32,29 @@ CREATE TABLE IF NOT EXISTS items(
   entry_id TEXT, project_id TEXT, at TEXT, label TEXT,
   body TEXT NOT NULL,
   slots TEXT NOT NULL,
-  name TEXT, updated_at TEXT, body_bytes INTEGER);
+  name TEXT, updated_at TEXT, body_bytes INTEGER, product_name TEXT, brand TEXT);
 CREATE INDEX IF NOT EXISTS items_entry ON items(key, project_id, at);
 CREATE TABLE IF NOT EXISTS blobs(hash TEXT PRIMARY KEY, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS blob_refs(item INTEGER NOT NULL, hash TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS blob_refs_item ON blob_refs(item);
 CREATE INDEX IF NOT EXISTS blob_refs_hash ON blob_refs(hash);
+CREATE TABLE IF NOT EXISTS pictures(hash TEXT PRIMARY KEY, bytes BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS picture_refs(owner TEXT NOT NULL, hash TEXT NOT NULL,
+  UNIQUE(owner, hash));
+CREATE INDEX IF NOT EXISTS picture_refs_hash ON picture_refs(hash);
 )sql";
 
-// The columns a project's row keeps beside its body, for the home list: a store made before
-// them gets them once, on opening (see Impl::add_list_columns).
-constexpr std::string_view k_list_columns[] = {"name TEXT", "updated_at TEXT",
-                                               "body_bytes INTEGER"};
+// The columns a project's row keeps beside its body, for the home list and its search: a
+// store made before them (all, or the last two) gets them once, on opening (see
+// add_list_columns).
+struct ListColumn {
+  std::string_view name, type;
+};
+constexpr ListColumn k_list_columns[] = {{"name", "TEXT"},
+                                         {"updated_at", "TEXT"},
+                                         {"body_bytes", "INTEGER"},
+                                         {"product_name", "TEXT"},
+                                         {"brand", "TEXT"}};
 
 Status exec(sqlite3* db, std::string_view sql) {
   char* message = nullptr;
@@ -58,23 +71,36 @@ Status step_done(sqlite3* db, Statement& statement, std::string_view what) {
   return Ok{};
 }
 
-// Whether the file's rows have the list columns.
+bool has_column(sqlite3* db, std::string_view name) {
+  Statement column(db, "SELECT 1 FROM pragma_table_info('items') WHERE name = ?1");
+  if (!column.valid()) return false;
+  column.bind(1, name);
+  return column.step() == SQLITE_ROW;
+}
+
+// Whether the file's rows have every list column.
 bool has_list_columns(sqlite3* db) {
-  Statement column(db, "SELECT 1 FROM pragma_table_info('items') WHERE name = 'body_bytes'");
-  return column.valid() && column.step() == SQLITE_ROW;
+  return std::all_of(std::begin(k_list_columns), std::end(k_list_columns),
+                     [&](const ListColumn& column) { return has_column(db, column.name); });
 }
 
 // Fills the list columns of every row that lacks them from its body, read once as JSON;
 // a row whose body cannot be read so keeps them empty (it is a damaged one, which the
-// list then leaves to the careful read). Inside a transaction.
+// list then leaves to the careful read). A project's row made before the search columns
+// has its name but no brand. Inside a transaction.
 Status fill_list_columns(sqlite3* db) {
-  Statement rows(db, "SELECT id, body, slots FROM items WHERE body_bytes IS NULL");
-  Statement fill(db, "UPDATE items SET name = ?2, updated_at = ?3, body_bytes = ?4 WHERE id = ?1");
+  Statement rows(db,
+                 "SELECT id, body, slots FROM items WHERE body_bytes IS NULL OR (name IS NOT NULL "
+                 "AND brand IS NULL)");
+  Statement fill(db,
+                 "UPDATE items SET name = ?2, updated_at = ?3, body_bytes = ?4, product_name = ?5, "
+                 "brand = ?6 WHERE id = ?1");
   if (!rows.valid() || !fill.valid()) return sqlite_error(db, SQLITE_ERROR, "store: upgrading");
   struct Filled {
     std::int64_t id;
     std::optional<std::string> name, updated_at;
     std::int64_t bytes;
+    std::optional<std::string> product_name, brand;
   };
   std::vector<Filled> filled;
   int rc;
@@ -92,11 +118,16 @@ Status fill_list_columns(sqlite3* db) {
     text.append(body, position);
     auto parsed = support::parse_json(text);
     if (!parsed.ok() || !parsed->is_object()) continue;
-    Filled row{rows.integer(0), std::nullopt, std::nullopt, static_cast<std::int64_t>(body.size())};
-    // A project reads a field that is no string as empty; other rows have neither.
+    Filled row{rows.integer(0), std::nullopt, std::nullopt, static_cast<std::int64_t>(body.size()),
+               std::nullopt,    std::nullopt};
+    // A project reads a field that is no string as empty; other rows have none of them.
     if (!parsed->contains("snapshot")) {
       row.name = support::get_string(*parsed, "name", "");
       row.updated_at = support::get_string(*parsed, "updatedAt", "");
+      const auto product = parsed->find("product");
+      const bool has_product = product != parsed->end() && product->is_object();
+      row.product_name = has_product ? support::get_string(*product, "name", "") : "";
+      row.brand = has_product ? support::get_string(*product, "brandName", "") : "";
     }
     filled.push_back(std::move(row));
   }
@@ -105,10 +136,23 @@ Status fill_list_columns(sqlite3* db) {
     fill.bind(1, row.id)
         .bind_optional(2, row.name)
         .bind_optional(3, row.updated_at)
-        .bind(4, row.bytes);
+        .bind(4, row.bytes)
+        .bind_optional(5, row.product_name)
+        .bind_optional(6, row.brand);
     KORVESSA_TRY(step_done(db, fill, "store: upgrading"));
   }
-  return Ok{};
+  // A project's row whose body cannot be read now is left to the careful read; it is not
+  // looked at again at every opening.
+  return exec(db,
+              "UPDATE items SET product_name = '', brand = '' WHERE name IS NOT NULL AND brand IS "
+              "NULL");
+}
+
+// Whether a project's row lacks the search columns' values: written by a program made
+// before them, on a file that has them (an older program run on the same data folder).
+bool has_unfilled_rows(sqlite3* db) {
+  Statement row(db, "SELECT 1 FROM items WHERE name IS NOT NULL AND brand IS NULL LIMIT 1");
+  return row.valid() && row.step() == SQLITE_ROW;
 }
 
 // Gives a file made before the list columns its columns, filled from the rows, in one
@@ -117,9 +161,11 @@ Status add_list_columns(sqlite3* db) {
   KORVESSA_TRY(exec(db, "BEGIN IMMEDIATE"));
   Status done = [&]() -> Status {
     // Another program may have done it while this one waited for the file.
-    if (has_list_columns(db)) return Ok{};
-    for (const std::string_view column : k_list_columns) {
-      KORVESSA_TRY(exec(db, "ALTER TABLE items ADD COLUMN " + std::string(column)));
+    if (has_list_columns(db) && !has_unfilled_rows(db)) return Ok{};
+    for (const ListColumn& column : k_list_columns) {
+      if (has_column(db, column.name)) continue;
+      KORVESSA_TRY(exec(db, "ALTER TABLE items ADD COLUMN " + std::string(column.name) + " " +
+                                std::string(column.type)));
     }
     return fill_list_columns(db);
   }();
@@ -179,7 +225,7 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
     return status;
   };
   if (impl->read_only) {
-    if (!quick_check(impl->connection.get(), k_all_tables)) {
+    if (!quick_check(impl->connection.get(), Tables::all)) {
       return make_error(ErrorCategory::io, "the store " + support::path_text(file) +
                                                " is damaged, and its folder is read-only");
     }
@@ -196,7 +242,7 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
   const std::filesystem::path marker = check_marker(file);
   std::error_code no_marker;
   const bool whole = !options.deferred_pictures || std::filesystem::exists(marker, no_marker);
-  if (!quick_check(impl->connection.get(), whole ? k_all_tables : k_tables_but_pictures)) {
+  if (!quick_check(impl->connection.get(), whole ? Tables::all : Tables::but_pictures)) {
     damaged = true;
     return make_error(ErrorCategory::io, "the store " + support::path_text(file) + " is damaged");
   }
@@ -207,7 +253,7 @@ Result<StoreFile> connect(const std::filesystem::path& file, const SqliteOptions
     KORVESSA_TRY(exec(impl->connection.get(), "PRAGMA max_page_count=" + std::to_string(pages)));
   }
   impl->list_columns = has_list_columns(impl->connection.get());
-  if (!impl->list_columns) {
+  if (!impl->list_columns || has_unfilled_rows(impl->connection.get())) {
     Status added = add_list_columns(impl->connection.get());
     if (added.ok()) {
       impl->list_columns = true;
@@ -263,8 +309,9 @@ Result<StoreFile> open_store_file(const std::filesystem::path& file, const Sqlit
   }
   auto fresh = connect(file, options, damaged);
   if (!fresh.ok()) return fresh.error();
-  const std::size_t rows = copy_readable_rows(kept, fresh->connection.get(),
-                                              {"kv", "arrays", "items", "blobs", "blob_refs"});
+  const std::size_t rows = copy_readable_rows(
+      kept, fresh->connection.get(),
+      {"kv", "arrays", "items", "blobs", "blob_refs", "pictures", "picture_refs"});
   // Rows of a file made before the list columns come without them.
   sqlite3* db = fresh->connection.get();
   if (exec(db, "BEGIN IMMEDIATE").ok()) {

@@ -85,14 +85,16 @@ struct SqliteStore::Impl {
     };
     const std::string_view insert =
         list_columns ? "INSERT INTO items(key, entry_id, project_id, at, label, body, slots, name, "
-                       "updated_at, body_bytes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"
+                       "updated_at, body_bytes, product_name, brand) VALUES(?1, ?2, ?3, ?4, ?5, "
+                       "?6, ?7, ?8, ?9, ?10, ?11, ?12)"
                      : "INSERT INTO items(key, entry_id, project_id, at, label, body, slots) "
                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
     // Without the list columns, every row reads as one the list cannot vouch for.
     const std::string_view summaries =
         list_columns ? "SELECT id, project_id, name, updated_at, body_bytes, length(CAST(body AS "
-                       "BLOB)), slots FROM items WHERE key = ?1"
-                     : "SELECT id, NULL, NULL, NULL, NULL, NULL, slots FROM items WHERE key = ?1";
+                       "BLOB)), slots, product_name, brand FROM items WHERE key = ?1"
+                     : "SELECT id, NULL, NULL, NULL, NULL, NULL, slots, NULL, NULL FROM items "
+                       "WHERE key = ?1";
     // clang-format off
     const Def defs[] = {
         {&get_kv,        "SELECT value FROM kv WHERE key = ?1"},

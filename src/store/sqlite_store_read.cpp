@@ -128,7 +128,7 @@ std::optional<std::vector<ProjectSummary>> SqliteStore::Impl::project_summaries(
     row.bind(1, key);
     int rc;
     while ((rc = row.step()) == SQLITE_ROW) {
-      for (int column = 1; column <= 5; ++column) {
+      for (const int column : {1, 2, 3, 4, 5, 7, 8}) {
         if (row.is_null(column)) return std::nullopt;
       }
       if (row.integer(4) != row.integer(5)) return std::nullopt;  // the body was cut
@@ -137,7 +137,8 @@ std::optional<std::vector<ProjectSummary>> SqliteStore::Impl::project_summaries(
       for (const Slot& slot : *places) pictures.emplace_back(slot.hash);
       rows.emplace_back(row.integer(0),
                         ProjectSummary{std::string(row.text(1)), std::string(row.text(2)),
-                                       std::string(row.text(3))});
+                                       std::string(row.text(3)), std::string(row.text(7)),
+                                       std::string(row.text(8))});
     }
     if (rc != SQLITE_DONE) return std::nullopt;
   }

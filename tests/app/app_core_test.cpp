@@ -284,7 +284,7 @@ TEST_F(AppCoreTest, OpeningSavesAndMovesTheProjectToTheTop) {
   ASSERT_NE(core().open(), nullptr);
   EXPECT_EQ(core().open()->app_language, "en");
   EXPECT_EQ(core().projects()[0]->id, "a");
-  EXPECT_EQ(core().listed_projects()[0].id, "a");
+  EXPECT_EQ(core().listed_projects().rows[0].id, "a");
   EXPECT_EQ(history_labels("a"), std::vector<std::string>{"language sync open"});
   EXPECT_EQ(core().preview_image(), nullptr);
 
@@ -379,7 +379,7 @@ TEST_F(AppCoreTest, HomeListShowsFiveRowsAndSortsByStoredName) {
   restart("en");
   auto ids = [&] {
     std::string out;
-    for (const auto& p : core().listed_projects()) out += p.name + ",";
+    for (const auto& p : core().listed_projects().rows) out += p.name + ",";
     return out;
   };
   EXPECT_EQ(ids(), "delta,Alpha,charlie,Bravo,echo,");
@@ -743,16 +743,17 @@ TEST_F(AppCoreTest, ChangingIndustryFillsOnlyEmptyTexts) {
   EXPECT_FALSE(core().open()->product.summary.empty());
 }
 
-TEST_F(AppCoreTest, ChangeProjectFillsFromTheDraftOnlyForTheNamedKeys) {
+TEST_F(AppCoreTest, ChangeProjectFillsFromTheDraftOnlyWhenAsked) {
   core().start("en");
   core().new_project();
-  core().change_project(Json{{"step", 2}});
+  core().change_project([](model::Project& p) { p.step = 2; });
   EXPECT_EQ(core().open()->step, 2);
   EXPECT_TRUE(core().open()->product.title.empty());
-  core().change_project(Json{{"scopeMode", "all"}});
+  core().change_project([](model::Project& p) { p.scope_mode = "all"; }, AppCore::DraftFill::yes);
   EXPECT_EQ(core().open()->scope_mode, "all");
   EXPECT_FALSE(core().open()->product.title.empty());
   EXPECT_FALSE(core().open()->product.name.empty());
+  EXPECT_EQ(core().open()->step, 2) << "the rest stays as it was";
 }
 
 TEST_F(AppCoreTest, ProviderChoiceAndDryRun) {
@@ -800,7 +801,7 @@ TEST_F(AppCoreTest, ExternalLinksAreCheckedAndFallBackToTheClipboard) {
 
   // The language of the message is the open project's.
   core().new_project();
-  core().change_project(Json{{"appLanguage", "tr"}});
+  core().change_project([](model::Project& p) { p.app_language = "tr"; });
   core().open_external_link("mailto:x");
   EXPECT_EQ(core().message(), "Platform bağlantısı geçersiz.");
 
@@ -962,24 +963,47 @@ TEST_F(AppCoreTest, AnOpenedBackupIsOfferedThenAddedBesideTheStoredProjects) {
   EXPECT_EQ(core().projects().size(), 5u);
 }
 
-TEST_F(AppCoreTest, ARestoreNeverPushesAStoredProjectOutOfAFullList) {
+// The reduced list is the last resort of a full store: the save goes on, and says what it did.
+TEST_F(AppCoreTest, ASaveThatCouldWriteOnlyTheReducedListTellsTheUser) {
   std::vector<model::Project> stored;
-  for (int i = 0; i < 99; ++i) stored.push_back(project("s" + std::to_string(i), "S"));
+  for (int i = 0; i < 45; ++i) {
+    model::Project p = project("s" + std::to_string(i), "S");
+    p.images.push_back(model::ProjectImage{"img",
+                                           "big.jpg",
+                                           "data:image/jpeg;base64," + std::string(230000, 'A'),
+                                           {"cover"},
+                                           "image/jpeg"});
+    stored.push_back(p);
+  }
+  store_projects(stored);
+  restart("en");
+  core().open_project("s0");
+  m_store.set_quota(std::size_t{1} << 20);
+  core().set_product_field("title", "typed while full");
+  EXPECT_EQ(core().save_status(), SaveStatus::saving);  // then saved: the write succeeded
+  ASSERT_TRUE(core().notice());
+  EXPECT_EQ(core().notice()->text.rfind("The disk is full: only the 40 newest projects", 0), 0u);
+  EXPECT_EQ(core().projects().size(), 45u) << "the run keeps every project";
+  m_store.set_quota(std::nullopt);
+  core().set_product_field("title", "typed with room again");
+  EXPECT_FALSE(core().notice() && core().notice()->text.rfind("The disk is full", 0) == 0);
+  EXPECT_EQ(support::parse_json(*m_store.get(store::k_projects_key))->size(), 45u);
+}
+
+TEST_F(AppCoreTest, ARestoreAddsEveryProjectBesideALongList) {
+  std::vector<model::Project> stored;
+  for (int i = 0; i < 100; ++i) stored.push_back(project("s" + std::to_string(i), "S"));
   store_projects(stored);
   restart("en");
   const std::string backup = model::backup_content(
       std::vector<model::Project>{project("x", "X"), project("y", "Y")}, k_start);
   (void)core().open_file("b.ppb", backup);
-  EXPECT_EQ(core().restore_offer(), 1u) << "room for one";
+  EXPECT_EQ(core().restore_offer(), 2u);
   (void)core().restore_backup();
-  EXPECT_EQ(core().projects().size(), 100u);
-  EXPECT_EQ(core().projects().back()->id, "s98") << "the oldest stored project stays";
-
-  (void)core().open_file("b.ppb", backup);
-  EXPECT_EQ(core().restore_offer(), 0u);
-  EXPECT_EQ(core().message(),
-            "The project list is full (at most 100 projects); no project can be added from the "
-            "backup.");
+  ASSERT_EQ(core().projects().size(), 102u);
+  EXPECT_EQ(core().projects().back()->id, "s99") << "the oldest stored project stays";
+  restart("en");
+  EXPECT_EQ(core().projects().size(), 102u);
 }
 
 TEST_F(AppCoreTest, HtmlPreviewEscapesTextsAndFallsBackToAFile) {

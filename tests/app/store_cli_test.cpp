@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
+#include "app/app_core.hpp"
 #include "store/data_dir.hpp"
 #include "store/local_store.hpp"
 #include "support/json.hpp"
@@ -140,6 +142,48 @@ TEST_F(StoreCli, ExportOfAStoredProjectGoesIntoTheExportLog) {
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("no stored project with id 'nope'"), std::string::npos) << unknown.err;
   EXPECT_EQ(run("export").status, 2);
+}
+
+TEST_F(StoreCli, AHundredAndFiftyImportsAndTwoNewProjectsAreAllListed) {
+  constexpr int k_imports = 150;
+  for (int i = 0; i < k_imports; ++i) {
+    const std::string n = std::to_string(i);
+    const ProgramRun imported = run(
+        "import " + write_file("p.json", R"({"id":"same-id","name":"Kit )" + n +
+                                             R"(","appLanguage":"en","product":{"name":"Lamp )" +
+                                             n + R"("}})"));
+    ASSERT_EQ(imported.status, 0) << i << ": " << imported.err;
+  }
+  {
+    auto db = store::open_store_in(m_dir / "data");
+    ASSERT_TRUE(db.ok());
+    support::SystemClock clock;
+    support::RandomIdGenerator ids(clock);
+    app::AppCore core({*db.value(), clock, ids, m_dir / "work"});
+    core.start("en");
+    // Start-up lists the projects from the store's columns: one is found by its product name.
+    (void)core.search_projects("lamp 137");
+    const app::HomeList found = core.listed_projects();
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_EQ(found.rows[0].name, "Kit 137");
+    EXPECT_EQ(found.listed, std::size_t(k_imports + 1));
+    (void)core.search_projects("");
+    core.new_project();
+    core.new_project();
+  }
+  const ProgramRun listed = run("projects --json");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  auto projects = support::parse_json(listed.out);
+  ASSERT_TRUE(projects.ok()) << listed.out;
+  // The demo project that the first start made is there too.
+  ASSERT_EQ(projects->size(), std::size_t(k_imports + 3));
+  std::set<std::string> names, ids;
+  for (const auto& p : *projects) {
+    names.insert(support::get_string(p, "name"));
+    ids.insert(support::get_string(p, "id"));
+  }
+  EXPECT_EQ(ids.size(), projects->size()) << "each import is a project of its own";
+  for (int i = 0; i < k_imports; ++i) EXPECT_TRUE(names.count("Kit " + std::to_string(i))) << i;
 }
 
 }  // namespace

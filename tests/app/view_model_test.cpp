@@ -36,17 +36,18 @@ class ViewModelTest : public ::testing::Test {
   void new_project_with_pictures(int count) {
     (void)m_core->start("en");
     act({{"type", "newProject"}});
-    Json images = Json::array();
     const std::string data =
         support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
+    std::vector<model::ProjectImage> images;
     for (int i = 1; i <= count; ++i) {
-      images.push_back({{"id", "img" + std::to_string(i)},
-                        {"name", "photo-" + std::to_string(i) + ".svg"},
-                        {"dataUrl", data},
-                        {"roles", Json::array()},
-                        {"mediaType", "image/svg+xml"}});
+      model::ProjectImage image;
+      image.id = "img" + std::to_string(i);
+      image.name = "photo-" + std::to_string(i) + ".svg";
+      image.data_url = data;
+      image.media_type = "image/svg+xml";
+      images.push_back(std::move(image));
     }
-    (void)m_core->change_project(Json{{"images", std::move(images)}});
+    (void)m_core->change_project([&](model::Project& p) { p.images = std::move(images); });
   }
 
   static const Json& field(const Json& fields, std::string_view key) {
@@ -98,6 +99,53 @@ TEST_F(ViewModelTest, HomeListOffersShowAllPastFiveProjectsAndFollowsTheSortTogg
   EXPECT_EQ(view["home"]["expandLabel"], "×");
   view = act({{"type", "toggleListOrder"}});
   EXPECT_EQ(view["home"]["sortLabel"], "Sort by date");
+}
+
+TEST_F(ViewModelTest, HomeSearchCountsWhatItFindsAndArchivedProjectsShowOnRequest) {
+  (void)m_core->start("en");
+  for (const char* name : {"Desk Lamp", "Tea Glass", "Old Lamp"}) {
+    act({{"type", "newProject"}});
+    act({{"type", "setProjectName"}, {"text", name}});
+    act({{"type", "closeProject"}});
+  }
+  const std::string old_id = m_core->projects().front()->id;
+  act({{"type", "archiveProject"}, {"id", old_id}});
+  struct Step {
+    Json action;
+    std::vector<std::string> names;
+    std::string count, archived_label;
+  };
+  const Step steps[] = {
+      {{{"type", "searchProjects"}, {"query", ""}},
+       {"Tea Glass", "Desk Lamp", "Korvessa Zidazir Demo Pack"},
+       "3 project(s)",
+       "Show archived (1)"},
+      {{{"type", "searchProjects"}, {"query", "lamp"}},
+       {"Desk Lamp"},
+       "1 of 3 project(s) found",
+       "Show archived (1)"},
+      {{{"type", "toggleArchived"}},
+       {"[Archived] Old Lamp", "Desk Lamp"},
+       "2 of 4 project(s) found",
+       "Hide archived"},
+      {{{"type", "searchProjects"}, {"query", "nothing like it"}},
+       {},
+       "0 of 4 project(s) found",
+       "Hide archived"},
+  };
+  for (const auto& step : steps) {
+    const Json view = act(step.action);
+    const Json& home = view["home"];
+    std::vector<std::string> names;
+    for (const auto& row : home["rows"]) names.push_back(row["name"]);
+    EXPECT_EQ(names, step.names) << step.action;
+    EXPECT_EQ(home["search"]["count"], step.count) << step.action;
+    EXPECT_EQ(home["search"]["archivedLabel"], step.archived_label) << step.action;
+    EXPECT_EQ(home["search"]["query"], step.action.value("query", home["search"]["query"]));
+  }
+  EXPECT_EQ(build_view_model(*m_core)["home"]["search"]["empty"], "No project matches the search.");
+  // The search and the choices are the run's: nothing was saved for them.
+  EXPECT_EQ(m_core->projects().size(), 4u);
 }
 
 TEST_F(ViewModelTest, ProductFormShowsLimitsCountsAndLocks) {
@@ -188,7 +236,10 @@ TEST_F(ViewModelTest, SalesLanguagesAndTheArchivedMarkerAreWordsOfTheInterfaceLa
     EXPECT_EQ(note.rfind(c.note_start, 0), 0u) << note;
 
     act({{"type", "closeProject"}});
-    const Json home = act({{"type", "archiveProject"}, {"id", model::k_demo_project_id}});
+    act({{"type", "archiveProject"}, {"id", model::k_demo_project_id}});
+    // Archived projects are listed on request.
+    const Json home = act({{"type", "toggleArchived"}});
+    ASSERT_EQ(home["home"]["rows"].size(), 1u);
     const std::string row = home["home"]["rows"][0]["name"];
     EXPECT_EQ(row.rfind(c.archived, 0), 0u) << row;
     EXPECT_EQ(m_core->projects()[0]->name.rfind("[Arşiv] ", 0), 0u);  // the stored name
@@ -270,12 +321,7 @@ TEST_F(ViewModelTest, ImagesAreAddressedNeverInlined) {
   image.data_url = support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
   image.roles = {"cover"};
   project.images.push_back(image);
-  Json change{{"images", Json::array({{{"id", image.id},
-                                       {"name", image.name},
-                                       {"dataUrl", image.data_url},
-                                       {"roles", image.roles},
-                                       {"mediaType", image.media_type}}})}};
-  (void)m_core->change_project(change);
+  (void)m_core->change_project([&](model::Project& p) { p.images = {image}; });
 
   for (int step : {2, 3}) {
     const Json view = act({{"type", "setStep"}, {"step", step}});

@@ -266,6 +266,42 @@ test("the project name follows the product name as it is typed", async () => {
   await page.locator(".step-bar").waitFor();
 });
 
+test("the home search finds a project by its product name, and archived ones show on request", async () => {
+  for (const product of ["Brass desk lamp", "Ceramic mug"]) {
+    await openNewProject();
+    await openStep(1);
+    const name = page.locator('[data-testid="field-name"]');
+    await name.fill(product);
+    await until(async () => (await view()).work.projectName === product);
+    await goHome();
+  }
+  const search = page.getByLabel("Search projects");
+  const count = page.locator('[data-testid="project-count"]');
+  assert.equal(await count.getAttribute("aria-live"), "polite");
+  assert.equal(await count.innerText(), "3 project(s)");
+  await search.click();
+  await page.keyboard.type("BRASS", { delay: 20 });
+  await until(async () => (await count.innerText()) === "1 of 3 project(s) found");
+  assert.deepEqual(await page.locator(".project-row strong").allInnerTexts(), ["Brass desk lamp"]);
+  assert.equal(await search.inputValue(), "BRASS", "the typed text stays as typed");
+  await search.fill("no such thing");
+  await page.getByText("No project matches the search.").waitFor();
+  await search.fill("");
+  await until(async () => (await page.locator(".project-row").count()) === 3);
+
+  // Archived, a project leaves the list until asked for.
+  const mug = page.locator(".project-row", { hasText: "Ceramic mug" });
+  await mug.locator(".row-actions-button").click();
+  await page.getByRole("menuitem", { name: "Archive" }).click();
+  await until(async () => (await page.locator(".project-row").count()) === 2);
+  const archived = page.locator('[data-testid="toggle-archived"]');
+  assert.equal(await archived.innerText(), "Show archived (1)");
+  await archived.click();
+  await page.locator(".project-row", { hasText: "[Archived] Ceramic mug" }).waitFor();
+  assert.equal(await archived.getAttribute("aria-pressed"), "true");
+  assert.equal(await count.innerText(), "3 project(s)");
+});
+
 test("the workspace menu and dropdowns close with Escape and give the focus back", async () => {
   await openNewProject();
   await page.locator(".menu-button").click();

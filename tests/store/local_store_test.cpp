@@ -169,18 +169,24 @@ TEST_P(LocalStoreTest, SaveNormalisesPutsFirstAndWritesListAndSession) {
   EXPECT_EQ(session.screen, "work");
 }
 
-TEST_P(LocalStoreTest, TheHundredAndFirstProjectDropsTheOneSavedLongestAgo) {
-  for (int i = 0; i < 101; ++i) {
+TEST_P(LocalStoreTest, SavingNeverDropsAnotherProjectHoweverLongTheList) {
+  // The history keeps 120 entries; well past that, and past the old list of 100, every
+  // project stays, and resaving an old one moves it to the front without dropping any.
+  constexpr int k_count = 130;
+  for (int i = 0; i < k_count; ++i) {
     m_clock.advance(1000);
-    ASSERT_TRUE(save(make_project(numbered("p", i), "P")).saved);
+    ASSERT_TRUE(save(make_project(numbered("p", i), "P"), Manual::yes).saved);
   }
-  ASSERT_EQ(m_list.size(), 100u);
-  EXPECT_EQ(m_list.front()->id, "p100");
-  EXPECT_EQ(m_list.back()->id, "p1");
+  m_clock.advance(1000);
+  ASSERT_TRUE(save(make_project(numbered("p", 0), "P")).saved);
+  ASSERT_EQ(m_list.size(), std::size_t(k_count));
+  EXPECT_EQ(m_list.front()->id, numbered("p", 0));
+  EXPECT_EQ(m_list.back()->id, numbered("p", 1));
   const auto ids = stored_project_ids();
-  ASSERT_EQ(ids.size(), 100u);
-  EXPECT_EQ(ids.front(), "p100");
-  EXPECT_EQ(ids.back(), "p1");
+  ASSERT_EQ(ids.size(), std::size_t(k_count));
+  EXPECT_EQ(ids.front(), numbered("p", 0));
+  EXPECT_EQ(ids.back(), numbered("p", 1));
+  EXPECT_EQ(read_history(*m_store).size(), k_max_history_entries);
 }
 
 TEST_P(LocalStoreTest, SnapshotsAreThrottledToOnePerNinetySecondsExceptManualSaves) {
@@ -275,6 +281,7 @@ TEST_P(LocalStoreTest, AFullStoreGetsTheReducedListAndTheSaveStillSucceeds) {
   edited.product.title = "edited";
   const auto outcome = save(edited);
   ASSERT_TRUE(outcome.saved) << outcome.error;
+  EXPECT_TRUE(outcome.reduced);
 
   const Json stored_list = stored(k_projects_key);
   ASSERT_EQ(stored_list.size(), 40u);
@@ -313,6 +320,7 @@ TEST(LocalStore, WhenTheReducedListIsRefusedTooTheSaveFails) {
   // The next save tries the full list again.
   const auto next = autosave.save_project(list, *list[0], Manual::no);
   EXPECT_TRUE(next.saved);
+  EXPECT_FALSE(next.reduced);
   EXPECT_NE(store.get(k_projects_key)->find("lost"), std::string::npos);
 }
 

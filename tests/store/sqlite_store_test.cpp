@@ -503,8 +503,11 @@ TEST_F(SqliteOnly, ADamagedPictureCostsThePictureNotItsProject) {
 TEST_F(SqliteOnly, ProjectSummariesAreTheLoadedProjectsFields) {
   auto store = open();
   EXPECT_EQ(read_project_summaries(*store), std::nullopt);  // nothing stored yet
-  model::Project odd =
-      model::project_from_json(Json{{"id", "q\"uote"}, {"name", "Ördek 😀\n"}, {"updatedAt", 5}});
+  model::Project odd = model::project_from_json(
+      Json{{"id", "q\"uote"},
+           {"name", "Ördek 😀\n"},
+           {"updatedAt", 5},
+           {"product", Json{{"name", "Çay 'bardağı'"}, {"brandName", 7}}}});
   ProjectList list = {project_ptr("a", "A", {big_data_url('a', 9000)}),
                       std::make_shared<const model::Project>(odd), project_ptr("c", "")};
   ASSERT_TRUE(write_projects(*store, list).ok());
@@ -515,7 +518,10 @@ TEST_F(SqliteOnly, ProjectSummariesAreTheLoadedProjectsFields) {
     EXPECT_EQ((*summaries)[i].id, list[i]->id);
     EXPECT_EQ((*summaries)[i].name, list[i]->name);
     EXPECT_EQ((*summaries)[i].updated_at, list[i]->updated_at);
+    EXPECT_EQ((*summaries)[i].product_name, list[i]->product.name);
+    EXPECT_EQ((*summaries)[i].brand, list[i]->product.brand_name);
   }
+  EXPECT_EQ((*summaries)[1].product_name, "Çay 'bardağı'");
   // A long name is read whole.
   ASSERT_TRUE(
       write_projects(*store, ProjectList{project_ptr("long", std::string(9000, 'n'))}).ok());
@@ -527,9 +533,19 @@ TEST_F(SqliteOnly, ProjectSummariesAreTheLoadedProjectsFields) {
   EXPECT_EQ(read_project_summaries(memory), std::nullopt);
 }
 
-// Takes the list columns out of the store file of `dir` again: the file is then as a store
-// made before them left it.
-void drop_list_columns(const std::filesystem::path& dir) {
+// Takes list columns out of the store file of `dir` again: the file is then as a store
+// made before them left it. By default all of them; the search columns alone give the
+// layout of the release before them.
+// With `values`, the columns stay and lose their values, as rows an older program wrote on
+// the upgraded file have them.
+enum class Dropped { all, search, values };
+void drop_list_columns(const std::filesystem::path& dir, Dropped dropped = Dropped::all) {
+  if (dropped == Dropped::values) {
+    run_sql(dir, "UPDATE items SET product_name = NULL, brand = NULL");
+    return;
+  }
+  run_sql(dir, "ALTER TABLE items DROP COLUMN product_name; ALTER TABLE items DROP COLUMN brand;");
+  if (dropped == Dropped::search) return;
   run_sql(dir,
           "ALTER TABLE items DROP COLUMN name; ALTER TABLE items DROP COLUMN updated_at; "
           "ALTER TABLE items DROP COLUMN body_bytes;");
@@ -538,90 +554,111 @@ void drop_list_columns(const std::filesystem::path& dir) {
 std::int64_t list_column_count(const std::filesystem::path& dir) {
   return count_rows(dir,
                     "pragma_table_info('items') WHERE name IN ('name', 'updated_at', "
-                    "'body_bytes')");
+                    "'body_bytes', 'product_name', 'brand')");
 }
 
-// Everything a store made before the list columns holds is there after they are added:
-// every project with its pictures (read deferred as well), the damaged row and the row set
-// aside earlier, the history with its snapshots, the export log, the session and the
-// language. The home list then reads from the columns.
+// Everything a store made before the list columns (all of them, or the search columns alone)
+// holds is there after they are added: every project with its pictures (read deferred as
+// well), the damaged row and the row set aside earlier, the history with its snapshots, the
+// export log, the session and the language. The home list then reads from the columns.
 TEST_F(SqliteOnly, AStoreMadeBeforeTheListColumnsGetsThemAndLosesNothing) {
-  support::FixedClock clock{1765000000000};
-  support::SequenceIdGenerator ids;
-  const std::string cover = big_data_url('c', 150000);
-  {
-    auto store = open();
-    ASSERT_TRUE(
-        write_projects(*store, ProjectList{project_ptr("a", "A", {cover}),
-                                           project_ptr("x", "X", {big_data_url('x', 9000)})})
-            .ok());
-    run_sql(m_dir.path(),
-            "UPDATE items SET body = substr(body, 1, 30) WHERE project_id = 'x' AND key = "
-            "'korvessa.publish.s14.state'");
-    ASSERT_EQ(load_projects(*store, clock, ids).report.unreadable, 1u);  // "x" set aside
-    const ProjectList list = {project_ptr("a", "A", {cover}),
-                              project_ptr("b", "Ördek \"B\"", {cover, big_data_url('b', 9000)}),
-                              project_ptr("d", "D", {big_data_url('d', 9000)})};
-    ASSERT_TRUE(write_projects(*store, list).ok());
-    add_history_entry(*store, *list[0], k_label_manual_save, clock, ids);
-    add_history_entry(*store, *list[1], k_label_autosave, clock, ids);
-    model::ExportRecord record;
-    record.id = "e1";
-    record.project_id = "b";
-    record.file_name = "b.zip";
-    ASSERT_TRUE(add_export_record(*store, record).ok());
-    write_session(*store, "b", "work", clock);
-    write_interface_language(*store, "en");
-    run_sql(m_dir.path(),
-            "UPDATE items SET body = substr(body, 1, 30) WHERE project_id = 'd' AND key = "
-            "'korvessa.publish.s14.state'");
-  }
-  std::vector<std::string> texts_before;
-  std::vector<model::Project> projects_before;
-  {
-    auto store = open();
-    for (std::string_view key : {k_history_key, k_exports_key, k_session_key, k_language_key}) {
-      texts_before.push_back(store->get(key).value_or("(missing)"));
+  for (const Dropped dropped : {Dropped::all, Dropped::search, Dropped::values}) {
+    SCOPED_TRACE(dropped == Dropped::all      ? "all list columns"
+                 : dropped == Dropped::search ? "the search columns"
+                                              : "the search columns' values");
+    std::filesystem::remove_all(m_dir.path());
+    std::filesystem::create_directories(m_dir.path());
+    support::FixedClock clock{1765000000000};
+    support::SequenceIdGenerator ids;
+    const std::string cover = big_data_url('c', 150000);
+    {
+      auto store = open();
+      ASSERT_TRUE(
+          write_projects(*store, ProjectList{project_ptr("a", "A", {cover}),
+                                             project_ptr("x", "X", {big_data_url('x', 9000)})})
+              .ok());
+      run_sql(m_dir.path(),
+              "UPDATE items SET body = substr(body, 1, 30) WHERE project_id = 'x' AND key = "
+              "'korvessa.publish.s14.state'");
+      ASSERT_EQ(load_projects(*store, clock, ids).report.unreadable, 1u);  // "x" set aside
+      model::Project b = *project_ptr("b", "Ördek \"B\"", {cover, big_data_url('b', 9000)});
+      b.product.name = "Çay bardağı";
+      b.product.brand_name = "Işık % _Atölye";
+      const ProjectList list = {project_ptr("a", "A", {cover}),
+                                std::make_shared<const model::Project>(b),
+                                project_ptr("d", "D", {big_data_url('d', 9000)})};
+      ASSERT_TRUE(write_projects(*store, list).ok());
+      add_history_entry(*store, *list[0], k_label_manual_save, clock, ids);
+      add_history_entry(*store, *list[1], k_label_autosave, clock, ids);
+      model::ExportRecord record;
+      record.id = "e1";
+      record.project_id = "b";
+      record.file_name = "b.zip";
+      ASSERT_TRUE(add_export_record(*store, record).ok());
+      write_session(*store, "b", "work", clock);
+      write_interface_language(*store, "en");
+      run_sql(m_dir.path(),
+              "UPDATE items SET body = substr(body, 1, 30) WHERE project_id = 'd' AND key = "
+              "'korvessa.publish.s14.state'");
     }
-    const ProjectsRead read = read_projects(*store);
-    ASSERT_EQ(read.damaged.size(), 1u);
-    projects_before = read.projects;
-  }
-  const std::int64_t rows_before = count_rows(m_dir.path(), "items");
-  const std::int64_t pictures_before = count_rows(m_dir.path(), "blobs");
-  drop_list_columns(m_dir.path());
-  ASSERT_EQ(list_column_count(m_dir.path()), 0);
+    std::vector<std::string> texts_before;
+    std::vector<model::Project> projects_before;
+    {
+      auto store = open();
+      for (std::string_view key : {k_history_key, k_exports_key, k_session_key, k_language_key}) {
+        texts_before.push_back(store->get(key).value_or("(missing)"));
+      }
+      const ProjectsRead read = read_projects(*store);
+      ASSERT_EQ(read.damaged.size(), 1u);
+      projects_before = read.projects;
+    }
+    const std::int64_t rows_before = count_rows(m_dir.path(), "items");
+    const std::int64_t pictures_before = count_rows(m_dir.path(), "blobs");
+    drop_list_columns(m_dir.path(), dropped);
+    ASSERT_EQ(list_column_count(m_dir.path()), dropped == Dropped::all      ? 0
+                                               : dropped == Dropped::search ? 3
+                                                                            : 5);
 
-  auto store = open({.on_damage = OnDamage::recover, .deferred_pictures = true});
-  EXPECT_EQ(list_column_count(m_dir.path()), 3);
-  EXPECT_EQ(count_rows(m_dir.path(), "items"), rows_before);
-  EXPECT_EQ(count_rows(m_dir.path(), "blobs"), pictures_before);
-  EXPECT_EQ(count_rows(m_dir.path(), "items WHERE key LIKE '%#set-aside'"), 1);
-  std::vector<std::string> texts_after;
-  for (std::string_view key : {k_history_key, k_exports_key, k_session_key, k_language_key}) {
-    texts_after.push_back(store->get(key).value_or("(missing)"));
-  }
-  EXPECT_EQ(texts_after, texts_before);
-  ASSERT_EQ(read_history(*store).size(), 2u);
-  const auto snapshot = read_history_snapshot(*store, "b", read_history(*store, "b")[0].id);
-  ASSERT_TRUE(snapshot);
-  EXPECT_EQ(snapshot->images.size(), 2u);
+    auto store = open({.on_damage = OnDamage::recover, .deferred_pictures = true});
+    EXPECT_EQ(list_column_count(m_dir.path()), 5);
+    // Filled on opening, before anything else writes the rows again.
+    EXPECT_EQ(count_rows(m_dir.path(),
+                         "items WHERE project_id = 'b' AND key = "
+                         "'korvessa.publish.s14.state' AND brand = 'Işık % _Atölye'"),
+              1);
+    EXPECT_EQ(count_rows(m_dir.path(), "items WHERE name IS NOT NULL AND brand IS NULL"), 0);
+    EXPECT_EQ(count_rows(m_dir.path(), "items"), rows_before);
+    EXPECT_EQ(count_rows(m_dir.path(), "blobs"), pictures_before);
+    EXPECT_EQ(count_rows(m_dir.path(), "items WHERE key LIKE '%#set-aside'"), 1);
+    std::vector<std::string> texts_after;
+    for (std::string_view key : {k_history_key, k_exports_key, k_session_key, k_language_key}) {
+      texts_after.push_back(store->get(key).value_or("(missing)"));
+    }
+    EXPECT_EQ(texts_after, texts_before);
+    ASSERT_EQ(read_history(*store).size(), 2u);
+    const auto snapshot = read_history_snapshot(*store, "b", read_history(*store, "b")[0].id);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->images.size(), 2u);
 
-  // The damaged row is still there for the careful read to find and keep.
-  EXPECT_EQ(read_project_summaries(*store), std::nullopt);
-  const LoadedProjects loaded = load_projects(*store, clock, ids);
-  EXPECT_EQ(loaded.report.unreadable, 1u);
-  ASSERT_EQ(loaded.list.size(), projects_before.size());
-  for (std::size_t i = 0; i < projects_before.size(); ++i) {
-    EXPECT_EQ(model::to_json(*loaded.list[i]), model::to_json(projects_before[i]))
-        << projects_before[i].id;
+    // The damaged row is still there for the careful read to find and keep.
+    EXPECT_EQ(read_project_summaries(*store), std::nullopt);
+    const LoadedProjects loaded = load_projects(*store, clock, ids);
+    EXPECT_EQ(loaded.report.unreadable, 1u);
+    ASSERT_EQ(loaded.list.size(), projects_before.size());
+    for (std::size_t i = 0; i < projects_before.size(); ++i) {
+      EXPECT_EQ(model::to_json(*loaded.list[i]), model::to_json(projects_before[i]))
+          << projects_before[i].id;
+    }
+    const auto summaries = read_project_summaries(*store);
+    ASSERT_TRUE(summaries);
+    ASSERT_EQ(summaries->size(), 2u);
+    EXPECT_EQ((*summaries)[1].id, "b");
+    EXPECT_EQ((*summaries)[1].name, "Ördek \"B\"");
+    EXPECT_EQ((*summaries)[1].updated_at, projects_before[1].updated_at);
+    EXPECT_EQ((*summaries)[1].product_name, "Çay bardağı");
+    EXPECT_EQ((*summaries)[1].brand, "Işık % _Atölye");
+    EXPECT_EQ((*summaries)[0].product_name, "");
   }
-  const auto summaries = read_project_summaries(*store);
-  ASSERT_TRUE(summaries);
-  ASSERT_EQ(summaries->size(), 2u);
-  EXPECT_EQ((*summaries)[1].id, "b");
-  EXPECT_EQ((*summaries)[1].name, "Ördek \"B\"");
-  EXPECT_EQ((*summaries)[1].updated_at, projects_before[1].updated_at);
 }
 
 // When the columns cannot be added (here the store is full), the file is left as it was and
@@ -653,7 +690,7 @@ TEST_F(SqliteOnly, AStoreThatCannotGetTheListColumnsIsUsedAsItIs) {
     EXPECT_EQ(read_history(*store).size(), 1u);
   }
   auto store = open();
-  EXPECT_EQ(list_column_count(m_dir.path()), 3);
+  EXPECT_EQ(list_column_count(m_dir.path()), 5);
   const auto summaries = read_project_summaries(*store);
   ASSERT_TRUE(summaries);
   ASSERT_EQ(summaries->size(), list.size());
@@ -1091,7 +1128,7 @@ TEST_F(SqliteOnly, AnOpeningKilledWhileAddingTheListColumnsLeavesTheStoreWhole) 
     ASSERT_EQ(waitpid(child, &status, 0), child);
     auto store = open();
     ASSERT_TRUE(store);
-    EXPECT_EQ(list_column_count(m_dir.path()), 3) << "round " << round;
+    EXPECT_EQ(list_column_count(m_dir.path()), 5) << "round " << round;
     const ProjectsRead read = read_projects(*store);
     EXPECT_TRUE(read.damaged.empty()) << "round " << round;
     ASSERT_EQ(read.projects.size(), list.size()) << "round " << round;

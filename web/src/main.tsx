@@ -21,7 +21,7 @@ import {
   watchOutsideChanges,
 } from "./api";
 import type { HomeView, NoticeView, RestoreOfferView, WaitingPackView } from "./view";
-import { ActionButton, Dropdown, RowMenu } from "./controls";
+import { ActionButton, Dropdown, RowMenu, TextInput } from "./controls";
 import { landPending } from "./fix_focus";
 import { LongWorkBars } from "./progress";
 import { dateTime } from "./util";
@@ -71,7 +71,8 @@ function Home({ view, home }: { view: View; home: HomeView }) {
             )}
           </div>
         </div>
-        {home.rows.length === 0 && <p class="muted">{t.noProject}</p>}
+        <ProjectSearch search={home.search} />
+        {home.rows.length === 0 && <p class="muted">{home.search.empty}</p>}
         {home.rows.map((row) => (
           <div class="project-row" key={row.id} data-project-id={row.id}>
             <button type="button" class="project-open" onClick={() => act(row.open)}>
@@ -111,6 +112,29 @@ function Home({ view, home }: { view: View; home: HomeView }) {
         />
       )}
     </main>
+  );
+}
+
+// The list's search field, its count (read out politely as it changes) and the switch for
+// archived projects.
+function ProjectSearch({ search }: { search: HomeView["search"] }) {
+  return (
+    <div class="project-search">
+      <label for="project-search">{search.label}</label>
+      <div class="project-search-row">
+        <TextInput id="project-search" value={search.query} placeholder={search.hint} testId="project-search"
+          describedBy="project-count" onText={(query) => act({ type: "searchProjects", query })} />
+        {search.archivedLabel !== null && (
+          <button type="button" class="ghost" aria-pressed={search.archivedShown}
+            onClick={() => act({ type: "toggleArchived" })} data-testid="toggle-archived">
+            {search.archivedLabel}
+          </button>
+        )}
+      </div>
+      <p id="project-count" class="muted project-count" role="status" aria-live="polite" data-testid="project-count">
+        {search.count}
+      </p>
+    </div>
   );
 }
 
