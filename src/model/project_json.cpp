@@ -171,7 +171,7 @@ ProjectImage image_from_json(const Json& value) {
   return image;
 }
 
-Project project_from_json(Json&& value, const DeferredTexts& deferred) {
+Project project_from_json(Json&& value) {
   // The data URLs move out of the items first, each to be put into its item afterwards.
   std::vector<std::pair<std::size_t, std::string>> data_urls;  // item index, text
   auto images = value.is_object() ? value.find("images") : value.end();
@@ -188,10 +188,7 @@ Project project_from_json(Json&& value, const DeferredTexts& deferred) {
     }
   }
   Project p = project_from_json(std::as_const(value));
-  for (auto& [index, text] : data_urls) {
-    std::optional<support::SharedText> later = deferred ? deferred(text) : std::nullopt;
-    p.images[index].data_url = later ? std::move(*later) : support::SharedText(std::move(text));
-  }
+  for (auto& [index, text] : data_urls) p.images[index].data_url = std::move(text);
   return p;
 }
 
@@ -301,9 +298,7 @@ Json image_json(const ProjectImage& image, const std::string& data_url) {
 
 Json to_json(const ProjectImage& image) { return image_json(image, image.data_url); }
 
-Json to_json(const Project& p) { return to_json(p, {}); }
-
-Json to_json(const Project& p, const DataUrlStandIn& stand_in) {
+Json to_json(const Project& p) {
   Writer w(p.absent_keys);
   w.text("id", p.id);
   w.text("name", p.name);
@@ -324,9 +319,7 @@ Json to_json(const Project& p, const DataUrlStandIn& stand_in) {
   w.put("product", to_json(p.product), is_blank(p.product));
   Json images = Json::array();
   for (std::size_t i = 0; i < p.images.size(); ++i) {
-    const ProjectImage& image = p.images[i];
-    std::optional<std::string> text = stand_in ? stand_in(i, image) : std::nullopt;
-    images.push_back(text ? image_json(image, *text) : to_json(image));
+    images.push_back(to_json(p.images[i]));
   }
   w.put("images", std::move(images), p.images.empty());
   w.texts("lockedFields", p.locked_fields);

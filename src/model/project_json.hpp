@@ -21,19 +21,11 @@ namespace korvessa::model {
 // `value` that is not an object reads as a project whose every named key is absent.
 [[nodiscard]] Project project_from_json(const support::Json& value);
 // The same, taking the large texts (the items' data URLs) over instead of copying them.
-// `deferred` may turn a data URL into a text read later (a store's mark for a picture).
-using DeferredTexts = std::function<std::optional<support::SharedText>(const std::string&)>;
-[[nodiscard]] Project project_from_json(support::Json&& value, const DeferredTexts& deferred = {});
+[[nodiscard]] Project project_from_json(support::Json&& value);
 
 [[nodiscard]] support::Json to_json(const ProductInfo& product);
 [[nodiscard]] support::Json to_json(const ProjectImage& image);
 [[nodiscard]] support::Json to_json(const Project& project);
-
-// A text to write in place of the data URL of the item at `index`, or nullopt to write the
-// data URL itself: a store that keeps large texts apart writes a mark where each goes.
-using DataUrlStandIn =
-    std::function<std::optional<std::string>(std::size_t index, const ProjectImage& image)>;
-[[nodiscard]] support::Json to_json(const Project& project, const DataUrlStandIn& stand_in);
 
 // Named keys of each record, in the order they are written.
 inline constexpr std::string_view k_project_keys[] = {"id",

@@ -29,6 +29,17 @@ model::Project without_images_longer_than(model::Project project, std::size_t li
   return project;
 }
 
+// The project `element` holds, each picture the store left a mark for turned into the text
+// it reads when first used.
+model::Project project_of(support::Json&& element, const ArrayRead& read) {
+  model::Project project = model::project_from_json(std::move(element));
+  if (!read.deferred_text) return project;
+  for (model::ProjectImage& image : project.images) {
+    if (auto later = read.deferred_text(image.data_url.str())) image.data_url = std::move(*later);
+  }
+  return project;
+}
+
 }  // namespace
 
 ProjectsRead read_projects(KeyValueStore& store, Strays strays) {
@@ -38,14 +49,14 @@ ProjectsRead read_projects(KeyValueStore& store, Strays strays) {
   out.damaged_pictures = std::move(read.damaged_pictures);
   for (auto& element : read.elements) {
     if (element.is_object()) {
-      out.projects.push_back(model::project_from_json(std::move(element), read.deferred_text));
+      out.projects.push_back(project_of(std::move(element), read));
     } else {
       out.damaged.push_back({support::stringify(element, 0), "not a project", std::nullopt});
     }
   }
   for (auto& element : read.strays) {
     if (element.is_object()) {
-      out.strays.push_back(model::project_from_json(std::move(element), read.deferred_text));
+      out.strays.push_back(project_of(std::move(element), read));
     }
   }
   return out;

@@ -284,20 +284,22 @@ struct SqliteStore::Impl {
                              KnownHash&& known_hash) {
     SplitElement out;
     image_of.clear();
-    support::Json element =
-        model::to_json(p, [&](std::size_t index, const model::ProjectImage& image) {
-          std::optional<std::string> stand_in;
-          // A picture this store handed out deferred is large and stored under its hash,
-          // whether it was read since or not.
-          const bool stored = marks.own_hash(image.data_url).has_value();
-          if (!stored && image.data_url.size() < k_blob_min_bytes) return stand_in;
-          stand_in = marks.marker(image_of.size());
-          image_of.push_back(index);
-          const bool unread = stored && !image.data_url.ready();
-          out.contents.emplace_back(unread ? std::string_view() : image.data_url.str());
-          out.unread.push_back(unread ? &image.data_url : nullptr);
-          return stand_in;
-        });
+    // A copy with a mark in place of each large data URL: its other texts are shared with
+    // `p`, so nothing large is copied.
+    model::Project marked = p;
+    for (std::size_t index = 0; index < p.images.size(); ++index) {
+      const model::ProjectImage& image = p.images[index];
+      // A picture this store handed out deferred is large and stored under its hash,
+      // whether it was read since or not.
+      const bool stored = marks.own_hash(image.data_url).has_value();
+      if (!stored && image.data_url.size() < k_blob_min_bytes) continue;
+      marked.images[index].data_url = marks.marker(image_of.size());
+      image_of.push_back(index);
+      const bool unread = stored && !image.data_url.ready();
+      out.contents.emplace_back(unread ? std::string_view() : image.data_url.str());
+      out.unread.push_back(unread ? &image.data_url : nullptr);
+    }
+    support::Json element = model::to_json(marked);
     if (!marks.cut_out_marks(support::stringify(element, 0), out, known_hash)) {
       image_of.clear();
       return SplitElement{support::stringify(model::to_json(p), 0), {}, {}, {}, {}};

@@ -300,6 +300,17 @@ test("the home search finds a project by its product name, and archived ones sho
   await page.locator(".project-row", { hasText: "[Archived] Ceramic mug" }).waitFor();
   assert.equal(await archived.getAttribute("aria-pressed"), "true");
   assert.equal(await count.innerText(), "3 project(s)");
+  // The search, its count and the switch leave axe-core nothing to find, in either language.
+  await search.fill("mug");
+  for (const lang of ["en", "tr"]) {
+    await setLanguage(lang);
+    for (const width of [1180, 390]) {
+      await page.setViewportSize({ width, height: 820 });
+      assert.deepEqual(await axeFindings(), [], `${lang} ${width}`);
+    }
+  }
+  assert.equal(await page.getByLabel("Projelerde ara").inputValue(), "mug");
+  assert.equal(await count.innerText(), "3 projeden 1 tanesi bulundu");
 });
 
 test("the workspace menu and dropdowns close with Escape and give the focus back", async () => {
