@@ -10,8 +10,11 @@ std::string spreadsheet_safe(std::string_view text) {
     case '-':
     case '@':
     case '\t':
-    case '\r':
-      return "'" + std::string(text);
+    case '\r': {
+      std::string out = "'";
+      out += text;
+      return out;
+    }
     default:
       return std::string(text);
   }

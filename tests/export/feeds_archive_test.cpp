@@ -16,6 +16,9 @@
 namespace korvessa::export_ {
 namespace {
 
+using test_support::read_with_libzip;
+using test_support::ReadEntry;
+
 class FeedsArchiveTest : public support::testing::ScratchTest {
  protected:
   std::vector<ReadEntry> export_of(const model::Project& project, const std::string& file) {
