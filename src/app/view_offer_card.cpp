@@ -111,7 +111,7 @@ OfferCardView offer_card(const AppCore& core, const model::Project& project) {
   for (std::size_t k = 0; k < variants.options.size(); ++k) {
     const std::string label = filled(text(lang, "variantOption"), "n", std::to_string(k + 1));
     table.options.push_back(OfferInputView{
-        .key = "option" + std::to_string(k),
+        .key = filled("option{n}", "n", std::to_string(k)),
         .label = label,
         .value = variants.options[k],
         .input_mode = "text",
@@ -143,8 +143,8 @@ OfferCardView offer_card(const AppCore& core, const model::Project& project) {
           .edit = action_awaiting_text<"setVariantCell", "row", "column">(r, column)};
     };
     for (std::size_t k = 0; k < variants.options.size(); ++k) {
-      view_row.cells.push_back(
-          cell("value" + std::to_string(k), k < row.values.size() ? row.values[k] : "", "text"));
+      view_row.cells.push_back(cell(filled("value{n}", "n", std::to_string(k)),
+                                    k < row.values.size() ? row.values[k] : "", "text"));
       view_row.cells.back().label = table.columns[k] + ", " + view_row.label;
     }
     const std::string own_values[] = {shown(row.sku), shown_decimal(row.price, lang),

@@ -11,7 +11,7 @@ std::string spreadsheet_safe(std::string_view text) {
     case '@':
     case '\t':
     case '\r': {
-      std::string out(1, '\'');
+      std::string out = "'";
       out += text;
       return out;
     }

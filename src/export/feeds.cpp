@@ -168,6 +168,14 @@ class Row {
   OneLine m_one_line;
 };
 
+// The parts one after the other (GCC 12 warns wrongly of overlapping copies in the
+// literal + temporary form).
+std::string concat_parts(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out += part;
+  return out;
+}
+
 std::string joined(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
   for (const std::string& item : items) {
@@ -341,10 +349,10 @@ std::vector<std::vector<std::string>> shopify_rows(const FeedProject& item,
         row.value("Option1 value", "Default Title");
       }
       for (std::size_t k = 0; k < o.options.size(); ++k)
-        row.text("Option" + std::to_string(k + 1) + " name", o.options[k]);
+        row.text(concat_parts({"Option", std::to_string(k + 1), " name"}), o.options[k]);
     }
     for (std::size_t k = 0; k < o.options.size(); ++k)
-      row.text("Option" + std::to_string(k + 1) + " value", row_value(variant, k));
+      row.text(concat_parts({"Option", std::to_string(k + 1), " value"}), row_value(variant, k));
     row.text("SKU", text_or(v.sku));
     row.text("Barcode", text_or(v.gtin));
     row.value("Price", text_or(v.price));
@@ -501,7 +509,7 @@ std::vector<std::vector<std::string>> merchant_rows(const FeedProject& item,
     Row row(k_merchant_columns, OneLine::yes);
     std::string id = o.rows.empty()
                          ? o.offer.sku.value_or(std::string(handle))
-                         : variant.sku.value_or(std::string(handle) + "-" + std::to_string(i + 1));
+                         : variant.sku.value_or(concat_parts({handle, "-", std::to_string(i + 1)}));
     row.text("id", cut_at_word(id, k_merchant_id_max));
     if (!o.rows.empty()) row.text("item_group_id", cut_at_word(handle, k_merchant_id_max));
     std::string full_title = o.rows.empty() ? title : title + " - " + joined_values(variant);
@@ -606,10 +614,7 @@ std::string feed_file(FeedFormat format, std::span<const FeedProject> items) {
     // Shopify's handles take letters, digits and dashes only.
     std::string handle = slug(product.title.empty() ? product.name : product.title);
     std::replace(handle.begin(), handle.end(), '.', '-');
-    if (int n = ++seen[handle]; n > 1) {
-      handle += '-';
-      handle += std::to_string(n);
-    }
+    if (int n = ++seen[handle]; n > 1) handle.append("-").append(std::to_string(n));
     for (const std::vector<std::string>& row : feed_rows(format, item, handle))
       out += csv_record(row, separator);
   }

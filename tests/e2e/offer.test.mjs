@@ -135,3 +135,29 @@ test("the Offer card and the variant table are filled by keyboard and land in th
   const merchant = execFileSync("unzip", ["-p", archive, "Feeds/google-merchant-products.tsv"], { encoding: "utf8" });
   assert.match(merchant, /\t13\.00 EUR\t/);
 });
+
+test("a Turkish interface shows the decimal comma and stores the dot; axe-core finds nothing", async () => {
+  await page.locator(".hero .primary").click();
+  await page.locator(".step-bar").waitFor();
+  await openStepOf(page, 1);
+  await tabTo('[data-testid="offer-card"] > summary');
+  await page.keyboard.press("Enter");
+  await tabTo("#offer-price");
+  await page.keyboard.type("12,90");
+  await until(async () => (await card()).fields[0].value === "12,90");
+  // Stored with a dot: a comma stored would not be a decimal text, and the field would say so.
+  assert.equal((await card()).fields[0].invalid, false);
+  await tabTo("#offer-gtin");
+  await page.keyboard.type("96385074");
+  await page.locator("#offer-gtin-hint", { hasText: "Kontrol basamağı doğru." }).waitFor();
+  // Away from the field, it shows what the core shows: the comma.
+  await page.keyboard.press("Tab");
+  assert.equal(await page.locator("#offer-price").inputValue(), "12,90");
+  assert.equal((await card()).fields[0].value, "12,90");
+  await page.addScriptTag({ content: axeSource });
+  const findings = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
+  });
+  assert.deepEqual(findings, []);
+});
