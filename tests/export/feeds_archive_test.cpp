@@ -9,6 +9,8 @@
 #include "catalogue/catalogue.hpp"
 #include "export/builder.hpp"
 #include "feed_fixture.hpp"
+#include "model/project_ops.hpp"
+#include "support/data_url.hpp"
 #include "support/scratch.hpp"
 #include "support/time.hpp"
 #include "zip_reading.hpp"
@@ -68,6 +70,36 @@ TEST_F(FeedsArchiveTest, FolderInTheArchiveLanguageOnlyWithAnOffer) {
   project.offer.reset();
   project.app_language = "en";
   EXPECT_TRUE(names_under(export_of(project, "none.zip"), "Feeds/").empty());
+}
+
+// The picture addresses of the files name the kit's own picture files: a renamed picture
+// would leave the store with addresses of files that are not there.
+TEST_F(FeedsArchiveTest, PictureAddressesNameTheKitsPictures) {
+  model::Project project = catalogue_project();
+  model::ProjectImage picture;
+  picture.id = "cover";
+  picture.name = "cover.svg";
+  picture.media_type = "image/svg+xml";
+  picture.data_url = support::build_data_url_base64("image/svg+xml", model::demo_cover_svg());
+  picture.roles = {"cover", "gallery"};
+  project.images = {picture};
+  const std::vector<ReadEntry> entries = export_of(project, "pictures.zip");
+  std::string csv;
+  for (const ReadEntry& e : entries)
+    if (e.name == "Feeds/shopify-products.csv") csv = e.data;
+  const std::string base = "https://cdn.example/kit/";
+  std::vector<std::string> named;
+  for (std::size_t at = csv.find(base); at != std::string::npos; at = csv.find(base, at + 1)) {
+    const std::size_t end = csv.find_first_of(",\r\n", at);
+    named.push_back(csv.substr(at + base.size(), end - at - base.size()));
+  }
+  ASSERT_EQ(named.size(), 2u) << csv;  // the cover and the gallery picture
+  for (const std::string& file : named) {
+    const bool in_kit = std::any_of(entries.begin(), entries.end(), [&](const ReadEntry& e) {
+      return e.name == "Shopify/Images/" + file;
+    });
+    EXPECT_TRUE(in_kit) << file;
+  }
 }
 
 }  // namespace
