@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "catalogue/platform_rules.hpp"
 #include "export/archive.hpp"
 #include "export/feeds.hpp"
+#include "export/kit_pictures.hpp"
 #include "export/language_folders.hpp"
 #include "export/names.hpp"
 #include "export/platform_files.hpp"
@@ -151,8 +153,11 @@ void name_media(std::vector<MediaUse>& uses, const model::Project& project,
 // platform already holds with the same bytes (the same item in two roles, or two items of
 // the same data) is written once. A picture's format follows from its slot, so every name is
 // known before anything is rendered; each picture is registered with `pool`.
+// `picture_of` gives the distinct picture a use of an item in a slot makes (see PicturePool).
+using PictureOf = std::function<std::size_t(std::size_t image, const catalogue::ImageSlot& slot)>;
+
 std::vector<std::vector<MediaUse>> plan_media(const model::Project& project, PlatformSpan platforms,
-                                              PicturePool& pool) {
+                                              const PictureOf& picture_of) {
   const std::string stem = picture_stem(project.product.title, project.product.name);
   std::vector<std::vector<MediaUse>> media(platforms.size());
   for (std::size_t i = 0; i < platforms.size(); ++i) {
@@ -173,7 +178,7 @@ std::vector<std::vector<MediaUse>> plan_media(const model::Project& project, Pla
           uses.push_back(std::move(use));
           continue;
         }
-        if (!image.is_video()) use.picture = pool.add(k, slot);
+        if (!image.is_video()) use.picture = picture_of(k, slot);
         auto same = std::find_if(uses.begin(), uses.end(), [&](const MediaUse& other) {
           if (other.skipped) return false;
           return use.picture ? other.picture == use.picture : other.image == k;
@@ -358,6 +363,40 @@ Status write_archive(ZipWriter& zip, const ArchivePlan& plan, std::span<const It
 
 }  // namespace
 
+std::vector<KitPicture> kit_pictures(const model::Project& project,
+                                     const catalogue::PlatformProfile& platform) {
+  // The pictures the export's pool would tell apart: one source per distinct data (the
+  // original where the item names one), one picture per source and output.
+  std::map<std::string_view, std::size_t> by_carried;  // originals the project carries
+  std::map<std::string_view, std::size_t> by_hash;     // originals named by hash
+  std::map<std::string_view, std::size_t> by_data;
+  std::map<std::tuple<std::size_t, int, int, int, int, double>, std::size_t> pictures;
+  const PictureOf picture_of = [&](std::size_t k, const catalogue::ImageSlot& slot) {
+    const model::ProjectImage& image = project.images[k];
+    const std::size_t next = by_carried.size() + by_hash.size() + by_data.size();
+    std::size_t source = 0;
+    if (!image.original_data_url.empty()) {
+      source = by_carried.emplace(image.original_data_url, next).first->second;
+    } else if (!image.original_hash.empty()) {
+      source = by_hash.emplace(image.original_hash, next).first->second;
+    } else {
+      source = by_data.emplace(std::string_view(image.data_url), next).first->second;
+    }
+    const images::Size size = images::target_size(slot);
+    const auto key = std::make_tuple(source, size.width, size.height, int(images::fit_mode(slot)),
+                                     int(images::output_format(slot)), images::max_mb(slot));
+    return pictures.emplace(key, pictures.size()).first->second;
+  };
+  const catalogue::PlatformProfile* one[] = {&platform};
+  std::vector<KitPicture> out;
+  const std::vector<std::vector<MediaUse>> media = plan_media(project, one, picture_of);
+  for (const MediaUse& use : media.front()) {
+    if (use.skipped || !use.picture) continue;
+    out.push_back({use.image, use.file});
+  }
+  return out;
+}
+
 review::SourceLongerSide picture_sides(const model::Project& project,
                                        model::OriginalReader originals) {
   auto known = std::make_shared<std::map<std::string, std::optional<int>>>();
@@ -408,7 +447,10 @@ Result<ExportOutcome> build(const model::Project& project, PlatformSpan platform
 
   PicturePool pool(project, project.app_language, spool->get(), options.threads, options.progress,
                    options.originals);
-  facts.media = plan_media(project, platforms, pool);
+  facts.media =
+      plan_media(project, platforms, [&pool](std::size_t image, const catalogue::ImageSlot& slot) {
+        return pool.add(image, slot);
+      });
   pool.use_cache(options.render_cache);
   // The texts are planned while the pictures render.
   pool.start();

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/platform_rules.hpp"
 #include "export/csv.hpp"
+#include "export/kit_pictures.hpp"
 #include "export/names.hpp"
 #include "export/platform_files.hpp"
 #include "images/render.hpp"
@@ -291,31 +292,15 @@ std::string item_picture(const model::Project& project, const FeedPictures& pict
   return {};
 }
 
-// The project items the pictures of `platform` come from, in the kit's order.
+// The project items the pictures of `platform` come from, in the kit's order, and (into
+// `files`) their file names, as the export writes them.
 std::vector<std::size_t> picture_items(const model::Project& project,
                                        const catalogue::PlatformProfile& platform,
                                        std::vector<std::string>* files) {
   std::vector<std::size_t> items;
-  const std::string stem = picture_stem(project.product.title, project.product.name);
-  const bool capped =
-      catalogue::find_rule(platform.id, catalogue::Governs::pictures_max) != nullptr;
-  int number = 1;
-  for (const catalogue::ImageSlot& slot : platform.slots) {
-    int taken = 0;
-    for (std::size_t k = 0; k < project.images.size(); ++k) {
-      const model::ProjectImage& image = project.images[k];
-      if (std::find(image.roles.begin(), image.roles.end(), slot.role) == image.roles.end())
-        continue;
-      if (capped && taken >= slot.max) break;
-      ++taken;
-      if (image.data_missing()) continue;
-      std::string file = picture_base_name(stem, slot.label.en, number++);
-      if (image.is_video()) continue;
-      file += '.';
-      file += images::format_name(images::output_format(slot));
-      items.push_back(k);
-      if (files) files->push_back(std::move(file));
-    }
+  for (KitPicture& picture : kit_pictures(project, platform)) {
+    items.push_back(picture.image);
+    if (files) files->push_back(std::move(picture.file));
   }
   return items;
 }

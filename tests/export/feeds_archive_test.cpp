@@ -93,7 +93,8 @@ TEST_F(FeedsArchiveTest, PictureAddressesNameTheKitsPictures) {
     const std::size_t end = csv.find_first_of(",\r\n", at);
     named.push_back(csv.substr(at + base.size(), end - at - base.size()));
   }
-  ASSERT_EQ(named.size(), 2u) << csv;  // the cover and the gallery picture
+  // The cover is the gallery picture too: the kit holds it once, and the file names it once.
+  ASSERT_EQ(named.size(), 1u) << csv;
   for (const std::string& file : named) {
     const bool in_kit = std::any_of(entries.begin(), entries.end(), [&](const ReadEntry& e) {
       return e.name == "Shopify/Images/" + file;

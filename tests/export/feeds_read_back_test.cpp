@@ -195,6 +195,7 @@ TEST_F(FeedsReadBackTest, SimpleProductAndPictureAddresses) {
   picture.roles = {"cover", "gallery"};
   project.images = {picture, picture};
   project.images[1].id = "img2";
+  project.images[1].data_url = "data:image/png;base64,BBBB";
   project.images[1].roles = {"gallery"};
   // A keyword list a spreadsheet would take for the number 1.
   project.product.keywords = "+1";
@@ -203,20 +204,22 @@ TEST_F(FeedsReadBackTest, SimpleProductAndPictureAddresses) {
   expect_office_reads_as_python(files);
 
   const Json& shopify = files.at("shopify-products.csv").at("python");
-  // The product row with the first picture, then one row for each further picture.
-  ASSERT_EQ(shopify.size(), 4u);
+  // The product row with the first picture, then one row for each further picture: the
+  // first fills the cover and a gallery place, and the kit holds it once.
+  ASSERT_EQ(shopify.size(), 3u);
   EXPECT_EQ(cell(shopify, 1, "Option1 name"), "Title");
   EXPECT_EQ(cell(shopify, 1, "Option1 value"), "Default Title");
   EXPECT_EQ(cell(shopify, 1, "SKU"), "CAY");
   EXPECT_EQ(cell(shopify, 1, "Price"), "12.90");
   EXPECT_EQ(cell(shopify, 1, "Compare-at price"), "15.00");
-  // The kit's own picture names, made from the title by the slug rule.
-  const std::string base = "https://cdn.example/kit/hyperlink-http-example.invalid-x-";
-  EXPECT_EQ(cell(shopify, 1, "Product image URL"), base + "cover-01.jpg");
-  EXPECT_EQ(cell(shopify, 2, "Product image URL"), base + "gallery-02.jpg");
-  EXPECT_EQ(cell(shopify, 3, "Product image URL"), base + "gallery-03.jpg");
-  EXPECT_EQ(cell(shopify, 3, "Image position"), "3");
-  EXPECT_EQ(cell(shopify, 3, "Title"), "");
+  // The kit's own picture names, made from the title by the slug rule, numbered in upload
+  // order since one picture fills two roles.
+  const std::string base = "https://cdn.example/kit/";
+  const std::string stem = "hyperlink-http-example.invalid-x.jpg";
+  EXPECT_EQ(cell(shopify, 1, "Product image URL"), base + "01-cover-" + stem);
+  EXPECT_EQ(cell(shopify, 2, "Product image URL"), base + "02-gallery-" + stem);
+  EXPECT_EQ(cell(shopify, 2, "Image position"), "2");
+  EXPECT_EQ(cell(shopify, 2, "Title"), "");
 
   const Json& woo = files.at("woocommerce-products.csv").at("python");
   ASSERT_EQ(woo.size(), 2u);
@@ -225,8 +228,7 @@ TEST_F(FeedsReadBackTest, SimpleProductAndPictureAddresses) {
   EXPECT_EQ(cell(woo, 1, "Regular price"), "15.00");
   EXPECT_EQ(cell(woo, 1, "Sale price"), "12.90");
   EXPECT_EQ(cell(woo, 1, "In stock?"), "1");
-  EXPECT_EQ(cell(woo, 1, "Images"),
-            base + "cover-01.jpg, " + base + "gallery-02.jpg, " + base + "gallery-03.jpg");
+  EXPECT_EQ(cell(woo, 1, "Images"), base + "01-cover-" + stem + ", " + base + "02-gallery-" + stem);
 
   const Json& merchant = files.at("google-merchant-products.tsv").at("python");
   ASSERT_EQ(merchant.size(), 2u);
@@ -234,9 +236,8 @@ TEST_F(FeedsReadBackTest, SimpleProductAndPictureAddresses) {
   EXPECT_EQ(cell(merchant, 1, "item_group_id"), "");
   EXPECT_EQ(cell(merchant, 1, "price"), "15.00 TRY");
   EXPECT_EQ(cell(merchant, 1, "sale_price"), "12.90 TRY");
-  EXPECT_EQ(cell(merchant, 1, "image_link"), base + "cover-01.jpg");
-  EXPECT_EQ(cell(merchant, 1, "additional_image_link"),
-            base + "gallery-02.jpg," + base + "gallery-03.jpg");
+  EXPECT_EQ(cell(merchant, 1, "image_link"), base + "01-cover-" + stem);
+  EXPECT_EQ(cell(merchant, 1, "additional_image_link"), base + "02-gallery-" + stem);
 }
 
 }  // namespace
