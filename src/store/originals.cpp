@@ -59,6 +59,7 @@ class SqliteOriginals final : public Originals {
   explicit SqliteOriginals(std::filesystem::path file) : m_file(std::move(file)) {}
 
   Status put(std::string_view hash, std::string_view bytes, int longer_side) override {
+    std::lock_guard lock(m_mutex);  // intake puts on its worker while the screen asks sizes
     auto db = writer();
     if (!db) return db.error();
     KORVESSA_TRY(exec(*db, k_schema));
@@ -89,6 +90,7 @@ class SqliteOriginals final : public Originals {
   }
 
   std::optional<int> longer_side(std::string_view hash) override {
+    std::lock_guard lock(m_mutex);
     auto db = writer();
     if (!db || !exec(*db, k_schema).ok()) return std::nullopt;
     auto select = prepare(*db, "SELECT longer_side FROM originals WHERE hash = ?1");
@@ -101,6 +103,7 @@ class SqliteOriginals final : public Originals {
   }
 
   Result<std::size_t> remove_unreferenced() override {
+    std::lock_guard lock(m_mutex);
     auto db = writer();
     if (!db) return db.error();
     KORVESSA_TRY(exec(*db, k_schema));
@@ -109,9 +112,8 @@ class SqliteOriginals final : public Originals {
   }
 
  private:
-  // The connection that writes, opened when first needed and kept.
+  // The connection that writes, opened when first needed and kept; used under m_mutex only.
   Result<sqlite3*> writer() {
-    std::lock_guard lock(m_mutex);
     if (!m_db) {
       auto db = connect(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
       if (!db) return db.error();
