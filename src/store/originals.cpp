@@ -117,6 +117,9 @@ class SqliteOriginals final : public Originals {
     if (!m_db) {
       auto db = connect(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
       if (!db) return db.error();
+      // As the store's own connection: a crash may lose the last originals kept, never the
+      // file (the project that names them is written after them).
+      KORVESSA_TRY(exec(db->get(), "PRAGMA synchronous=NORMAL"));
       m_db = std::move(*db);
     }
     return m_db.get();
