@@ -42,7 +42,9 @@ bool quick_check(sqlite3* db, std::string_view left_out) {
       const int step = list.step();
       if (step == SQLITE_DONE) break;
       if (step != SQLITE_ROW) return false;
-      if (list.text(0) != left_out) tables.emplace_back(list.text(0));
+      const std::string_view name = list.text(0);
+      const bool pictures = left_out == k_tables_but_pictures && name == k_originals_table;
+      if (name != left_out && !pictures) tables.emplace_back(name);
     }
   }
   for (const std::string& table : tables) {
@@ -82,7 +84,11 @@ void BlobCheck::run(const std::filesystem::path& file, const std::filesystem::pa
       std::lock_guard lock(m_mutex);
       m_db = db;
     }
-    const bool sound_pictures = sound(db, "PRAGMA quick_check(blobs)");
+    bool sound_pictures = sound(db, "PRAGMA quick_check(blobs)");
+    Statement originals(db,
+                        "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'originals'");
+    if (sound_pictures && originals.valid() && originals.step() == SQLITE_ROW)
+      sound_pictures = sound(db, "PRAGMA quick_check(originals)");
     {
       std::lock_guard lock(m_mutex);
       m_db = nullptr;

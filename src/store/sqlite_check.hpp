@@ -20,8 +20,13 @@ namespace korvessa::store {
 inline constexpr std::string_view k_all_tables = "";
 inline constexpr std::string_view k_tables_but_pictures = "blobs";
 
+// The originals kept beside the pictures (originals.hpp): left out with the pictures' table,
+// and checked beside the work with it.
+inline constexpr std::string_view k_originals_table = "originals";
+
 // Whether SQLite's quick check finds the file sound: every table, or every table but
-// `left_out` (and its indexes) when that is not empty.
+// `left_out` (and its indexes) when that is not empty; leaving out the pictures' table leaves
+// out the originals too.
 [[nodiscard]] bool quick_check(sqlite3* db, std::string_view left_out);
 
 // The quick check of the pictures' table, on a connection and thread of its own, started
