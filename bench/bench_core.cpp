@@ -2,7 +2,8 @@
 // pictures of 150,000-character data URLs each:
 //
 // - BM_Start: opening the store and starting the core up to its first view (JSON text),
-//   with 1 project and with 100, and with 100 that hold no pictures;
+//   with 1 project and with 100, and with 100 that hold no pictures; also with an original
+//   kept for every picture;
 // - BM_Keystroke: one field edit, JSON action in, JSON answer (view and effects) out; also
 //   with a 100 MB video and 50 pictures in the open project;
 // - BM_KeystrokeDuringExport: the same while a 17-platform, all-language export runs on
@@ -32,6 +33,7 @@
 #include "sample_store.hpp"
 #include "store/data_dir.hpp"
 #include "store/local_store.hpp"
+#include "store/originals.hpp"
 #include "support/data_url.hpp"
 #include "support/ids.hpp"
 #include "support/json.hpp"
@@ -83,7 +85,8 @@ enum class OpenProject { plain, heavy, exporting };
 struct StoreFolder {
   std::filesystem::path dir;
 
-  StoreFolder(int count, OpenProject open, bool pictures = true) {
+  // With `originals`, each picture also has a 1 MB original in the store's originals.
+  StoreFolder(int count, OpenProject open, bool pictures = true, bool originals = false) {
     dir = std::filesystem::temp_directory_path() /
           ("korvessa-bench-core-" + std::to_string(getpid()) + "-" + std::to_string(count));
     std::filesystem::remove_all(dir);
@@ -113,6 +116,14 @@ struct StoreFolder {
         p.sales_language_selection = "all";
         for (unsigned k = 0; k < p.images.size(); ++k) p.images[k].data_url = photo_data_url(k + 1);
       }
+      if (originals) {
+        auto kept = store::sqlite_originals(dir / store::k_store_file_name);
+        for (auto& image : p.images) {
+          const std::string bytes = image.id + std::to_string(i) + std::string(1u << 20, 'o');
+          image.original_hash = store::original_hash(bytes);
+          if (!kept->put(image.original_hash, bytes, 4000).ok()) std::abort();
+        }
+      }
       list.push_back(std::make_shared<const model::Project>(std::move(p)));
     }
     if (!store::write_projects(*db, list).ok()) std::abort();
@@ -130,6 +141,7 @@ struct Core {
   explicit Core(const StoreFolder& folder) {
     db = std::move(store::open_store_in(folder.dir, store::k_host_store_options).value());
     app::AppCore::Dependencies dependencies{*db, clock, ids, folder.dir / "work"};
+    dependencies.originals = store::sqlite_originals(folder.dir / store::k_store_file_name);
     dependencies.run_long_work = threads.runner();
     core = std::make_unique<app::AppCore>(std::move(dependencies));
   }
@@ -145,7 +157,8 @@ struct Core {
 };
 
 void BM_Start(benchmark::State& state) {
-  StoreFolder folder(int(state.range(0)), OpenProject::plain, state.range(1) != 0);
+  StoreFolder folder(int(state.range(0)), OpenProject::plain, state.range(1) != 0,
+                     state.range(2) != 0);
   for (auto _ : state) {
     Core core(folder);
     core.core->start("en");
@@ -153,12 +166,15 @@ void BM_Start(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
   }
 }
-// The same 100 projects with their pictures and without: start-up must not grow with them.
+// The same 100 projects with their pictures and without, and with an original of each
+// picture: start-up must not grow with them.
 BENCHMARK(BM_Start)
-    ->ArgNames({"projects", "pictures"})
-    ->Args({1, 1})
-    ->Args({100, 1})
-    ->Args({100, 0})
+    ->ArgNames({"projects", "pictures", "originals"})
+    ->Args({1, 1, 0})
+    ->Args({100, 1, 0})
+    ->Args({100, 0, 0})
+    ->Args({1, 1, 1})
+    ->Args({100, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
 

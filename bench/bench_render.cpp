@@ -130,6 +130,77 @@ void BM_Floor(benchmark::State& state) {
   state.counters["output_kb"] = double(bytes) / 1024.0;
 }
 
+// --- from a 12-MP original, as an export draws a picture intake kept whole ---
+
+// A 4032 x 3024 photo (a phone's 12 MP) with the shapes and noise of photo_jpeg, JPEG 90.
+const std::string& original_jpeg() {
+  static const std::string bytes = [] {
+    constexpr int w = 4032, h = 3024;
+    PixelBuffer px{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 4.0);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double fx = x / double(w), fy = y / double(h);
+        const double r = 120 + 90 * std::sin(fx * 7.1 + fy * 2.3) + 30 * std::cos(fy * 23.0);
+        const double g = 110 + 80 * std::cos(fx * 4.7 - fy * 5.9) + 25 * std::sin(fx * 31.0 * fy);
+        const double b = 100 + 70 * std::sin((fx + fy) * 9.3) + 40 * ((x / 360 + y / 280) % 2);
+        auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
+        p[0] = std::uint8_t(std::clamp(r + noise(rng), 0.0, 255.0));
+        p[1] = std::uint8_t(std::clamp(g + noise(rng), 0.0, 255.0));
+        p[2] = std::uint8_t(std::clamp(b + noise(rng), 0.0, 255.0));
+      }
+    }
+    auto encoded = encode_image(px.view(), OutputFormat::jpg, 90);
+    if (!encoded) std::abort();
+    return encoded.value();
+  }();
+  return bytes;
+}
+
+// The export's way: decoded at the smallest scale that covers the slot, then rendered.
+void BM_RenderOriginal(benchmark::State& state) {
+  const auto& slot = slot_for(int(state.range(0)));
+  const std::string& jpeg = original_jpeg();
+  const DrawScale scale = [&slot](int w, int h) { return draw_scale(slot, w, h); };
+  DecodedImage source;
+  RenderWorkspace workspace;
+  for (auto _ : state) {
+    if (!decode_image_into(jpeg, source, scale, 0).ok()) state.SkipWithError("decode failed");
+    auto rendered = render_for_slot(source, "photo.jpg", slot, "en", workspace);
+    if (!rendered) state.SkipWithError("render failed");
+    benchmark::DoNotOptimize(rendered->bytes.data());
+  }
+}
+
+// Its floor: libjpeg-turbo's DCT-scaled decode at the same scale, the same Lanczos3, one
+// libjpeg-turbo encode at 0.92.
+void BM_OriginalFloor(benchmark::State& state) {
+  const auto& slot = slot_for(int(state.range(0)));
+  const std::string& jpeg = original_jpeg();
+  const Size target = target_size(slot);
+  const FitMode fit = fit_mode(slot);
+  constexpr int w = 4032, h = 3024;
+  const Placement p = placement(w, h, target.width, target.height, fit);
+  unsigned denom = 1;
+  while (denom < 8 && p.scale * (denom * 2) <= 1.0) denom *= 2;
+  PixelBuffer source;
+  PixelBuffer canvas{target.width, target.height,
+                     std::vector<std::uint8_t>(std::size_t(target.width) * target.height * 3)};
+  ResampleWorkspace workspace;
+  std::vector<unsigned char> jpeg_out(8u << 20);
+  for (auto _ : state) {
+    floor_decode(jpeg, source, denom);
+    const int x0 = std::max(0, p.x), y0 = std::max(0, p.y);
+    const int x1 = std::min(target.width, p.x + p.width);
+    const int y1 = std::min(target.height, p.y + p.height);
+    MutableImageView window{canvas.rgb.data() + canvas.stride() * y0 + std::size_t(x0) * 3, x1 - x0,
+                            y1 - y0, canvas.stride()};
+    resample_lanczos3(source.view(), p.width, p.height, x0 - p.x, y0 - p.y, window, workspace);
+    benchmark::DoNotOptimize(floor_encode_jpeg(canvas, jpeg_out));
+  }
+}
+
 // --- the parts on their own ---
 
 void BM_Resample(benchmark::State& state) {
@@ -396,6 +467,9 @@ void slot_names(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Render)->Apply(slot_names);
 BENCHMARK(BM_Floor)->Apply(slot_names);
+// Etsy's cover (2000 x 2000, cover) and Amazon's main image (2000 x 2000, contain).
+BENCHMARK(BM_RenderOriginal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OriginalFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resample)->Apply(slot_names);
 BENCHMARK(BM_ResampleLibvips)->Apply(slot_names);
 BENCHMARK(BM_DecodeLibvips)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -4,18 +4,22 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <istream>
 #include <memory>
+#include <streambuf>
 
 #include "app/html_preview.hpp"
 #include "app/texts.hpp"
 #include "catalogue/catalogue.hpp"
 #include "drafting/drafts.hpp"
 #include "export/builder.hpp"
+#include "images/picture_size.hpp"
 #include "images/slots.hpp"
 #include "model/build_settings.hpp"
 #include "model/project_file.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
+#include "support/data_url.hpp"
 #include "support/paths.hpp"
 #include "support/strings.hpp"
 #include "support/text.hpp"
@@ -484,7 +488,34 @@ store::Autosave::Outcome AppCore::add_beside(model::Project project) {
 Effects AppCore::open_file(std::string_view name, std::string_view text) {
   (void)name;  // the content decides: a backup renamed to ".json" is still a backup
   if (!model::is_backup_text(text)) return import_project(text);
-  model::BackupRead read = model::read_backup(text, m_lang, m_ids, m_clock);
+  // Read piece by piece, each original kept as soon as it is read: the offer holds only the
+  // projects and the hashes their originals are kept under.
+  model::KeepOriginal keep;
+  if (m_originals) {
+    keep = [this](std::string_view url) -> std::optional<std::string> {
+      auto parsed = support::parse_data_url(url);
+      if (!parsed) return std::nullopt;
+      const auto size = images::declared_size(parsed->bytes);
+      std::string hash = store::original_hash(parsed->bytes);
+      if (!m_originals->put(hash, parsed->bytes, size ? std::max(size->width, size->height) : 0)
+               .ok())
+        return std::nullopt;
+      return hash;
+    };
+  }
+  // The text read where it lies, not copied.
+  struct TextBuffer : std::streambuf {
+    explicit TextBuffer(std::string_view t) {
+      char* start = const_cast<char*>(t.data());
+      setg(start, start, start + t.size());
+    }
+  } buffer(text);
+  std::istream in(&buffer);
+  model::BackupRead read = model::read_backup_stream(in, m_lang, m_ids, m_clock, keep);
+  // Text that only the whole read takes (stray bytes it turns into U+FFFD) is read so.
+  if (read.status == model::ImportStatus::unreadable) {
+    read = model::read_backup(text, m_lang, m_ids, m_clock);
+  }
   if (read.status == model::ImportStatus::unreadable) {
     return {Alert{std::string(model::k_import_unreadable_message)}};
   }

@@ -148,20 +148,21 @@ Effects AppCore::add_files(std::span<const images::PickedFile> files) {
   auto& intake = std::get<IntakeWork>(work->kind);
   work->total = intake.files.size();
   start_long_work(work, [raw = work.get(), &intake, originals = m_originals] {
-    std::vector<char> pictures;
-    intake.read = images::read_media_files(
-        intake.files, 0, [raw](std::size_t done, std::size_t) { raw->done.store(done); },
-        &pictures);
-    // Each picture is kept as it was picked, beside its reduced copy; one that cannot be kept
-    // (a full disk) goes on with its reduced copy alone.
+    // Each picture is kept as it was picked, beside its reduced copy, by the thread that read
+    // it while the others go on reading; one that cannot be kept (a full disk) goes on with
+    // its reduced copy alone.
     intake.original_hashes.resize(intake.files.size());
-    for (std::size_t i = 0; originals && i < pictures.size(); ++i) {
-      if (!pictures[i]) continue;
-      std::string hash = store::original_hash(intake.files[i].bytes);
-      if (originals->put(hash, intake.files[i].bytes, longer_side_of(intake.files[i].bytes)).ok()) {
-        intake.original_hashes[i] = std::move(hash);
-      }
+    images::PictureReadCallback keep;
+    if (originals) {
+      keep = [&intake, &originals](std::size_t i) {
+        const std::string& bytes = intake.files[i].bytes;
+        std::string hash = store::original_hash(bytes);
+        if (originals->put(hash, bytes, longer_side_of(bytes)).ok())
+          intake.original_hashes[i] = std::move(hash);
+      };
     }
+    intake.read = images::read_media_files(
+        intake.files, 0, [raw](std::size_t done, std::size_t) { raw->done.store(done); }, keep);
     // Only the names and types are needed from here on.
     for (auto& file : intake.files) std::string().swap(file.bytes);
   });

@@ -17,6 +17,7 @@
 #include "cli/store_access.hpp"
 #include "model/build_settings.hpp"
 #include "store/data_dir.hpp"
+#include "store/originals.hpp"
 #include "support/ids.hpp"
 #include "support/paths.hpp"
 #include "support/time.hpp"
@@ -56,7 +57,13 @@ int import_file(const ImportOptions& options) {
   // Under SOURCE_DATE_EPOCH the stored project gets fixed times and ids, as every command.
   const auto clock = make_command_clock();
   const auto ids = make_command_ids(*clock);
-  app::AppCore core({*writer->store, *clock, *ids, dir / store::k_work_folder_name});
+  // The originals a file carries are kept beside the store's projects, as the program keeps
+  // those it is given.
+  app::AppCore core({.store = *writer->store,
+                     .clock = *clock,
+                     .ids = *ids,
+                     .work_dir = dir / store::k_work_folder_name,
+                     .originals = store::sqlite_originals(dir / store::k_store_file_name)});
   core.start();
   auto imported = core.add_project_file(content.str());
   if (!imported) return fail(options.file + ": " + imported.error().message);

@@ -76,10 +76,9 @@ Result<std::string> read_media_file(const PickedFile& file, int longest_side) {
 std::vector<Result<std::string>> read_media_files(std::span<const PickedFile> files,
                                                   unsigned threads,
                                                   const FilesReadCallback& progress,
-                                                  std::vector<char>* pictures) {
+                                                  const PictureReadCallback& picture_read) {
   files = files.first(std::min(files.size(), k_max_files_per_pick));
   std::vector<Result<std::string>> read(files.size(), std::string());
-  std::vector<char> decoded(files.size(), 0);
   if (threads == 0) threads = support::usable_processors();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, files.size()));
 
@@ -91,7 +90,7 @@ std::vector<Result<std::string>> read_media_files(std::span<const PickedFile> fi
     for (std::size_t i = next++; i < files.size(); i = next++) {
       bool picture = false;
       read[i] = read_one(files[i], k_intake_longest_side, picture);
-      decoded[i] = picture ? 1 : 0;
+      if (picture && picture_read) picture_read(i);
       if (!progress) continue;
       std::lock_guard lock(progress_mutex);
       progress(++done, files.size());
@@ -101,7 +100,6 @@ std::vector<Result<std::string>> read_media_files(std::span<const PickedFile> fi
   for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
   work();
   for (auto& helper : helpers) helper.join();
-  if (pictures) *pictures = std::move(decoded);
   return read;
 }
 

@@ -52,12 +52,14 @@ struct ReadFiles {
 // URL of each file of the pick (the first 50), in picked order, read on `threads` threads
 // (0: every processor the process may use); `progress` hears of files read and files in all, one
 // call at a time.
-// With `pictures`, the element of each file is set to 1 when it was decoded as a picture and
-// reduced (its bytes are then worth keeping as the item's original), else 0.
+// `picture` hears, on the thread that read it, of each file that was decoded as a picture and
+// reduced (its bytes are then worth keeping as the item's original), by its index; calls for
+// different files may come at the same time.
 using FilesReadCallback = std::function<void(std::size_t done, std::size_t total)>;
+using PictureReadCallback = std::function<void(std::size_t index)>;
 [[nodiscard]] std::vector<Result<std::string>> read_media_files(
     std::span<const PickedFile> files, unsigned threads = 0, const FilesReadCallback& progress = {},
-    std::vector<char>* pictures = nullptr);
+    const PictureReadCallback& picture = {});
 // Then the new items from those data URLs; only the files' names and types are used. Each
 // non-empty element of `original_hashes` (by file) becomes its item's original_hash.
 [[nodiscard]] ReadFiles make_items(std::span<const PickedFile> files,

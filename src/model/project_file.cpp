@@ -230,6 +230,156 @@ BackupRead read_backup(std::string_view text, std::string_view interface_lang,
   return read;
 }
 
+namespace {
+
+// Builds each element of a backup's `projects` list as it is read and hands it over whole;
+// an `originalDataUrl` of an image goes to `keep` as soon as it is read, and only the hash
+// it is kept under stays. Everything outside the list is passed over but `fileType`.
+class BackupReader final : public nlohmann::json_sax<Json> {
+ public:
+  BackupReader(const KeepOriginal& keep, std::function<void(Json&&)> project)
+      : m_keep(keep), m_project(std::move(project)) {}
+
+  bool null() override { return put(Json(nullptr)); }
+  bool boolean(bool v) override { return put(Json(v)); }
+  bool number_integer(number_integer_t v) override { return put(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+  bool binary(binary_t&) override { return put(Json(nullptr)); }
+  bool string(string_t& v) override {
+    if (m_depth == 1 && m_key == "fileType") file_type = v;
+    // An image's original: kept now, named by its hash from here on.
+    if (!m_stack.empty() && m_key == "originalDataUrl" && m_stack.back()->is_object() &&
+        m_stack.size() >= 3) {
+      std::optional<std::string> hash = m_keep ? m_keep(v) : std::nullopt;
+      if (hash) (*m_stack.back())["originalHash"] = std::move(*hash);
+      string_t().swap(v);
+      return true;
+    }
+    return put(Json(std::move(v)));
+  }
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    m_key = k;
+    if (m_depth == 1) m_in_projects = k == "projects";
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error = e.what();
+    return false;
+  }
+
+  std::string file_type;
+  std::string error;
+  bool saw_projects = false;
+
+ private:
+  // A value inside a project goes into the one being built.
+  bool put(Json value) {
+    if (m_stack.empty()) return true;
+    Json& parent = *m_stack.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+    } else {
+      parent[m_key] = std::move(value);
+    }
+    return true;
+  }
+  bool open(Json value) {
+    if (++m_depth > k_max_project_json_depth + 3) {
+      error = "the file is nested too deeply";
+      return false;
+    }
+    if (m_depth == 2 && m_in_projects && value.is_array()) saw_projects = true;
+    if (m_depth == 3 && m_in_projects && saw_projects) {
+      m_current = std::move(value);
+      m_stack.push_back(&m_current);
+      return true;
+    }
+    if (m_stack.empty()) return true;
+    Json& parent = *m_stack.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      m_stack.push_back(&parent.back());
+    } else {
+      Json& slot = parent[m_key];
+      slot = std::move(value);
+      m_stack.push_back(&slot);
+    }
+    return true;
+  }
+  bool close() {
+    --m_depth;
+    if (m_stack.empty()) return true;
+    m_stack.pop_back();
+    if (m_stack.empty()) {
+      m_project(std::move(m_current));
+      m_current = Json();
+    }
+    return true;
+  }
+
+  const KeepOriginal& m_keep;
+  std::function<void(Json&&)> m_project;
+  std::vector<Json*> m_stack;
+  Json m_current;
+  std::string m_key;
+  int m_depth = 0;
+  bool m_in_projects = false;
+};
+
+}  // namespace
+
+BackupRead read_backup_stream(std::istream& in, std::string_view interface_lang,
+                              support::IdGenerator& ids, const support::Clock& clock,
+                              const KeepOriginal& keep) {
+  BackupRead read;
+  const support::EpochMs now = clock.now_ms();
+  std::string over_detail;
+  BackupReader reader(keep, [&](Json&& entry) {
+    if (!over_detail.empty() || !has_id(entry)) return;
+    if (auto over = over_limits(entry, "en")) {
+      over_detail = "the project \"" + support::get_string(entry, "name") + "\": " + *over;
+      return;
+    }
+    Project project = complete_with_defaults(project_from_json(entry), interface_lang, now);
+    project.id = generate_id(ids);
+    project.updated_at = support::iso_utc_ms(now);
+    read.projects.push_back(std::move(project));
+  });
+  // A byte-order mark is passed over, as reading the file as UTF-8 text does.
+  if (in.peek() == 0xEF) {
+    char mark[3] = {};
+    in.read(mark, 3);
+    if (std::string_view(mark, 3) != "\xEF\xBB\xBF") {
+      read.status = ImportStatus::unreadable;
+      read.detail = "the file is not UTF-8 JSON";
+      return read;
+    }
+  }
+  const bool parsed = Json::sax_parse(in, &reader);
+  if (!parsed || !over_detail.empty()) {
+    read.status = ImportStatus::unreadable;
+    read.projects.clear();
+    read.detail = over_detail.empty() ? reader.error : over_detail;
+    return read;
+  }
+  if (reader.file_type != k_backup_file_type || !reader.saw_projects) {
+    read.projects.clear();
+    read.detail = "the file holds no list of projects";
+    return read;
+  }
+  if (read.projects.empty()) {
+    read.detail = "the backup holds no project with an id";
+    return read;
+  }
+  read.status = ImportStatus::imported;
+  return read;
+}
+
 ImportOutcome import_project(std::string_view text, std::string_view interface_lang,
                              support::IdGenerator& ids, const support::Clock& clock,
                              Identity identity) {

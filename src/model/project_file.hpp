@@ -3,6 +3,7 @@
 // every export archive (and read back by import), and the backup of the whole project list.
 
 #include <functional>
+#include <istream>
 #include <optional>
 #include <span>
 #include <string>
@@ -93,6 +94,15 @@ struct BackupRead {
   std::vector<Project> projects;
   std::string detail;  // for `unreadable` and `ignored`: what was wrong
 };
+
+// Reads a backup file from `in` as read_backup does, piece by piece: at most one project and
+// one original in memory at a time, however large the file. Each `originalDataUrl` is handed
+// to `keep`, which keeps the original and gives the hash it is kept under (the project then
+// names it so), or nothing (the item keeps its reduced copy alone).
+using KeepOriginal = std::function<std::optional<std::string>(std::string_view data_url)>;
+[[nodiscard]] BackupRead read_backup_stream(std::istream& in, std::string_view interface_lang,
+                                            support::IdGenerator& ids, const support::Clock& clock,
+                                            const KeepOriginal& keep);
 
 // True when `text` is a backup file: a JSON object whose `fileType` is "kpublish-backup".
 [[nodiscard]] bool is_backup_text(std::string_view text);

@@ -61,6 +61,7 @@ class SqliteOriginals final : public Originals {
   explicit SqliteOriginals(std::filesystem::path file) : m_file(std::move(file)) {}
 
   Status put(std::string_view hash, std::string_view bytes, int longer_side) override {
+    std::lock_guard lock(m_mutex);  // intake puts on its worker while the screen asks sizes
     auto db = writer();
     if (!db) return db.error();
     KORVESSA_TRY(exec(*db, k_schema));
@@ -91,6 +92,7 @@ class SqliteOriginals final : public Originals {
   }
 
   std::optional<int> longer_side(std::string_view hash) override {
+    std::lock_guard lock(m_mutex);
     auto db = writer();
     if (!db || !exec(*db, k_schema).ok()) return std::nullopt;
     auto select = prepare(*db, "SELECT longer_side FROM originals WHERE hash = ?1");
@@ -103,6 +105,7 @@ class SqliteOriginals final : public Originals {
   }
 
   Result<std::size_t> remove_unreferenced() override {
+    std::lock_guard lock(m_mutex);
     auto db = writer();
     if (!db) return db.error();
     KORVESSA_TRY(exec(*db, k_schema));
@@ -111,12 +114,14 @@ class SqliteOriginals final : public Originals {
   }
 
  private:
-  // The connection that writes, opened when first needed and kept.
+  // The connection that writes, opened when first needed and kept; used under m_mutex only.
   Result<sqlite3*> writer() {
-    std::lock_guard lock(m_mutex);
     if (!m_db) {
       auto db = connect(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
       if (!db) return db.error();
+      // As the store's own connection: a crash may lose the last originals kept, never the
+      // file (the project that names them is written after them).
+      KORVESSA_TRY(exec(db->get(), "PRAGMA synchronous=NORMAL"));
       m_db = std::move(*db);
     }
     return m_db.get();

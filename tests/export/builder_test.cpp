@@ -636,9 +636,9 @@ TEST_F(BuilderTest, AFinePhotoTakenInWholeReachesEtsyWithItsDetail) {
   const std::string bytes =
       images::encode_image(photo.view(), images::OutputFormat::jpg, 95).value();
   const std::vector<images::PickedFile> pick = {{"lines.jpg", "image/jpeg", bytes}};
-  std::vector<char> pictures;
-  auto read = images::read_media_files(pick, 0, {}, &pictures);
-  ASSERT_EQ(pictures, std::vector<char>{1});
+  std::vector<std::size_t> pictures;
+  auto read = images::read_media_files(pick, 1, {}, [&](std::size_t i) { pictures.push_back(i); });
+  ASSERT_EQ(pictures, std::vector<std::size_t>{0});
   support::SequenceIdGenerator ids;
   const std::vector<std::string> hashes = {"lines"};
   model::Project project = cat_care_planner();

@@ -127,6 +127,55 @@ TEST_F(CliExportTest, WritesTheArchiveBesideAnExistingOneAndReproducibly) {
             test_support::read_file(dir() / "kedi-bakim-planlayici-korvessa-publish.zip"));
 }
 
+TEST_F(CliExportTest, OriginalsTravelInTheProjectFileOnlyWhenAskedAndComeBackThroughImport) {
+  // The project file of a picture kept whole: a 64 x 48 copy, and its 1200 x 900 original.
+  project_file();
+  images::PixelBuffer pixels{1200, 900, std::vector<std::uint8_t>(1200 * 900 * 3, 120)};
+  const std::string original = support::build_data_url_base64(
+      "image/jpeg", *images::encode_image(pixels.view(), images::OutputFormat::jpg, 90));
+  {
+    std::ifstream in(dir() / "project.kpublish");
+    auto file = support::parse_json(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(file.ok());
+    (*file)["project"]["images"][0]["originalDataUrl"] = original;
+    std::ofstream(dir() / "project.kpublish") << support::stringify(*file);
+  }
+  auto project_in = [](const fs::path& archive) {
+    for (const auto& e : test_support::read_with_libzip(archive))
+      if (e.name.ends_with(".kpublish")) return support::parse_json(e.data).value();
+    return support::Json();
+  };
+  auto sources = [](const fs::path& archive) {
+    for (const auto& e : test_support::read_with_libzip(archive))
+      if (e.name == "Etsy/Görsel Raporu.txt") return e.data.substr(e.data.find("source="), 15);
+    return std::string();
+  };
+  struct Case {
+    std::string flags;
+    bool carried;
+  };
+  for (const Case& c : {Case{"", false}, Case{" --with-originals", true}}) {
+    fs::remove(dir() / "a.zip");
+    CommandRun run = korvessa("export project.kpublish --platforms etsy --out a.zip" + c.flags);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sources(dir() / "a.zip"), "source=1200x900") << c.flags;
+    const support::Json image = project_in(dir() / "a.zip")["project"]["images"][0];
+    EXPECT_EQ(image.contains("originalDataUrl"), c.carried) << c.flags;
+    if (c.carried) {
+      EXPECT_EQ(image["originalDataUrl"], original);
+    }
+  }
+  // Imported into a store, the project is drawn from the original the file carried.
+  std::ofstream(dir() / "again.kpublish") << support::stringify(project_in(dir() / "a.zip"));
+  CommandRun imported = korvessa("import again.kpublish --data-dir data");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const std::string id = imported.out.substr(0, imported.out.find(' '));
+  CommandRun stored =
+      korvessa("export --project " + id + " --data-dir data --platforms etsy --out b.zip");
+  ASSERT_EQ(stored.status, 0) << stored.err;
+  EXPECT_EQ(sources(dir() / "b.zip"), "source=1200x900");
+}
+
 TEST_F(CliExportTest, JsonPrintsTheRecordAndThePath) {
   project_file();
   fs::create_directory(dir() / "out");

@@ -102,10 +102,10 @@ TEST(ReadMediaFiles, TellsWhichFilesArePicturesWorthKeeping) {
       {"clip.mp4", "video/mp4", "not a picture"},
       {"broken.jpg", "image/jpeg", "\xff\xd8\xff broken"},
   };
-  std::vector<char> pictures;
-  const auto read = read_media_files(files, 1, {}, &pictures);
+  std::vector<std::size_t> pictures;
+  const auto read = read_media_files(files, 1, {}, [&](std::size_t i) { pictures.push_back(i); });
   ASSERT_EQ(read.size(), 3u);
-  EXPECT_EQ(pictures, (std::vector<char>{1, 0, 0}));
+  EXPECT_EQ(pictures, (std::vector<std::size_t>{0}));
 
   support::SequenceIdGenerator ids;
   const std::vector<std::string> hashes = {"abc", "", ""};

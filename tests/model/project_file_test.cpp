@@ -4,6 +4,7 @@
 
 #include <map>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -442,6 +443,69 @@ TEST(Backup, WrittenPieceByPieceItCarriesEveryOriginalAndMatchesTheWholeForm) {
     auto url = support::parse_data_url(back.projects[0].images[i].original_data_url);
     ASSERT_TRUE(url.ok());
     EXPECT_EQ(url->bytes, kept.at(back.projects[0].images[i].id));
+  }
+}
+
+TEST(Backup, ReadPieceByPieceItGivesWhatTheWholeReadGivesAndKeepsEachOriginal) {
+  const std::map<std::string, std::string> kept = {{"h1", std::string("\xff\xd8\xff one\0", 9)},
+                                                   {"h2", "two"}};
+  const OriginalReader read = [&](std::string_view hash) -> std::optional<std::string> {
+    return kept.at(std::string(hash));
+  };
+  std::string text;
+  ASSERT_TRUE(write_backup(
+                  projects_with_originals(kept), k_later,
+                  [&](const ProjectImage& i) { return original_data_url(i, read); },
+                  [&](std::string_view t) {
+                    text += t;
+                    return Status(Ok{});
+                  })
+                  .ok());
+  std::map<std::string, std::string> got;  // data URL by the hash it was kept under
+  const KeepOriginal keep = [&](std::string_view url) -> std::optional<std::string> {
+    const std::string hash = "k" + std::to_string(got.size());
+    got.emplace(hash, std::string(url));
+    return hash;
+  };
+  support::FixedClock clock(k_later);
+  struct Case {
+    std::string_view what;
+    std::string text;
+    ImportStatus status;
+  };
+  const Case cases[] = {
+      {"a backup with originals", text, ImportStatus::imported},
+      {"a backup without", backup_content(projects_with_originals({}), k_later),
+       ImportStatus::imported},
+      {"a backup with a byte-order mark",
+       "\xEF\xBB\xBF" + backup_content(projects_with_originals({}), k_later),
+       ImportStatus::imported},
+      {"a project file", project_file_content(projects_with_originals({}).front(), "en", k_later),
+       ImportStatus::ignored},
+      {"not JSON", "{\"fileType\": \"kpublish-backup\", \"projects\": [", ImportStatus::unreadable},
+  };
+  for (const auto& c : cases) {
+    got.clear();
+    support::SequenceIdGenerator whole_ids, stream_ids;
+    const BackupRead whole = read_backup(c.text, "en", whole_ids, clock);
+    std::istringstream in(c.text);
+    const BackupRead streamed = read_backup_stream(in, "en", stream_ids, clock, keep);
+    EXPECT_EQ(streamed.status, c.status) << c.what << ": " << streamed.detail;
+    EXPECT_EQ(whole.status, c.status) << c.what;
+    ASSERT_EQ(streamed.projects.size(), whole.projects.size()) << c.what;
+    for (std::size_t p = 0; p < whole.projects.size(); ++p) {
+      for (std::size_t i = 0; i < whole.projects[p].images.size(); ++i) {
+        const ProjectImage& a = whole.projects[p].images[i];
+        const ProjectImage& b = streamed.projects[p].images[i];
+        EXPECT_EQ(a.data_url, b.data_url) << c.what;
+        EXPECT_TRUE(b.original_data_url.empty()) << "kept, not held";
+        if (a.original_data_url.empty()) {
+          EXPECT_TRUE(b.original_hash.empty());
+        } else {
+          EXPECT_EQ(got.at(b.original_hash), a.original_data_url.str()) << c.what;
+        }
+      }
+    }
   }
 }
 
