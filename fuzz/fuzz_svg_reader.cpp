@@ -1,6 +1,7 @@
 // The SVG reader of the platforms without librsvg: any document is drawn within its limits or
 // refused, with a text painter that covers a small box for every text.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,9 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const svg::TextPainter painter = [](const svg::TextRun& run, const svg::Affine& m, int width,
                                       int height) -> std::optional<svg::TextMask> {
+    // The place, as any painter must take it: within the canvas, whatever the transform.
+    const auto place = [](double at, int side) {
+      if (!std::isfinite(at)) return 0;
+      return int(std::fmod(std::fabs(at), double(side > 0 ? side : 1)));
+    };
     svg::TextMask mask;
-    mask.left = int(m.e) % (width > 0 ? width : 1);
-    mask.top = int(m.f) % (height > 0 ? height : 1);
+    mask.left = place(m.e, width);
+    mask.top = place(m.f, height);
     mask.width = 8;
     mask.height = 8;
     mask.coverage.assign(64, static_cast<std::uint8_t>(run.text.size()));
