@@ -19,9 +19,9 @@ namespace korvessa::store {
 
 enum class Tables { all, but_pictures };
 
-// The tables that hold picture bytes: the data URLs cut out of the rows, the pictures kept
-// by hash, and the originals kept beside them (originals.hpp).
-inline constexpr std::string_view k_picture_tables[] = {"blobs", "pictures", "originals"};
+// The tables that hold picture bytes: the data URLs cut out of the rows, and the originals
+// kept by hash beside them (originals.hpp).
+inline constexpr std::string_view k_picture_tables[] = {"blobs", "originals"};
 
 // Whether SQLite's quick check finds the file sound: every table, or every table but the
 // picture tables (and their indexes).

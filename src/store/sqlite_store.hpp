@@ -18,7 +18,6 @@
 #include <optional>
 
 #include "store/key_value_store.hpp"
-#include "store/picture_store.hpp"
 
 namespace korvessa::store {
 
@@ -44,7 +43,7 @@ struct StoreRecovery {
   std::size_t rows_copied = 0;     // rows that could still be read from it
 };
 
-class SqliteStore final : public KeyValueStore, public PictureStore {
+class SqliteStore final : public KeyValueStore {
  public:
   // Opens or creates the store at `file` (its folder must exist), owner-only. With
   // OnDamage::recover, a file that SQLite finds damaged is moved into the folder "damaged"
@@ -85,17 +84,6 @@ class SqliteStore final : public KeyValueStore, public PictureStore {
   [[nodiscard]] Result<std::string> set_pictures_aside(std::string_view key,
                                                        std::span<const DamagedPicture> pictures,
                                                        std::string_view stamp) override;
-
-  // Pictures by hash (sqlite_pictures.cpp). A write joins the group of begin()/commit() when
-  // one is open. A reader holds a handle on this store's connection: it must go before the
-  // store, and it stops reading (an error) once its picture is deleted.
-  [[nodiscard]] Result<std::string> put_picture(std::string_view bytes) override;
-  [[nodiscard]] bool has_picture(std::string_view hash) override;
-  [[nodiscard]] std::optional<std::string> read_picture(std::string_view hash) override;
-  [[nodiscard]] std::unique_ptr<PictureReader> open_picture(std::string_view hash) override;
-  [[nodiscard]] Status set_owner(std::string_view owner,
-                                 std::span<const std::string> hashes) override;
-  [[nodiscard]] Result<std::size_t> collect_pictures() override;
 
   // Set when open() had to move a damaged file aside.
   [[nodiscard]] const std::optional<StoreRecovery>& recovery() const;

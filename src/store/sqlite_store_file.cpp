@@ -38,10 +38,8 @@ CREATE TABLE IF NOT EXISTS blobs(hash TEXT PRIMARY KEY, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS blob_refs(item INTEGER NOT NULL, hash TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS blob_refs_item ON blob_refs(item);
 CREATE INDEX IF NOT EXISTS blob_refs_hash ON blob_refs(hash);
-CREATE TABLE IF NOT EXISTS pictures(hash TEXT PRIMARY KEY, bytes BLOB NOT NULL);
-CREATE TABLE IF NOT EXISTS picture_refs(owner TEXT NOT NULL, hash TEXT NOT NULL,
-  UNIQUE(owner, hash));
-CREATE INDEX IF NOT EXISTS picture_refs_hash ON picture_refs(hash);
+CREATE TABLE IF NOT EXISTS originals(hash TEXT PRIMARY KEY, bytes BLOB NOT NULL,
+  longer_side INTEGER NOT NULL);
 )sql";
 
 // The columns a project's row keeps beside its body, for the home list and its search: a
@@ -311,7 +309,7 @@ Result<StoreFile> open_store_file(const std::filesystem::path& file, const Sqlit
   if (!fresh.ok()) return fresh.error();
   const std::size_t rows = copy_readable_rows(
       kept, fresh->connection.get(),
-      {"kv", "arrays", "items", "blobs", "blob_refs", "pictures", "picture_refs"});
+      {"kv", "arrays", "items", "blobs", "blob_refs", "originals"});
   // Rows of a file made before the list columns come without them.
   sqlite3* db = fresh->connection.get();
   if (exec(db, "BEGIN IMMEDIATE").ok()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "model/project_file.hpp"
@@ -67,6 +68,27 @@ TEST_F(OriginalsTest, KeptOnceReadFromAnyThreadAndRemovedWhenNothingNamesThem) {
   ASSERT_TRUE(write_projects(*store, {}).ok());
   EXPECT_EQ(originals->remove_unreferenced().value(), 0u);
   EXPECT_EQ(originals->reader()(hash), photo);
+}
+
+// A store file SQLite cannot open is moved aside and rebuilt from what can be read: the
+// originals come back with the projects that name them.
+TEST_F(OriginalsTest, OriginalsComeBackFromADamagedFile) {
+  const std::string photo(200000, 'q');
+  const std::string hash = original_hash(photo);
+  {
+    auto store = open_store();
+    ASSERT_TRUE(sqlite_originals(file())->put(hash, photo, 1200).ok());
+  }
+  {
+    std::fstream f(file(), std::ios::binary | std::ios::in | std::ios::out);
+    f << "this is not a database file at all, not at all, no.........";
+  }
+  auto store = SqliteStore::open(file(), {.on_damage = OnDamage::recover});
+  ASSERT_TRUE(store.ok()) << store.error().message;
+  ASSERT_TRUE((*store)->recovery());
+  auto originals = sqlite_originals(file());
+  EXPECT_EQ(originals->reader()(hash), photo);
+  EXPECT_EQ(originals->longer_side(hash), 1200);
 }
 
 TEST(KeepOriginals, PutsCarriedOriginalsAwayAndNamesThemByHash) {
