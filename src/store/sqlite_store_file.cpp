@@ -308,8 +308,7 @@ Result<StoreFile> open_store_file(const std::filesystem::path& file, const Sqlit
   auto fresh = connect(file, options, damaged);
   if (!fresh.ok()) return fresh.error();
   const std::size_t rows = copy_readable_rows(
-      kept, fresh->connection.get(),
-      {"kv", "arrays", "items", "blobs", "blob_refs", "originals"});
+      kept, fresh->connection.get(), {"kv", "arrays", "items", "blobs", "blob_refs", "originals"});
   // Rows of a file made before the list columns come without them.
   sqlite3* db = fresh->connection.get();
   if (exec(db, "BEGIN IMMEDIATE").ok()) {
