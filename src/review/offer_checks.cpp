@@ -19,7 +19,7 @@ struct OfferMessages {
 // clang-format off
 constexpr OfferMessages k_offer_messages_tr = {
     "Fiyat eksik: pazaryerleri fiyatsız ilan kabul etmez.",
-    "Fiyat bir sayı olmalı (örneğin 12.90): {value}",
+    "Fiyat bir sayı olmalı (örneğin 12,90): {value}",
     "Para birimi eksik: fiyatın hangi para biriminde olduğunu seçin.",
     "Böyle bir para birimi kodu yok: {value}",
     "GTIN kontrol basamağı yanlış: {value}",
@@ -93,9 +93,11 @@ std::vector<ReadinessIssue> offer_issues(
   for (const model::VariantRow& row : rows) {
     if (!is_blank_text(row.price)) prices.push_back(*row.price);
   }
+  // Shown as the Offer card shows it, with the interface language's decimal separator.
   for (const std::string& price : prices) {
     if (!model::is_decimal_text(price))
-      add("error", "offer-price-invalid", fill_in(text.price_invalid, "value", price));
+      add("error", "offer-price-invalid",
+          fill_in(text.price_invalid, "value", model::decimal_for_display(price, lang)));
   }
   if (!prices.empty() && is_blank_text(offer.currency)) {
     add("error", "offer-currency-missing", std::string(text.currency_missing));
