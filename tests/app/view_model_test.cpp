@@ -144,6 +144,15 @@ TEST_F(ViewModelTest, HomeSearchCountsWhatItFindsAndArchivedProjectsShowOnReques
     EXPECT_EQ(home["search"]["query"], step.action.value("query", home["search"]["query"]));
   }
   EXPECT_EQ(build_view_model(*m_core)["home"]["search"]["empty"], "No project matches the search.");
+  // An archived row's menu does not offer to archive it again; the others' do.
+  const Json rows = act({{"type", "searchProjects"}, {"query", "lamp"}})["home"]["rows"];
+  std::vector<std::string> menus;
+  for (const auto& row : rows) {
+    std::string ids;
+    for (const auto& item : row["menu"]) ids += item["id"].get<std::string>() + " ";
+    menus.push_back(ids);
+  }
+  EXPECT_EQ(menus, (std::vector<std::string>{"update delete ", "update archive delete "}));
   // The search and the choices are the run's: nothing was saved for them.
   EXPECT_EQ(m_core->projects().size(), 4u);
 }
