@@ -50,6 +50,7 @@ constexpr FieldOfCode k_offer_fields_of_codes[] = {
   {"offer-currency-unknown",      "currency"},
   {"offer-gtin-invalid",          "gtin"},
   {"variant-sku-repeated",        "variants"},
+  {"variant-gtin-repeated",       "variants"},
   {"variant-price-missing",       "variants"},
   {"variant-stock-missing",       "variants"},
   {"feed-product-url-missing",    "productUrl"},

@@ -120,6 +120,13 @@ TEST(OfferChecks, EachCheckIsRaisedByItsCase) {
        },
        {"variant-sku-repeated"},
        "This SKU is on more than one variant: MUG"},
+      {"rows falling back to the one offer GTIN",
+       [](model::Project& p) {
+         for (auto& row : p.variants->rows) row.gtin.reset();
+       },
+       {"variant-gtin-repeated"},
+       "This GTIN is on more than one variant; each variant needs its own barcode: "
+       "4006381333931"},
       {"a variant without price or stock",
        [](model::Project& p) {
          p.offer->price.reset();
