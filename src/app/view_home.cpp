@@ -49,14 +49,17 @@ HomeView home_view(const AppCore& core) {
   }
   for (const auto& project : list.rows) {
     const std::string& id = project.id;
-    home.rows.push_back(ProjectRow{
-        .id = id,
-        .name = shown_name(project.id, project.name, lang),
-        .updated_at = project.updated_at,
-        .open = action<"openProject", "id">(id),
-        .menu = {entry("update", text(lang, "update"), action<"openProject", "id">(id)),
-                 entry("archive", text(lang, "archive"), action<"archiveProject", "id">(id)),
-                 entry("delete", text(lang, "delete"), action<"requestDelete", "id">(id))}});
+    ProjectRow row{.id = id,
+                   .name = shown_name(project.id, project.name, lang),
+                   .updated_at = project.updated_at,
+                   .open = action<"openProject", "id">(id)};
+    row.menu.push_back(entry("update", text(lang, "update"), action<"openProject", "id">(id)));
+    // An archived project, shown on request, is not offered to be archived again.
+    if (!std::string_view(project.name).starts_with(k_archive_prefix))
+      row.menu.push_back(
+          entry("archive", text(lang, "archive"), action<"archiveProject", "id">(id)));
+    row.menu.push_back(entry("delete", text(lang, "delete"), action<"requestDelete", "id">(id)));
+    home.rows.push_back(std::move(row));
   }
   if (list.matching > k_collapsed_rows) {
     home.expand_label = core.list_expanded() ? std::string("×") : str(text(lang, "showAll"));

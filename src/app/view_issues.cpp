@@ -42,6 +42,20 @@ constexpr FieldOfCode k_fields_of_codes[] = {
   {"rule-keywords-brand",     "keywords"},
   {"package-content-missing", "included"},
 };
+// The Offer card's input (or "variants", its table) that fixes each check of the offer.
+constexpr FieldOfCode k_offer_fields_of_codes[] = {
+  {"offer-price-missing",         "price"},
+  {"offer-price-invalid",         "price"},
+  {"offer-currency-missing",      "currency"},
+  {"offer-currency-unknown",      "currency"},
+  {"offer-gtin-invalid",          "gtin"},
+  {"variant-sku-repeated",        "variants"},
+  {"variant-gtin-repeated",       "variants"},
+  {"variant-price-missing",       "variants"},
+  {"variant-stock-missing",       "variants"},
+  {"feed-product-url-missing",    "productUrl"},
+  {"feed-image-base-url-missing", "imageBaseUrl"},
+};
 // clang-format on
 
 std::optional<IssueTarget> target_of(const review::ReadinessIssue& issue,
@@ -49,6 +63,9 @@ std::optional<IssueTarget> target_of(const review::ReadinessIssue& issue,
   const std::string& code = issue.code;
   for (const auto& [c, field] : k_fields_of_codes) {
     if (c == code) return IssueTarget{.kind = "field", .key = str(field)};
+  }
+  for (const auto& [c, field] : k_offer_fields_of_codes) {
+    if (c == code) return IssueTarget{.kind = "offer", .key = str(field)};
   }
   if (code == "template-text" && issue.field)
     return IssueTarget{.kind = "field", .key = *issue.field};

@@ -728,7 +728,8 @@ struct ScorePart {
 };
 
 // What an issue is about, which its Fix lands on: a product field (`kind` "field", `key` its
-// key), the sales-language menu ("menu", "sales-language"), a picture role on the Images step
+// key), an input of the Offer card ("offer", its key, or "variants" for the variant table),
+// the sales-language menu ("menu", "sales-language"), a picture role on the Images step
 // ("role", the role), the picture upload ("upload") or a platform tile ("tile", the platform
 // id, or empty for the grid).
 struct IssueTarget {

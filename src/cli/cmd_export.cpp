@@ -214,7 +214,7 @@ Result<export_::ExportOutcome> export_one(model::Project project,
 }
 
 std::string summary_line(const Finished& done) {
-  if (!done.outcome) return fmt::format("failed    {}: {}", done.source, done.error);
+  if (!done.outcome) return "failed    " + failure_text(done.source, done.error);
   const model::ExportRecord& record = done.outcome->record;
   std::string score = record.score ? fmt::format("{}", *record.score) : std::string("-");
   return fmt::format("exported  {}  ({} platform{}, score {})",
@@ -287,7 +287,7 @@ int run_export(const ExportCommandOptions& options) {
     if (!done.outcome) {
       // Each failure is told once, as it happens; the others still go on.
       if (batch) {
-        fmt::print(stderr, "korvessa: {}: {}\n", done.source, done.error);
+        fmt::print(stderr, "korvessa: {}\n", failure_text(done.source, done.error));
       } else {
         fmt::print(stderr, "korvessa: {}\n", done.error);
       }

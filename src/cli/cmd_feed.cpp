@@ -99,8 +99,9 @@ int run_feed(const FeedCommandOptions& options) {
   for (Entry& entry : entries) {
     if (!entry.project) {
       ++failed;
-      fmt::print(stderr, "korvessa: {}: {}\n", entry.source, entry.project.error().message);
-      lines.push_back(fmt::format("failed    {}: {}", entry.source, entry.project.error().message));
+      const std::string failure = failure_text(entry.source, entry.project.error().message);
+      fmt::print(stderr, "korvessa: {}\n", failure);
+      lines.push_back("failed    " + failure);
       continue;
     }
     if (!entry.project->offer) {

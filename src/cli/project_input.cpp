@@ -36,12 +36,22 @@ Result<std::string> read_bounded(std::istream& in, std::size_t limit) {
   return text;
 }
 
+// How an error names the file `path`.
+std::string shown_source(std::string_view path) {
+  return path == "-" ? std::string("standard input") : fmt::format("'{}'", path);
+}
+
 }  // namespace
+
+std::string failure_text(std::string_view source, std::string_view message) {
+  if (message.find(shown_source(source)) != std::string_view::npos) return std::string(message);
+  return fmt::format("{}: {}", source, message);
+}
 
 Result<model::Project> read_project_input(std::string_view path, std::string_view interface_lang,
                                           support::IdGenerator& ids, const support::Clock& clock,
                                           model::Identity identity) {
-  const std::string shown = path == "-" ? std::string("standard input") : fmt::format("'{}'", path);
+  const std::string shown = shown_source(path);
   Result<std::string> text = make_error(ErrorCategory::io, "");
   if (path == "-") {
     text = read_bounded(std::cin, model::k_max_project_file_bytes);

@@ -26,6 +26,11 @@ namespace korvessa::cli {
     std::string_view path, std::string_view interface_lang, support::IdGenerator& ids,
     const support::Clock& clock, model::Identity identity = model::Identity::renew);
 
+// The line that tells the failure `message` of the project from `source` (a FILE argument,
+// "-", or a stored project's id): "source: message", or the message alone when it names the
+// file already (as read_project_input's errors do), so that a name is not told twice.
+[[nodiscard]] std::string failure_text(std::string_view source, std::string_view message);
+
 // The FILE argument of a command that reports on a project: read as above with a fresh id, then
 // opened in `app_lang` when one is given (the language of the report's texts; Turkish fills
 // the missing fields otherwise). An unreadable file prints its one-line error to standard error

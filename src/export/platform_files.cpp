@@ -57,13 +57,12 @@ std::string separator_text(const catalogue::PlatformRule* rule) {
   return ", ";
 }
 
-// The facts the seller typed beyond the texts, one line each in the archive's language: the
+// The facts the seller typed beyond the texts, one line each in `lang` ("tr" or "en"): the
 // brand, then every filled category field under its label ("Marka: ClayWorks",
 // "Material: Stoneware").
 std::vector<std::string> seller_facts(const model::Project& project,
-                                      const model::ProductInfo& product) {
+                                      const model::ProductInfo& product, std::string_view lang) {
   std::vector<std::string> lines;
-  const std::string lang(archive_language(project.app_language));
   if (!support::trim(product.brand_name).empty())
     lines.push_back((lang == "tr" ? "Marka: " : "Brand: ") + support::trim(product.brand_name));
   const catalogue::ProductCategory& category = catalogue::find_category(project.category_id);
@@ -78,6 +77,12 @@ std::vector<std::string> seller_facts(const model::Project& project,
   for (const auto& [key, value] : product.extra)
     if (!support::trim(value).empty()) lines.push_back(label_of(key) + ": " + support::trim(value));
   return lines;
+}
+
+// The language of the facts that join a listing's own texts: the sales language's, Turkish or
+// else English, whatever the language of the archive's names and guides.
+std::string_view listing_facts_language(const model::Project& project) {
+  return project.output_language == "tr" ? "tr" : "en";
 }
 
 // Whether `platform`'s description is a long one, a shop's or a web page's, with room for the
@@ -114,7 +119,8 @@ std::string bullet_points(const model::Project& project, const model::ProductInf
   add(product.included);
   add(product.target);
   add(product.license);
-  for (std::string& fact : seller_facts(project, product)) add(std::move(fact));
+  for (std::string& fact : seller_facts(project, product, listing_facts_language(project)))
+    add(std::move(fact));
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += '\n';
@@ -236,8 +242,9 @@ PlatformFolderPlan platform_folder_plan(const model::Project& project,
           catalogue::rule_number(catalogue::find_rule(platform.id, Governs::description_max)))
     fit(description, std::size_t(*max));
   if (describes_with_facts(platform)) {
-    description = with_facts(description, seller_facts(project, product),
-                             std::size_t(std::max(platform.long_max.value_or(0), 0)));
+    description =
+        with_facts(description, seller_facts(project, product, listing_facts_language(project)),
+                   std::size_t(std::max(platform.long_max.value_or(0), 0)));
   }
   if (auto bytes =
           catalogue::rule_number(catalogue::find_rule(platform.id, Governs::description_bytes)))
@@ -330,7 +337,8 @@ std::string platform_guide(const model::Project& project,
   if (readiness.warnings.empty()) add("- OK");
   for (const std::string& w : readiness.warnings) lines.push_back("- " + w);
   // The seller's facts, to be checked where the listing form asks for them.
-  const std::vector<std::string> facts = seller_facts(project, product);
+  const std::vector<std::string> facts =
+      seller_facts(project, product, archive_language(project.app_language));
   if (!facts.empty()) {
     add(archive_language(project.app_language) == "tr"
             ? "Satıcının bilgileri; ilanda doğru yazıldıklarını kontrol edin:"

@@ -12,18 +12,19 @@ namespace {
 
 struct OfferMessages {
   std::string_view price_missing, price_invalid, currency_missing, currency_unknown, gtin_invalid,
-      sku_repeated, variant_price_missing, variant_stock_missing, feed_url_missing,
+      sku_repeated, gtin_repeated, variant_price_missing, variant_stock_missing, feed_url_missing,
       feed_images_missing;
 };
 
 // clang-format off
 constexpr OfferMessages k_offer_messages_tr = {
     "Fiyat eksik: pazaryerleri fiyatsız ilan kabul etmez.",
-    "Fiyat bir sayı olmalı (örneğin 12.90): {value}",
+    "Fiyat bir sayı olmalı (örneğin 12,90): {value}",
     "Para birimi eksik: fiyatın hangi para biriminde olduğunu seçin.",
     "Böyle bir para birimi kodu yok: {value}",
     "GTIN kontrol basamağı yanlış: {value}",
     "Bu SKU birden çok varyantta var: {value}",
+    "Bu GTIN birden çok varyantta var; her varyantın kendi barkodu olmalı: {value}",
     "Varyantın fiyatı yok: {value}",
     "Varyantın stok adedi yok: {value}",
     "{feed} dosyası ürün sayfasının adresini ister: Ürün adresi alanını doldurun.",
@@ -36,6 +37,7 @@ constexpr OfferMessages k_offer_messages_en = {
     "There is no such currency code: {value}",
     "The GTIN's check digit is wrong: {value}",
     "This SKU is on more than one variant: {value}",
+    "This GTIN is on more than one variant; each variant needs its own barcode: {value}",
     "The variant has no price: {value}",
     "The variant has no stock count: {value}",
     "The {feed} file needs the product page's address: fill in Product address.",
@@ -93,9 +95,11 @@ std::vector<ReadinessIssue> offer_issues(
   for (const model::VariantRow& row : rows) {
     if (!is_blank_text(row.price)) prices.push_back(*row.price);
   }
+  // Shown as the Offer card shows it, with the interface language's decimal separator.
   for (const std::string& price : prices) {
     if (!model::is_decimal_text(price))
-      add("error", "offer-price-invalid", fill_in(text.price_invalid, "value", price));
+      add("error", "offer-price-invalid",
+          fill_in(text.price_invalid, "value", model::decimal_for_display(price, lang)));
   }
   if (!prices.empty() && is_blank_text(offer.currency)) {
     add("error", "offer-currency-missing", std::string(text.currency_missing));
@@ -125,6 +129,18 @@ std::vector<ReadinessIssue> offer_issues(
   }
   for (const std::string& sku : sku_order)
     add("error", "variant-sku-repeated", fill_in(text.sku_repeated, "value", sku));
+
+  // A GTIN names one trade item: variants, the offer's standing in for a row without its own,
+  // each need their own.
+  std::map<std::string, int> gtin_count;
+  std::vector<std::string> gtin_order;
+  for (const model::VariantRow& row : rows) {
+    model::EffectiveVariant v = model::effective_variant(offer, row);
+    if (is_blank_text(v.gtin)) continue;
+    if (gtin_count[*v.gtin]++ == 1) gtin_order.push_back(*v.gtin);
+  }
+  for (const std::string& gtin : gtin_order)
+    add("error", "variant-gtin-repeated", fill_in(text.gtin_repeated, "value", gtin));
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     model::EffectiveVariant v = model::effective_variant(offer, rows[i]);

@@ -17,6 +17,7 @@ namespace korvessa::review {
 // order: `offer-price-missing` (no price while a marketplace is in scope), `offer-price-invalid`,
 // `offer-currency-missing`, `offer-currency-unknown`, `offer-gtin-invalid` (one per wrong
 // GTIN, the offer's or a row's), `variant-sku-repeated` (one per repeated SKU),
+// `variant-gtin-repeated` (one per GTIN that several variants end up with),
 // `variant-price-missing`, `variant-stock-missing` (one per row, naming its values), then
 // `feed-product-url-missing` and `feed-image-base-url-missing` (one per import file that
 // needs it). Messages in `lang` (`tr`, else English).

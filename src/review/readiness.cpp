@@ -86,6 +86,28 @@ constexpr RuleMessages k_rule_messages_en = {
 };
 // clang-format on
 
+// The product fields a template issue names, as the product step labels them.
+struct FieldName {
+  std::string_view field, tr, en;
+};
+// clang-format off
+constexpr FieldName k_field_names[] = {
+    {"title",    "Başlık",                 "Title"},
+    {"summary",  "Kısa açıklama",          "Short description"},
+    {"target",   "Hedef kitle",            "Target audience"},
+    {"included", "Paket içeriği",          "Package content"},
+    {"keywords", "Anahtar kelimeler",      "Keywords"},
+    {"license",  "Lisans / kullanım notu", "License / usage note"},
+};
+// clang-format on
+
+std::string_view field_name(std::string_view field, std::string_view lang) {
+  for (const FieldName& name : k_field_names) {
+    if (name.field == field) return lang == "tr" ? name.tr : name.en;
+  }
+  return field;
+}
+
 constexpr int k_error_points = 18;
 constexpr int k_warning_points = 9;
 constexpr int k_info_points = 4;
@@ -396,11 +418,11 @@ ReadinessReport review_readiness(const model::Project& project,
   for (const PlatformProfile* profile : profiles)
     check_rules(issues, project, *profile, rule_text, lang);
   for (std::string_view field : templates) {
-    // The field's key follows the text, as the tag count follows the tag message.
-    issues.add(
-        ReadinessIssue{"product", "warning", "template-text",
-                       std::string(rule_text.template_text) + " (" + std::string(field) + ")", 1,
-                       std::nullopt, std::string(field)});
+    // The field's name follows the text, as the tag count follows the tag message.
+    issues.add(ReadinessIssue{
+        "product", "warning", "template-text",
+        std::string(rule_text.template_text) + " (" + std::string(field_name(field, lang)) + ")", 1,
+        std::nullopt, std::string(field)});
   }
   for (ReadinessIssue& issue : offer_issues(project, profiles, lang)) issues.add(std::move(issue));
 

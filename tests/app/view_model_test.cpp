@@ -144,8 +144,42 @@ TEST_F(ViewModelTest, HomeSearchCountsWhatItFindsAndArchivedProjectsShowOnReques
     EXPECT_EQ(home["search"]["query"], step.action.value("query", home["search"]["query"]));
   }
   EXPECT_EQ(build_view_model(*m_core)["home"]["search"]["empty"], "No project matches the search.");
+  // An archived row's menu does not offer to archive it again; the others' do.
+  const Json rows = act({{"type", "searchProjects"}, {"query", "lamp"}})["home"]["rows"];
+  std::vector<std::string> menus;
+  for (const auto& row : rows) {
+    std::string ids;
+    for (const auto& item : row["menu"]) ids += item["id"].get<std::string>() + " ";
+    menus.push_back(ids);
+  }
+  EXPECT_EQ(menus, (std::vector<std::string>{"update delete ", "update archive delete "}));
   // The search and the choices are the run's: nothing was saved for them.
   EXPECT_EQ(m_core->projects().size(), 4u);
+}
+
+// A suggested text left as it was is still a template: the score card's line names the field
+// by the label the product step gives it, in the interface language.
+TEST_F(ViewModelTest, TemplateIssueNamesItsFieldByTheProductStepLabel) {
+  for (std::string_view lang : {"tr", "en"}) {
+    (void)m_core->start(lang);
+    act({{"type", "newProject"}});
+    act({{"type", "setStep"}, {"step", 1}});
+    const Json product = act({{"type", "suggest"}, {"field", "summary"}});
+    const std::string label = field(product["work"]["product"]["fields"], "summary")["label"];
+    const Json view = act({{"type", "setStep"}, {"step", 3}});
+    std::vector<std::string> lines;
+    for (const Json& issue : view["work"]["preview"]["scoreCard"]["issues"]) {
+      const std::string message = issue["message"];
+      if (message.find("(") != std::string::npos && message.ends_with(")"))
+        lines.push_back(message);
+    }
+    const std::string expected =
+        std::string(lang == "tr" ? "Bu metin hâlâ bir şablon: ürününüzü anlatın"
+                                 : "This text is still a template: describe your product") +
+        " (" + label + ")";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+        << lang << ": " << Json(lines).dump();
+  }
 }
 
 TEST_F(ViewModelTest, ProductFormShowsLimitsCountsAndLocks) {

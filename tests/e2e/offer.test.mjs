@@ -161,3 +161,22 @@ test("a Turkish interface shows the decimal comma and stores the dot; axe-core f
   });
   assert.deepEqual(findings, []);
 });
+
+test("Fix on an offer issue opens the closed Offer card and lands on the input", async () => {
+  await page.locator(".hero .primary").click();
+  await page.locator(".step-bar").waitFor();
+  await openStepOf(page, 1);
+  await page.locator('[data-testid="offer-card"] > summary').click();
+  await page.locator("#offer-gtin").fill("4006381333932");
+  await until(async () => (await card()).fields.find((f) => f.key === "gtin").value === "4006381333932");
+  await page.locator('[data-testid="offer-card"] > summary').click();
+
+  await openStepOf(page, 3);
+  const { issues } = (await coreView(page)).work.preview.scoreCard;
+  const at = issues.findIndex((issue) => issue.target?.kind === "offer" && issue.target?.key === "gtin");
+  assert.ok(at >= 0, JSON.stringify(issues));
+  await page.locator(".issue .fix").nth(at).click();
+  await page.waitForFunction(() => document.activeElement?.id === "offer-gtin");
+  assert.equal(await page.locator('[data-testid="offer-card"]').evaluate((d) => d.open), true);
+  await page.locator('.field[data-offer-field="gtin"].fix-landed').waitFor();
+});

@@ -597,6 +597,31 @@ TEST_F(CliExportTest, AFileIsExportedAsItHoldsTheProject) {
   EXPECT_EQ((*inside)["project"]["createdAt"], "2026-12-15T04:03:29.000Z");
 }
 
+// A file that cannot be read is named once in its error and in the summary, whether it is
+// missing or not a project, in a batch as alone.
+TEST_F(CliExportTest, AnUnreadableFileIsNamedOnce) {
+  project_file(false, "Kuş Yemi", "good.kpublish");
+  std::ofstream(dir() / "torn.kpublish") << "{ not json";
+  fs::create_directory(dir() / "packs");
+  CommandRun run = korvessa("export good.kpublish torn.kpublish gone.kpublish --out packs");
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> err, failed;
+  std::istringstream err_lines(run.err), out_lines(run.out);
+  for (std::string line; std::getline(err_lines, line);) err.push_back(line);
+  for (std::string line; std::getline(out_lines, line);)
+    if (line.starts_with("failed    ")) failed.push_back(line);
+  ASSERT_EQ(err.size(), 2u) << run.err;
+  ASSERT_EQ(failed.size(), 2u) << run.out;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string name = i == 0 ? "torn.kpublish" : "gone.kpublish";
+    const std::size_t first = err[i].find(name);
+    ASSERT_NE(first, std::string::npos) << err[i];
+    EXPECT_EQ(err[i].find(name, first + 1), std::string::npos) << err[i];
+    EXPECT_EQ(failed[i], "failed    " + err[i].substr(10));
+  }
+  EXPECT_TRUE(err[1].starts_with("korvessa: cannot read 'gone.kpublish': ")) << err[1];
+}
+
 TEST_F(CliExportTest, ABatchExportsEveryGoodFileAndNamesTheBrokenOne) {
   project_file(false, "Kedi Bakım Planlayıcı", "a.kpublish");
   project_file(true, "Köpek Tasması", "b.kpublish");

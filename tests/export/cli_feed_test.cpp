@@ -90,7 +90,10 @@ TEST_F(CliFeedTest, FiftyStoredProjectsInOneFileAndABrokenOneNamed) {
   run = korvessa("feed --format merchant" + files + " --out feed.tsv");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;
-  EXPECT_TRUE(run.err.starts_with("korvessa: broken.kpublish: ")) << run.err;
+  // Named once, as the line of the summary names it.
+  EXPECT_TRUE(run.err.starts_with("korvessa: 'broken.kpublish': ")) << run.err;
+  EXPECT_EQ(run.err.find("broken.kpublish", 12), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("failed    " + run.err.substr(10)), std::string::npos) << run.out;
   EXPECT_TRUE(run.out.ends_with("50 of 51 projects in feed.tsv, 1 failed\n")) << run.out;
   std::ifstream tsv(dir() / "feed.tsv", std::ios::binary);
   const std::string feed((std::istreambuf_iterator<char>(tsv)), std::istreambuf_iterator<char>());

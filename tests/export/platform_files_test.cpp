@@ -332,6 +332,11 @@ TEST(FolderPlan, RulesAddAndShapeFiles) {
   // Amazon's bullet points come from the product's facts.
   const PlatformFolderPlan amazon = platform_folder_plan(p, platform("amazon"));
   EXPECT_EQ(amazon.files[3].content, "One mug\nTea lovers\nBrand: ClayWorks");
+  // They are part of the English listing under a Turkish interface too.
+  p.app_language = "tr";
+  EXPECT_EQ(platform_folder_plan(p, platform("amazon")).files[3].content,
+            "One mug\nTea lovers\nBrand: ClayWorks");
+  p.app_language = "en";
 
   // Etsy's guide lists the tag it leaves out and ends with its dated rules.
   const PlatformFolderPlan etsy = platform_folder_plan(p, platform("etsy"));
@@ -349,11 +354,12 @@ TEST(FolderPlan, RulesAddAndShapeFiles) {
 }
 
 // The brand and the filled category fields reach the long descriptions of shops and web pages
-// in the archive's language, as far as each platform's limit allows, and the guide's final
-// check names them on every platform.
+// in the language of the listing's texts, as far as each platform's limit allows, and the
+// guide's final check names them, in the archive's language, on every platform.
 TEST(FolderPlan, TheSellersFactsReachTheLongDescriptions) {
   struct Case {
     std::string lang;
+    std::string sales;
     std::string_view platform;
     std::string summary;
     std::string description;
@@ -361,18 +367,23 @@ TEST(FolderPlan, TheSellersFactsReachTheLongDescriptions) {
   const std::string summary = "A hand-thrown stoneware mug.";
   const std::string long_summary(4980, 'x');  // Etsy takes 5000 characters
   const Case cases[] = {
-      {"en", "etsy", summary,
+      {"en", "en", "etsy", summary,
        summary + "\n\nBrand: ClayWorks\nMaterial: Stoneware\nCare / usage: Hand wash"},
-      {"tr", "shopify", summary,
+      {"tr", "tr", "shopify", summary,
        summary + "\n\nMarka: ClayWorks\nMalzeme: Stoneware\nBakım / kullanım: Hand wash"},
-      {"en", "wix", "", "Brand: ClayWorks\nMaterial: Stoneware\nCare / usage: Hand wash"},
-      {"en", "etsy", long_summary, long_summary + "\n\nBrand: ClayWorks"},
+      // A Turkish interface selling in English: an English listing, a Turkish guide.
+      {"tr", "en", "shopify", summary,
+       summary + "\n\nBrand: ClayWorks\nMaterial: Stoneware\nCare / usage: Hand wash"},
+      {"en", "en", "wix", "", "Brand: ClayWorks\nMaterial: Stoneware\nCare / usage: Hand wash"},
+      {"en", "en", "etsy", long_summary, long_summary + "\n\nBrand: ClayWorks"},
       // A marketplace with a short description field keeps the summary alone.
-      {"en", "ebay", summary, summary},
+      {"en", "en", "ebay", summary, summary},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lang + " " + std::string(c.platform));
+    SCOPED_TRACE(c.lang + " " + c.sales + " " + std::string(c.platform));
     model::Project p = project(c.lang);
+    p.output_language = c.sales;
+    p.sales_language_selection = c.sales;
     p.category_id = "physical";
     p.product.title = "Clay Mug";
     p.product.summary = c.summary;

@@ -60,6 +60,17 @@ TEST(OfferChecks, SoundOfferAndNoOfferRaiseNothing) {
             review_readiness(without, marketplaces).issues.size());
 }
 
+// A Turkish interface shows and takes decimals with a comma: a price typed "12,9x" is held as
+// "12.9x", and its issue gives it back, and its example, as the seller writes them.
+TEST(OfferChecks, TurkishPriceIssueWritesDecimalsWithAComma) {
+  model::Project p = sound_offer_project();
+  p.app_language = "tr";
+  p.offer->price = "12.9x";
+  const std::vector<ReadinessIssue> issues = offer_issues(p, scope_of({"etsy"}), "tr");
+  ASSERT_EQ(codes_of(issues), std::vector<std::string>{"offer-price-invalid"});
+  EXPECT_EQ(issues[0].message, "Fiyat bir sayı olmalı (örneğin 12,90): 12,9x");
+}
+
 TEST(OfferChecks, EachCheckIsRaisedByItsCase) {
   struct Case {
     std::string_view name;
@@ -109,6 +120,13 @@ TEST(OfferChecks, EachCheckIsRaisedByItsCase) {
        },
        {"variant-sku-repeated"},
        "This SKU is on more than one variant: MUG"},
+      {"rows falling back to the one offer GTIN",
+       [](model::Project& p) {
+         for (auto& row : p.variants->rows) row.gtin.reset();
+       },
+       {"variant-gtin-repeated"},
+       "This GTIN is on more than one variant; each variant needs its own barcode: "
+       "4006381333931"},
       {"a variant without price or stock",
        [](model::Project& p) {
          p.offer->price.reset();

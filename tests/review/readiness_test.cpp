@@ -464,15 +464,23 @@ TEST(Readiness, UneditedTemplateTextCountsAsMissing) {
   ASSERT_FALSE(p.product.summary.empty());
 
   const ReadinessReport report = review_readiness(p, scope);
-  std::vector<std::string> fields;
+  std::vector<std::string> fields, messages;
   for (const ReadinessIssue& issue : report.issues) {
     if (issue.code != "template-text") continue;
-    EXPECT_EQ(issue.message,
-              "This text is still a template: describe your product (" + *issue.field + ")");
     fields.push_back(*issue.field);
+    messages.push_back(issue.message);
   }
   EXPECT_EQ(fields, (std::vector<std::string>{"title", "summary", "target", "included", "keywords",
                                               "license"}));
+  // The message names the field as the product step labels it, never by its key.
+  EXPECT_EQ(messages[1],
+            "This text is still a template: describe your product (Short description)");
+  p.app_language = "tr";
+  std::vector<std::string> turkish;
+  for (const ReadinessIssue& issue : review_readiness(p, scope).issues)
+    if (issue.code == "template-text") turkish.push_back(issue.message);
+  ASSERT_EQ(turkish.size(), 6u);
+  EXPECT_EQ(turkish[5], "Bu metin hâlâ bir şablon: ürününüzü anlatın (Lisans / kullanım notu)");
   const std::vector<std::string> found = codes(report);
   EXPECT_NE(std::find(found.begin(), found.end(), "summary-missing"), found.end());
   EXPECT_NE(readiness_level_key(report.score, error_stands(report.issues)), "ready");

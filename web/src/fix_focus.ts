@@ -1,5 +1,6 @@
-// Where an issue's Fix lands: once the step it opens is drawn, the field, picture role,
-// upload or platform tile the issue is about is scrolled to, focused and lit for a moment.
+// Where an issue's Fix lands: once the step it opens is drawn, the field, Offer card input,
+// picture role, upload or platform tile the issue is about is scrolled to, focused and lit
+// for a moment.
 
 import type { IssueTarget } from "./view";
 
@@ -19,13 +20,27 @@ export function landOn(target: IssueTarget | undefined, step: number) {
 
 // The element to focus and the one to light for `target`, when the page shows them.
 function find(target: IssueTarget): [HTMLElement, HTMLElement] | null {
-  const one = (selector: string) => document.querySelector<HTMLElement>(selector);
+  const one = <E extends HTMLElement = HTMLElement>(selector: string) => document.querySelector<E>(selector);
   const key = CSS.escape(target.key);
   switch (target.kind) {
     case "field": {
       const box = one(`.field[data-field="${key}"]`);
       // The input; a locked field's lock button.
       const control = box?.querySelector<HTMLElement>("input, textarea") ?? box?.querySelector<HTMLElement>("button");
+      return box && control ? [control, box] : null;
+    }
+    case "offer": {
+      // The card opens first: a closed card's inputs take no focus.
+      const card = one<HTMLDetailsElement>('[data-testid="offer-card"]');
+      if (!card) return null;
+      card.open = true;
+      if (target.key === "variants") {
+        const table = one('.variant-table');
+        const control = table?.querySelector<HTMLElement>("tbody input") ?? one('[data-testid="variant-add-row"]');
+        return table && control ? [control, table] : null;
+      }
+      const box = one(`.field[data-offer-field="${key}"]`);
+      const control = box?.querySelector<HTMLElement>("input");
       return box && control ? [control, box] : null;
     }
     case "menu": {
