@@ -12,6 +12,7 @@
 #include "catalogue/catalogue.hpp"
 #include "drafting/drafts.hpp"
 #include "export/builder.hpp"
+#include "images/decoding_rules.hpp"
 #include "images/picture_size.hpp"
 #include "images/slots.hpp"
 #include "model/build_settings.hpp"
@@ -186,7 +187,22 @@ void AppCore::apply_intake(const std::string& project_id, IntakeWork& work) {
       if (!saved.saved) m_status = SaveStatus::error;
     }
   }
-  if (!read.message.empty()) m_message = read.message;
+  if (!read.message.empty()) {
+    m_message = read.message;
+    // What is wrong with a damaged picture, in the interface language.
+    static constexpr std::pair<std::string_view, std::string_view> k_damage_texts[] = {
+        {images::detail::k_ends_early, "damageEndsEarly"},
+        {images::detail::k_checksum_wrong, "damageChecksum"},
+        {images::detail::k_data_damaged, "damageData"},
+    };
+    for (const auto& [reason, key] : k_damage_texts) {
+      if (read.damage == reason) {
+        m_message += " (";
+        m_message += text(m_lang, key);
+        m_message += ')';
+      }
+    }
+  }
 }
 
 Effects AppCore::toggle_role(std::string_view image_id, std::string_view role) {

@@ -109,6 +109,11 @@ ReadFiles make_items(std::span<const PickedFile> files, std::vector<Result<std::
   for (std::size_t i = 0; i < read.size() && i < files.size(); ++i) {
     if (!read[i]) {
       out.message = std::string(k_unreadable_message) + files[i].name;
+      out.damage.clear();
+      for (const std::string_view reason :
+           {detail::k_ends_early, detail::k_checksum_wrong, detail::k_data_damaged}) {
+        if (read[i].error().message.ends_with(reason)) out.damage = reason;
+      }
       continue;
     }
     model::ProjectImage image;

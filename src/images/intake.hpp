@@ -40,10 +40,13 @@ inline constexpr std::string_view k_unreadable_message = "Bazı dosyalar okunama
 
 // The new items made from a pick: the first 50 files in picked order, each with a new id,
 // its name, its data URL, the role gallery and its picked MIME type. `message` is empty, or
-// the unreadable-file text naming the last file that could not be read.
+// the unreadable-file text naming the last file that could not be read; `damage` is what is
+// wrong with that file when it is a damaged picture (one of the reasons of decoding_rules.hpp:
+// "the file ends early", ...), and empty otherwise.
 struct ReadFiles {
   std::vector<model::ProjectImage> images;
   std::string message;
+  std::string damage;
 };
 [[nodiscard]] ReadFiles read_picked_files(std::span<const PickedFile> files,
                                           support::IdGenerator& ids);

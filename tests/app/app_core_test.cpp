@@ -13,6 +13,7 @@
 #include "app/html_preview.hpp"
 #include "app/view_model.hpp"
 #include "drafting/drafts.hpp"
+#include "images/test_pictures.hpp"
 #include "model/project_file.hpp"
 #include "model/project_json.hpp"
 #include "model/project_ops.hpp"
@@ -850,6 +851,40 @@ TEST_F(AppCoreTest, ImportAddsANewProjectOrAlertsOrIgnores) {
   auto parsed = support::parse_json(file_effect.bytes);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ((*parsed)["projects"].size(), count);
+}
+
+// A damaged picture among picked files is refused; the message line names it and says what is
+// wrong with it in the interface language. A file that is only too large has no such reason.
+TEST_F(AppCoreTest, ADamagedPictureIsNamedWithWhatIsWrongInTheInterfaceLanguage) {
+  images::PixelBuffer px{40, 30, std::vector<std::uint8_t>(40 * 30 * 3, 90)};
+  const std::string png = images::encode_image(px.view(), images::OutputFormat::png, 0).value();
+  const std::string cut = png.substr(0, png.size() / 2);
+  struct Case {
+    std::string lang;
+    images::PickedFile file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"en",
+       {"cut.png", "image/png", cut},
+       "Bazı dosyalar okunamadı: cut.png (the file ends early)"},
+      {"tr",
+       {"cut.png", "image/png", cut},
+       "Bazı dosyalar okunamadı: cut.png (dosya erken bitiyor)"},
+      {"en",
+       {"huge.png", "image/png", images::testing::png_header_only(100000, 100000)},
+       "Bazı dosyalar okunamadı: huge.png"},
+  };
+  for (const Case& c : cases) {
+    m_core = std::make_unique<AppCore>(AppCore::Dependencies{
+        .store = m_store, .clock = m_clock, .ids = m_ids, .work_dir = m_work});
+    core().start(c.lang);
+    core().new_project();
+    const std::vector<images::PickedFile> files = {c.file};
+    core().add_files(files);
+    EXPECT_TRUE(core().open()->images.empty()) << c.file.name;
+    EXPECT_EQ(core().message(), c.message) << c.lang;
+  }
 }
 
 TEST_F(AppCoreTest, PickedPicturesAndImportedOriginalsAreKeptByHashBesideTheReducedCopy) {

@@ -167,6 +167,7 @@ TEST(ReadPickedFiles, TakesTheFirst50AndReportsUnreadableFiles) {
   read = read_picked_files(pick, ids);
   ASSERT_EQ(read.images.size(), 2u);
   EXPECT_EQ(read.message, "Bazı dosyalar okunamadı: cut.png");
+  EXPECT_EQ(read.damage, "the file ends early");
   const auto& a = read.images[0];
   EXPECT_EQ(a.name, "a.png");
   EXPECT_EQ(a.media_type, "image/png");  // the picked type, although the data is now JPEG
