@@ -434,6 +434,12 @@ function textInput(action: Action): string | null {
       return `${action.type}:${action.key}`;
     case "setProjectName":
       return `${action.type}:`;
+    case "setOfferField":
+      return `${action.type}:${action.field}`;
+    case "setVariantOption":
+      return `${action.type}:${action.index}`;
+    case "setVariantCell":
+      return `${action.type}:${action.row}:${action.column}`;
     default:
       return null;
   }
