@@ -209,29 +209,7 @@ std::string weight_in(const model::Offer& offer, std::string_view target) {
 }
 
 std::string html_text(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\n':
-        out += "<br>";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return support::replace_all(support::html_escape(text, "'"), "\n", "<br>");
 }
 
 std::string picture_url(const model::Offer& offer, std::string_view file) {
