@@ -365,23 +365,11 @@ Status write_archive(ZipWriter& zip, const ArchivePlan& plan, std::span<const It
 
 std::vector<KitPicture> kit_pictures(const model::Project& project,
                                      const catalogue::PlatformProfile& platform) {
-  // The pictures the export's pool would tell apart: one source per distinct data (the
-  // original where the item names one), one picture per source and output.
-  std::map<std::string_view, std::size_t> by_carried;  // originals the project carries
-  std::map<std::string_view, std::size_t> by_hash;     // originals named by hash
-  std::map<std::string_view, std::size_t> by_data;
+  // The pictures the export's pool tells apart: one per source (picture_sources) and output.
+  const std::vector<std::size_t> source_of = picture_sources(project, true);
   std::map<std::tuple<std::size_t, int, int, int, int, double>, std::size_t> pictures;
   const PictureOf picture_of = [&](std::size_t k, const catalogue::ImageSlot& slot) {
-    const model::ProjectImage& image = project.images[k];
-    const std::size_t next = by_carried.size() + by_hash.size() + by_data.size();
-    std::size_t source = 0;
-    if (!image.original_data_url.empty()) {
-      source = by_carried.emplace(image.original_data_url, next).first->second;
-    } else if (!image.original_hash.empty()) {
-      source = by_hash.emplace(image.original_hash, next).first->second;
-    } else {
-      source = by_data.emplace(std::string_view(image.data_url), next).first->second;
-    }
+    const std::size_t source = source_of[k];
     const images::Size size = images::target_size(slot);
     const auto key = std::make_tuple(source, size.width, size.height, int(images::fit_mode(slot)),
                                      int(images::output_format(slot)), images::max_mb(slot));

@@ -54,6 +54,31 @@ WorkspaceShelf& workspace_shelf() {
 
 }  // namespace
 
+std::vector<std::size_t> picture_sources(const model::Project& project, bool originals_readable) {
+  std::unordered_map<std::string, std::size_t> by_original;
+  std::unordered_map<std::string_view, std::size_t> by_data;
+  std::vector<std::size_t> source_of(project.images.size());
+  std::size_t sources = 0;
+  for (std::size_t i = 0; i < project.images.size(); ++i) {
+    const model::ProjectImage& image = project.images[i];
+    const bool original =
+        !image.original_data_url.empty() || (!image.original_hash.empty() && originals_readable);
+    if (original) {
+      const auto [it, added] = by_original.emplace(
+          image.original_data_url.empty() ? "#" + image.original_hash
+                                          : support::sha256_hex(image.original_data_url),
+          sources);
+      source_of[i] = it->second;
+      if (added) ++sources;
+    } else {
+      const auto [it, added] = by_data.emplace(image.data_url, sources);
+      source_of[i] = it->second;
+      if (added) ++sources;
+    }
+  }
+  return source_of;
+}
+
 PicturePool::PicturePool(const model::Project& project, std::string language, int spool_fd,
                          unsigned threads, ProgressCallback progress,
                          model::OriginalReader originals)
@@ -63,31 +88,13 @@ PicturePool::PicturePool(const model::Project& project, std::string language, in
       m_threads(threads ? threads : support::usable_processors()),
       m_progress(std::move(progress)),
       m_originals(std::move(originals)) {
-  // Images that carry the same data are one source: decoded once, rendered once per target.
-  // An original is known by its hash, or by its data URL when the item holds it so; a reduced
-  // copy by its data URL.
-  std::unordered_map<std::string, std::size_t> by_original;
-  std::unordered_map<std::string_view, std::size_t> by_data;
-  m_source_of_image.resize(project.images.size());
+  m_source_of_image = picture_sources(project, bool(m_originals));
   for (std::size_t i = 0; i < project.images.size(); ++i) {
+    if (m_source_of_image[i] != m_sources.size()) continue;  // a source met before
     const model::ProjectImage& image = project.images[i];
     const bool original =
         !image.original_data_url.empty() || (!image.original_hash.empty() && m_originals);
-    std::size_t source = m_sources.size();
-    bool added = false;
-    if (original) {
-      const std::string name = image.original_data_url.empty()
-                                   ? "#" + image.original_hash
-                                   : support::sha256_hex(image.original_data_url);
-      std::tie(std::ignore, added) = by_original.emplace(name, source);
-      source = by_original[name];
-    } else {
-      auto [it, fresh] = by_data.emplace(image.data_url, source);
-      added = fresh;
-      source = it->second;
-    }
-    if (added) m_sources.push_back(Source{.image = i, .original = original});
-    m_source_of_image[i] = source;
+    m_sources.push_back(Source{.image = i, .original = original});
   }
 }
 

@@ -38,6 +38,14 @@ namespace korvessa::export_ {
 // with a count that only grows.
 using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
 
+// Which items are one source (decoded once, rendered once per target): for each item of
+// `project`, the number of its source, numbered in order of first use. Items that carry the
+// same data are one source: an original is known by its hash, or by its data URL when the item
+// holds it so, and a reduced copy by its data URL. With `originals_readable`, an item naming
+// an original by hash is drawn from it.
+[[nodiscard]] std::vector<std::size_t> picture_sources(const model::Project& project,
+                                                       bool originals_readable);
+
 class PicturePool {
  public:
   struct Picture {
