@@ -29,32 +29,45 @@ using namespace korvessa;
 using namespace korvessa::images;
 using namespace korvessa::bench;
 
-// A 1000x750 picture with smooth shapes, edges and sensor-like noise, stored as intake
-// stores pictures (JPEG quality 76).
-const std::string& photo_jpeg() {
-  static const std::string bytes = [] {
-    constexpr int w = 1000, h = 750;
-    PixelBuffer px{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
-    std::mt19937 rng(7);
-    std::normal_distribution<double> noise(0.0, 6.0);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const double fx = x / double(w), fy = y / double(h);
-        double r = 120 + 90 * std::sin(fx * 7.1 + fy * 2.3) + 30 * std::cos(fy * 23.0);
-        double g = 110 + 80 * std::cos(fx * 4.7 - fy * 5.9) + 25 * std::sin(fx * 31.0 * fy);
-        double b = 100 + 70 * std::sin((fx + fy) * 9.3) + 40 * ((x / 90 + y / 70) % 2);
-        const double cx = x - 620.0, cy = y - 360.0;
-        if (cx * cx + cy * cy < 170.0 * 170.0) r = 240 - fy * 80, g = 200 - fx * 60, b = 60;
-        auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
-        p[0] = std::uint8_t(std::clamp(r + noise(rng), 0.0, 255.0));
-        p[1] = std::uint8_t(std::clamp(g + noise(rng), 0.0, 255.0));
-        p[2] = std::uint8_t(std::clamp(b + noise(rng), 0.0, 255.0));
-      }
+// A photo-like picture of `w` x `h`: smooth shapes, a checker of `tile_w` x `tile_h` tiles,
+// optionally a bright disc, and sensor-like noise (`noise_sigma`, from `seed`), as JPEG of
+// `quality`.
+struct SyntheticPhoto {
+  int w, h;
+  unsigned seed;
+  double noise_sigma;
+  int tile_w, tile_h;
+  bool disc;
+  int quality;
+};
+
+std::string synthetic_photo(const SyntheticPhoto& s) {
+  const int w = s.w, h = s.h;
+  PixelBuffer px{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+  std::mt19937 rng(s.seed);
+  std::normal_distribution<double> noise(0.0, s.noise_sigma);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double fx = x / double(w), fy = y / double(h);
+      double r = 120 + 90 * std::sin(fx * 7.1 + fy * 2.3) + 30 * std::cos(fy * 23.0);
+      double g = 110 + 80 * std::cos(fx * 4.7 - fy * 5.9) + 25 * std::sin(fx * 31.0 * fy);
+      double b = 100 + 70 * std::sin((fx + fy) * 9.3) + 40 * ((x / s.tile_w + y / s.tile_h) % 2);
+      const double cx = x - 620.0, cy = y - 360.0;
+      if (s.disc && cx * cx + cy * cy < 170.0 * 170.0) r = 240 - fy * 80, g = 200 - fx * 60, b = 60;
+      auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
+      p[0] = std::uint8_t(std::clamp(r + noise(rng), 0.0, 255.0));
+      p[1] = std::uint8_t(std::clamp(g + noise(rng), 0.0, 255.0));
+      p[2] = std::uint8_t(std::clamp(b + noise(rng), 0.0, 255.0));
     }
-    auto encoded = encode_image(px.view(), OutputFormat::jpg, 76);
-    if (!encoded) std::abort();
-    return encoded.value();
-  }();
+  }
+  auto encoded = encode_image(px.view(), OutputFormat::jpg, s.quality);
+  if (!encoded) std::abort();
+  return encoded.value();
+}
+
+// A 1000x750 picture, stored as intake stores pictures (JPEG quality 76).
+const std::string& photo_jpeg() {
+  static const std::string bytes = synthetic_photo({1000, 750, 7, 6.0, 90, 70, true, 76});
   return bytes;
 }
 
@@ -134,27 +147,7 @@ void BM_Floor(benchmark::State& state) {
 
 // A 4032 x 3024 photo (a phone's 12 MP) with the shapes and noise of photo_jpeg, JPEG 90.
 const std::string& original_jpeg() {
-  static const std::string bytes = [] {
-    constexpr int w = 4032, h = 3024;
-    PixelBuffer px{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
-    std::mt19937 rng(11);
-    std::normal_distribution<double> noise(0.0, 4.0);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const double fx = x / double(w), fy = y / double(h);
-        const double r = 120 + 90 * std::sin(fx * 7.1 + fy * 2.3) + 30 * std::cos(fy * 23.0);
-        const double g = 110 + 80 * std::cos(fx * 4.7 - fy * 5.9) + 25 * std::sin(fx * 31.0 * fy);
-        const double b = 100 + 70 * std::sin((fx + fy) * 9.3) + 40 * ((x / 360 + y / 280) % 2);
-        auto* p = &px.rgb[(std::size_t(y) * w + x) * 3];
-        p[0] = std::uint8_t(std::clamp(r + noise(rng), 0.0, 255.0));
-        p[1] = std::uint8_t(std::clamp(g + noise(rng), 0.0, 255.0));
-        p[2] = std::uint8_t(std::clamp(b + noise(rng), 0.0, 255.0));
-      }
-    }
-    auto encoded = encode_image(px.view(), OutputFormat::jpg, 90);
-    if (!encoded) std::abort();
-    return encoded.value();
-  }();
+  static const std::string bytes = synthetic_photo({4032, 3024, 11, 4.0, 360, 280, false, 90});
   return bytes;
 }
 
